@@ -24,88 +24,48 @@ CExporter::~CExporter() {
     ApiAwareLock guard(m_clipLock);
     m_player.reset();
   }
-  std::lock_guard guard(m_callbackLock);
-  m_fidx = nullptr;
-  m_vsize = nullptr;
-  m_mark = nullptr;
-  m_taskJs = nullptr;
+  m_callbacks.Clear();
 }
 
 void CExporter::ForwardFIdx(void*, ::CClip* clip, std::int32_t durationMs, std::int32_t frameCount, std::int32_t ready,
                             void* self) {
   auto* exporter = static_cast<CExporter*>(self);
-  ::FIdxCB callback;
-  void* user;
-  {
-    std::lock_guard guard(exporter->m_callbackLock);
-    callback = exporter->m_fidx;
-    user = exporter->m_fidxUser;
-  }
-  if (callback) callback(exporter->Handle(), clip, durationMs, frameCount, ready, user);
+  exporter->m_callbacks.FIdx(exporter->Handle(), clip, durationMs, frameCount, ready);
 }
 
 void CExporter::ForwardVSize(void*, void* self) {
   auto* exporter = static_cast<CExporter*>(self);
-  ::VSizeCB callback;
-  void* user;
-  {
-    std::lock_guard guard(exporter->m_callbackLock);
-    callback = exporter->m_vsize;
-    user = exporter->m_vsizeUser;
-  }
-  if (callback) callback(exporter->Handle(), user);
+  exporter->m_callbacks.VSize(exporter->Handle());
 }
 
 void CExporter::ForwardMark(void*, std::int32_t format, std::uint8_t* pixels, std::int32_t bytes, std::int32_t width,
                             std::int32_t height, std::int32_t ptsMs, void* self) {
   auto* exporter = static_cast<CExporter*>(self);
-  ::MarkCB callback;
-  void* user;
-  {
-    std::lock_guard guard(exporter->m_callbackLock);
-    callback = exporter->m_mark;
-    user = exporter->m_markUser;
-  }
-  if (callback) callback(exporter->Handle(), format, pixels, bytes, width, height, ptsMs, user);
+  exporter->m_callbacks.Mark(exporter->Handle(), format, pixels, bytes, width, height, ptsMs);
 }
 
-std::int32_t CExporter::ForwardTaskJs(void*, std::int32_t result, void* self, std::int32_t extra) {
+std::int32_t CExporter::ForwardTaskJs(void*, std::int32_t result, void* self, std::int32_t) {
   auto* exporter = static_cast<CExporter*>(self);
-  ::TaskJsCB callback;
-  void* user;
-  {
-    std::lock_guard guard(exporter->m_callbackLock);
-    callback = exporter->m_taskJs;
-    user = exporter->m_taskJsUser;
-  }
-  return callback ? callback(exporter->Handle(), result, user, extra) : 0;
+  return exporter->m_callbacks.TaskJs(exporter->Handle(), result);
 }
 
 int CExporter::RegFIdxCB(::FIdxCB callback, void* user) {
-  std::lock_guard guard(m_callbackLock);
-  m_fidx = callback;
-  m_fidxUser = user;
+  m_callbacks.SetFIdx(callback, user);
   return TRAMINO_OK;
 }
 
 int CExporter::RegVSizeCB(::VSizeCB callback, void* user) {
-  std::lock_guard guard(m_callbackLock);
-  m_vsize = callback;
-  m_vsizeUser = user;
+  m_callbacks.SetVSize(callback, user);
   return TRAMINO_OK;
 }
 
 int CExporter::RegMarkCB(::MarkCB callback, void* user) {
-  std::lock_guard guard(m_callbackLock);
-  m_mark = callback;
-  m_markUser = user;
+  m_callbacks.SetMark(callback, user);
   return TRAMINO_OK;
 }
 
 int CExporter::RegTaskJsCB(::TaskJsCB callback, void* user, std::int32_t) {
-  std::lock_guard guard(m_callbackLock);
-  m_taskJs = callback;
-  m_taskJsUser = user;
+  m_callbacks.SetTaskJs(callback, user, 0);
   return TRAMINO_OK;
 }
 

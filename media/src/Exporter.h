@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "media/src/Instance.h"
+#include "media/src/InstanceCallbacks.h"
 #include "media/src/Player.h"
 
 namespace tramino {
@@ -52,16 +53,7 @@ class CExporter final : public CInstance {
   // Guarded by m_clipLock:
   std::unique_ptr<CPlayer> m_player;
 
-  std::mutex m_callbackLock;
-  // Guarded by m_callbackLock:
-  ::FIdxCB m_fidx = nullptr;
-  void* m_fidxUser = nullptr;
-  ::VSizeCB m_vsize = nullptr;
-  void* m_vsizeUser = nullptr;
-  ::MarkCB m_mark = nullptr;
-  void* m_markUser = nullptr;
-  ::TaskJsCB m_taskJs = nullptr;
-  void* m_taskJsUser = nullptr;
+  InstanceCallbacks m_callbacks;
 };
 
 }  // namespace tramino

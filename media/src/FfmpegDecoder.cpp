@@ -37,6 +37,33 @@ int DecodePacket(AVCodecContext* codec, const AVPacket* packet, AVFrame* frame, 
   }
 }
 
+enum class StreamEnd { EndOfFile, Stopped, DecodeError };
+
+// Reads the packets of one stream (those that accept lets through) and decodes them until the
+// file ends (the decoder is then drained), onFrame asks to stop or stop is set. A packet that
+// does not decode ends the reading only when stopOnError is set.
+template <typename Accept, typename OnFrame>
+StreamEnd DecodeStream(AVFormatContext* input, AVCodecContext* codec, AVFrame* frame, int streamIndex,
+                       const std::atomic<bool>& stop, bool stopOnError, Accept&& accept, OnFrame&& onFrame) {
+  Packet packet(av_packet_alloc());
+  if (!packet) throw std::bad_alloc();
+  while (!stop) {
+    if (av_read_frame(input, packet.get()) < 0) {
+      DecodePacket(codec, nullptr, frame, onFrame);
+      return StreamEnd::EndOfFile;
+    }
+    if (packet->stream_index != streamIndex || !accept(*packet)) {
+      av_packet_unref(packet.get());
+      continue;
+    }
+    const int result = DecodePacket(codec, packet.get(), frame, onFrame);
+    av_packet_unref(packet.get());
+    if (result < 0 && stopOnError) return StreamEnd::DecodeError;
+    if (result > 0) return StreamEnd::Stopped;
+  }
+  return StreamEnd::Stopped;
+}
+
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 int RoundToFour(int side) { return std::max(4, (side + 2) / 4 * 4); }
@@ -353,33 +380,19 @@ void CFfmpegDecoder::RunPictures(FileReader& reader) {
     return true;
   };
 
-  Packet packet(av_packet_alloc());
-  if (!packet) {
-    m_lastResult = TRAMINO_E_ALLOC;
+  // After a seek, decoding starts at a key frame.
+  auto accept = [&](const AVPacket& packet) {
+    if (skipToKey && !(packet.flags & AV_PKT_FLAG_KEY)) return false;
+    skipToKey = false;
+    return true;
+  };
+  const StreamEnd end = DecodeStream(reader.input.get(), reader.videoCodec.get(), reader.frame.get(),
+                                     reader.videoIndex, m_stopFlag, true, accept, onPicture);
+  if (end == StreamEnd::DecodeError) {
+    m_lastResult = TRAMINO_E_VIDEO_DECODE;
     return;
   }
-  AVCodecContext* codec = reader.videoCodec.get();
-  AVFrame* frame = reader.frame.get();
-  bool endOfFile = false;
-  while (!m_stopFlag && !failed && !pastCutEnd) {
-    if (av_read_frame(reader.input.get(), packet.get()) < 0) {
-      endOfFile = true;
-      DecodePacket(codec, nullptr, frame, onPicture);
-      break;
-    }
-    if (packet->stream_index != reader.videoIndex || (skipToKey && !(packet->flags & AV_PKT_FLAG_KEY))) {
-      av_packet_unref(packet.get());
-      continue;
-    }
-    skipToKey = false;
-    const int result = DecodePacket(codec, packet.get(), frame, onPicture);
-    av_packet_unref(packet.get());
-    if (result < 0) {
-      m_lastResult = TRAMINO_E_VIDEO_DECODE;
-      return;
-    }
-    if (result > 0) break;
-  }
+  const bool endOfFile = end == StreamEnd::EndOfFile;
   // A cut that ends after the file keeps the last picture up until the cut end.
   if (endOfFile && scaledAny && !m_stopFlag && !failed && videoPos + duration < m_cutEndMs) {
     const int tailPos = videoPos + duration;
@@ -463,28 +476,10 @@ void CFfmpegDecoder::RunSound(FileReader& reader) {
     return true;
   };
 
-  Packet packet(av_packet_alloc());
-  if (!packet) {
-    m_lastResult = TRAMINO_E_ALLOC;
-    return;
-  }
-  AVFrame* frame = reader.frame.get();
-  bool endOfFile = false;
-  while (!m_stopFlag && !pastCutEnd) {
-    if (av_read_frame(reader.input.get(), packet.get()) < 0) {
-      endOfFile = true;
-      DecodePacket(codec, nullptr, frame, onSound);
-      break;
-    }
-    if (packet->stream_index != reader.audioIndex) {
-      av_packet_unref(packet.get());
-      continue;
-    }
-    // A sound packet that does not decode is only skipped.
-    const int result = DecodePacket(codec, packet.get(), frame, onSound);
-    av_packet_unref(packet.get());
-    if (result > 0) break;
-  }
+  // A sound packet that does not decode is only skipped.
+  const StreamEnd end = DecodeStream(reader.input.get(), codec, reader.frame.get(), reader.audioIndex, m_stopFlag,
+                                     false, [](const AVPacket&) { return true; }, onSound);
+  const bool endOfFile = end == StreamEnd::EndOfFile;
   // A cut that ends after the file continues with silence up to the cut end.
   if (endOfFile && !silence.empty()) {
     while (!m_stopFlag && m_cutEndMs > 0 && delivered && lastLength > 0 && audioPos + lastLength < m_cutEndMs) {

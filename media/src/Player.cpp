@@ -16,51 +16,31 @@ void DestroyAll(std::vector<std::unique_ptr<CClip>>& clips) { clips.clear(); }
 
 CPlayer::~CPlayer() {
   DeleteAllClips();
-  std::lock_guard guard(m_callbackLock);
-  m_fidx = nullptr;
-  m_vsize = nullptr;
-  m_mark = nullptr;
-  m_taskJs = nullptr;
+  m_callbacks.Clear();
 }
 
 int CPlayer::RegFIdxCB(::FIdxCB callback, void* user) {
-  std::lock_guard guard(m_callbackLock);
-  m_fidx = callback;
-  m_fidxUser = user;
+  m_callbacks.SetFIdx(callback, user);
   return TRAMINO_OK;
 }
 
 int CPlayer::RegVSizeCB(::VSizeCB callback, void* user) {
-  std::lock_guard guard(m_callbackLock);
-  m_vsize = callback;
-  m_vsizeUser = user;
+  m_callbacks.SetVSize(callback, user);
   return TRAMINO_OK;
 }
 
 int CPlayer::RegMarkCB(::MarkCB callback, void* user) {
-  std::lock_guard guard(m_callbackLock);
-  m_mark = callback;
-  m_markUser = user;
+  m_callbacks.SetMark(callback, user);
   return TRAMINO_OK;
 }
 
 int CPlayer::RegTaskJsCB(::TaskJsCB callback, void* user, std::int32_t extra) {
-  std::lock_guard guard(m_callbackLock);
-  m_taskJs = callback;
-  m_taskJsUser = user;
-  m_taskJsExtra = extra;
+  m_callbacks.SetTaskJs(callback, user, extra);
   return TRAMINO_OK;
 }
 
 void CPlayer::OnClipProbed(CClip* clip, int durationMs, int frameCount, int ready) {
-  ::FIdxCB callback;
-  void* user;
-  {
-    std::lock_guard guard(m_callbackLock);
-    callback = m_fidx;
-    user = m_fidxUser;
-  }
-  if (callback) callback(Handle(), ToHandle(clip), durationMs, frameCount, ready, user);
+  m_callbacks.FIdx(Handle(), ToHandle(clip), durationMs, frameCount, ready);
 }
 
 int CPlayer::OpenClip(const char* source, bool sync, bool enableAudio, std::unique_ptr<CClip>* out) {

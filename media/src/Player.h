@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "media/src/Clip.h"
+#include "media/src/InstanceCallbacks.h"
 #include "media/src/Instance.h"
 
 namespace tramino {
@@ -60,17 +61,7 @@ class CPlayer final : public CInstance, private IClipOwner {
   // Guarded by m_trackLock:
   std::vector<AudioTrack> m_audioTracks;
 
-  std::mutex m_callbackLock;
-  // Guarded by m_callbackLock:
-  ::FIdxCB m_fidx = nullptr;
-  void* m_fidxUser = nullptr;
-  ::VSizeCB m_vsize = nullptr;
-  void* m_vsizeUser = nullptr;
-  ::MarkCB m_mark = nullptr;
-  void* m_markUser = nullptr;
-  ::TaskJsCB m_taskJs = nullptr;
-  void* m_taskJsUser = nullptr;
-  std::int32_t m_taskJsExtra = 0;
+  InstanceCallbacks m_callbacks;
 };
 
 }  // namespace tramino

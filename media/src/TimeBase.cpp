@@ -1,9 +1,12 @@
 #include "media/src/TimeBase.h"
 
+#include <type_traits>
+
 namespace tramino {
 namespace {
 
-// Factor of the source clock against the timeline clock: below 0 divides, above 0 multiplies.
+// How the source clock relates to the timeline clock at a speed: source = timeline x factor
+// (multiply) or timeline / factor.
 struct Scale {
   bool multiply = true;
   std::int64_t factor = 1;
@@ -21,34 +24,25 @@ Scale SourcePerTimeline(int speedIndex) {
   }
 }
 
-template <typename T, typename U>
-T Apply(bool multiply, std::int64_t factor, T ms) {
-  if (multiply) return static_cast<T>(static_cast<U>(ms) * static_cast<U>(factor));
-  return static_cast<T>(ms / static_cast<T>(factor));
+enum class Direction { ToSource, ToTimeline };
+
+// Multiplication wraps (as unsigned arithmetic of the same width does) instead of overflowing.
+template <typename T>
+T Convert(int speedIndex, T ms, Direction direction) {
+  using Unsigned = std::make_unsigned_t<T>;
+  const Scale s = SourcePerTimeline(speedIndex);
+  const bool multiply = s.multiply == (direction == Direction::ToSource);
+  if (multiply) return static_cast<T>(static_cast<Unsigned>(ms) * static_cast<Unsigned>(s.factor));
+  return static_cast<T>(ms / static_cast<T>(s.factor));
 }
 
 }  // namespace
 
 bool IsValidSpeedIndex(int speedIndex) { return speedIndex >= 0 && speedIndex <= 6; }
 
-std::int32_t CcToFf(int speedIndex, std::int32_t ms) {
-  const Scale s = SourcePerTimeline(speedIndex);
-  return Apply<std::int32_t, std::uint32_t>(s.multiply, s.factor, ms);
-}
-
-std::int32_t FfToCc(int speedIndex, std::int32_t ms) {
-  const Scale s = SourcePerTimeline(speedIndex);
-  return Apply<std::int32_t, std::uint32_t>(!s.multiply, s.factor, ms);
-}
-
-std::int64_t CcToFf64(int speedIndex, std::int64_t ms) {
-  const Scale s = SourcePerTimeline(speedIndex);
-  return Apply<std::int64_t, std::uint64_t>(s.multiply, s.factor, ms);
-}
-
-std::int64_t FfToCc64(int speedIndex, std::int64_t ms) {
-  const Scale s = SourcePerTimeline(speedIndex);
-  return Apply<std::int64_t, std::uint64_t>(!s.multiply, s.factor, ms);
-}
+std::int32_t CcToFf(int speedIndex, std::int32_t ms) { return Convert(speedIndex, ms, Direction::ToSource); }
+std::int32_t FfToCc(int speedIndex, std::int32_t ms) { return Convert(speedIndex, ms, Direction::ToTimeline); }
+std::int64_t CcToFf64(int speedIndex, std::int64_t ms) { return Convert(speedIndex, ms, Direction::ToSource); }
+std::int64_t FfToCc64(int speedIndex, std::int64_t ms) { return Convert(speedIndex, ms, Direction::ToTimeline); }
 
 }  // namespace tramino
