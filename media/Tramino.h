@@ -321,7 +321,7 @@ TRAMINO_API int32_t Tramino_RunACapture(CAudioCapture* obj, const char* inputNam
 TRAMINO_API void Tramino_StopACapture(CAudioCapture* obj, uint8_t cut, int32_t ms);
 
 /* ---------------------------------------------------------------------------------------
- * Utilities; these work before Tramino_InitLib and take no lock (except Tramino_GetFileInfo).
+ * Utilities. All but Tramino_GetFileInfo work before Tramino_InitLib and take no lock.
  * ------------------------------------------------------------------------------------- */
 /* 1 success, 0 failure, 4 library not started. */
 TRAMINO_API int32_t Tramino_GetFileInfo(const char* path, int32_t* width, int32_t* height, int32_t* framePeriodMs,

@@ -75,6 +75,14 @@ class FileDecoder : public testing::Test {
     decoder->SetEndCallback(&Recorder::OnEnd, &m_recorder);
     decoder->SetOutputAudioFormat(TRAMINO_SAMPLE_S16, 2, 44100, 1024);
   }
+  // A fresh clip and recorder for the next row of a table.
+  void Reopen(Fixture fixture) {
+    m_clip.Destroy();
+    m_recorder.pictures.clear();
+    m_recorder.sounds.clear();
+    m_recorder.ends = 0;
+    Open(fixture);
+  }
   void DecodeAll(int offsetMs = 0) {
     ASSERT_EQ(m_clip.StartAt(offsetMs, IDecoder::Mode::Direct), TRAMINO_OK);
     ASSERT_TRUE(m_recorder.WaitForEnd());
@@ -133,10 +141,7 @@ TEST_F(FileDecoder, StartPositionsSeekAndSkipWhatEndsBefore) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    m_clip.Destroy();
-    m_recorder.pictures.clear();
-    m_recorder.ends = 0;
-    Open(Fixture::Mp4H264Silent);
+    Reopen(Fixture::Mp4H264Silent);
     DecodeAll(c.offsetMs);
     ASSERT_EQ(m_recorder.pictures.size(), c.count);
     EXPECT_EQ(m_recorder.pictures.front().ptsMs, c.firstPts);
@@ -159,10 +164,7 @@ TEST_F(FileDecoder, SpeedRepeatsOrDropsPictures) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    m_clip.Destroy();
-    m_recorder.pictures.clear();
-    m_recorder.ends = 0;
-    Open(Fixture::Mp4H264Silent);
+    Reopen(Fixture::Mp4H264Silent);
     ASSERT_EQ(m_clip.SetInfoAndSpeed(-1, -1, 0, c.speed), TRAMINO_OK);
     DecodeAll();
     ASSERT_EQ(m_recorder.pictures.size(), c.count);
