@@ -185,6 +185,9 @@ void CFfmpegDecoder::Run(FileReader& reader) {
   } catch (const std::bad_alloc&) {
     m_lastResult = TRAMINO_E_ALLOC;
     LogLine(kLogError, "decoding %s stopped: out of memory", m_source ? m_source->GetText().c_str() : "");
+  } catch (const std::exception& e) {
+    m_lastResult = TRAMINO_E_MISSING;
+    LogLine(kLogError, "decoding %s stopped: %s", m_source ? m_source->GetText().c_str() : "", e.what());
   }
   ThreadEnded(reader);
 }

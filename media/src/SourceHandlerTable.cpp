@@ -1,12 +1,12 @@
 #include "media/src/SourceHandlerTable.h"
 
 #include <chrono>
-#include <iterator>
 #include <system_error>
 #include <thread>
 
 #include "media/Tramino.h"
 #include "media/src/BlankSourceText.h"
+#include "media/src/EngineLog.h"
 #include "media/src/FfmpegDecoder.h"
 #include "media/src/FileProbe.h"
 #include "platform/base/Thread.h"
@@ -62,12 +62,17 @@ int StartNotifier(MediaInfo& info, const IndexCallback& callback) {
   return TRAMINO_OK;
 }
 
-}  // namespace
-
-const SourceHandler* SourceHandlers(std::size_t* count) {
-  *count = std::size(kHandlers);
-  return kHandlers;
+// A builder that fails leaves the index as far as it got.
+void RunIndexBuilder(void (*build)(IndexJob), IndexJob job, MediaInfo& info) {
+  try {
+    build(std::move(job));
+  } catch (const std::exception& e) {
+    LogLine(kLogError, "building a key-frame index stopped: %s", e.what());
+  }
+  info.SetProbeDone(true);
 }
+
+}  // namespace
 
 int Probe(CSource& source, MediaInfo& info, bool sync, const IndexCallback& callback) {
   if (source.IsFile()) source.SeekTo(0);
@@ -95,15 +100,16 @@ int Probe(CSource& source, MediaInfo& info, bool sync, const IndexCallback& call
   IndexJob job{callback, &info, std::move(copy)};
   info.SetProbeDone(false);
   if (sync) {
-    handler->buildIndex(std::move(job));
-    info.SetProbeDone(true);
+    RunIndexBuilder(handler->buildIndex, std::move(job), info);
     return TRAMINO_OK;
   }
   // The thread body must be copyable; the job (which owns the source copy) travels shared.
   auto shared = std::make_shared<IndexJob>(std::move(job));
   try {
     info.SetProbeThread(platform::StartThread(
-        "probe-index", [build = handler->buildIndex, shared](std::stop_token) { build(std::move(*shared)); }));
+        "probe-index", [build = handler->buildIndex, shared, &info](std::stop_token) {
+          RunIndexBuilder(build, std::move(*shared), info);
+        }));
   } catch (const std::system_error&) {
     info.SetProbeDone(true);
     return TRAMINO_E_THREAD;

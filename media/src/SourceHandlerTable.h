@@ -13,7 +13,7 @@
 
 namespace tramino {
 
-// One row of the handler table. A probe answers 0 (recognised, info filled), 19 (not this
+// One row of the handler table, which is tried in the order blank, camera, file. A probe answers 0 (recognised, info filled), 19 (not this
 // kind: the next row is asked) or another code (recognised but failed).
 struct SourceHandler {
   SourceKind kind;
@@ -21,9 +21,6 @@ struct SourceHandler {
   void (*buildIndex)(IndexJob job);    // null: the source needs no index
   std::unique_ptr<IDecoder> (*make)();  // null: no decoder for this kind yet
 };
-
-// Tried in order: blank, camera, file.
-const SourceHandler* SourceHandlers(std::size_t* count);
 
 // Probes the source through the table. When the source needs an index, the builder runs on
 // the caller's thread (sync) or a thread of its own; otherwise, with a callback, a notifier
