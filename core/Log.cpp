@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/base/Utf.h"
+#include "core/TextConvert.h"
 
 namespace fs = std::filesystem;
 
@@ -69,13 +69,6 @@ std::string FormatLine(int level, const SYSTEMTIME& now, std::string_view messag
   return line;
 }
 
-void AppendUtf16Le(std::string& out, std::u16string_view text) {
-  for (char16_t unit : text) {
-    out.push_back(static_cast<char>(unit & 0xFF));
-    out.push_back(static_cast<char>(unit >> 8));
-  }
-}
-
 std::string VFormat(const char* format, va_list args) {
   va_list again;
   va_copy(again, args);
@@ -122,7 +115,7 @@ BOOL LogWrite(int level, std::string_view message) {
   // Only a file without any content gets the byte-order mark, so it is written once per file.
   if (std::fseek(file.get(), 0, SEEK_END) != 0) return FALSE;
   if (std::ftell(file.get()) == 0) bytes = "\xFF\xFE";
-  AppendUtf16Le(bytes, platform::Utf8ToUtf16(FormatLine(level, now, message)));
+  bytes += Utf8ToUtf16LeBytes(FormatLine(level, now, message));
 
   // One write per line: the line reaches the file whole or the call reports failure.
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/base/Utf.h"
+#include "core/TextConvert.h"
 #include "tests/support/TestHome.h"
 
 namespace fs = std::filesystem;
@@ -125,12 +125,7 @@ TEST_F(LogTest, ManyThreadsWritingAtOnceLoseNoLine) {
   }
   const std::string bytes = ReadFileBytes(LogFile("2019-05-15.log"));
   ASSERT_EQ(bytes.substr(0, 2), kBom);
-  std::u16string units;
-  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                          (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-  }
-  const std::string text = platform::Utf16ToUtf8(units);
+  const std::string text = Utf16LeBytesToUtf8(std::string_view(bytes).substr(2));
   std::set<std::string> lines;
   std::size_t start = 0;
   for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
