@@ -143,11 +143,12 @@ bool ExecutableNameMatches(const ProcessEntry& process, std::string_view name) {
 }
 
 std::vector<ProcessEntry> SelectOwnProcessesByName(const std::vector<ProcessEntry>& processes, std::string_view name,
-                                                   DWORD uid) {
+                                                   DWORD uid, DWORD selfPid) {
   std::vector<ProcessEntry> selected;
   for (const ProcessEntry& process : processes) {
     if (process.uid == uid && ExecutableNameMatches(process, name)) selected.push_back(process);
   }
+  std::stable_partition(selected.begin(), selected.end(), [selfPid](const ProcessEntry& e) { return e.pid != selfPid; });
   return selected;
 }
 

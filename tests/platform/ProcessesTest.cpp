@@ -57,24 +57,36 @@ TEST(Processes, NamesMatchWithOrWithoutExeIgnoringCase) {
   }
 }
 
-TEST(Processes, SelectionNeverIncludesAnotherUsersProcess) {
+TEST(Processes, SelectionTakesOwnMatchesOnlyAndPutsTheCallerLast) {
   const std::vector<ProcessEntry> list = {
-      {1, 0, "", "VelmarDog", 10},           // root's
-      {200, 1000, "VelmarDog", "VelmarDog", 20},
+      {1, 0, "", "VelmarDog", 10},                // root's
+      {200, 1000, "VelmarDog", "VelmarDog", 20},  // the caller itself
       {300, 1001, "VelmarDog", "VelmarDog", 30},  // another desktop user's
       {400, 1000, "sleep", "sleep", 40},
       {500, 1000, "ffmpeg", "Tarvix", 50},
       {600, 1000, "velmardog", "velmardog", 60},
   };
-  const auto pids = [](const std::vector<ProcessEntry>& entries) {
-    std::vector<DWORD> out;
-    for (const auto& e : entries) out.push_back(e.pid);
-    return out;
+  struct Case {
+    const char* name;
+    const char* wanted;
+    DWORD uid;
+    DWORD self;
+    std::vector<DWORD> want;
   };
-  EXPECT_EQ(pids(SelectOwnProcessesByName(list, "VelmarDog.exe", 1000)), (std::vector<DWORD>{200, 600}));
-  EXPECT_EQ(pids(SelectOwnProcessesByName(list, "VelmarDog.exe", 1001)), (std::vector<DWORD>{300}));
-  EXPECT_EQ(pids(SelectOwnProcessesByName(list, "VelmarDog.exe", 0)), (std::vector<DWORD>{1}));
-  EXPECT_EQ(pids(SelectOwnProcessesByName(list, "Tarvix.exe", 1001)), (std::vector<DWORD>{}));
+  const Case kCases[] = {
+      {"own processes, caller last", "VelmarDog.exe", 1000, 200, {600, 200}},
+      {"caller not among them", "VelmarDog.exe", 1000, 999, {200, 600}},
+      {"the other user sees only theirs", "VelmarDog.exe", 1001, 300, {300}},
+      {"root sees only root's", "VelmarDog.exe", 0, 1, {1}},
+      {"link name", "Tarvix.exe", 1000, 200, {500}},
+      {"link name of another user", "Tarvix.exe", 1001, 300, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<DWORD> pids;
+    for (const ProcessEntry& e : SelectOwnProcessesByName(list, c.wanted, c.uid, c.self)) pids.push_back(e.pid);
+    EXPECT_EQ(pids, c.want);
+  }
 }
 
 TEST(Processes, ListShowsThisProcessWithItsNames) {
