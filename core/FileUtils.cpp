@@ -11,6 +11,16 @@ using platform::sys::EntryKind;
 using platform::sys::GetFileFacts;
 using platform::sys::Links;
 
+namespace {
+
+// "temp/" names what "temp" names, except that the system follows a link when it sees the
+// separator; without it, a link is seen as the link it is.
+fs::path WithoutTrailingSeparator(const fs::path& path) {
+  return !path.has_filename() && path.has_relative_path() ? path.parent_path() : path;
+}
+
+}  // namespace
+
 fs::path GetDocumentsFolder(std::string_view name, FolderCreation create) {
   fs::path folder = platform::sys::DocumentsFolder();
   if (folder.empty()) return {};
@@ -31,8 +41,9 @@ bool CreateFolder(const fs::path& folder) {
   return fs::is_directory(folder, ec);
 }
 
-bool DeleteFolderTree(const fs::path& folder) {
-  if (folder.empty()) return false;
+bool DeleteFolderTree(const fs::path& path) {
+  if (path.empty()) return false;
+  const fs::path folder = WithoutTrailingSeparator(path);
   const auto facts = GetFileFacts(folder, Links::DontFollow);
   if (!facts || facts->kind != EntryKind::Folder) return false;
   // The folder's own permissions decide whether its entries can be listed and deleted.
@@ -57,8 +68,9 @@ bool DeleteFolderTree(const fs::path& folder) {
   return fs::remove(folder, ec) && !ec;
 }
 
-bool DeleteFileForce(const fs::path& file) {
-  if (file.empty()) return false;
+bool DeleteFileForce(const fs::path& path) {
+  if (path.empty()) return false;
+  const fs::path file = WithoutTrailingSeparator(path);
   const auto facts = GetFileFacts(file, Links::DontFollow);
   if (!facts) return true;
   if (facts->kind == EntryKind::Folder) return false;

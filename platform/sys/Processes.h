@@ -34,8 +34,9 @@ std::optional<ProcessEntry> ReadProcess(DWORD pid);
 DWORD CurrentProcessId();
 DWORD CurrentUserId();
 
-// The file name of an executable from the text of its /proc/<pid>/exe link, without the
-// " (deleted)" the kernel adds once the file was replaced (after an update, say).
+// The path and the file name of an executable from the text of its /proc/<pid>/exe link,
+// without the " (deleted)" the kernel adds once the file was replaced (after an update, say).
+std::string ExecutablePathFromLink(std::string_view linkText);
 std::string ExecutableNameFromLink(std::string_view linkText);
 
 // True when name (with or without ".exe", any case) is the process's executable file name or

@@ -86,7 +86,7 @@ TEST(FileUtils, DeleteFolderTreeDeletesEverythingBelow) {
   WriteFileBytes(tree / "sub" / "deeper" / "b.mp4", "x");
   MakeReadOnly(tree / "sub" / "deeper");  // its entries can only go once it is writable again
 
-  EXPECT_TRUE(DeleteFolderTree(tree));
+  EXPECT_TRUE(DeleteFolderTree(tree / ""));  // callers pass the work folder with a separator
   EXPECT_FALSE(fs::exists(tree));
   EXPECT_TRUE(fs::exists(root));
 }
@@ -103,6 +103,7 @@ TEST(FileUtils, DeleteFolderTreeNeverFollowsLinks) {
   fs::create_directory_symlink(outside, root / "linked-temp");
 
   EXPECT_FALSE(DeleteFolderTree(root / "linked-temp")) << "a link to a folder is not a folder";
+  EXPECT_FALSE(DeleteFolderTree(root / "linked-temp" / "")) << "not even with a separator";
   EXPECT_TRUE(DeleteFolderTree(tree));
   EXPECT_FALSE(fs::exists(tree));
   EXPECT_EQ(ReadFileBytes(outside / "lesson.mp4"), "keep me");

@@ -78,19 +78,11 @@ TEST(KillProcessesByName, NoneRunningGivesZero) {
 
 TEST(KillProcessesByName, LeavesAnotherUsersProcessOfTheSameName) {
   if (CurrentUserId() != 0) GTEST_SKIP() << "starting a process as another user needs root";
-  const fs::path folder = MakeTempDir("other-user");
-  fs::permissions(folder, fs::perms::all);
   const std::string name = UniqueName("vwother");
-  const fs::path program = MakeSleeper(folder, name, Install::Copy);
-  auto foreign = ChildProcess::Start({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program.string(), "30"});
-  auto own = ChildProcess::Start({program.string(), "30"});
-  ASSERT_TRUE(foreign && own);
-  std::optional<ProcessEntry> entry;
-  for (int i = 0; i < 500 && !(entry && entry->exeName == name); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    entry = ReadProcess(foreign->Pid());
-  }
-  ASSERT_TRUE(entry && entry->exeName == name && entry->uid == 65534u);
+  auto foreign = testing_support::StartSleeperAsNobody(name);
+  ASSERT_TRUE(foreign) << "setpriv did not start the program";
+  auto own = ChildProcess::Start({MakeSleeper(MakeTempDir("own"), name, Install::Copy).string(), "30"});
+  ASSERT_TRUE(own);
 
   EXPECT_EQ(KillProcessesByName(name + ".exe"), own->Pid());
   EXPECT_EQ(own->Wait(10000), WAIT_OBJECT_0);

@@ -7,10 +7,7 @@
 #include "tests/platform/SysTestUtil.h"
 
 using namespace platform::sys;
-using testing_support::MakeTempDir;
 using testing_support::UniqueName;
-using testing_support::WaitUntilGone;
-namespace fs = std::filesystem;
 
 TEST(Processes, ExecutableNameComesFromTheLinkText) {
   struct Case {
@@ -123,27 +120,13 @@ TEST(Processes, EndProcessEndsOwnProcessAndRefusesAReusedPid) {
 // Needs a process of another user: as root, one is started under the "nobody" account.
 TEST(Processes, EndProcessRefusesAnotherUsersProcess) {
   if (CurrentUserId() != 0) GTEST_SKIP() << "starting a process as another user needs root";
-  const fs::path folder = MakeTempDir("other-user");
-  fs::permissions(folder, fs::perms::all);
-  const std::string name = UniqueName("vwother");
-  fs::copy_file("/bin/sleep", folder / name);
-  fs::permissions(folder / name, fs::perms::all);
-  auto child = ChildProcess::Start({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                    (folder / name).string(), "30"});
-  ASSERT_TRUE(child) << child.error().text;
+  auto foreign = testing_support::StartSleeperAsNobody(UniqueName("vwother"));
+  ASSERT_TRUE(foreign) << "setpriv did not start the program";
 
-  std::optional<ProcessEntry> entry;
-  for (int i = 0; i < 500 && !(entry && entry->exeName == name); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    entry = ReadProcess(child->Pid());
-  }
-  ASSERT_TRUE(entry && entry->exeName == name) << "setpriv did not start the program";
-  ASSERT_EQ(entry->uid, 65534u);
-
-  const auto refused = EndProcess(*entry);
+  const auto refused = EndProcess(*ReadProcess(foreign->Pid()));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().code, static_cast<int>(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(child->Wait(200), WAIT_TIMEOUT) << "another user's process must never be touched";
-  EXPECT_TRUE(child->Kill());
-  EXPECT_EQ(child->Wait(10000), WAIT_OBJECT_0);
+  EXPECT_EQ(foreign->Wait(200), WAIT_TIMEOUT) << "another user's process must never be touched";
+  EXPECT_TRUE(foreign->Kill());
+  EXPECT_EQ(foreign->Wait(10000), WAIT_OBJECT_0);
 }
