@@ -50,7 +50,8 @@ BOOL StoreConfigDefaults() {
   CSqliteDb& db = GetSqliteDb();
   BOOL ok = TRUE;
   if (db.GetConfig(kCfgSavePath).empty()) {
-    ok &= db.SetConfigValue(kConfigSection, kCfgSavePath, GetDataFolder(FolderCreation::IfMissing).string(), TRUE, FALSE);
+    ok &=
+        db.SetConfigValue(kConfigSection, kCfgSavePath, GetDataFolder(FolderCreation::IfMissing).string(), TRUE, FALSE);
   }
   if (db.GetConfig(kCfgNameFmt).empty()) {
     ok &= db.SetConfigValue(kConfigSection, kCfgNameFmt, kDefaultNameFmt, TRUE, FALSE);
@@ -105,4 +106,6 @@ BOOL ClearResourceModules() { return GetSqliteDb().Execute("delete from Resource
 std::string GetLastExitTime() { return GetSqliteDb().GetConfig(kCfgExit); }
 BOOL SetLastExitTime(const std::string& time) { return GetSqliteDb().SetConfig(kCfgExit, time); }
 BOOL SetExitState(BOOL clean) { return GetSqliteDb().SetConfig(kCfgExitState, clean ? "OK" : "ERROR"); }
-BOOL WasLastExitClean() { return EqualsIgnoringAsciiCase(GetSqliteDb().GetConfig(kCfgExitState), "ERROR") ? FALSE : TRUE; }
+BOOL WasLastExitClean() {
+  return EqualsIgnoringAsciiCase(GetSqliteDb().GetConfig(kCfgExitState), "ERROR") ? FALSE : TRUE;
+}

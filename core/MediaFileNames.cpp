@@ -18,11 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kListVideoExts[] = {".av",  ".avi",  ".dav", ".h264", ".mkv", ".mov", ".mp4", ".mpg",
-                                               ".rmvb", ".rm", ".flv", ".wmv",  ".asf", ".m4v", ".mpeg"};
-constexpr std::string_view kVideoExts[] = {".av",   ".avi", ".dav", ".h264", ".mkv", ".mov", ".mp4",
-                                           ".mpg",  ".mpk", ".mts", ".rec",  ".rmvb", ".rm", ".flv",
-                                           ".wmv",  ".asf", ".m4v", ".mpeg", ".dat", ".3gp", ".vob"};
+constexpr std::string_view kListVideoExts[] = {".av",   ".avi", ".dav", ".h264", ".mkv", ".mov", ".mp4", ".mpg",
+                                               ".rmvb", ".rm",  ".flv", ".wmv",  ".asf", ".m4v", ".mpeg"};
+constexpr std::string_view kVideoExts[] = {".av",  ".avi", ".dav", ".h264", ".mkv",  ".mov", ".mp4",
+                                           ".mpg", ".mpk", ".mts", ".rec",  ".rmvb", ".rm",  ".flv",
+                                           ".wmv", ".asf", ".m4v", ".mpeg", ".dat",  ".3gp", ".vob"};
 constexpr std::string_view kPictureExts[] = {".bmp", ".jpg", ".jpeg", ".jpe", ".tiff", ".gif", ".png"};
 constexpr std::string_view kAudioExts[] = {".mp3", ".wav", ".aac", ".wma", ".ac3", ".pcm", ".m4a"};
 constexpr std::string_view kDocumentExts[] = {".doc", ".docx", ".ppt", ".pptx", ".xls", ".xlsx"};
@@ -90,7 +90,9 @@ std::string Message(const char* key, const char* english) {
 }
 
 std::string CheckText(std::string_view text, bool emptyAllowed, std::string_view refused) {
-  if (text.empty()) return emptyAllowed ? std::string() : Message("str_msg_nameempty", "File name should not be empty!");
+  if (text.empty()) {
+    return emptyAllowed ? std::string() : Message("str_msg_nameempty", "File name should not be empty!");
+  }
   if (TextLength(text) > kLongestName) return Message("str_msg_namelong", "File name is too long!");
   if (text.find_first_of(refused) != std::string_view::npos) {
     return Message("str_msg_namechar", "Should not contain special character  \\/:*?>{}[]");
@@ -201,8 +203,8 @@ fs::path MakeOutputPath(const fs::path& source, int format, const fs::path& fold
   if (source.empty()) return outputFolder;
 
   const std::string stem = source.stem().string();
-  const std::string_view ext = format >= 0 && format < static_cast<int>(std::size(kOutputExts)) ? kOutputExts[format]
-                                                                                             : kOutputExts[0];
+  const std::string_view ext =
+      format >= 0 && format < static_cast<int>(std::size(kOutputExts)) ? kOutputExts[format] : kOutputExts[0];
   fs::path candidate = outputFolder / (stem + std::string(ext));
   for (int number = 1; NameTaken(candidate); ++number) {
     char suffix[32];

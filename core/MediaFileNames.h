@@ -60,7 +60,8 @@ BOOL WriteTextFile(const std::filesystem::path& path, const std::string& text);
 // extension of `format` (0 ".avi", 1 ".mp4", 2 ".flv", 3 ".wmv", else ".avi"), then
 // "<name>_001<ext>", "<name>_002<ext>" ... An empty folder means "Output" in the save folder
 // (created); an empty source gives the folder itself.
-std::filesystem::path MakeOutputPath(const std::filesystem::path& source, int format, const std::filesystem::path& folder);
+std::filesystem::path MakeOutputPath(const std::filesystem::path& source, int format,
+                                     const std::filesystem::path& folder);
 // The file-name part of MakeOutputPath (the folder itself for an empty source).
 std::string MakeOutputName(const std::filesystem::path& source, int format, const std::filesystem::path& folder);
 

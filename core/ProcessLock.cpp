@@ -48,8 +48,7 @@ ProcessLock::ProcessLock(const char* name) {
   if (file) {
     m_state->file.emplace(std::move(*file));
   } else {
-    Log(kLogError, "process lock %s: %s; only this process is serialised", fileName.c_str(),
-        file.error().text.c_str());
+    Log(kLogError, "process lock %s: %s; only this process is serialised", fileName.c_str(), file.error().text.c_str());
   }
   registry[fileName] = m_state;
 }

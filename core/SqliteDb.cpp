@@ -30,22 +30,19 @@ struct TableSchema {
 
 // Stored databases rely on these names and declarations as they stand, misspellings included.
 constexpr SqliteColumn kFileAttributeColumns[] = {
-    {"PATH", "VARCHAR(1024)"}, {"AUTHOR", "VARCHAR(1024)"},     {"SUBJECT", "VARCHAR(1024)"},
+    {"PATH", "VARCHAR(1024)"},    {"AUTHOR", "VARCHAR(1024)"},      {"SUBJECT", "VARCHAR(1024)"},
     {"KEYWORD", "VARCHAR(1024)"}, {"DESCRIPTION", "VARCHAR(2048)"},
 };
-constexpr SqliteColumn kConfigInfoColumns[] = {
-    {"SEC", "char(32)"}, {"KEY", "char(32)"}, {"VALUE", "VARCHAR(1024)"},
-};
+constexpr SqliteColumn kConfigInfoColumns[] = {{"SEC", "char(32)"}, {"KEY", "char(32)"}, {"VALUE", "VARCHAR(1024)"}};
 constexpr SqliteColumn kConfigHistoryColumns[] = {
     {"ID", "int"}, {"SEC", "char(32)"}, {"KEY", "char(32)"}, {"VALUE", "VARCHAR(1024)"}, {"ADDTIME", "char(32)"},
 };
 constexpr SqliteColumn kConfigEffcientColumns[] = {
-    {"ID", "int"}, {"Brightness", "int"}, {"Satuation", "int"}, {"Contrast", "int"},
-};
+    {"ID", "int"}, {"Brightness", "int"}, {"Satuation", "int"}, {"Contrast", "int"}};
 constexpr SqliteColumn kResourceColumns[] = {
-    {"ID", "int"},    {"PATH", "VARCHAR(1024)"}, {"MD5", "VARCHAR(1024)"}, {"TYPE", "int"},
-    {"SIZE", "int"},  {"LENGHT", "int"},         {"WIDTH", "int"},         {"HEIGHT", "int"},
-    {"UPDATE_TIME", "DATETIME"},
+    {"ID", "int"},    {"PATH", "VARCHAR(1024)"}, {"MD5", "VARCHAR(1024)"},
+    {"TYPE", "int"},  {"SIZE", "int"},           {"LENGHT", "int"},
+    {"WIDTH", "int"}, {"HEIGHT", "int"},         {"UPDATE_TIME", "DATETIME"},
 };
 constexpr SqliteColumn kResourceMoudleColumns[] = {
     {"ID", "int"}, {"RESOURE_ID", "int"}, {"MOUDLE_ID", "int"}, {"TYPE_ID", "int"}, {"UPDATE_TIME", "DATETIME"},
@@ -147,8 +144,8 @@ BOOL CSqliteDb::Open() {
     return FALSE;
   }
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     Log(kLogError, "config store: open %s failed: %s", path.c_str(), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     // SQLite hands out a handle even when opening fails; it must still be closed.
@@ -276,9 +273,8 @@ int CSqliteDb::QueryInt(const char* sql, const SqlParams& params, BOOL takeLock)
   return value;
 }
 
-
 BOOL CSqliteDb::KnownColumnName(std::string_view table, std::string_view column, const char** knownTable,
-                            const char** knownColumn) {
+                                const char** knownColumn) {
   const TableSchema* foundTable = FindTable(table);
   const SqliteColumn* foundColumn = foundTable ? FindColumn(*foundTable, column) : nullptr;
   if (!foundColumn) {
@@ -294,5 +290,6 @@ BOOL CSqliteDb::KnownColumnName(std::string_view table, std::string_view column,
 std::string CSqliteDb::ColumnText(sqlite3_stmt* statement, int column) {
   const unsigned char* text = sqlite3_column_text(statement, column);
   if (!text) return {};
-  return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+  return std::string(reinterpret_cast<const char*>(text),
+                     static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }

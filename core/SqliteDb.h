@@ -94,15 +94,14 @@ class CSqliteDb : public CSqliteDbMan {
   // Inserts or updates the one row of (sec, key). A value equal to the stored one (exact
   // comparison) is TRUE at once: nothing is written and no history added. With addHistory
   // the value also enters ConfigHistory (AddConfigHistory). FALSE for an empty section or key.
-  BOOL SetConfigValue(const std::string& sec, const std::string& key, const std::string& value,
-                      BOOL addHistory = FALSE, BOOL allowDuplicates = FALSE);
+  BOOL SetConfigValue(const std::string& sec, const std::string& key, const std::string& value, BOOL addHistory = FALSE,
+                      BOOL allowDuplicates = FALSE);
   BOOL SetConfig(const std::string& key, const std::string& value);  // "TOTAL", no history
 
   // History (ConfigHistory), oldest first. A value is never added twice in a row; without
   // allowDuplicates it is not added when any entry already holds it, compared without
   // regard to ASCII letter case.
-  BOOL AddConfigHistory(const std::string& sec, const std::string& key, const std::string& value,
-                        BOOL allowDuplicates);
+  BOOL AddConfigHistory(const std::string& sec, const std::string& key, const std::string& value, BOOL allowDuplicates);
   BOOL HasConfigHistory(const std::string& sec, const std::string& key, const std::string& value);
   std::string GetLastConfigHistory(const std::string& sec, const std::string& key);
   // Replaces the contents of `out`; returns the number of entries.

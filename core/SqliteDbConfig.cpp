@@ -51,9 +51,10 @@ BOOL CSqliteDb::AddConfigHistory(const std::string& sec, const std::string& key,
 
 BOOL CSqliteDb::HasConfigHistory(const std::string& sec, const std::string& key, const std::string& value) {
   ProcessLockHolder hold(m_lock);
-  return QueryInt("SELECT COUNT(*) FROM ConfigHistory cfg WHERE cfg.SEC=? AND cfg.KEY = ? AND cfg.VALUE = ? "
-                  "COLLATE NOCASE",
-                  {sec, key, value}, FALSE) > 0;
+  return QueryInt(
+             "SELECT COUNT(*) FROM ConfigHistory cfg WHERE cfg.SEC=? AND cfg.KEY = ? AND cfg.VALUE = ? "
+             "COLLATE NOCASE",
+             {sec, key, value}, FALSE) > 0;
 }
 
 // History is ordered by ID, the order of insertion: ADDTIME repeats within a millisecond and

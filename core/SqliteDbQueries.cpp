@@ -57,55 +57,50 @@ BOOL CSqliteDb::DeleteFileAttribute(const std::string& path) {
 
 BOOL CSqliteDb::MoveFileAttribute(const std::string& oldPath, const std::string& newPath) {
   ProcessLockHolder hold(m_lock);
-  if (!Exec("begin transaction")) return FALSE;
+  // Both steps or neither; a savepoint also nests inside a caller's transaction.
+  if (!Exec("SAVEPOINT move_attributes")) return FALSE;
   // PATH compares without case, so a rename that changes only letter case must not count
   // the file's own row as a stale one.
   const BOOL moved = Run("DELETE FROM FileAttribute WHERE PATH=? AND PATH<>?", {newPath, oldPath}) &&
                      Run("UPDATE FileAttribute SET PATH=? WHERE PATH=?", {newPath, oldPath});
-  if (!moved || !Exec("commit transaction")) {
-    Exec("rollback transaction");
-    return FALSE;
-  }
-  return TRUE;
+  if (!moved) Exec("ROLLBACK TO move_attributes");
+  return Exec("RELEASE move_attributes") && moved;
 }
 
 BOOL CSqliteDb::HasEffect(int id) {
   ProcessLockHolder hold(m_lock);
-  return QueryInt("SELECT COUNT(*) FROM ConfigEffcient  WHERE ID=?", {static_cast<long long>(id)}, FALSE) > 0;
+  return QueryInt("SELECT COUNT(*) FROM ConfigEffcient  WHERE ID=?", {id}, FALSE) > 0;
 }
 
 BOOL CSqliteDb::SetEffect(int id, int brightness, int saturation, int contrast) {
   ProcessLockHolder hold(m_lock);
   if (HasEffect(id)) {
     return Run("UPDATE ConfigEffcient SET  Brightness=?,Satuation=?,Contrast=? where ID=?;",
-               {static_cast<long long>(brightness), static_cast<long long>(saturation),
-                static_cast<long long>(contrast), static_cast<long long>(id)});
+               {brightness, saturation, contrast, id});
   }
   return Run("INSERT INTO ConfigEffcient (ID,Brightness,Satuation,Contrast) VALUES(?, ?, ?,?);",
-             {static_cast<long long>(id), static_cast<long long>(brightness), static_cast<long long>(saturation),
-              static_cast<long long>(contrast)});
+             {id, brightness, saturation, contrast});
 }
 
 BOOL CSqliteDb::SetEffectBrightness(int id, int value) {
   ProcessLockHolder hold(m_lock);
-  return Run("UPDATE ConfigEffcient SET  Brightness=? where ID=?;", {static_cast<long long>(value), static_cast<long long>(id)});
+  return Run("UPDATE ConfigEffcient SET  Brightness=? where ID=?;", {value, id});
 }
 
 BOOL CSqliteDb::SetEffectSaturation(int id, int value) {
   ProcessLockHolder hold(m_lock);
-  return Run("UPDATE ConfigEffcient SET  Satuation=? where ID=?;", {static_cast<long long>(value), static_cast<long long>(id)});
+  return Run("UPDATE ConfigEffcient SET  Satuation=? where ID=?;", {value, id});
 }
 
 BOOL CSqliteDb::SetEffectContrast(int id, int value) {
   ProcessLockHolder hold(m_lock);
-  return Run("UPDATE ConfigEffcient SET  Contrast=? where ID=?;", {static_cast<long long>(value), static_cast<long long>(id)});
+  return Run("UPDATE ConfigEffcient SET  Contrast=? where ID=?;", {value, id});
 }
 
 BOOL CSqliteDb::GetEffect(int id, int& brightness, int& saturation, int& contrast) {
   brightness = saturation = contrast = 0;
   // No lock: the statement is this call's own and the connection serialises its users.
-  SqliteStatement statement =
-      Prepare("SELECT Brightness,Satuation,Contrast FROM ConfigEffcient  WHERE ID=?", {static_cast<long long>(id)});
+  SqliteStatement statement = Prepare("SELECT Brightness,Satuation,Contrast FROM ConfigEffcient  WHERE ID=?", {id});
   if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW) return FALSE;
   brightness = sqlite3_column_int(statement.get(), 0);
   saturation = sqlite3_column_int(statement.get(), 1);
@@ -174,7 +169,7 @@ int CSqliteDb::GetModuleResources(std::vector<MOUDLE_RESOURE_INFO>& out, int typ
   SqliteStatement statement =
       typeId == -1 ? Prepare("SELECT [ID],[RESOURE_ID] FROM [ResourceMoudle]  WHERE MOUDLE_ID=? ", {kModule})
                    : Prepare("SELECT [ID],[RESOURE_ID] FROM [ResourceMoudle]  WHERE MOUDLE_ID=? and TYPE_ID=? ",
-                             {kModule, static_cast<long long>(typeId)});
+                             {kModule, typeId});
   if (!statement) return 0;
   while (sqlite3_step(statement.get()) == SQLITE_ROW) {
     MOUDLE_RESOURE_INFO info;

@@ -24,7 +24,8 @@ Result<void> CheckPrivateFolder(const fs::path& folder) {
   struct stat st {};
   if (lstat(folder.c_str(), &st) != 0) return ErrnoError(errno, "lstat", folder.string());
   if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-    return MakeError(static_cast<int>(ERROR_ACCESS_DENIED), "lock folder " + folder.string() + " is not this user's private folder");
+    return MakeError(static_cast<int>(ERROR_ACCESS_DENIED),
+                     "lock folder " + folder.string() + " is not this user's private folder");
   }
   return {};
 }
@@ -47,7 +48,8 @@ Result<fs::path> LockFolder() {
 
 Result<FileLock> FileLock::OpenNamed(std::string_view name) {
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
-    return MakeError(static_cast<int>(ERROR_INVALID_PARAMETER), "lock name \"" + std::string(name) + "\" is no file name");
+    return MakeError(static_cast<int>(ERROR_INVALID_PARAMETER),
+                     "lock name \"" + std::string(name) + "\" is no file name");
   }
   Result<fs::path> folder = LockFolder();
   if (!folder) return Unexpected{folder.error()};

@@ -22,6 +22,12 @@ using testing_support::WriteFileBytes;
 
 namespace {
 
+std::string Repeat(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
 TEST(MediaKindTest, ExtensionsAndSizes) {
   struct Case {
     const char* name;
@@ -196,8 +202,7 @@ TEST_F(MediaFilesTest, TouchSetsTheWriteTimeToNowAndReportsItInUtc) {
 
 TEST_F(MediaFilesTest, TextFilesKeepEveryCharacterWhole) {
   // Three-byte characters laid across the old 4095-byte read chunks.
-  std::string text = std::string(4094, 'a');
-  for (int i = 0; i < 2000; ++i) text += "课";
+  const std::string text = std::string(4094, 'a') + Repeat("课", 2000);
   const fs::path path = m_folder / "new" / "folder" / "videolist.txt";
   ASSERT_TRUE(WriteTextFile(path, text));
   EXPECT_EQ(ReadTextFile(path), text);
@@ -225,7 +230,8 @@ TEST_F(MediaFilesTest, OutputNamesNeverOverwrite) {
     int format;
     const char* want;
   };
-  const Case kCases[] = {{0, "lesson.avi"}, {2, "lesson.flv"}, {3, "lesson.wmv"}, {7, "lesson.avi"}, {-1, "lesson.avi"}};
+  const Case kCases[] = {
+      {0, "lesson.avi"}, {2, "lesson.flv"}, {3, "lesson.wmv"}, {7, "lesson.avi"}, {-1, "lesson.avi"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.format);
     EXPECT_EQ(MakeOutputName(source, c.format, out), c.want);
@@ -258,8 +264,7 @@ TEST(NameChecksTest, EachTextHasItsOwnRules) {
       {"empty", "", kEmpty, kOk, kOk},
       {"240 characters", std::string(240, 'a'), kOk, kOk, kOk},
       {"241 characters", std::string(241, 'a'), kLong, kLong, kLong},
-      {"240 Chinese characters", [] { std::string s; for (int i = 0; i < 240; ++i) s += "课"; return s; }(), kOk, kOk,
-       kOk},
+      {"240 Chinese characters", Repeat("课", 240), kOk, kOk, kOk},
       {"parentheses", "Unit (2)", kChar, kChar, kOk},
       {"minus", "a-b", kOk, kChar, kOk},
       {"plus", "a+b", kOk, kChar, kOk},
