@@ -3,12 +3,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include "media/Tramino.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/FileSystem.h"
-
-// The media engine's digest: the MD5 of the text's strlen bytes, appended to out as 32
-// upper-case hexadecimal digits and a terminating zero. Usable before the engine is started.
-extern "C" void Tramino_StrTransTo32ByteMd5(const char* text, char* out);
 
 std::string MakeFileKey(const std::filesystem::path& path) {
   const auto facts = platform::sys::GetFileFacts(path);
@@ -21,6 +18,7 @@ std::string MakeFileKey(const std::filesystem::path& path) {
                 written.wHour, written.wMinute, written.wSecond, static_cast<unsigned long long>(facts->size));
   const std::string text = path.string() + stamp;
 
+  // The engine's digest works before the engine is started.
   char digest[33] = {};
   Tramino_StrTransTo32ByteMd5(text.c_str(), digest);
   return digest;

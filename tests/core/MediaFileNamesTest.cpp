@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <regex>
@@ -12,6 +13,7 @@
 #include "core/MediaFileKey.h"
 #include "core/SqliteDb.h"
 #include "platform/base/Tick.h"
+#include "platform/sys/ChildProcess.h"
 #include "tests/core/StoreTestUtil.h"
 
 namespace fs = std::filesystem;
@@ -115,6 +117,35 @@ TEST_F(MediaFilesTest, CompanionsLieInTheHiddenCacheFolderUnderTheFileKey) {
   // New content gives a new key.
   WriteFileBytes(media, std::string(101, 'v'));
   EXPECT_NE(MakeFileKey(media), key);
+}
+
+// md5sum of coreutils gives the digest from outside the program.
+std::string Md5Of(const std::string& text) {
+  const fs::path file = MakeTempDir("md5") / "text";
+  WriteFileBytes(file, text);
+  platform::sys::StartOptions options;
+  options.output = platform::sys::ChildOutput::Pipe;
+  auto child = platform::sys::ChildProcess::Start({"md5sum", file.string()}, options);
+  if (!child) return "md5sum: " + child.error().text;
+  std::string output;
+  while (child->ReadOutput(output, 10000) == platform::sys::ChildProcess::ReadStatus::Data) {
+  }
+  child->Wait(10000);
+  std::string digest = output.substr(0, 32);
+  for (char& c : digest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return digest;
+}
+
+TEST_F(MediaFilesTest, FileKeyIsTheDigestOfPathWriteTimeAndSize) {
+  using namespace std::chrono;
+  const fs::path media = NewMedia("第1课 lesson.mp4", std::string(1234, 'k'));
+  const sys_seconds written = sys_days{year{2026} / 3 / 1} + hours(9) + minutes(5) + seconds(7);
+  fs::last_write_time(media, file_clock::from_sys(written));
+  const SYSTEMTIME local = ToSystemTime(written, TimeZone::Local);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d %02d:%02d:%02d_1234", local.wYear, local.wMonth, local.wDay,
+                local.wHour, local.wMinute, local.wSecond);
+  EXPECT_EQ(MakeFileKey(media), Md5Of(media.string() + stamp));
 }
 
 TEST_F(MediaFilesTest, MediaKeyTakesA32CharacterTextAsAKeyOnlyWhenAllowed) {
