@@ -1,12 +1,12 @@
 // A second process for the tests of the process lock and the store. Commands:
-//   hold <lock name>              takes the lock, says "locked", then waits to be killed
+//   hold <lock name>              takes the lock, says "locked", then waits to be killed (or
+//                                 for its input to end)
 //   count <home> <key> <rounds>   says "ready", waits for its input to end, then in each round
 //                                 increments the setting <key> while holding the store's lock
 //                                 and sets the new setting "new-<round>" with history
 #include <cstdlib>
 #include <iostream>
 #include <string>
-#include <thread>
 
 #include "core/ProcessLock.h"
 #include "core/SqliteDb.h"
@@ -21,7 +21,11 @@ int Hold(const char* name) {
   }
   lock.Lock();
   std::cout << "locked" << std::endl;
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  // Held until killed; the end of the input (the test gone, however it went) ends the wait,
+  // so no holder outlives its test.
+  while (std::cin.get() != EOF) {
+  }
+  return 0;
 }
 
 int Count(const char* home, const std::string& key, int rounds) {
