@@ -4,8 +4,8 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/base/UserFolders.h"
 #include "platform/base/Utf.h"
+#include "platform/sys/Folders.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +41,7 @@ const char* LevelWord(int level) {
 }  // namespace
 
 fs::path LogFilePath() {
-  const fs::path documents = platform::DocumentsFolder();
+  const fs::path documents = platform::sys::DocumentsFolder();
   if (documents.empty()) return {};
   return documents / "VelmarWeiKe" / "log" / "Tramino.log";
 }
