@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/TextConvert.h"
+#include "platform/sys/Folders.h"
 
 namespace fs = std::filesystem;
 
@@ -30,15 +31,8 @@ struct FileClose {
 };
 using File = std::unique_ptr<std::FILE, FileClose>;
 
-// FIXME: take the program folder from the system layer once it offers one.
-fs::path ProgramFolder() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::current_path(ec) : exe.parent_path();
-}
-
 fs::path LogFolderFor(const fs::path& folder) {
-  std::string text = (folder.empty() ? ProgramFolder() : folder).string();
+  std::string text = (folder.empty() ? platform::sys::ProgramFolder() : folder).string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return fs::path(text) / "log";
 }

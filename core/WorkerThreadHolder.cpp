@@ -6,16 +6,10 @@ namespace {
 
 constexpr DWORD kStopWaitMs = 100;
 
-// Reclaims a thread that has ended; one that still runs is let go with its stop requested.
-void LetGo(ThreadHandle& thread, DWORD waitMs) {
-  if (!thread.IsValid()) return;
-  thread.RequestStop();
-  if (thread.WaitFor(waitMs)) {
-    thread.Join();
-  } else {
-    LogInfo("主程序  ：工作线程 %u ms 内未停止，已放手让其自行结束", waitMs);
-    thread.Detach();
-  }
+// Joins a thread that has ended and lets one that still runs go; the handle is closed.
+void LetGo(ThreadHandle& thread) {
+  if (thread.WaitFor(0)) thread.Join();
+  else thread.Detach();
   thread.Close();
 }
 
@@ -27,6 +21,16 @@ void WorkerThreadHolder::Stop() {
   m_gate.EnterWrite();
   m_stop = TRUE;
   m_gate.LeaveWrite();
-  LetGo(m_thread, kStopWaitMs);
-  LetGo(m_thread2, 0);
+  if (m_thread.IsValid()) {
+    m_thread.RequestStop();
+    if (!m_thread.WaitFor(kStopWaitMs)) {
+      LogInfo("主程序  ：工作线程 %u ms 内未停止，任其自行结束", kStopWaitMs);
+    }
+    LetGo(m_thread);
+  }
+  // The second thread is not waited for, only told to stop.
+  if (m_thread2.IsValid()) {
+    m_thread2.RequestStop();
+    LetGo(m_thread2);
+  }
 }

@@ -4,10 +4,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/sys/Processes.h"
+#include "platform/sys/TextFile.h"
 
 namespace fs = std::filesystem;
 
@@ -53,11 +54,6 @@ std::optional<fs::path> ParseValue(std::string_view text, const fs::path& home) 
   return result.parent_path();  // drop a trailing separator
 }
 
-std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 fs::path ConfigFolder(const fs::path& home) {
   // XDG ignores a relative value.
   if (const char* value = std::getenv("XDG_CONFIG_HOME"); value && value[0] == '/') return value;
@@ -79,16 +75,14 @@ fs::path HomeFolder() {
 
 std::optional<fs::path> DocumentsFolderFromUserDirs(std::string_view fileText, const fs::path& home) {
   std::optional<fs::path> result;
-  while (!fileText.empty()) {
-    const std::size_t end = fileText.find('\n');
-    std::string_view line = SkipBlanks(fileText.substr(0, end));
-    fileText.remove_prefix(end == std::string_view::npos ? fileText.size() : end + 1);
-    if (!line.starts_with(kDocumentsKey)) continue;
+  ForEachLine(fileText, [&](std::string_view line) {
+    line = SkipBlanks(line);
+    if (!line.starts_with(kDocumentsKey)) return;
     line = SkipBlanks(line.substr(kDocumentsKey.size()));
-    if (line.empty() || line.front() != '=') continue;
+    if (line.empty() || line.front() != '=') return;
     // A later assignment wins, as it does when a shell reads the file.
     if (auto value = ParseValue(SkipBlanks(line.substr(1)), home)) result = std::move(value);
-  }
+  });
   return result;
 }
 
@@ -104,12 +98,8 @@ fs::path ProgramPath() {
   std::error_code ec;
   const fs::path link = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
-  // The kernel marks a file replaced since the start (by an update); the folder still holds
-  // the new one.
-  std::string text = link.string();
-  constexpr std::string_view kDeleted = " (deleted)";
-  if (text.ends_with(kDeleted)) text.resize(text.size() - kDeleted.size());
-  return text;
+  // A file replaced since the start (by an update) is marked; the folder holds the new one.
+  return ExecutablePathFromLink(link.string());
 }
 
 fs::path ProgramFolder() { return ProgramPath().parent_path(); }

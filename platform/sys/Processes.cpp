@@ -9,9 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 
+#include "platform/sys/TextFile.h"
 #include "platform/sys/UniqueFd.h"
 #include "platform/sys/Win32Error.h"
 
@@ -27,11 +26,6 @@ std::string ProcPath(DWORD pid, std::string_view leaf) {
   return path;
 }
 
-std::string ReadSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string_view FileNameOf(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -45,7 +39,7 @@ struct StatFields {
 // Fields 3 (state) and 22 (start time) of /proc/<pid>/stat. The command name (field 2) may
 // hold spaces and parentheses, so counting starts after its last closing parenthesis.
 std::optional<StatFields> ReadStat(DWORD pid) {
-  const std::string stat = ReadSmallFile(ProcPath(pid, "stat"));
+  const std::string stat = ReadWholeFile(ProcPath(pid, "stat"));
   const std::size_t close = stat.rfind(')');
   if (close == std::string::npos) return std::nullopt;
   std::string_view rest = std::string_view(stat).substr(close + 1);
@@ -93,10 +87,14 @@ int SendSignalThroughPidFd(int pidFd, int signal) {
 DWORD CurrentProcessId() { return static_cast<DWORD>(getpid()); }
 DWORD CurrentUserId() { return static_cast<DWORD>(getuid()); }
 
-std::string ExecutableNameFromLink(std::string_view linkText) {
+std::string ExecutablePathFromLink(std::string_view linkText) {
   constexpr std::string_view kDeleted = " (deleted)";
   if (linkText.ends_with(kDeleted)) linkText.remove_suffix(kDeleted.size());
-  return std::string(FileNameOf(linkText));
+  return std::string(linkText);
+}
+
+std::string ExecutableNameFromLink(std::string_view linkText) {
+  return std::string(FileNameOf(ExecutablePathFromLink(linkText)));
 }
 
 std::optional<ProcessEntry> ReadProcess(DWORD pid) {
@@ -114,7 +112,7 @@ std::optional<ProcessEntry> ReadProcess(DWORD pid) {
   const ssize_t length = readlink(ProcPath(pid, "exe").c_str(), link, sizeof link);
   if (length > 0) entry.exeName = ExecutableNameFromLink(std::string_view(link, static_cast<std::size_t>(length)));
 
-  const std::string cmdline = ReadSmallFile(ProcPath(pid, "cmdline"));
+  const std::string cmdline = ReadWholeFile(ProcPath(pid, "cmdline"));
   entry.argv0Name = std::string(FileNameOf(std::string_view(cmdline.c_str())));
   return entry;
 }
@@ -143,11 +141,12 @@ bool ExecutableNameMatches(const ProcessEntry& process, std::string_view name) {
 }
 
 std::vector<ProcessEntry> SelectOwnProcessesByName(const std::vector<ProcessEntry>& processes, std::string_view name,
-                                                   DWORD uid) {
+                                                   DWORD uid, DWORD selfPid) {
   std::vector<ProcessEntry> selected;
   for (const ProcessEntry& process : processes) {
     if (process.uid == uid && ExecutableNameMatches(process, name)) selected.push_back(process);
   }
+  std::stable_partition(selected.begin(), selected.end(), [selfPid](const ProcessEntry& e) { return e.pid != selfPid; });
   return selected;
 }
 

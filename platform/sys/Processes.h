@@ -34,8 +34,9 @@ std::optional<ProcessEntry> ReadProcess(DWORD pid);
 DWORD CurrentProcessId();
 DWORD CurrentUserId();
 
-// The file name of an executable from the text of its /proc/<pid>/exe link, without the
-// " (deleted)" the kernel adds once the file was replaced (after an update, say).
+// The path and the file name of an executable from the text of its /proc/<pid>/exe link,
+// without the " (deleted)" the kernel adds once the file was replaced (after an update, say).
+std::string ExecutablePathFromLink(std::string_view linkText);
 std::string ExecutableNameFromLink(std::string_view linkText);
 
 // True when name (with or without ".exe", any case) is the process's executable file name or
@@ -43,9 +44,10 @@ std::string ExecutableNameFromLink(std::string_view linkText);
 // confuse longer names that share their first 15 characters.
 bool ExecutableNameMatches(const ProcessEntry& process, std::string_view name);
 
-// The entries of `processes` that match name and belong to user `uid`, in list order.
+// The entries of `processes` that match name and belong to user `uid`, in list order, except
+// that process `selfPid` comes last: a caller ending them all ends the others before itself.
 std::vector<ProcessEntry> SelectOwnProcessesByName(const std::vector<ProcessEntry>& processes,
-                                                   std::string_view name, DWORD uid);
+                                                   std::string_view name, DWORD uid, DWORD selfPid);
 
 // Ends the process at once (SIGKILL). Refused (ERROR_ACCESS_DENIED) when it belongs to another
 // user; ERROR_FILE_NOT_FOUND when it is gone or its pid now names another process.

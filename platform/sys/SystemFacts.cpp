@@ -3,8 +3,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include "platform/sys/TextFile.h"
 
 namespace platform::sys {
 
@@ -16,11 +15,8 @@ std::string KernelDescription() {
 
 std::string OsReleaseValue(std::string_view fileText, std::string_view key) {
   std::string value;
-  while (!fileText.empty()) {
-    const std::size_t end = fileText.find('\n');
-    std::string_view line = fileText.substr(0, end);
-    fileText.remove_prefix(end == std::string_view::npos ? fileText.size() : end + 1);
-    if (!line.starts_with(key) || line.size() <= key.size() || line[key.size()] != '=') continue;
+  ForEachLine(fileText, [&](std::string_view line) {
+    if (!line.starts_with(key) || line.size() <= key.size() || line[key.size()] != '=') return;
     line.remove_prefix(key.size() + 1);
     value.clear();
     // Values follow shell quoting: either bare, or in single or double quotes with
@@ -32,16 +28,14 @@ std::string OsReleaseValue(std::string_view fileText, std::string_view key) {
       if (quote == '"' && line[i] == '\\' && i + 1 < line.size()) ++i;
       value.push_back(line[i]);
     }
-  }
+  });
   return value;
 }
 
 std::string DistributionName() {
   for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) continue;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return OsReleaseValue(text, "PRETTY_NAME");
+    const std::string text = ReadWholeFile(path);
+    if (!text.empty()) return OsReleaseValue(text, "PRETTY_NAME");
   }
   return {};
 }

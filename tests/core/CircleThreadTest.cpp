@@ -170,10 +170,24 @@ TEST(CircleThreadTest, StopDuringAPassReturnsAfterItAndLaterStartsRunOnePass) {
   passes.Release();
   EXPECT_EQ(stopped.get(), 1u) << "Stop returned before the pass had finished";
 
-  // Stopped for good: however often it is started, each new thread runs one pass only.
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(worker.Start());
+  // Stopped for good: a later start still runs its one pass, and a start while that pass
+  // runs adds none.
+  passes.Hold();
+  EXPECT_TRUE(worker.Start());
+  ASSERT_TRUE(passes.WaitForBegun(2));
+  EXPECT_TRUE(worker.Start());
+  passes.Release();
   worker.Stop();
   EXPECT_EQ(passes.Finished(), 2u);
+
+  // Nor does a second start that comes before the new thread got going swallow the pass.
+  for (int round = 0; round < 20; ++round) {
+    const std::size_t before = passes.Finished();
+    EXPECT_TRUE(worker.Start());
+    EXPECT_TRUE(worker.Start());
+    worker.Stop();
+    EXPECT_GE(passes.Finished(), before + 1);
+  }
 }
 
 TEST(CircleThreadTest, StopOnIdleReturnsAtOnce) {

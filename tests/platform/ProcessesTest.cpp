@@ -7,10 +7,7 @@
 #include "tests/platform/SysTestUtil.h"
 
 using namespace platform::sys;
-using testing_support::MakeTempDir;
 using testing_support::UniqueName;
-using testing_support::WaitUntilGone;
-namespace fs = std::filesystem;
 
 TEST(Processes, ExecutableNameComesFromTheLinkText) {
   struct Case {
@@ -57,24 +54,36 @@ TEST(Processes, NamesMatchWithOrWithoutExeIgnoringCase) {
   }
 }
 
-TEST(Processes, SelectionNeverIncludesAnotherUsersProcess) {
+TEST(Processes, SelectionTakesOwnMatchesOnlyAndPutsTheCallerLast) {
   const std::vector<ProcessEntry> list = {
-      {1, 0, "", "VelmarDog", 10},           // root's
-      {200, 1000, "VelmarDog", "VelmarDog", 20},
+      {1, 0, "", "VelmarDog", 10},                // root's
+      {200, 1000, "VelmarDog", "VelmarDog", 20},  // the caller itself
       {300, 1001, "VelmarDog", "VelmarDog", 30},  // another desktop user's
       {400, 1000, "sleep", "sleep", 40},
       {500, 1000, "ffmpeg", "Tarvix", 50},
       {600, 1000, "velmardog", "velmardog", 60},
   };
-  const auto pids = [](const std::vector<ProcessEntry>& entries) {
-    std::vector<DWORD> out;
-    for (const auto& e : entries) out.push_back(e.pid);
-    return out;
+  struct Case {
+    const char* name;
+    const char* wanted;
+    DWORD uid;
+    DWORD self;
+    std::vector<DWORD> want;
   };
-  EXPECT_EQ(pids(SelectOwnProcessesByName(list, "VelmarDog.exe", 1000)), (std::vector<DWORD>{200, 600}));
-  EXPECT_EQ(pids(SelectOwnProcessesByName(list, "VelmarDog.exe", 1001)), (std::vector<DWORD>{300}));
-  EXPECT_EQ(pids(SelectOwnProcessesByName(list, "VelmarDog.exe", 0)), (std::vector<DWORD>{1}));
-  EXPECT_EQ(pids(SelectOwnProcessesByName(list, "Tarvix.exe", 1001)), (std::vector<DWORD>{}));
+  const Case kCases[] = {
+      {"own processes, caller last", "VelmarDog.exe", 1000, 200, {600, 200}},
+      {"caller not among them", "VelmarDog.exe", 1000, 999, {200, 600}},
+      {"the other user sees only theirs", "VelmarDog.exe", 1001, 300, {300}},
+      {"root sees only root's", "VelmarDog.exe", 0, 1, {1}},
+      {"link name", "Tarvix.exe", 1000, 200, {500}},
+      {"link name of another user", "Tarvix.exe", 1001, 300, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<DWORD> pids;
+    for (const ProcessEntry& e : SelectOwnProcessesByName(list, c.wanted, c.uid, c.self)) pids.push_back(e.pid);
+    EXPECT_EQ(pids, c.want);
+  }
 }
 
 TEST(Processes, ListShowsThisProcessWithItsNames) {
@@ -111,27 +120,13 @@ TEST(Processes, EndProcessEndsOwnProcessAndRefusesAReusedPid) {
 // Needs a process of another user: as root, one is started under the "nobody" account.
 TEST(Processes, EndProcessRefusesAnotherUsersProcess) {
   if (CurrentUserId() != 0) GTEST_SKIP() << "starting a process as another user needs root";
-  const fs::path folder = MakeTempDir("other-user");
-  fs::permissions(folder, fs::perms::all);
-  const std::string name = UniqueName("vwother");
-  fs::copy_file("/bin/sleep", folder / name);
-  fs::permissions(folder / name, fs::perms::all);
-  auto child = ChildProcess::Start({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                    (folder / name).string(), "30"});
-  ASSERT_TRUE(child) << child.error().text;
+  auto foreign = testing_support::StartSleeperAsNobody(UniqueName("vwother"));
+  ASSERT_TRUE(foreign) << "setpriv did not start the program";
 
-  std::optional<ProcessEntry> entry;
-  for (int i = 0; i < 500 && !(entry && entry->exeName == name); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    entry = ReadProcess(child->Pid());
-  }
-  ASSERT_TRUE(entry && entry->exeName == name) << "setpriv did not start the program";
-  ASSERT_EQ(entry->uid, 65534u);
-
-  const auto refused = EndProcess(*entry);
+  const auto refused = EndProcess(*ReadProcess(foreign->Pid()));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().code, static_cast<int>(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(child->Wait(200), WAIT_TIMEOUT) << "another user's process must never be touched";
-  EXPECT_TRUE(child->Kill());
-  EXPECT_EQ(child->Wait(10000), WAIT_OBJECT_0);
+  EXPECT_EQ(foreign->Wait(200), WAIT_TIMEOUT) << "another user's process must never be touched";
+  EXPECT_TRUE(foreign->Kill());
+  EXPECT_EQ(foreign->Wait(10000), WAIT_OBJECT_0);
 }

@@ -3,11 +3,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "platform/sys/ChildProcess.h"
 #include "platform/sys/Processes.h"
 #include "tests/support/TestHome.h"
 
@@ -40,6 +42,28 @@ inline bool WaitUntilGone(DWORD pid, std::chrono::milliseconds limit = std::chro
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
+}
+
+// Starts a copy of sleep named `name` for 30 s as the "nobody" account (needs root), from a
+// folder every user may enter. Returns once the process runs the copy, so that its name and
+// owner show in /proc; nothing when that does not happen.
+inline std::optional<platform::sys::ChildProcess> StartSleeperAsNobody(const std::string& name) {
+  namespace fs = std::filesystem;
+  const fs::path folder = MakeTempDir("other-user");
+  fs::permissions(folder, fs::perms::all);
+  fs::copy_file("/bin/sleep", folder / name);
+  fs::permissions(folder / name, fs::perms::all);
+  auto child = platform::sys::ChildProcess::Start(
+      {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", (folder / name).string(), "30"});
+  if (!child) return std::nullopt;
+  for (int i = 0; i < 500; ++i) {
+    const auto entry = platform::sys::ReadProcess(child->Pid());
+    if (entry && entry->exeName == name && entry->uid == 65534u) return std::move(*child);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  child->Kill();
+  child->Wait(INFINITE);
+  return std::nullopt;
 }
 
 }  // namespace testing_support
