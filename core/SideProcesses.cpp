@@ -1,11 +1,12 @@
 #include "core/SideProcesses.h"
 
+#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/SocketProtocol.h"
+#include "core/SystemUtils.h"
 #include "platform/base/Thread.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"
-#include "platform/sys/FileSystem.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Processes.h"
 
@@ -17,16 +18,7 @@ constexpr DWORD kObsPollMs = 100;
 
 std::vector<platform::sys::ProcessEntry> OwnProcessesNamed(std::string_view name) {
   return platform::sys::SelectOwnProcessesByName(platform::sys::ListProcesses(), name,
-                                                 platform::sys::CurrentUserId());
-}
-
-// FIXME: use KillProcessesByName of the file utilities once they are in this tree.
-void EndOwnProcessesNamed(std::string_view name) {
-  for (const platform::sys::ProcessEntry& process : OwnProcessesNamed(name)) {
-    if (process.pid == platform::sys::CurrentProcessId()) continue;
-    if (auto ended = platform::sys::EndProcess(process); !ended)
-      LogInfo("主程序  ：结束进程 %s 失败 %s", process.exeName.c_str(), ended.error().text.c_str());
-  }
+                                                 platform::sys::CurrentUserId(), platform::sys::CurrentProcessId());
 }
 
 // "VelmarDog.exe" and "VelmarDog" name the same program file.
@@ -42,8 +34,7 @@ BOOL IsProgramRunning(std::string_view name) { return OwnProcessesNamed(name).em
 
 BOOL StartProgramInFolder(const fs::path& folder, std::string_view name, const std::vector<std::string>& args) {
   const fs::path program = folder / ProgramFileName(name);
-  const auto facts = platform::sys::GetFileFacts(program);
-  if (!facts || facts->kind != platform::sys::EntryKind::File) return FALSE;
+  if (!IsRegularFile(program)) return FALSE;
   std::vector<std::string> argv{program.string()};
   argv.insert(argv.end(), args.begin(), args.end());
   auto child = platform::sys::ChildProcess::Start(argv);
@@ -64,7 +55,7 @@ void StopObsRecorder(std::string_view program, DWORD graceMs) {
   const DWORD start = GetTickCount();
   while (IsProgramRunning(program)) {
     if (GetTickCount() - start > graceMs) {
-      EndOwnProcessesNamed(program);
+      KillProcessesByName(program);
       return;
     }
     Sleep(kObsPollMs);

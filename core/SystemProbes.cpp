@@ -2,24 +2,18 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 
 #include "platform/sys/FileSystem.h"
 #include "platform/sys/SystemFacts.h"
+#include "platform/sys/TextFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr double kBytesPerGb = 1024.0 * 1024.0 * 1024.0;
-
-std::string ReadSmallFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The value after the colon of the first line that starts with `key`; nothing when absent.
 std::optional<std::string_view> FieldValue(std::string_view text, std::string_view key) {
@@ -79,7 +73,7 @@ std::optional<CpuTimes> ParseCpuTimes(std::string_view procStat) {
   return times;
 }
 
-std::optional<CpuTimes> ReadCpuTimes() { return ParseCpuTimes(ReadSmallFile("/proc/stat")); }
+std::optional<CpuTimes> ReadCpuTimes() { return ParseCpuTimes(platform::sys::ReadWholeFile("/proc/stat")); }
 
 std::optional<int> CpuLoadBetween(const CpuTimes& before, const CpuTimes& after) {
   const ULONGLONG idle = after.idle - before.idle;
@@ -98,9 +92,9 @@ void ParseCpuInfo(std::string_view cpuInfo, std::string& name, int& mhz) {
 }
 
 void GetCpuInfo(std::string& name, std::string& type, int& count, int& mhz) {
-  ParseCpuInfo(ReadSmallFile("/proc/cpuinfo"), name, mhz);
+  ParseCpuInfo(platform::sys::ReadWholeFile("/proc/cpuinfo"), name, mhz);
   // The current clock drops while the computer idles; the highest one is what Windows reports.
-  const std::string maxKhz = ReadSmallFile("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
+  const std::string maxKhz = platform::sys::ReadWholeFile("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
   long khz = 0;
   if (std::from_chars(maxKhz.data(), maxKhz.data() + maxKhz.size(), khz).ec == std::errc() && khz > 0)
     mhz = static_cast<int>(khz / 1000);
@@ -127,8 +121,8 @@ std::optional<ULONGLONG> ParseAddressSpaceLimit(std::string_view limits) {
 }
 
 void GetMemoryInfo(double& physicalGb, double& virtualGb) {
-  if (const auto total = ParseMemTotal(ReadSmallFile("/proc/meminfo"))) physicalGb = static_cast<double>(*total) / kBytesPerGb;
-  const ULONGLONG space = ParseAddressSpaceLimit(ReadSmallFile("/proc/self/limits")).value_or(ArchitectureAddressSpace());
+  if (const auto total = ParseMemTotal(platform::sys::ReadWholeFile("/proc/meminfo"))) physicalGb = static_cast<double>(*total) / kBytesPerGb;
+  const ULONGLONG space = ParseAddressSpaceLimit(platform::sys::ReadWholeFile("/proc/self/limits")).value_or(ArchitectureAddressSpace());
   virtualGb = static_cast<double>(std::min(space, ArchitectureAddressSpace())) / kBytesPerGb;
 }
 

@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "platform/sys/TextFile.h"
 
 namespace platform::net {
 namespace {
@@ -73,20 +73,13 @@ std::optional<TcpTableEntry> ParseLine(std::string_view line) {
   return entry;
 }
 
-std::string ReadWholeFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 std::vector<TcpTableEntry> ParseProcNetTcp(std::string_view text) {
   std::vector<TcpTableEntry> entries;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    if (std::optional<TcpTableEntry> entry = ParseLine(text.substr(0, end))) entries.push_back(*entry);
-    text.remove_prefix(std::min(end + 1, text.size()));
-  }
+  sys::ForEachLine(text, [&](std::string_view line) {
+    if (std::optional<TcpTableEntry> entry = ParseLine(line)) entries.push_back(*entry);
+  });
   return entries;
 }
 
@@ -98,9 +91,9 @@ std::optional<std::uint32_t> FindSocketOwner(std::string_view tableText, TcpEndp
 }
 
 std::string ReadTcpTables() {
-  std::string text = ReadWholeFile("/proc/net/tcp");
+  std::string text = sys::ReadWholeFile("/proc/net/tcp");
   if (!text.empty() && text.back() != '\n') text += '\n';
-  return text + ReadWholeFile("/proc/net/tcp6");
+  return text + sys::ReadWholeFile("/proc/net/tcp6");
 }
 
 }  // namespace platform::net

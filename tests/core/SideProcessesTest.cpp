@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "core/SideProcesses.h"
-#include "platform/sys/Processes.h"
+#include "core/SystemUtils.h"
 #include "tests/platform/SysTestUtil.h"
 
 namespace fs = std::filesystem;
@@ -23,10 +23,7 @@ class StandInFolder {
     if (lifetimeMs >= 0) testing_support::WriteFileBytes(m_folder / "lifetime_ms", std::to_string(lifetimeMs));
   }
   ~StandInFolder() {
-    for (const auto& process : platform::sys::SelectOwnProcessesByName(platform::sys::ListProcesses(), m_name,
-                                                                       platform::sys::CurrentUserId())) {
-      (void)platform::sys::EndProcess(process);
-    }
+    KillProcessesByName(m_name);
   }
   const fs::path& Folder() const { return m_folder; }
   const std::string& Name() const { return m_name; }
