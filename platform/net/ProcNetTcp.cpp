@@ -1,5 +1,6 @@
 #include "platform/net/ProcNetTcp.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -53,6 +54,11 @@ std::string_view NextField(std::string_view& rest) {
   return field;
 }
 
+template <typename Number>
+bool ParseNumber(std::string_view text, Number& out, int base) {
+  return !text.empty() && std::from_chars(text.data(), text.data() + text.size(), out, base).ec == std::errc();
+}
+
 std::optional<TcpTableEntry> ParseLine(std::string_view line) {
   // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ...
   std::string_view fields[8];
@@ -64,9 +70,9 @@ std::optional<TcpTableEntry> ParseLine(std::string_view line) {
   const std::optional<TcpEndpoint> local = ParseEndpoint(fields[1]);
   const std::optional<TcpEndpoint> remote = ParseEndpoint(fields[2]);
   TcpTableEntry entry;
-  if (!local || !remote ||
-      std::from_chars(fields[3].data(), fields[3].data() + fields[3].size(), entry.state, 16).ec != std::errc() ||
-      std::from_chars(fields[7].data(), fields[7].data() + fields[7].size(), entry.uid).ec != std::errc())
+  // The timer is the part of "tr:tm->when" before its colon.
+  if (!local || !remote || !ParseNumber(fields[3], entry.state, 16) || !ParseNumber(fields[7], entry.uid, 10) ||
+      !ParseNumber(fields[5].substr(0, fields[5].find(':')), entry.timer, 16))
     return std::nullopt;
   entry.local = *local;
   entry.remote = *remote;
@@ -85,7 +91,7 @@ std::vector<TcpTableEntry> ParseProcNetTcp(std::string_view text) {
 
 std::optional<std::uint32_t> FindSocketOwner(std::string_view tableText, TcpEndpoint local, TcpEndpoint remote) {
   for (const TcpTableEntry& entry : ParseProcNetTcp(tableText)) {
-    if (entry.local == local && entry.remote == remote) return entry.uid;
+    if (entry.local == local && entry.remote == remote && entry.timer != kTcpTimerTimeWait) return entry.uid;
   }
   return std::nullopt;
 }

@@ -21,12 +21,16 @@ struct TcpEndpoint {
 inline constexpr std::uint32_t kLoopbackAddress = 0x7F000001;
 inline constexpr int kTcpStateEstablished = 0x01;
 inline constexpr int kTcpStateListen = 0x0A;
+inline constexpr int kTcpTimerTimeWait = 3;
 
 struct TcpTableEntry {
   TcpEndpoint local;
   TcpEndpoint remote;
   int state = 0;
   std::uint32_t uid = 0;
+  // The kind of timer running; kTcpTimerTimeWait marks a closed connection waiting out its
+  // last packets, which the kernel lists with user 0 whoever owned it.
+  int timer = 0;
 };
 
 // The IPv4 entries of a table's text (IPv6 tables contribute their IPv4-mapped entries); lines
@@ -34,7 +38,7 @@ struct TcpTableEntry {
 std::vector<TcpTableEntry> ParseProcNetTcp(std::string_view text);
 
 // The user owning the socket whose own end is `local` and whose other end is `remote`;
-// nothing when the table does not list it.
+// nothing when the table does not list it or only as a closed connection.
 std::optional<std::uint32_t> FindSocketOwner(std::string_view tableText, TcpEndpoint local, TcpEndpoint remote);
 
 // Both tables of this system, one after the other.

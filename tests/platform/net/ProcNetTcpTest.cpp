@@ -10,13 +10,15 @@ namespace {
 
 // As the kernel writes it on a little-endian machine: a server of user 1000 on port 6666
 // (0x1A0A), the connection it accepted from port 40000 (0x9C40), and the client's own socket
-// of user 1001; then an IPv4-mapped client socket in the IPv6 table and lines to skip.
+// of user 1001; a client socket that was closed and waits out its last packets; then an
+// IPv4-mapped client socket in the IPv6 table and lines to skip.
 constexpr const char* kTable =
     "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
     "   0: 0100007F:1A0A 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 1 1 0 100 0 0 10 0\n"
     "   1: 0100007F:1A0A 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1000        0 2 1 0 20 4 30 10 -1\n"
     "   2: 0100007F:9C40 0100007F:1A0A 01 00000000:00000000 00:00000000 00000000  1001        0 3 1 0 20 4 30 10 -1\n"
     "   3: 0100007F:9C41 garbage\n"
+    "   4: 0100007F:9C44 0100007F:1A0A 06 00000000:00000000 03:00001770 00000000     0        0 0 3 0000000000000000\n"
     "  sl  local_address                         remote_address                        st tx_queue rx_queue tr "
     "tm->when retrnsmt   uid  timeout inode\n"
     "   0: 0000000000000000FFFF00000100007F:9C42 0000000000000000FFFF00000100007F:1A0A 01 00000000:00000000 "
@@ -30,13 +32,15 @@ TcpEndpoint Loopback(std::uint16_t port) { return {kLoopbackAddress, port}; }
 
 TEST(ProcNetTcp, ParsesIpv4EntriesAndMappedIpv6Ones) {
   const auto entries = ParseProcNetTcp(kTable);
-  ASSERT_EQ(entries.size(), 4u);
+  ASSERT_EQ(entries.size(), 5u);
   EXPECT_EQ(entries[0].local, Loopback(6666));
   EXPECT_EQ(entries[0].remote, (TcpEndpoint{0, 0}));
   EXPECT_EQ(entries[0].state, kTcpStateListen);
   EXPECT_EQ(entries[2].state, kTcpStateEstablished);
-  EXPECT_EQ(entries[3].local, Loopback(40002));
-  EXPECT_EQ(entries[3].uid, 1002u);
+  EXPECT_EQ(entries[2].timer, 0);
+  EXPECT_EQ(entries[3].timer, kTcpTimerTimeWait);
+  EXPECT_EQ(entries[4].local, Loopback(40002));
+  EXPECT_EQ(entries[4].uid, 1002u);
 }
 
 TEST(ProcNetTcp, TheOwnerIsTheUserOfThePeersOwnSocket) {
@@ -53,6 +57,8 @@ TEST(ProcNetTcp, TheOwnerIsTheUserOfThePeersOwnSocket) {
       {"the accepted socket", Loopback(6666), Loopback(40000), 1000},
       {"mapped IPv6 client", Loopback(40002), Loopback(6666), 1002},
       {"unknown port", Loopback(40009), Loopback(6666), std::nullopt},
+      // Listed as user 0 whoever owned it: must not let anyone pass for root.
+      {"closed socket", Loopback(40004), Loopback(6666), std::nullopt},
       {"pure IPv6 is not listed as IPv4", Loopback(40003), Loopback(6666), std::nullopt},
       {"unparsable line", Loopback(40001), Loopback(6666), std::nullopt},
   };
