@@ -54,8 +54,8 @@ class CCmdBase {
   DWORD Listen();
   // Opens the event and starts the receiver once; on failure everything is stopped again.
   DWORD StartReceiver();
+  // Ends the receiver (waiting for it), closes the event and unmaps the mailbox.
   void StopReceiver();
-  bool IsReceiving() const { return m_receiver.joinable(); }
 
   // Under the record lock: copies the record and, when a command waits, takes it out of the
   // mailbox. The bytes copied. A command of this very process is taken out too but never
@@ -69,16 +69,13 @@ class CCmdBase {
   // A received text (UTF-8). The default does nothing.
   virtual void OnCommand(const std::string& text);
 
-  // 0 when both named locks could be opened, else the error code.
-  DWORD LockError() const { return m_lockError; }
-
   const CmdChannelNames m_names;
   const BOOL m_consume = TRUE;
   const DWORD m_ownPid;
   CmdMailbox m_mailbox;
   std::optional<platform::sys::NamedMutex> m_recordLock;
   std::optional<platform::sys::NamedMutex> m_senderLock;
-  DWORD m_lockError = 0;
+  DWORD m_lockError = 0;  // why the locks could not be opened; the channel is unusable then
   std::atomic<bool> m_stop{false};
   std::optional<platform::sys::NamedEvent> m_event;
 
