@@ -8,7 +8,6 @@
 #include <future>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "media/Tramino.h"
