@@ -53,12 +53,21 @@ int32_t Tramino_GetVEnableMark(void* handle, uint8_t*) { return NotOffered(__fun
 int32_t Tramino_GetVFileFirstFrame(void* handle, ::CClip*, FrameInfo*, void**, int32_t*) {
   return NotOfferedAnyHandle(__func__, handle);
 }
-int32_t Tramino_Run(void* handle, ::CClip*, uint8_t, int32_t, uint8_t, int32_t) {
-  return NotOfferedAnyHandle(__func__, handle);
+int32_t Tramino_Run(void* handle, ::CClip* clip, uint8_t render, int32_t startMs, uint8_t startPaused, int32_t flag) {
+  return WithInstance(
+      __func__, handle,
+      [&](CInstance& instance) { return instance.Run(ToEngine(clip), render != 0, startMs, startPaused != 0, flag); },
+      TRAMINO_E_NOT_SUPPORTED);
 }
 int32_t Tramino_SeekPTimeXxStartPlay(void* handle, int32_t) { return NotOffered(__func__, handle); }
-int32_t Tramino_Stop(void* handle, int32_t) { return NotOfferedAnyHandle(__func__, handle); }
-int32_t Tramino_Pause(void* handle, uint8_t) { return NotOfferedAnyHandle(__func__, handle); }
+int32_t Tramino_Stop(void* handle, int32_t flag) {
+  return WithInstance(
+      __func__, handle, [&](CInstance& instance) { return instance.Stop(flag); }, TRAMINO_E_NOT_SUPPORTED);
+}
+int32_t Tramino_Pause(void* handle, uint8_t pause) {
+  return WithInstance(
+      __func__, handle, [&](CInstance& instance) { return instance.Pause(pause != 0); }, TRAMINO_E_NOT_SUPPORTED);
+}
 int32_t Tramino_Refresh(void* handle) { return NotOffered(__func__, handle); }
 int32_t Tramino_GetCsTotalTimes(void* handle, int32_t*) { return NotOffered(__func__, handle); }
 int32_t Tramino_GetCurPosTime(void* handle, int32_t*) { return NotOffered(__func__, handle); }
@@ -67,42 +76,22 @@ int32_t Tramino_CapturePictureByPTime(void* handle, FrameInfo*, void**, int32_t*
   return NotOffered(__func__, handle);
 }
 
-int32_t Tramino_SetOutVParam(void* handle, const OutVParam*, int32_t, uint8_t) { return NotOffered(__func__, handle); }
-int32_t Tramino_SetOutMediaTypeXxFileName(void* handle, int32_t, const char*) { return NotOffered(__func__, handle); }
-int32_t Tramino_SetAEffect(void* handle, int32_t) { return NotOffered(__func__, handle); }
-int32_t Tramino_GetAEffect(void* handle, int32_t*) { return NotOffered(__func__, handle); }
+int32_t Tramino_SetOutVParam(void* handle, const OutVParam* params, int32_t quality, uint8_t stretch) {
+  return WithInstance(__func__, handle, [&](CInstance& instance) {
+    return params ? instance.SetOutVParam(*params, quality, stretch != 0) : TRAMINO_E_ARGUMENT;
+  });
+}
+int32_t Tramino_SetOutMediaTypeXxFileName(void* handle, int32_t containerType, const char* path) {
+  return WithInstance(__func__, handle, [&](CInstance& instance) {
+    return instance.SetOutMediaTypeXxFileName(containerType, path);
+  });
+}
 
 // No devices are listed: the answer is a count.
 int32_t Tramino_GetCameras(char[10][256], char[10][1024]) { return 0; }
-int32_t Tramino_GetAudioDevs(char[][256]) { return 0; }
-
-int32_t Tramino_StartCheckSound(CheckSoundCB, void*, void**, int32_t) { return NotOfferedWhenStarted(__func__); }
-int32_t Tramino_StopCheckSound(void* obj) {
-  return Guarded(__func__, [obj] {
-    std::lock_guard api(ApiLock::Get());
-    if (InitCount() <= 0) return TRAMINO_E_NOT_STARTED;
-    return obj ? TRAMINO_E_NOT_SUPPORTED : TRAMINO_OK;
-  });
-}
-// The answer is the number of mixer devices set (4 when not started).
-int32_t Tramino_SetSoundVolume(int32_t) {
-  return Guarded(__func__, [] {
-    std::lock_guard api(ApiLock::Get());
-    return InitCount() <= 0 ? TRAMINO_E_NOT_STARTED : 0;
-  });
-}
-int32_t Tramino_GetSoundVolume(int32_t*) { return NotOfferedWhenStarted(__func__); }
 
 int32_t Tramino_CvtToPicture(const FrameInfo*, const void*, int32_t, int32_t, void**, int32_t*, int32_t, int32_t) {
   return NotOfferedWhenStarted(__func__);
 }
-
-int32_t Tramino_CreateACaptureObj(::CAudioCapture**) { return NotOfferedWhenStarted(__func__); }
-void Tramino_DestroyACaptureObj(::CAudioCapture**) {}
-void Tramino_RegACaptureCB(::CAudioCapture*, ACaptureErrorCB, ACaptureDoneCB, void*) {}
-int32_t Tramino_RunACapture(::CAudioCapture*, const char*, int32_t, const char*, uint8_t) {
-  return NotOfferedWhenStarted(__func__);
-}
-void Tramino_StopACapture(::CAudioCapture*, uint8_t, int32_t) {}
 
 }  // extern "C"

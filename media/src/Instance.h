@@ -49,6 +49,19 @@ class CInstance {
   }
   // Picture size of a clip of the video list (null: the first).
   virtual int GetVideoSize(const void*, std::int32_t*, std::int32_t*) { return TRAMINO_E_NOT_SUPPORTED; }
+
+  // Running, pausing and stopping what the instance does (play, record, export).
+  virtual int Run(CClip* /*clip*/, bool /*render*/, int /*startMs*/, bool /*startPaused*/, int /*flag*/) {
+    return TRAMINO_E_NOT_SUPPORTED;
+  }
+  virtual int Stop(int /*flag*/) { return TRAMINO_E_NOT_SUPPORTED; }
+  virtual int Pause(bool /*on*/) { return TRAMINO_E_NOT_SUPPORTED; }
+
+  // Output of the screen recorder and the exporter.
+  virtual int SetOutVParam(const OutVParam&, int /*quality*/, bool /*stretch*/) { return TRAMINO_E_NOT_SUPPORTED; }
+  virtual int SetOutMediaTypeXxFileName(int /*containerType*/, const char* /*path*/) { return TRAMINO_E_NOT_SUPPORTED; }
+  virtual int SetAEffect(int /*effect*/) { return TRAMINO_E_NOT_SUPPORTED; }
+  virtual int GetAEffect(std::int32_t* /*effect*/) { return TRAMINO_E_NOT_SUPPORTED; }
 };
 
 }  // namespace tramino

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -19,18 +20,6 @@ namespace {
 namespace sys = platform::sys;
 
 const std::string kScript = std::string(VELMAR_SOURCE_DIR) + "/tests/support/av-session.sh";
-
-// Runs a program to its end; its exit code, and what it wrote in *output.
-int RunToEnd(const std::vector<std::string>& argv, std::string* output) {
-  auto child = sys::ChildProcess::Start(argv, {sys::ChildOutput::Pipe, sys::ChildInput::Null, {}});
-  if (!child) return -1;
-  std::string text;
-  while (child->ReadOutput(text, INFINITE) == sys::ChildProcess::ReadStatus::Data) {
-  }
-  child->Wait(INFINITE);
-  if (output) *output = text;
-  return child->ExitCode().value_or(-1);
-}
 
 void WriteLittleEndian(std::ofstream& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -61,6 +50,41 @@ void WriteSineWave(const std::string& path, int frequency, int seconds) {
 }
 
 }  // namespace
+
+int RunToEnd(const std::vector<std::string>& argv, std::string* output) {
+  auto child = sys::ChildProcess::Start(argv, {sys::ChildOutput::Pipe, sys::ChildInput::Null, {}});
+  if (!child) return -1;
+  std::string text;
+  while (child->ReadOutput(text, INFINITE) == sys::ChildProcess::ReadStatus::Data) {
+  }
+  child->Wait(INFINITE);
+  if (output) *output = text;
+  return child->ExitCode().value_or(-1);
+}
+
+std::vector<std::int16_t> DecodeMono(const std::string& path, int sampleRate) {
+  std::string raw;
+  if (RunToEnd({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-ar",
+                std::to_string(sampleRate), "-"},
+               &raw) != 0) {
+    return {};
+  }
+  std::vector<std::int16_t> samples(raw.size() / 2);
+  std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+  return samples;
+}
+
+double ProbeDuration(const std::string& path) {
+  std::string text;
+  if (RunToEnd({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path}, &text) != 0) {
+    return -1;
+  }
+  try {
+    return std::stod(text);
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
 
 struct AvSession::XConnection {
   xcb_connection_t* connection = nullptr;
@@ -125,7 +149,12 @@ std::unique_ptr<AvSession::Tone> AvSession::PlayTone(int frequency) {
     ADD_FAILURE() << "paplay did not start: " << player.error().text;
     return nullptr;
   }
-  return std::unique_ptr<Tone>(new Tone(std::move(*player)));
+  auto tone = std::unique_ptr<Tone>(new Tone(std::move(*player)));
+  // The first reader of a fresh sound server waits up to 2 s for the null sink to wake up;
+  // waiting here once keeps that out of what the tests measure.
+  RunToEnd({"sh", "-c", std::string("parec --device=") + kMicrophone + " --latency-msec=10 | head -c 4096 >/dev/null"},
+           nullptr);
+  return tone;
 }
 
 AvSession::Tone::~Tone() {

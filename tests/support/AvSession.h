@@ -34,7 +34,8 @@ class AvSession {
   // Runs pactl against the session's sound server; the exit code (its output in *output).
   int Pactl(const std::vector<std::string>& args, std::string* output = nullptr) const;
 
-  // A sine played into the null sink (so the microphone hears it) while the object lives.
+  // A sine played into the null sink (so the microphone hears it) while the object lives; the
+  // microphone hears it when this returns.
   class Tone {
    public:
     ~Tone();
@@ -63,6 +64,15 @@ class AvSession {
   std::string m_display;
   std::unique_ptr<XConnection> m_x;
 };
+
+// Runs a program to its end: its exit code, and what it wrote (output and errors) in *output.
+int RunToEnd(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+// The sound of a media file as mono 16-bit samples at that rate (decoded by the ffmpeg
+// program); empty when it cannot be decoded.
+std::vector<std::int16_t> DecodeMono(const std::string& path, int sampleRate);
+// The length of a media file in seconds as ffprobe reads it; negative when it cannot.
+double ProbeDuration(const std::string& path);
 
 // The strongest frequency of mono 16-bit sound in Hz, to 10 Hz (scanned from 50 to 5000 Hz).
 int DominantFrequency(const std::vector<std::int16_t>& mono, int sampleRate);
