@@ -288,7 +288,9 @@ TRAMINO_API int32_t Tramino_GetAEffect(void* handle, int32_t* effect);
  * Devices and sound. The device functions answer a count and work before Tramino_InitLib.
  * ------------------------------------------------------------------------------------- */
 TRAMINO_API int32_t Tramino_GetCameras(char names[10][256], char paths[10][1024]);
-TRAMINO_API int32_t Tramino_GetAudioDevs(char names[][256]);
+/* Fills at most capacity slots of 256 bytes (each name cut to fit, always zero-terminated) and
+ * answers how many it filled. */
+TRAMINO_API int32_t Tramino_GetAudioDevs(char names[][256], int32_t capacity);
 TRAMINO_API int32_t Tramino_StartCheckSound(CheckSoundCB cb, void* user, void** outObj, int32_t deviceId);
 TRAMINO_API int32_t Tramino_StopCheckSound(void* obj);
 TRAMINO_API int32_t Tramino_SetSoundVolume(int32_t percent);

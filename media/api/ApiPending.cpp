@@ -67,14 +67,11 @@ int32_t Tramino_CapturePictureByPTime(void* handle, FrameInfo*, void**, int32_t*
   return NotOffered(__func__, handle);
 }
 
-int32_t Tramino_SetOutVParam(void* handle, const OutVParam*, int32_t, uint8_t) { return NotOffered(__func__, handle); }
-int32_t Tramino_SetOutMediaTypeXxFileName(void* handle, int32_t, const char*) { return NotOffered(__func__, handle); }
 int32_t Tramino_SetAEffect(void* handle, int32_t) { return NotOffered(__func__, handle); }
 int32_t Tramino_GetAEffect(void* handle, int32_t*) { return NotOffered(__func__, handle); }
 
 // No devices are listed: the answer is a count.
 int32_t Tramino_GetCameras(char[10][256], char[10][1024]) { return 0; }
-int32_t Tramino_GetAudioDevs(char[][256]) { return 0; }
 
 int32_t Tramino_StartCheckSound(CheckSoundCB, void*, void**, int32_t) { return NotOfferedWhenStarted(__func__); }
 int32_t Tramino_StopCheckSound(void* obj) {
@@ -93,9 +90,6 @@ int32_t Tramino_SetSoundVolume(int32_t) {
 }
 int32_t Tramino_GetSoundVolume(int32_t*) { return NotOfferedWhenStarted(__func__); }
 
-int32_t Tramino_CvtToPicture(const FrameInfo*, const void*, int32_t, int32_t, void**, int32_t*, int32_t, int32_t) {
-  return NotOfferedWhenStarted(__func__);
-}
 
 int32_t Tramino_CreateACaptureObj(::CAudioCapture**) { return NotOfferedWhenStarted(__func__); }
 void Tramino_DestroyACaptureObj(::CAudioCapture**) {}

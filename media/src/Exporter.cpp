@@ -6,6 +6,17 @@
 
 namespace tramino {
 
+OutVParam DefaultOutVParam() {
+  OutVParam params{};
+  params.recordAudio = 1;
+  params.micDevice = -1;
+  params.micVolume = -1;
+  params.haloColor = 0x00FF00;
+  params.haloColorLeft = 0xFF0000;
+  params.haloColorRight = 0x0000FF;
+  return params;
+}
+
 CExporter::CExporter() {
   ApiAwareLock guard(m_clipLock);
   try {
@@ -66,6 +77,21 @@ int CExporter::RegMarkCB(::MarkCB callback, void* user) {
 
 int CExporter::RegTaskJsCB(::TaskJsCB callback, void* user, std::int32_t) {
   m_callbacks.SetTaskJs(callback, user, 0);
+  return TRAMINO_OK;
+}
+
+int CExporter::SetOutput(const OutVParam& params, std::int32_t quality, bool stretch) {
+  ApiAwareLock guard(m_settingsLock);
+  m_outParams = params;
+  m_quality = quality;
+  m_stretch = stretch;
+  return TRAMINO_OK;
+}
+
+int CExporter::SetOutputFile(std::int32_t containerType, const char* path) {
+  ApiAwareLock guard(m_settingsLock);
+  m_containerType = containerType;
+  m_outputPath = path ? path : "";
   return TRAMINO_OK;
 }
 

@@ -7,12 +7,16 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "media/src/Instance.h"
 #include "media/src/InstanceCallbacks.h"
 #include "media/src/Player.h"
 
 namespace tramino {
+
+// The output record as an exporter starts with it.
+OutVParam DefaultOutVParam();
 
 class CExporter final : public CInstance {
  public:
@@ -26,6 +30,11 @@ class CExporter final : public CInstance {
   int RegMarkCB(::MarkCB callback, void* user) override;
   // The exporter keeps no extra value: its TaskJsCB always gets 0.
   int RegTaskJsCB(::TaskJsCB callback, void* user, std::int32_t extra) override;
+
+  // Output settings, copied as they are; they are checked when an export starts.
+  int SetOutput(const OutVParam& params, std::int32_t quality, bool stretch) override;
+  // A null path empties the stored one.
+  int SetOutputFile(std::int32_t containerType, const char* path) override;
 
   // Clips of an export always carry their own sound.
   int AddVideoClip(const char* source, bool sync, bool enableAudio, int probeArg, CClip** out) override;
@@ -54,6 +63,15 @@ class CExporter final : public CInstance {
   std::unique_ptr<CPlayer> m_player;
 
   InstanceCallbacks m_callbacks;
+
+  // Forwarded settings and the writer's lifetime.
+  std::mutex m_settingsLock;
+  // Guarded by m_settingsLock:
+  OutVParam m_outParams = DefaultOutVParam();
+  std::int32_t m_quality = 50;
+  bool m_stretch = false;
+  std::int32_t m_containerType = TRAMINO_CONTAINER_MP4;
+  std::string m_outputPath;
 };
 
 }  // namespace tramino
