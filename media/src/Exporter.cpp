@@ -3,6 +3,7 @@
 #include <new>
 
 #include "media/src/ApiLock.h"
+#include "media/src/ExporterPlan.h"
 
 namespace tramino {
 
@@ -31,6 +32,7 @@ CExporter::CExporter() {
 }
 
 CExporter::~CExporter() {
+  StopExport(1);
   {
     ApiAwareLock guard(m_clipLock);
     m_player.reset();
@@ -147,6 +149,109 @@ int CExporter::GetVideoSize(const void* clip, std::int32_t* width, std::int32_t*
   ApiAwareLock guard(m_clipLock);
   if (!m_player) return TRAMINO_E_MISSING;
   return m_player->GetVideoSize(clip, width, height);
+}
+
+}  // namespace tramino
+
+namespace tramino {
+
+std::int32_t CExporter::Sink(FrameInfo* info, const std::uint8_t* data, std::int32_t bytes,
+                             std::uint8_t noTrackAudio, void* self) {
+  auto* exporter = static_cast<CExporter*>(self);
+  if (!exporter) return TRAMINO_E_MISSING;
+  if (exporter->m_stopRequested && exporter->m_abortOnStop) return TRAMINO_OK;  // abandoned: dropped
+  CMediaWriter* writer = exporter->m_sinkWriter.load();
+  if (!writer || !info) return TRAMINO_E_MISSING;
+  return writer->PushFrame(*info, data, bytes,
+                           noTrackAudio ? CMediaWriter::FillSilence::Yes : CMediaWriter::FillSilence::No,
+                           CMediaWriter::Chroma::VU);
+}
+
+int CExporter::ReadSourceFacts(const void* clip, const OutVParam& params, SourceFacts* facts) {
+  if (!NeedsSourceFacts(params)) return TRAMINO_OK;
+  std::int32_t width = 0, height = 0, period = 0, bitRate = 0;
+  CClip* known = nullptr;
+  if (clip) {
+    m_player->WithClip(clip, StopFirst::No, TRAMINO_E_HANDLE, [&](CClip& c) {
+      known = &c;
+      return TRAMINO_OK;
+    });
+    // A clip the player does not hold is read all the same, as the media query does.
+    if (!known) known = static_cast<CClip*>(const_cast<void*>(clip));
+  }
+  const int result = m_player->GetMediaInfo(known, &width, &height, &period, &bitRate);
+  if (result != TRAMINO_OK) return result;
+  facts->width = width;
+  facts->height = height;
+  facts->framePeriodMs = period;
+  facts->bitRate = bitRate;
+  facts->audioOnly = known ? known->IsAudioOnly() : width <= 0 && height <= 0 && m_player->IsAudioOnlyTimeline();
+  return TRAMINO_OK;
+}
+
+bool CExporter::TimelineHasSound(const void* clip) {
+  // A clip the player does not hold counts as the whole timeline.
+  return m_player->HasSound(clip && m_player->HoldsClip(clip) ? clip : nullptr);
+}
+
+int CExporter::StartInnerPlayer(const void*) {
+  // The inner player's direct (non-rendering) run comes with the player's playback.
+  return TRAMINO_E_NOT_SUPPORTED;
+}
+
+int CExporter::RunExport(const void* clip) {
+  StopExport(1);
+  ApiAwareLock run(m_runLock);
+  ApiAwareLock clips(m_clipLock);
+  int result = TRAMINO_OK;
+  {
+    ApiAwareLock settings(m_settingsLock);
+    if (!m_player) return TRAMINO_E_NOT_STARTED;
+    SourceFacts facts;
+    result = ReadSourceFacts(clip, m_outParams, &facts);
+    if (result == TRAMINO_OK) {
+      const ExportPlan plan = PlanExport(m_outParams, facts, m_outParams.recordAudio && TimelineHasSound(clip));
+      try {
+        m_writer = std::make_unique<CMediaWriter>(m_stretch ? CImgConvert::Stretch::Never : CImgConvert::Stretch::Keep);
+      } catch (const std::bad_alloc&) {
+        result = TRAMINO_E_ALLOC;
+      }
+      if (result == TRAMINO_OK) {
+        if (plan.minFrameIntervalMs > 0) m_writer->SetMinFrameInterval(plan.minFrameIntervalMs);
+        result = m_writer->Open(m_containerType, plan.width, plan.height, plan.fps, m_quality,
+                                std::filesystem::path(m_outputPath), plan.bitRate, plan.withAudio);
+      }
+      if (result == TRAMINO_OK) m_sinkWriter = m_writer.get();
+    }
+  }
+  if (result == TRAMINO_OK) result = StartInnerPlayer(clip);
+  m_stopRequested = false;
+  m_abortOnStop = false;
+  m_running = true;
+  if (result != TRAMINO_OK) StopExport(1);
+  return result;
+}
+
+int CExporter::StopExport(int abort) {
+  ApiAwareLock run(m_runLock);
+  m_abortOnStop = abort != 0;
+  m_stopRequested = true;
+  if (!m_running) return TRAMINO_OK;
+  {
+    ApiAwareLock clips(m_clipLock);
+    if (m_player) m_player->Stop(abort);
+  }
+  int result = TRAMINO_OK;
+  {
+    ApiAwareLock settings(m_settingsLock);
+    m_sinkWriter = nullptr;
+    if (m_writer) {
+      result = m_writer->Close(abort ? CMediaWriter::CloseMode::Abort : CMediaWriter::CloseMode::Finish);
+      m_writer.reset();
+    }
+  }
+  m_running = false;
+  return result;
 }
 
 }  // namespace tramino

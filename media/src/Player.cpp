@@ -250,4 +250,23 @@ int CPlayer::Stop(int flag) {
   return TRAMINO_OK;
 }
 
+bool CPlayer::HasSound(const void* clip) {
+  {
+    ApiAwareLock guard(m_trackLock);
+    for (const AudioTrack& track : m_audioTracks) {
+      if (!track.clips.empty()) return true;
+    }
+  }
+  ApiAwareLock guard(m_listLock);
+  for (const auto& c : m_videoClips) {
+    if (c && (!clip || c.get() == clip) && c->HasAudio()) return true;
+  }
+  return false;
+}
+
+bool CPlayer::IsAudioOnlyTimeline() {
+  ApiAwareLock guard(m_listLock);
+  return m_videoClips.size() == 1 && m_videoClips.front() && m_videoClips.front()->IsAudioOnly();
+}
+
 }  // namespace tramino

@@ -42,6 +42,12 @@ class CPlayer final : public CInstance, private IClipOwner {
   // Stops whatever the player runs: the current clip's decoder and the play state.
   int Stop(int flag);
 
+  // What an export needs to know of the timeline. HasSound: the clip's own sound (null: any
+  // video clip's), or any audio track holding a clip. IsAudioOnlyTimeline: the video list is
+  // one clip whose source has sound only.
+  bool HasSound(const void* clip);
+  bool IsAudioOnlyTimeline();
+
  private:
   struct AudioTrack {
     int trackId = 0;
