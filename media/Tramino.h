@@ -216,7 +216,8 @@ TRAMINO_API int32_t Tramino_GetVMirrorLeftRight(void* handle, uint8_t* on);
 TRAMINO_API int32_t Tramino_SetVMirrorUpDown(void* handle, uint8_t on);
 TRAMINO_API int32_t Tramino_GetVMirrorUpDown(void* handle, uint8_t* on);
 TRAMINO_API int32_t Tramino_SetVRotateAngle(void* handle, int32_t degrees, COLORREF background);
-TRAMINO_API int32_t Tramino_GetVRotateAngle(void* handle);
+/* The angle last set with Tramino_SetVRotateAngle, in degrees as it was given (0 at first). */
+TRAMINO_API int32_t Tramino_GetVRotateAngle(void* handle, int32_t* degrees);
 TRAMINO_API int32_t Tramino_SetVEnableMark(void* handle, uint8_t on);
 TRAMINO_API int32_t Tramino_GetVEnableMark(void* handle, uint8_t* on);
 

@@ -11,10 +11,8 @@ using namespace tramino::api;
 extern "C" {
 
 int32_t Tramino_SetOutVParam(void* handle, const OutVParam* params, int32_t quality, uint8_t stretch) {
-  return WithInstance(__func__, handle, [&](CInstance& instance) -> std::int32_t {
-    if (!params) return TRAMINO_E_ARGUMENT;
-    return instance.SetOutput(*params, quality, stretch != 0);
-  });
+  return WithInstance(__func__, handle,
+                      [&](CInstance& instance) { return instance.SetOutput(params, quality, stretch != 0); });
 }
 
 int32_t Tramino_SetOutMediaTypeXxFileName(void* handle, int32_t containerType, const char* path) {

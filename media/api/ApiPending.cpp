@@ -46,7 +46,7 @@ int32_t Tramino_GetVMirrorLeftRight(void* handle, uint8_t*) { return NotOffered(
 int32_t Tramino_SetVMirrorUpDown(void* handle, uint8_t) { return NotOffered(__func__, handle); }
 int32_t Tramino_GetVMirrorUpDown(void* handle, uint8_t*) { return NotOffered(__func__, handle); }
 int32_t Tramino_SetVRotateAngle(void* handle, int32_t, COLORREF) { return NotOffered(__func__, handle); }
-int32_t Tramino_GetVRotateAngle(void* handle) { return NotOffered(__func__, handle); }
+int32_t Tramino_GetVRotateAngle(void* handle, int32_t*) { return NotOffered(__func__, handle); }
 int32_t Tramino_SetVEnableMark(void* handle, uint8_t) { return NotOffered(__func__, handle); }
 int32_t Tramino_GetVEnableMark(void* handle, uint8_t*) { return NotOffered(__func__, handle); }
 

@@ -82,9 +82,10 @@ int CExporter::RegTaskJsCB(::TaskJsCB callback, void* user, std::int32_t) {
   return TRAMINO_OK;
 }
 
-int CExporter::SetOutput(const OutVParam& params, std::int32_t quality, bool stretch) {
+int CExporter::SetOutput(const OutVParam* params, std::int32_t quality, bool stretch) {
+  if (!params) return TRAMINO_E_ARGUMENT;
   ApiAwareLock guard(m_settingsLock);
-  m_outParams = params;
+  m_outParams = *params;
   m_quality = quality;
   m_stretch = stretch;
   return TRAMINO_OK;

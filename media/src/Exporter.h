@@ -39,7 +39,7 @@ class CExporter final : public CInstance {
   int RegTaskJsCB(::TaskJsCB callback, void* user, std::int32_t extra) override;
 
   // Output settings, copied as they are; they are checked when an export starts.
-  int SetOutput(const OutVParam& params, std::int32_t quality, bool stretch) override;
+  int SetOutput(const OutVParam* params, std::int32_t quality, bool stretch) override;
   // A null path empties the stored one.
   int SetOutputFile(std::int32_t containerType, const char* path) override;
 

@@ -29,7 +29,7 @@ class CInstance {
   virtual int RegTaskJsCB(::TaskJsCB, void*, std::int32_t) { return TRAMINO_E_NOT_SUPPORTED; }
 
   // Output settings of the instances that write files (screen recorder, exporter).
-  virtual int SetOutput(const OutVParam&, std::int32_t /*quality*/, bool /*stretch*/) { return TRAMINO_E_NOT_SUPPORTED; }
+  virtual int SetOutput(const OutVParam*, std::int32_t /*quality*/, bool /*stretch*/) { return TRAMINO_E_NOT_SUPPORTED; }
   virtual int SetOutputFile(std::int32_t /*containerType*/, const char* /*path*/) { return TRAMINO_E_NOT_SUPPORTED; }
 
   // Clip list. *out receives the new clip.
