@@ -205,6 +205,7 @@ TRAMINO_API int32_t Tramino_SetVDrawViewUseGdi(void* handle, uint8_t useGdi);
 TRAMINO_API int32_t Tramino_GetVDrawViewUseGdi(void* handle, uint8_t* useGdi);
 TRAMINO_API int32_t Tramino_SetVEffect(void* handle, int32_t effect);
 TRAMINO_API int32_t Tramino_GetVEffect(void* handle, int32_t* effect);
+/* Lightness, contrast and saturation take -100..100; other values are refused with 2. */
 TRAMINO_API int32_t Tramino_SetVLightness(void* handle, int32_t value);
 TRAMINO_API int32_t Tramino_GetVLightness(void* handle, int32_t* value);
 TRAMINO_API int32_t Tramino_SetVContrast(void* handle, int32_t value);

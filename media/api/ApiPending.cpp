@@ -1,5 +1,5 @@
-// Interface functions whose engine parts (rendering, playback, effects, writing, capture,
-// devices, pictures) this library does not offer: after the common checks they answer 7.
+// Interface functions whose engine parts (writing, capture, sound devices, pictures) this
+// library does not offer: after the common checks they answer 7.
 #include "media/api/ApiCommon.h"
 
 using namespace tramino;
@@ -9,12 +9,6 @@ namespace {
 
 std::int32_t NotOffered(const char* function, void* handle) {
   return WithInstance(function, handle, [](CInstance&) { return TRAMINO_E_NOT_SUPPORTED; });
-}
-
-// Run, Stop, Pause and the first-frame grab treat an unknown handle like an unsupported type.
-std::int32_t NotOfferedAnyHandle(const char* function, void* handle) {
-  return WithInstance(
-      function, handle, [](CInstance&) { return TRAMINO_E_NOT_SUPPORTED; }, TRAMINO_E_NOT_SUPPORTED);
 }
 
 // Functions without a handle that still need a started library.
@@ -29,49 +23,8 @@ std::int32_t NotOfferedWhenStarted(const char* function) {
 
 extern "C" {
 
-int32_t Tramino_SetVPlayWnd(void* handle, HWND) { return NotOffered(__func__, handle); }
-int32_t Tramino_GetVPlayWnd(void* handle, HWND*) { return NotOffered(__func__, handle); }
-int32_t Tramino_SetVDrawViewUseGdi(void* handle, uint8_t) { return NotOffered(__func__, handle); }
-int32_t Tramino_GetVDrawViewUseGdi(void* handle, uint8_t*) { return NotOffered(__func__, handle); }
-int32_t Tramino_SetVEffect(void* handle, int32_t) { return NotOffered(__func__, handle); }
-int32_t Tramino_GetVEffect(void* handle, int32_t*) { return NotOffered(__func__, handle); }
-int32_t Tramino_SetVLightness(void* handle, int32_t) { return NotOffered(__func__, handle); }
-int32_t Tramino_GetVLightness(void* handle, int32_t*) { return NotOffered(__func__, handle); }
-int32_t Tramino_SetVContrast(void* handle, int32_t) { return NotOffered(__func__, handle); }
-int32_t Tramino_GetVContrast(void* handle, int32_t*) { return NotOffered(__func__, handle); }
-int32_t Tramino_SetVSaturation(void* handle, int32_t) { return NotOffered(__func__, handle); }
-int32_t Tramino_GetVSaturation(void* handle, int32_t*) { return NotOffered(__func__, handle); }
-int32_t Tramino_SetVMirrorLeftRight(void* handle, uint8_t) { return NotOffered(__func__, handle); }
-int32_t Tramino_GetVMirrorLeftRight(void* handle, uint8_t*) { return NotOffered(__func__, handle); }
-int32_t Tramino_SetVMirrorUpDown(void* handle, uint8_t) { return NotOffered(__func__, handle); }
-int32_t Tramino_GetVMirrorUpDown(void* handle, uint8_t*) { return NotOffered(__func__, handle); }
-int32_t Tramino_SetVRotateAngle(void* handle, int32_t, COLORREF) { return NotOffered(__func__, handle); }
-int32_t Tramino_GetVRotateAngle(void* handle, int32_t*) { return NotOffered(__func__, handle); }
-int32_t Tramino_SetVEnableMark(void* handle, uint8_t) { return NotOffered(__func__, handle); }
-int32_t Tramino_GetVEnableMark(void* handle, uint8_t*) { return NotOffered(__func__, handle); }
-
-int32_t Tramino_GetVFileFirstFrame(void* handle, ::CClip*, FrameInfo*, void**, int32_t*) {
-  return NotOfferedAnyHandle(__func__, handle);
-}
-int32_t Tramino_Run(void* handle, ::CClip*, uint8_t, int32_t, uint8_t, int32_t) {
-  return NotOfferedAnyHandle(__func__, handle);
-}
-int32_t Tramino_SeekPTimeXxStartPlay(void* handle, int32_t) { return NotOffered(__func__, handle); }
-int32_t Tramino_Stop(void* handle, int32_t) { return NotOfferedAnyHandle(__func__, handle); }
-int32_t Tramino_Pause(void* handle, uint8_t) { return NotOfferedAnyHandle(__func__, handle); }
-int32_t Tramino_Refresh(void* handle) { return NotOffered(__func__, handle); }
-int32_t Tramino_GetCsTotalTimes(void* handle, int32_t*) { return NotOffered(__func__, handle); }
-int32_t Tramino_GetCurPosTime(void* handle, int32_t*) { return NotOffered(__func__, handle); }
-int32_t Tramino_GetVSizeByPTime(void* handle, int32_t*, int32_t*, int32_t) { return NotOffered(__func__, handle); }
-int32_t Tramino_CapturePictureByPTime(void* handle, FrameInfo*, void**, int32_t*, int32_t) {
-  return NotOffered(__func__, handle);
-}
-
 int32_t Tramino_SetAEffect(void* handle, int32_t) { return NotOffered(__func__, handle); }
 int32_t Tramino_GetAEffect(void* handle, int32_t*) { return NotOffered(__func__, handle); }
-
-// No devices are listed: the answer is a count.
-int32_t Tramino_GetCameras(char[10][256], char[10][1024]) { return 0; }
 
 int32_t Tramino_StartCheckSound(CheckSoundCB, void*, void**, int32_t) { return NotOfferedWhenStarted(__func__); }
 int32_t Tramino_StopCheckSound(void* obj) {
@@ -89,7 +42,6 @@ int32_t Tramino_SetSoundVolume(int32_t) {
   });
 }
 int32_t Tramino_GetSoundVolume(int32_t*) { return NotOfferedWhenStarted(__func__); }
-
 
 int32_t Tramino_CreateACaptureObj(::CAudioCapture**) { return NotOfferedWhenStarted(__func__); }
 void Tramino_DestroyACaptureObj(::CAudioCapture**) {}

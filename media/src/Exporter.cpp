@@ -98,6 +98,56 @@ int CExporter::SetOutputFile(std::int32_t containerType, const char* path) {
   return TRAMINO_OK;
 }
 
+int CExporter::SetPlayWindow(HWND window) {
+  ApiAwareLock guard(m_settingsLock);
+  return m_player ? m_player->SetPlayWindow(window) : TRAMINO_E_MISSING;
+}
+
+int CExporter::GetPlayWindow(HWND* window) {
+  ApiAwareLock guard(m_settingsLock);
+  return m_player ? m_player->GetPlayWindow(window) : TRAMINO_E_MISSING;
+}
+
+int CExporter::SetPictureSetting(PictureSetting setting, std::int32_t value) {
+  ApiAwareLock guard(m_settingsLock);
+  return m_player ? m_player->SetPictureSetting(setting, value) : TRAMINO_E_MISSING;
+}
+
+int CExporter::GetPictureSetting(PictureSetting setting, std::int32_t* value) {
+  ApiAwareLock guard(m_settingsLock);
+  return m_player ? m_player->GetPictureSetting(setting, value) : TRAMINO_E_MISSING;
+}
+
+int CExporter::SetRotateAngle(std::int32_t degrees, COLORREF background) {
+  ApiAwareLock guard(m_settingsLock);
+  return m_player ? m_player->SetRotateAngle(degrees, background) : TRAMINO_E_MISSING;
+}
+
+int CExporter::GetRotateAngle(std::int32_t* degrees) {
+  ApiAwareLock guard(m_settingsLock);
+  return m_player ? m_player->GetRotateAngle(degrees) : TRAMINO_E_MISSING;
+}
+
+int CExporter::GetTotal(std::int32_t* ms) {
+  ApiAwareLock guard(m_settingsLock);
+  return m_player ? m_player->GetTotal(ms) : TRAMINO_E_MISSING;
+}
+
+int CExporter::GetPosition(std::int32_t* ms) {
+  ApiAwareLock guard(m_settingsLock);
+  return m_player ? m_player->GetPosition(ms) : TRAMINO_E_MISSING;
+}
+
+int CExporter::GetSizeAt(int timelineMs, std::int32_t* width, std::int32_t* height) {
+  ApiAwareLock guard(m_clipLock);
+  return m_player ? m_player->GetSizeAt(timelineMs, width, height) : TRAMINO_E_MISSING;
+}
+
+int CExporter::GrabFirstFrame(const void* clip, FrameInfo* info, void** buffer, std::int32_t* bytes) {
+  ApiAwareLock guard(m_clipLock);
+  return m_player ? m_player->GrabFirstFrame(clip, info, buffer, bytes) : TRAMINO_E_MISSING;
+}
+
 int CExporter::AddVideoClip(const char* source, bool sync, bool, int probeArg, CClip** out) {
   ApiAwareLock guard(m_clipLock);
   if (!m_player) return TRAMINO_E_MISSING;
@@ -190,14 +240,18 @@ int CExporter::ReadSourceFacts(const void* clip, const OutVParam& params, Source
   return TRAMINO_OK;
 }
 
-bool CExporter::TimelineHasSound(const void* clip) {
-  // A clip the player does not hold counts as the whole timeline.
-  return m_player->HasSound(clip && m_player->HoldsClip(clip) ? clip : nullptr);
-}
+bool CExporter::TimelineHasSound(const void* clip) { return m_player->HasSound(clip); }
 
-int CExporter::StartInnerPlayer(const void*) {
-  // The inner player's direct (non-rendering) run comes with the player's playback.
-  return TRAMINO_E_NOT_SUPPORTED;
+int CExporter::StartInnerPlayer(const void* clip) {
+  int sampleFormat = 0, channels = 0, sampleRate = 0, frameSamples = 0;
+  if (m_writer->GetAudioFormat(&sampleFormat, &channels, &sampleRate, &frameSamples)) {
+    // The player mixes track sound into a clip's own sound as 16-bit samples, so it delivers
+    // that and the writer converts each block to the encoder's format.
+    m_writer->SetAudioInputFormat(TRAMINO_SAMPLE_S16);
+    m_player->SetOutputAudioFormat(TRAMINO_SAMPLE_S16, channels, sampleRate, frameSamples);
+  }
+  m_player->SetFrameSink(&Sink, this);
+  return m_player->Run(clip, false, 0, false, 1);
 }
 
 int CExporter::RunExport(const void* clip) {

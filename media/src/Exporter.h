@@ -55,6 +55,26 @@ class CExporter final : public CInstance {
                    std::int32_t* bitRate) override;
   int GetVideoSize(const void* clip, std::int32_t* width, std::int32_t* height) override;
 
+  // Picture settings, forwarded to the inner player under the settings lock.
+  int SetPlayWindow(HWND window) override;
+  int GetPlayWindow(HWND* window) override;
+  int SetPictureSetting(PictureSetting setting, std::int32_t value) override;
+  int GetPictureSetting(PictureSetting setting, std::int32_t* value) override;
+  int SetRotateAngle(std::int32_t degrees, COLORREF background) override;
+  int GetRotateAngle(std::int32_t* degrees) override;
+
+  // Playback: Run exports and Stop finishes (flag 0) or abandons (1) the file. An export is
+  // never rendered, so seeking and pausing have nothing to do; refreshing and capturing the
+  // shown picture are not offered.
+  int Run(const void* clip, bool, int, bool, int) override { return RunExport(clip); }
+  int Seek(int) override { return TRAMINO_OK; }
+  int Stop(int flag) override { return StopExport(flag); }
+  int Pause(bool) override { return TRAMINO_OK; }
+  int GetTotal(std::int32_t* ms) override;
+  int GetPosition(std::int32_t* ms) override;
+  int GetSizeAt(int timelineMs, std::int32_t* width, std::int32_t* height) override;
+  int GrabFirstFrame(const void* clip, FrameInfo* info, void** buffer, std::int32_t* bytes) override;
+
   // Starts writing the timeline (null) or one of its clips; returns once the inner player
   // runs. The caller learns the end through TaskJsCB and then calls StopExport.
   int RunExport(const void* clip);

@@ -276,11 +276,52 @@ int CMediaWriter::PushAudio(const FrameInfo& info, const std::uint8_t* data, int
   return EncodeAudioLocked(info.ptsMs, data, bytes);
 }
 
+int CMediaWriter::SetAudioInputFormat(int sampleFormat) {
+  std::lock_guard guard(m_audioPushLock);
+  if (!m_audio) return TRAMINO_E_MISSING;
+  const AVSampleFormat input = ToAvSampleFormat(sampleFormat);
+  if (input == AV_SAMPLE_FMT_NONE) return TRAMINO_E_ARGUMENT;
+  m_inputConverter.reset();
+  m_inputSampleFormat = -1;
+  if (input == static_cast<AVSampleFormat>(m_sampleFormat)) return TRAMINO_OK;
+  AVCodecContext* c = m_audio->codec.get();
+  SwrContext* raw = nullptr;
+  if (swr_alloc_set_opts2(&raw, &c->ch_layout, c->sample_fmt, c->sample_rate, &c->ch_layout, input, c->sample_rate, 0,
+                          nullptr) < 0) {
+    return TRAMINO_E_ALLOC;
+  }
+  m_inputConverter.reset(raw);
+  if (swr_init(raw) < 0) {
+    m_inputConverter.reset();
+    return TRAMINO_E_ARGUMENT;
+  }
+  m_inputSampleFormat = input;
+  return TRAMINO_OK;
+}
+
 int CMediaWriter::EncodeAudioLocked(std::int64_t ptsMs, const std::uint8_t* data, int bytes) {
   WriterStream& stream = *m_audio;
   const auto format = static_cast<AVSampleFormat>(m_sampleFormat);
   const int frameBytes = av_samples_get_buffer_size(nullptr, m_channels, m_frameSamples, format, 1);
   if (frameBytes <= 0) return TRAMINO_E_ENCODE;
+  if (data && m_inputConverter) {
+    const auto input = static_cast<AVSampleFormat>(m_inputSampleFormat);
+    const int inputBytes = av_samples_get_buffer_size(nullptr, m_channels, m_frameSamples, input, 1);
+    if (bytes < inputBytes) return TRAMINO_E_ARGUMENT;
+    m_converted.resize(static_cast<std::size_t>(frameBytes));
+    std::uint8_t* in[AV_NUM_DATA_POINTERS] = {};
+    std::uint8_t* out[AV_NUM_DATA_POINTERS] = {};
+    int inLinesize = 0;
+    int outLinesize = 0;
+    if (av_samples_fill_arrays(in, &inLinesize, data, m_channels, m_frameSamples, input, 1) < 0 ||
+        av_samples_fill_arrays(out, &outLinesize, m_converted.data(), m_channels, m_frameSamples, format, 1) < 0 ||
+        swr_convert(m_inputConverter.get(), out, m_frameSamples, const_cast<const std::uint8_t**>(in),
+                    m_frameSamples) != m_frameSamples) {
+      return TRAMINO_E_ENCODE;
+    }
+    data = m_converted.data();
+    bytes = frameBytes;
+  }
   if (!data) {
     if (m_silence.size() != static_cast<std::size_t>(frameBytes)) {
       // Unsigned 8-bit silence is the middle value; every other format's is zero.
@@ -502,6 +543,9 @@ void CMediaWriter::ReleaseAll() {
   m_frameSamples = 0;
   m_silence.clear();
   m_silence.shrink_to_fit();
+  m_inputSampleFormat = -1;
+  m_inputConverter.reset();
+  m_converted.clear();
 }
 
 }  // namespace tramino

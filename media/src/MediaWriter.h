@@ -64,6 +64,10 @@ class CMediaWriter {
   // removed otherwise. Closing a closed writer answers 0.
   int Close(CloseMode mode);
 
+  // Sound blocks arrive in this interface sample format (same channels, rate and block size)
+  // and are converted to the encoder's. Set after Open; Close forgets it.
+  int SetAudioInputFormat(int sampleFormat);
+
   // Sound timestamps from the running sample count instead of the pushed times (for sound that
   // arrives without gaps, as from a microphone). Set after Open.
   void SetAudioPtsFromSamples(bool on) { m_audioPtsFromSamples = on; }
@@ -125,6 +129,11 @@ class CMediaWriter {
   int m_channels = 0;
   int m_frameSamples = 0;
   std::vector<std::uint8_t> m_silence;
+  // Guarded by m_audioPushLock: the input format when it is not the encoder's (-1), and the
+  // converter and buffer that turn one block into the encoder's format.
+  int m_inputSampleFormat = -1;
+  Resampler m_inputConverter;
+  std::vector<std::uint8_t> m_converted;
 
   std::mutex m_videoPushLock;  // one video pusher at a time
   std::mutex m_audioPushLock;  // the sound pusher and the silence generator
