@@ -45,6 +45,8 @@ ContainerFacts ReadContainer(const std::filesystem::path& path) {
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
       ++facts.videoPackets;
       facts.videoEndMs = std::max(facts.videoEndMs, endMs);
+      facts.lastVideoMs = std::max(facts.lastVideoMs, av_rescale_q(pts, stream->time_base, AVRational{1, 1000}) -
+                                                          av_rescale_q(stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time, stream->time_base, AVRational{1, 1000}));
     } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
       ++facts.audioPackets;
       facts.audioEndMs = std::max(facts.audioEndMs, endMs);

@@ -18,7 +18,8 @@ struct ContainerFacts {
   int height = 0;
   int videoPackets = 0;
   int audioPackets = 0;
-  std::int64_t videoEndMs = 0;  // end of the last picture
+  std::int64_t videoEndMs = 0;   // end of the last picture
+  std::int64_t lastVideoMs = 0;  // start of the last picture
   std::int64_t audioEndMs = 0;  // end of the last sound packet
 };
 ContainerFacts ReadContainer(const std::filesystem::path& path);
