@@ -149,6 +149,7 @@ int CRender::Init(HWND window, CClip* clip, int startPosMs, std::vector<AudioTra
   m_view->SetUseGdi(m_useGdi);
   m_clip = clip;
   m_activeClip = clip;
+  m_shownUnreleased = false;
   m_stopped = false;
   return TRAMINO_OK;
 }
@@ -269,6 +270,10 @@ bool CRender::DrawOneFrame(int* durationMs, bool advance, bool* ended) {
   {
     std::lock_guard clipGuard(m_clip->Lock());
     decoder = m_clip->Decoder();
+    // The picture on screen is let go only when the next one is wanted, so that a redraw or a
+    // capture in between gets the picture on screen, not the one after it.
+    if (advance && m_shownUnreleased && decoder) decoder->MarkHeld(true);
+    if (advance) m_shownUnreleased = false;
   }
   // The decoder stays while this renderer shows the clip: clips are only reopened or deleted
   // after the player stopped. The read may wait for a picture; Stop makes it return.
@@ -287,10 +292,9 @@ bool CRender::DrawOneFrame(int* durationMs, bool advance, bool* ended) {
   const int pts = info->ptsMs;
   const int duration = info->durationMs;
   if (advance) {
-    std::lock_guard clipGuard(m_clip->Lock());
-    decoder->MarkHeld(true);
+    m_shownUnreleased = true;
+    PlaySound(pts, duration);
   }
-  if (advance) PlaySound(pts, duration);
   if (durationMs) *durationMs = duration;
   return true;
 }

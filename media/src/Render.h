@@ -102,7 +102,7 @@ class CRender {
   int m_trackOffsetMs = 0;
   std::unique_ptr<CDrawView> m_view;
   std::unique_ptr<CSoundOut> m_soundOut;
-  std::vector<std::uint8_t> m_trackMix;
+  bool m_shownUnreleased = false;  // the pool slot on screen is still the reader's
 
   std::atomic<CClip*> m_activeClip{nullptr};  // m_clip, readable without m_lock
   std::atomic<bool> m_paused{false};

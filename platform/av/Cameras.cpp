@@ -81,6 +81,8 @@ std::optional<CameraInput> ResolveCamera(const std::string& name, const std::str
     CameraInput input{"lavfi", fake.path.substr(std::strlen("lavfi:")), {}};
     // The size becomes the test source's own option.
     if (!size.empty()) input.url += (input.url.find('=') == std::string::npos ? "=size=" : ":size=") + size;
+    // Test sources make pictures as fast as they are read; a camera gives them in real time.
+    input.url += ",realtime";
     return input;
   }
   for (const CameraDevice& device : RealCameras()) {

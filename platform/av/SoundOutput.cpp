@@ -2,6 +2,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <thread>
@@ -62,13 +63,19 @@ struct SoundOutput::Impl {
            !PA_CONTEXT_IS_GOOD(pa_context_get_state(context));
   }
 
-  // Under the lock: forgets the buffers the sink has played.
+  // Under the lock: forgets the buffers the server has taken into the sink. The server's own
+  // read position is used, not an interpolated clock: a server that stopped answering must
+  // look stopped.
   void Prune() {
-    pa_usec_t usec = 0;
-    if (pa_stream_get_time(stream, &usec) == 0) {
-      const auto bytes = static_cast<std::int64_t>(pa_usec_to_bytes(usec, &spec));
-      if (bytes > played) played = bytes;
-    }
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    if (!timing || timing->read_index_corrupt) return PruneTo(played);
+    // What the sink holds has been taken, not yet played.
+    const auto held = static_cast<std::int64_t>(pa_usec_to_bytes(timing->sink_usec, &spec));
+    PruneTo(std::max(played, timing->read_index - held));
+  }
+
+  void PruneTo(std::int64_t position) {
+    played = position;
     while (!bufferEnds.empty() && bufferEnds.front() <= played) bufferEnds.pop_front();
   }
 
@@ -110,8 +117,7 @@ struct SoundOutput::Impl {
       attr.prebuf = static_cast<std::uint32_t>(-1);
       attr.minreq = static_cast<std::uint32_t>(-1);
       attr.fragsize = static_cast<std::uint32_t>(-1);
-      const auto flags =
-          static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+      const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_AUTO_TIMING_UPDATE);
       if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
         return FailLocked(std::string("pa_stream_connect_playback: ") + pa_strerror(pa_context_errno(context)));
       }
@@ -190,6 +196,10 @@ struct SoundOutput::Impl {
         [&] { return StreamBroken(); }, limit);
     if (drain) {
       LoopLock lock(loop);
+      if (pa_operation_get_state(drain) == PA_OPERATION_DONE) {
+        played = written;
+        bufferEnds.clear();
+      }
       pa_operation_unref(drain);
     }
     if (!done) gaveUp = true;
