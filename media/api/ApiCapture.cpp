@@ -1,5 +1,6 @@
 // Microphones, the level check, the microphone volume, the screen recorder's audio effect and
 // the audio capture to a file (dubbing).
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -44,14 +45,14 @@ int32_t Tramino_GetAEffect(void* handle, int32_t* effect) {
   return WithInstance(__func__, handle, [&](CInstance& instance) { return instance.GetAEffect(effect); });
 }
 
-int32_t Tramino_GetAudioDevs(char names[][256]) {
+int32_t Tramino_GetAudioDevs(char names[][256], int32_t capacity) {
   return Guarded(__func__, [&]() -> std::int32_t {
+    if (!names || capacity <= 0) return 0;
     auto microphones = platform::av::ListMicrophones();
     if (!microphones) return 0;
-    if (names) {
-      for (std::size_t i = 0; i < microphones->size(); ++i) CopyName((*microphones)[i].description, names[i], 256);
-    }
-    return static_cast<std::int32_t>(microphones->size());
+    const auto count = std::min(microphones->size(), static_cast<std::size_t>(capacity));
+    for (std::size_t i = 0; i < count; ++i) CopyName((*microphones)[i].description, names[i], 256);
+    return static_cast<std::int32_t>(count);
   });
 }
 

@@ -31,9 +31,9 @@ class SoundInApiTest : public testing::Test {
 
 TEST_F(SoundInApiTest, ListsMicrophonesWithoutMonitors) {
   char names[4][256] = {};
-  ASSERT_EQ(Tramino_GetAudioDevs(names), 1);
+  ASSERT_EQ(Tramino_GetAudioDevs(names, 4), 1);
   EXPECT_STREQ(names[0], AvSession::kMicrophoneDescription);
-  EXPECT_EQ(Tramino_GetAudioDevs(nullptr), 1) << "a count alone";
+  EXPECT_EQ(Tramino_GetAudioDevs(names, 0), 0) << "no room, nothing filled";
 }
 
 TEST_F(SoundInApiTest, LevelCheckDeliversBuffersUntilStopped) {

@@ -86,6 +86,57 @@ double ProbeDuration(const std::string& path) {
   }
 }
 
+namespace {
+
+// Starts the servers in folder; their environment lines, or an error text.
+bool StartServers(const std::string& folder, const std::vector<std::string>& extra, std::string* output) {
+  std::vector<std::string> argv = {kScript, "start", folder};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  return RunToEnd(argv, output) == 0;
+}
+
+// Takes over the KEY=value lines the script prints; the value of DISPLAY.
+std::string ExportEnvironment(const std::string& lines) {
+  std::string display;
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) {
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string name = line.substr(0, equals), value = line.substr(equals + 1);
+    setenv(name.c_str(), value.c_str(), 1);
+    if (name == "DISPLAY") display = value;
+  }
+  return display;
+}
+
+}  // namespace
+
+SoundServer::SoundServer() : m_folder(MakeTempDir("sound-server")) {
+  std::string env;
+  m_running = StartServers(m_folder.string(), {}, &env);
+  if (m_running) ExportEnvironment(env);
+}
+
+SoundServer::~SoundServer() {
+  RunToEnd({kScript, "stop", m_folder.string()}, nullptr);
+  unsetenv("PULSE_SERVER");
+  unsetenv("DISPLAY");
+}
+
+int SoundServer::Pid() const {
+  std::ifstream in(m_folder / "pulse.pid");
+  int pid = 0;
+  in >> pid;
+  return m_running ? pid : 0;
+}
+
+NoSoundServer::NoSoundServer() {
+  const std::filesystem::path nowhere = MakeTempDir("no-sound") / "native";
+  setenv("PULSE_SERVER", ("unix:" + nowhere.string()).c_str(), 1);
+}
+
+NoSoundServer::~NoSoundServer() { unsetenv("PULSE_SERVER"); }
+
 struct AvSession::XConnection {
   xcb_connection_t* connection = nullptr;
   xcb_screen_t* screen = nullptr;
@@ -102,19 +153,11 @@ AvSession& AvSession::Get() {
 AvSession::AvSession() {
   m_dir = (TestHome() / "av-session").string();
   std::string env;
-  const int code = RunToEnd({kScript, "start", m_dir, "1280x720x24", std::to_string(getpid())}, &env);
-  if (code != 0) {
+  if (!StartServers(m_dir, {"1280x720x24", std::to_string(getpid())}, &env)) {
     ADD_FAILURE() << "the test's X and sound servers did not start: " << env;
     return;
   }
-  std::istringstream lines(env);
-  for (std::string line; std::getline(lines, line);) {
-    const auto equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    const std::string name = line.substr(0, equals), value = line.substr(equals + 1);
-    setenv(name.c_str(), value.c_str(), 1);
-    if (name == "DISPLAY") m_display = value;
-  }
+  m_display = ExportEnvironment(env);
   // Nothing may reach the developer's own sound server through its usual places.
   setenv("XDG_RUNTIME_DIR", (m_dir + "/runtime").c_str(), 1);
   setenv("PULSE_RUNTIME_PATH", (m_dir + "/pulse").c_str(), 1);

@@ -1,12 +1,11 @@
-// The private desktop of a test process: an X server and a sound server of its own
-// (tests/support/av-session.sh), started on first use in the test HOME, with DISPLAY and
-// PULSE_SERVER pointing at them from then on, so no test ever touches the developer's screen
-// or sound. The sound server has a null sink (the default sink) and a microphone that hears
-// what is played into it (the default source). Both servers stop when the process ends, also
-// when it crashes.
+// Private X and sound servers for tests (tests/support/av-session.sh), so that no test ever
+// touches the developer's screen or sound: DISPLAY and PULSE_SERVER point at them while they
+// run. The sound server has a null sink "velmar_null" (the default sink) and a microphone
+// "velmar_mic" that hears what is played into it (the default source).
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,35 @@
 
 namespace testing_support {
 
+// Servers for the length of one test: started in a fresh folder below the test HOME, ended
+// (and PULSE_SERVER and DISPLAY removed) by the destructor.
+class SoundServer {
+ public:
+  SoundServer();
+  ~SoundServer();
+  SoundServer(const SoundServer&) = delete;
+  SoundServer& operator=(const SoundServer&) = delete;
+
+  bool Running() const { return m_running; }
+  // The sound server's process id (for tests that stop and continue it), 0 when not running.
+  int Pid() const;
+  const std::filesystem::path& Folder() const { return m_folder; }
+
+ private:
+  std::filesystem::path m_folder;
+  bool m_running = false;
+};
+
+// Removes PULSE_SERVER for its lifetime and points the client at a socket that does not
+// exist, so that sound output finds no server.
+class NoSoundServer {
+ public:
+  NoSoundServer();
+  ~NoSoundServer();
+};
+
+// The servers of a whole test process, started on first use in the test HOME and kept until
+// the process ends (also when it crashes), for tests that share one desktop.
 class AvSession {
  public:
   static constexpr const char* kSink = "velmar_null";
