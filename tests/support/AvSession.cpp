@@ -109,26 +109,39 @@ std::string ExportEnvironment(const std::string& lines) {
   return display;
 }
 
+int ReadPid(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  int pid = 0;
+  in >> pid;
+  return pid;
+}
+
 }  // namespace
 
-SoundServer::SoundServer() : m_folder(MakeTempDir("sound-server")) {
+SoundServer::SoundServer(const std::string& screen) : m_folder(MakeTempDir("sound-server")) {
+  for (const char* name : {"PULSE_SERVER", "DISPLAY"}) {
+    const char* value = std::getenv(name);
+    m_previous.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+  }
   std::string env;
-  m_running = StartServers(m_folder.string(), {}, &env);
-  if (m_running) ExportEnvironment(env);
+  m_running = StartServers(m_folder.string(), screen.empty() ? std::vector<std::string>{} : std::vector{screen}, &env);
+  if (m_running) m_display = ExportEnvironment(env);
 }
 
 SoundServer::~SoundServer() {
   RunToEnd({kScript, "stop", m_folder.string()}, nullptr);
-  unsetenv("PULSE_SERVER");
-  unsetenv("DISPLAY");
+  for (const auto& [name, value] : m_previous) {
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
 }
 
-int SoundServer::Pid() const {
-  std::ifstream in(m_folder / "pulse.pid");
-  int pid = 0;
-  in >> pid;
-  return m_running ? pid : 0;
-}
+int SoundServer::Pid() const { return m_running ? ReadPid(m_folder / "pulse.pid") : 0; }
+
+int SoundServer::XServerPid() const { return m_running ? ReadPid(m_folder / "xvfb.pid") : 0; }
 
 NoSoundServer::NoSoundServer() {
   const std::filesystem::path nowhere = MakeTempDir("no-sound") / "native";
@@ -153,7 +166,9 @@ AvSession& AvSession::Get() {
 AvSession::AvSession() {
   m_dir = (TestHome() / "av-session").string();
   std::string env;
-  if (!StartServers(m_dir, {"1280x720x24", std::to_string(getpid())}, &env)) {
+  const std::string screen =
+      std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+  if (!StartServers(m_dir, {screen, std::to_string(getpid())}, &env)) {
     ADD_FAILURE() << "the test's X and sound servers did not start: " << env;
     return;
   }
@@ -243,6 +258,35 @@ void AvSession::SetButton(int button, bool down) {
   xcb_test_fake_input(c, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(button),
                       XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+void PaintScreen(const std::string& display, std::uint32_t rgb) {
+  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    ADD_FAILURE() << "no X server " << display;
+    return;
+  }
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  // The pixel value of the colour in the root window's visual.
+  std::uint32_t pixel = 0;
+  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d)) {
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+      if (v.data->visual_id != screen->root_visual) continue;
+      auto scale = [](std::uint32_t value8, std::uint32_t mask) {
+        int shift = 0;
+        while (mask && !((mask >> shift) & 1)) ++shift;
+        const std::uint32_t max = mask >> shift;
+        return ((value8 * max + 127) / 255) << shift;
+      };
+      pixel = scale((rgb >> 16) & 0xFF, v.data->red_mask) | scale((rgb >> 8) & 0xFF, v.data->green_mask) |
+              scale(rgb & 0xFF, v.data->blue_mask);
+    }
+  }
+  xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXEL, &pixel);
+  xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  xcb_disconnect(c);
 }
 
 int DominantFrequency(const std::vector<std::int16_t>& mono, int sampleRate) {

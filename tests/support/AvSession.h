@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,11 @@
 namespace testing_support {
 
 // Servers for the length of one test: started in a fresh folder below the test HOME, ended
-// (and PULSE_SERVER and DISPLAY removed) by the destructor.
+// by the destructor, which gives PULSE_SERVER and DISPLAY back their earlier values.
 class SoundServer {
  public:
-  SoundServer();
+  // screen: the X screen as WIDTHxHEIGHTxDEPTH, empty for the script's default.
+  explicit SoundServer(const std::string& screen = "");
   ~SoundServer();
   SoundServer(const SoundServer&) = delete;
   SoundServer& operator=(const SoundServer&) = delete;
@@ -26,11 +28,16 @@ class SoundServer {
   bool Running() const { return m_running; }
   // The sound server's process id (for tests that stop and continue it), 0 when not running.
   int Pid() const;
+  // The X server's process id (for tests that end it under a recording).
+  int XServerPid() const;
   const std::filesystem::path& Folder() const { return m_folder; }
+  const std::string& Display() const { return m_display; }
 
  private:
   std::filesystem::path m_folder;
   bool m_running = false;
+  std::string m_display;
+  std::vector<std::pair<std::string, std::optional<std::string>>> m_previous;  // environment to give back
 };
 
 // Removes PULSE_SERVER for its lifetime and points the client at a socket that does not
@@ -49,8 +56,8 @@ class AvSession {
   static constexpr const char* kSinkMonitor = "velmar_null.monitor";
   static constexpr const char* kMicrophone = "velmar_mic";
   static constexpr const char* kMicrophoneDescription = "Test-Microphone";
-  static constexpr int kScreenWidth = 1280;
-  static constexpr int kScreenHeight = 720;
+  static constexpr int kScreenWidth = 1366;
+  static constexpr int kScreenHeight = 768;
 
   // The session, started on first use; a test that needs it asserts Ok().
   static AvSession& Get();
@@ -92,6 +99,9 @@ class AvSession {
   std::string m_display;
   std::unique_ptr<XConnection> m_x;
 };
+
+// Fills the whole screen of that X server with one colour (0xRRGGBB), whatever its depth.
+void PaintScreen(const std::string& display, std::uint32_t rgb);
 
 // Runs a program to its end: its exit code, and what it wrote (output and errors) in *output.
 int RunToEnd(const std::vector<std::string>& argv, std::string* output = nullptr);
