@@ -122,10 +122,10 @@ void Print(const char* who, int fps, int seconds, const Outcome& o) {
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-  char folderTemplate[] = "/tmp/bench-screen-XXXXXX";
-  const char* tmp = mkdtemp(folderTemplate);
-  if (!tmp) return 1;
-  const fs::path folder = tmp;
+  std::string folderTemplate = (fs::temp_directory_path() / "bench-screen-XXXXXX").string();
+  const char* made = mkdtemp(folderTemplate.data());
+  if (!made) return 1;
+  const fs::path folder = made;
   const std::string script = std::string(VELMAR_SOURCE_DIR) + "/tests/support/av-session.sh";
 
   // A private X server, so that nothing of the user's own desktop is recorded.
