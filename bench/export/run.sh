@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # bench/export/run.sh <build-folder> [seconds]
+# The folder is configured with -DCMAKE_BUILD_TYPE=Release -DVELMAR_BUILD_BENCH=ON.
 # Exports a generated 1920x1080 25 fps H.264 + AAC file (30 s by default) to MP4 with libx264
 # at the same preset, bit rate and automatic thread count three ways, one after another:
 # the engine's exporter (bench_export), the ffmpeg program and melt. Prints wall time, CPU time
