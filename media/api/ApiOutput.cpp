@@ -36,10 +36,8 @@ int32_t Tramino_CvtToPicture(const FrameInfo* info, const void* pixels, int32_t 
   });
 }
 
-int32_t Tramino_GetAudioDevs(char names[][256], int32_t capacity) {
-  // No sound input layer is linked in yet: no devices.
-  if (!names || capacity <= 0) return 0;
-  return 0;
-}
+// The names come from the sound input layer's list of microphones, whose order is the device
+// id that the microphone functions take; until that layer is linked in there are none.
+int32_t Tramino_GetAudioDevs(char[][256], int32_t) { return 0; }
 
 }  // extern "C"
