@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "skin/ZBParseBase.h"
+#include "skin/ZBSkinRecords.h"
 #include "skin/ZBXMLElement.h"
 
 class ZBSkinLoader : public ZBParseBase {
@@ -64,6 +65,22 @@ class ZBSkinLoader : public ZBParseBase {
     std::unique_ptr<ZBXMLElement> m_owned;
   };
   Document OpenDocument() const;
+
+  // Element parsers shared by the tables and the skinned classes. A colour or rectangle value
+  // is either "[name]" of the Colors or Rects table (a missing entry fails) or written out.
+  BOOL ParseColorRef(std::string value, COLORREF& out) const;
+  BOOL ParseRectRef(std::string value, RECT& out) const;
+  // A Border element (anything else, null included, is left alone and gives TRUE). Outputs
+  // the element does not mention keep what the caller put in them.
+  BOOL ParseBorder(const ZBXMLElement* element, BOOL& resizing, COLORREF& color, int& left, int& top, int& right,
+                   int& bottom) const;
+  // The Part children of a Parts element (anything else gives TRUE); a part without name or
+  // rectangle, or a name given twice, fails.
+  BOOL ParseParts(const ZBXMLElement* element, ZBPartMap& parts) const;
+  // One state look of an anchor: "<fill|border|widths>" or a sprite rectangle. Empty: TRUE.
+  BOOL ParseStateBackground(const std::string& value, _ZB_STATEBG& background) const;
+  // The Size of a Layout element.
+  BOOL ParseLayout(const ZBXMLElement* element, SIZE& out) const;
 
   // The folder that file-mode skin files are looked up below (the program folder).
   void SetProgramFolder(const std::filesystem::path& folder) { m_programFolder = folder; }
