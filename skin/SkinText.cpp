@@ -66,16 +66,18 @@ int Saturate(bool negative, long long magnitude) {
   return static_cast<int>(v);
 }
 
+// Moves p past leading white space and a sign; true for a minus.
+bool SkipSpaceAndSign(std::string_view text, std::size_t& p) {
+  while (p < text.size() && IsCSpace(text[p])) ++p;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) return text[p++] == '-';
+  return false;
+}
+
 }  // namespace
 
 bool ScanInt(std::string_view text, std::size_t& pos, int& value) {
   std::size_t p = pos;
-  while (p < text.size() && IsCSpace(text[p])) ++p;
-  bool negative = false;
-  if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
-    negative = text[p] == '-';
-    ++p;
-  }
+  const bool negative = SkipSpaceAndSign(text, p);
   long long magnitude = 0;
   if (p < text.size() && text[p] == '0') {
     // "0x" needs a hex digit after it to count as hexadecimal; "0x" alone reads as 0.
@@ -108,12 +110,7 @@ int ScanIntList(std::string_view text, int* values, int count) {
 
 int ToInt(std::string_view text) {
   std::size_t p = 0;
-  while (p < text.size() && IsCSpace(text[p])) ++p;
-  bool negative = false;
-  if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
-    negative = text[p] == '-';
-    ++p;
-  }
+  const bool negative = SkipSpaceAndSign(text, p);
   long long magnitude = 0;
   ReadDigits(text, p, 10, magnitude);
   return Saturate(negative, magnitude);

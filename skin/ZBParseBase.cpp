@@ -14,6 +14,14 @@ BOOL ZBParseBase::ParseRectValue(std::string_view text, RECT& out) {
   return TRUE;
 }
 
+BOOL ZBParseBase::ParseSizeValue(std::string_view text, SIZE& out) {
+  if (text.empty()) return FALSE;
+  int v[2] = {0, 0};
+  skin::ScanIntList(text, v, 2);
+  out = SIZE{v[0], v[1]};
+  return TRUE;
+}
+
 BOOL ZBParseBase::ParseColorValue(std::string_view text, COLORREF& out) {
   if (text.empty()) return FALSE;
   int v[3] = {0, 0, 0};
@@ -29,12 +37,7 @@ BOOL ZBParseBase::ParseRectAttr(const ZBXMLElement& element, RECT& out) {
 
 BOOL ZBParseBase::ParseSizeAttr(const ZBXMLElement& element, SIZE& out) {
   out = SIZE{};
-  const std::string text = element.GetAttribute("Size");
-  if (text.empty()) return FALSE;
-  int v[2] = {0, 0};
-  skin::ScanIntList(text, v, 2);
-  out = SIZE{v[0], v[1]};
-  return TRUE;
+  return ParseSizeValue(element.GetAttribute("Size"), out);
 }
 
 BOOL ZBParseBase::StripBrackets(std::string& text) {

@@ -26,6 +26,8 @@ class ZBParseBase {
   // "x,y,w,h" into left x, top y, right x + w, bottom y + h. FALSE for an empty text; fields
   // that do not convert count as 0.
   static BOOL ParseRectValue(std::string_view text, RECT& out);
+  // "w,h"; FALSE for an empty text.
+  static BOOL ParseSizeValue(std::string_view text, SIZE& out);
   // "r,g,b" into the COLORREF of the low byte of each number; FALSE for an empty text.
   static BOOL ParseColorValue(std::string_view text, COLORREF& out);
   // The attribute "Rect" or "Size" of an element; the output is emptied first.

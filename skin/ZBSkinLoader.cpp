@@ -71,14 +71,8 @@ BOOL ZBSkinLoader::ParseTable(const ZBXMLElement& section, std::string_view item
 
 BOOL ZBSkinLoader::ParseSection(const ZBXMLElement& section) {
   if (section.NameIs("Sizes")) {
-    return ParseTable(section, "Size", m_sizes, [](const ZBXMLElement& e, SIZE& out) {
-      const std::string value = e.GetAttribute("Value");
-      if (value.empty()) return false;
-      int v[2] = {0, 0};
-      skin::ScanIntList(value, v, 2);
-      out = SIZE{v[0], v[1]};
-      return true;
-    });
+    return ParseTable(section, "Size", m_sizes,
+                      [](const ZBXMLElement& e, SIZE& out) { return ParseSizeValue(e.GetAttribute("Value"), out) != 0; });
   }
   if (section.NameIs("Rects")) {
     return ParseTable(section, "Rect", m_rects,

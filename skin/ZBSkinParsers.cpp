@@ -83,9 +83,5 @@ BOOL ZBSkinLoader::ParseLayout(const ZBXMLElement* element, SIZE& out) const {
   std::string value = element->GetAttribute("Size");
   if (StripBrackets(value)) return GetSize(value, out);
   out = SIZE{};
-  if (value.empty()) return FALSE;
-  int v[2] = {0, 0};
-  skin::ScanIntList(value, v, 2);
-  out = SIZE{v[0], v[1]};
-  return TRUE;
+  return ParseSizeValue(value, out);
 }

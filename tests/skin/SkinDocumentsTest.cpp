@@ -26,16 +26,23 @@ std::vector<std::string> Placeholders(const std::string& text) {
   return found;
 }
 
-// Key -> text, in document order, from every Strings section.
-std::vector<std::pair<std::string, std::string>> Texts(const ZBXMLElement& root) {
-  std::vector<std::pair<std::string, std::string>> texts;
+// Calls fn(table, item) for every item of every table of the Public sections, in order.
+template <typename Fn>
+void ForEachPublicItem(const ZBXMLElement& root, Fn fn) {
   for (const auto& section : root.Children()) {
     if (!section->NameIs("public")) continue;
     for (const auto& table : section->Children()) {
-      if (!table->NameIs("strings")) continue;
-      for (const auto& item : table->Children()) texts.emplace_back(item->GetAttribute("name"), item->GetAttribute("value"));
+      for (const auto& item : table->Children()) fn(*table, *item);
     }
   }
+}
+
+// Key -> text, in document order, from every Strings section.
+std::vector<std::pair<std::string, std::string>> Texts(const ZBXMLElement& root) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  ForEachPublicItem(root, [&](const ZBXMLElement& table, const ZBXMLElement& item) {
+    if (table.NameIs("strings")) texts.emplace_back(item.GetAttribute("name"), item.GetAttribute("value"));
+  });
   return texts;
 }
 
@@ -111,12 +118,9 @@ TEST(ShippedSkin, BothLanguagesHaveTheSameStructure) {
 // Names of every public table: table element name -> entry names.
 std::map<std::string, std::set<std::string>> PublicNames(const ZBXMLElement& root) {
   std::map<std::string, std::set<std::string>> names;
-  for (const auto& section : root.Children()) {
-    if (!section->NameIs("public")) continue;
-    for (const auto& table : section->Children()) {
-      for (const auto& item : table->Children()) names[table->GetName()].insert(item->GetAttribute("name"));
-    }
-  }
+  ForEachPublicItem(root, [&](const ZBXMLElement& table, const ZBXMLElement& item) {
+    names[table.GetName()].insert(item.GetAttribute("name"));
+  });
   return names;
 }
 
@@ -189,22 +193,17 @@ TEST(ShippedSkin, CutsEveryImageFromInsideItsSheet) {
     ASSERT_TRUE(loader.LoadFromBuffer(ShippedDocument(number), number));
     const auto root = ZBXMLElement::ParseBuffer(ShippedDocument(number));
     std::size_t images = 0;
-    for (const auto& section : root->Children()) {
-      if (!section->NameIs("public")) continue;
-      for (const auto& table : section->Children()) {
-        if (!table->NameIs("images")) continue;
-        for (const auto& image : table->Children()) {
-          ++images;
-          const std::string name = image->GetAttribute("name");
-          const SIZE sheet = testing_support::ShippedSheetSize(std::stoi(image->GetAttribute("resid")));
-          RECT rect{};
-          ASSERT_TRUE(ZBParseBase::ParseRectValue(image->GetAttribute("rect"), rect)) << name;
-          EXPECT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.right <= sheet.cx && rect.bottom <= sheet.cy &&
-                      rect.right > rect.left && rect.bottom > rect.top)
-              << name << " lies outside its sheet";
-        }
-      }
-    }
+    ForEachPublicItem(*root, [&](const ZBXMLElement& table, const ZBXMLElement& image) {
+      if (!table.NameIs("images")) return;
+      ++images;
+      const std::string name = image.GetAttribute("name");
+      const SIZE sheet = testing_support::ShippedSheetSize(std::stoi(image.GetAttribute("resid")));
+      RECT rect{};
+      EXPECT_TRUE(ZBParseBase::ParseRectValue(image.GetAttribute("rect"), rect)) << name;
+      EXPECT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.right <= sheet.cx && rect.bottom <= sheet.cy &&
+                  rect.right > rect.left && rect.bottom > rect.top)
+          << name << " lies outside its sheet";
+    });
     EXPECT_GE(images, testing_support::kShippedImageNames.size());
   }
 }
