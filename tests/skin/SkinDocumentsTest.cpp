@@ -16,6 +16,15 @@ namespace {
 
 using testing_support::ShippedDocument;
 
+// The parsed tree of a shipped document, read once per test process.
+const ZBXMLElement& ShippedRoot(int number) {
+  static std::map<int, std::unique_ptr<ZBXMLElement>> roots;
+  auto& root = roots[number];
+  if (!root) root = ZBXMLElement::ParseBuffer(ShippedDocument(number));
+  if (!root) root = ZBXMLElement::Parse("<unreadable/>");
+  return *root;
+}
+
 // The printf conversions of a text, in order ("%%" included, as it changes what follows).
 std::vector<std::string> Placeholders(const std::string& text) {
   static const std::regex kConversion(R"(%[-+ #0]*(\*|[0-9]+)?(\.(\*|[0-9]+))?(hh|h|ll|l|L|z|j|t)?[diouxXfFeEgGaAcspn%])");
@@ -47,12 +56,8 @@ std::vector<std::pair<std::string, std::string>> Texts(const ZBXMLElement& root)
 }
 
 TEST(ShippedSkin, BothLanguagesHaveEveryKeyWithTheSamePlaceholders) {
-  const auto zh = ZBXMLElement::ParseBuffer(ShippedDocument(129));
-  const auto en = ZBXMLElement::ParseBuffer(ShippedDocument(330));
-  ASSERT_NE(zh, nullptr);
-  ASSERT_NE(en, nullptr);
-  const auto zhTexts = Texts(*zh);
-  const auto enTexts = Texts(*en);
+  const auto zhTexts = Texts(ShippedRoot(129));
+  const auto enTexts = Texts(ShippedRoot(330));
   ASSERT_EQ(zhTexts.size(), 340u);
   ASSERT_EQ(enTexts.size(), zhTexts.size());
   for (std::size_t i = 0; i < zhTexts.size(); ++i) {
@@ -102,17 +107,14 @@ std::string Shape(const ZBXMLElement& e) {
 }
 
 TEST(ShippedSkin, BothLanguagesHaveTheSameStructure) {
-  const auto zh = ZBXMLElement::ParseBuffer(ShippedDocument(129));
-  const auto en = ZBXMLElement::ParseBuffer(ShippedDocument(330));
-  ASSERT_NE(zh, nullptr);
-  ASSERT_NE(en, nullptr);
-  EXPECT_EQ(Shape(*zh), Shape(*en));
+  const ZBXMLElement& zh = ShippedRoot(129);
+  EXPECT_EQ(Shape(zh), Shape(ShippedRoot(330)));
   // public, windowskin, public, windowskin
-  ASSERT_EQ(zh->Children().size(), 4u);
-  EXPECT_TRUE(zh->Children()[0]->NameIs("public"));
-  EXPECT_TRUE(zh->Children()[1]->NameIs("windowskin"));
-  EXPECT_TRUE(zh->Children()[2]->NameIs("public"));
-  EXPECT_TRUE(zh->Children()[3]->NameIs("windowskin"));
+  ASSERT_EQ(zh.Children().size(), 4u);
+  EXPECT_TRUE(zh.Children()[0]->NameIs("public"));
+  EXPECT_TRUE(zh.Children()[1]->NameIs("windowskin"));
+  EXPECT_TRUE(zh.Children()[2]->NameIs("public"));
+  EXPECT_TRUE(zh.Children()[3]->NameIs("windowskin"));
 }
 
 // Names of every public table: table element name -> entry names.
@@ -140,11 +142,10 @@ void CollectReferences(const ZBXMLElement& e, std::vector<std::pair<std::string,
 TEST(ShippedSkin, ResolvesEveryReferenceOfItsWindowSkins) {
   for (int number : {129, 330}) {
     SCOPED_TRACE(number);
-    const auto root = ZBXMLElement::ParseBuffer(ShippedDocument(number));
-    ASSERT_NE(root, nullptr);
-    const auto names = PublicNames(*root);
+    const ZBXMLElement& root = ShippedRoot(number);
+    const auto names = PublicNames(root);
     std::vector<std::pair<std::string, std::string>> references;
-    for (const auto& section : root->Children()) {
+    for (const auto& section : root.Children()) {
       if (section->NameIs("windowskin")) CollectReferences(*section, references);
     }
     EXPECT_GT(references.size(), 100u);
@@ -157,9 +158,8 @@ TEST(ShippedSkin, ResolvesEveryReferenceOfItsWindowSkins) {
 }
 
 TEST(ShippedSkin, DefinesTheNamesOtherWindowsAskFor) {
-  const auto root = ZBXMLElement::ParseBuffer(ShippedDocument(129));
-  ASSERT_NE(root, nullptr);
-  const auto names = PublicNames(*root);
+  const ZBXMLElement& root = ShippedRoot(129);
+  const auto names = PublicNames(root);
   const std::set<std::string> colors{"main_frame", "main_back", "child_back", "bottom_isack", "bottom_isack_checked",
                                      "list_back", "bottom_istn_back", "bottom_btn_border", "tab_border_nor",
                                      "video_edit_btn_back_normal", "video_edit_btn_back_hover", "clr_ok_normal",
@@ -174,7 +174,7 @@ TEST(ShippedSkin, DefinesTheNamesOtherWindowsAskFor) {
   EXPECT_TRUE(names.at("icons").count("main_icon"));
 
   std::set<std::string> skins;
-  for (const auto& section : root->Children()) {
+  for (const auto& section : root.Children()) {
     if (!section->NameIs("windowskin")) continue;
     for (const auto& skin : section->Children()) skins.insert(skin->GetAttribute("name") + "/" + skin->GetAttribute("class"));
   }
@@ -191,9 +191,8 @@ TEST(ShippedSkin, CutsEveryImageFromInsideItsSheet) {
     SCOPED_TRACE(number);
     ZBSkinLoader loader;
     ASSERT_TRUE(loader.LoadFromBuffer(ShippedDocument(number), number));
-    const auto root = ZBXMLElement::ParseBuffer(ShippedDocument(number));
     std::size_t images = 0;
-    ForEachPublicItem(*root, [&](const ZBXMLElement& table, const ZBXMLElement& image) {
+    ForEachPublicItem(ShippedRoot(number), [&](const ZBXMLElement& table, const ZBXMLElement& image) {
       if (!table.NameIs("images")) return;
       ++images;
       const std::string name = image.GetAttribute("name");
