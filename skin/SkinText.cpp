@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "platform/base/Utf.h"
+
 namespace skin {
 
 char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -114,6 +116,20 @@ int ToInt(std::string_view text) {
   long long magnitude = 0;
   ReadDigits(text, p, 10, magnitude);
   return Saturate(negative, magnitude);
+}
+
+std::string_view TruncateToUtf16Units(std::string_view text, std::size_t maxUnits) {
+  std::size_t units = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t next = pos;
+    const char32_t c = platform::DecodeUtf8(text, next);
+    const std::size_t width = c >= 0x10000 ? 2 : 1;
+    if (units + width > maxUnits) break;
+    units += width;
+    pos = next;
+  }
+  return text.substr(0, pos);
 }
 
 }  // namespace skin

@@ -31,4 +31,7 @@ int ScanIntList(std::string_view text, int* values, int count);
 // The integer at the start of text as atoi reads it: decimal only, 0 when none.
 int ToInt(std::string_view text);
 
+// The longest start of text that fits into maxUnits UTF-16 units, ending on a whole character.
+std::string_view TruncateToUtf16Units(std::string_view text, std::size_t maxUnits);
+
 }  // namespace skin

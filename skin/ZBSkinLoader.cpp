@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ui/GdiObject.h"
+#include "platform/ui/Icon.h"
+#include "platform/ui/Resource.h"
+#include "platform/ui/WinStyles.h"
+#include "platform/ui/Wnd.h"
 #include "skin/SkinText.h"
 
 ZBSkinLoader::ZBSkinLoader() = default;
@@ -10,6 +15,19 @@ ZBSkinLoader::ZBSkinLoader() = default;
 ZBSkinLoader::~ZBSkinLoader() {
   m_document.reset();
   Reset();
+}
+
+BOOL ZBSkinLoader::LoadFromResource(HINSTANCE module, int resourceNumber) {
+  m_document.reset();
+  m_resourceNumber = 0;
+  m_module = module;
+  HRSRC resource = FindResource(module, MAKEINTRESOURCE(resourceNumber), "xml");
+  if (!resource) {
+    Reset();
+    return FALSE;
+  }
+  const auto* bytes = static_cast<const char*>(LockResource(LoadResource(module, resource)));
+  return LoadFromBuffer(std::string_view(bytes, SizeofResource(module, resource)), resourceNumber);
 }
 
 BOOL ZBSkinLoader::LoadFromBuffer(std::string_view bytes, int resourceNumber) {
@@ -37,9 +55,14 @@ void ZBSkinLoader::Reset() {
   m_languageId = 0;
   m_resourceNumber = 0;
   m_fileMode = TRUE;
+  m_module = nullptr;
   m_sizes.clear();
   m_rects.clear();
   m_colors.clear();
+  for (const auto& [name, font] : m_fonts) DeleteObject(font);
+  m_fonts.clear();
+  for (const auto& [name, icon] : m_icons) DestroyIcon(icon);
+  m_icons.clear();
   m_document.reset();
 }
 
@@ -83,6 +106,12 @@ BOOL ZBSkinLoader::ParseSection(const ZBXMLElement& section) {
       return ParseColorValue(e.GetAttribute("Value"), out) != 0;
     });
   }
+  if (section.NameIs("Fonts")) {
+    return ParseTable(section, "Font", m_fonts, [this](const ZBXMLElement& e, HFONT& out) { return ParseFont(&e, out) != 0; });
+  }
+  if (section.NameIs("Icons")) {
+    return ParseTable(section, "Icon", m_icons, [this](const ZBXMLElement& e, HICON& out) { return ParseIcon(&e, out) != 0; });
+  }
   if (section.NameIs("Strings")) ParseStrings(section);
   return TRUE;
 }
@@ -114,6 +143,21 @@ BOOL Lookup(const Map& table, std::string_view name, T& out) {
 BOOL ZBSkinLoader::GetSize(std::string_view name, SIZE& out) const { return Lookup(m_sizes, name, out); }
 BOOL ZBSkinLoader::GetRect(std::string_view name, RECT& out) const { return Lookup(m_rects, name, out); }
 BOOL ZBSkinLoader::GetColor(std::string_view name, COLORREF& out) const { return Lookup(m_colors, name, out); }
+BOOL ZBSkinLoader::GetFont(std::string_view name, HFONT& out) const { return Lookup(m_fonts, name, out); }
+BOOL ZBSkinLoader::GetIcon(std::string_view name, HICON& out) const { return Lookup(m_icons, name, out); }
+
+namespace {
+
+template <typename Map, typename T>
+BOOL Holds(const Map& table, T value) {
+  if (!value) return FALSE;
+  return std::any_of(table.begin(), table.end(), [&](const auto& entry) { return entry.second == value; }) ? TRUE : FALSE;
+}
+
+}  // namespace
+
+BOOL ZBSkinLoader::OwnsFont(HFONT font) const { return Holds(m_fonts, font); }
+BOOL ZBSkinLoader::OwnsIcon(HICON icon) const { return Holds(m_icons, icon); }
 
 void ZBSkinLoader::ExpandStringRefs(std::string& text) const {
   std::vector<std::string_view> chain;
@@ -184,4 +228,24 @@ std::map<int, std::string> ZBSkinLoader::GetWindowRes(std::string_view windowNam
     }
   }
   return texts;
+}
+
+namespace {
+
+void ApplyControlTexts(HWND window, const std::map<int, std::string>& texts) {
+  if (const auto found = texts.find(GetDlgCtrlID(window)); found != texts.end()) {
+    SetWindowText(window, found->second.c_str());
+  }
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    ApplyControlTexts(child, texts);
+  }
+}
+
+}  // namespace
+
+void ZBSkinLoader::ApplyWindowRes(std::string_view windowName, HWND window) const {
+  if (!window) return;
+  const std::map<int, std::string> texts = GetWindowRes(windowName);
+  if (const auto caption = texts.find(-1); caption != texts.end()) SetWindowText(window, caption->second.c_str());
+  ApplyControlTexts(window, texts);
 }

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/Handles.h"
 #include "skin/ZBParseBase.h"
 #include "skin/ZBSkinRecords.h"
 #include "skin/ZBXMLElement.h"
@@ -32,6 +33,10 @@ class ZBSkinLoader : public ZBParseBase {
   ZBSkinLoader(const ZBSkinLoader&) = delete;
   ZBSkinLoader& operator=(const ZBSkinLoader&) = delete;
 
+  // Reads the skin document from the module's resource of type "xml" and that number (129
+  // Chinese, 330 English) and builds the tables. FALSE, with the loader reset, when there is
+  // no such resource or it cannot be read.
+  BOOL LoadFromResource(HINSTANCE module, int resourceNumber);
   // Reads a skin document from its bytes (any encoding the reader detects) and builds the
   // tables; `resourceNumber` is remembered as the document's number. FALSE, with the loader
   // reset, when the document cannot be read or a table item is bad.
@@ -42,11 +47,19 @@ class ZBSkinLoader : public ZBParseBase {
   BOOL GetSize(std::string_view name, SIZE& out) const;
   BOOL GetRect(std::string_view name, RECT& out) const;
   BOOL GetColor(std::string_view name, COLORREF& out) const;
+  BOOL GetFont(std::string_view name, HFONT& out) const;
+  BOOL GetIcon(std::string_view name, HICON& out) const;
+  // Whether a handle is one of the tables' own: skinned objects free only what is not.
+  BOOL OwnsFont(HFONT font) const;
+  BOOL OwnsIcon(HICON icon) const;
 
   // Replaces each "[key]" whose text exists and is not empty by that text, brackets
   // included; a replacement that names further keys is expanded in turn.
   void ExpandStringRefs(std::string& text) const;
 
+  // Gives a window its caption and its controls (the window's descendants, by control id)
+  // their texts from the WindowRes entry of that name. Nothing for a null window.
+  void ApplyWindowRes(std::string_view windowName, HWND window) const;
   // The texts of the WindowRes entry of a window (name compared without case): the caption
   // under -1 and each control's text under its id, references expanded. Empty when the
   // loader holds no document or no such entry.
@@ -77,6 +90,27 @@ class ZBSkinLoader : public ZBParseBase {
   // The Part children of a Parts element (anything else gives TRUE); a part without name or
   // rectangle, or a name given twice, fails.
   BOOL ParseParts(const ZBXMLElement* element, ZBPartMap& parts) const;
+  // A Font element: Face (required), Size (12), Weight "Bold", Italic and Underline "true".
+  // The caller owns the font.
+  BOOL ParseFont(const ZBXMLElement* element, HFONT& out) const;
+  // An Icon element: File (below the image folder) or ResId of the module, at Size or its
+  // own size. The caller owns the icon.
+  BOOL ParseIcon(const ZBXMLElement* element, HICON& out) const;
+  // A Title element's Align, Font and Color children (anything else, null included, gives
+  // TRUE untouched). A Font written inline belongs to the caller.
+  BOOL ParseTitle(const ZBXMLElement* element, int& align, HFONT& font, COLORREF& color) const;
+  // The Anchors element: alignments, text colours, fonts and every Anchor child. Anchors
+  // read before a bad one stay in the map; the caller then discards the skin.
+  struct AnchorLook {
+    int align = 0;
+    int textAlign = 0;
+    COLORREF textNormal = kNoColor;
+    COLORREF textHover = kNoColor;
+    COLORREF textDisable = kNoColor;
+    HFONT fontDefault = nullptr;
+    HFONT fontHover = nullptr;
+  };
+  BOOL ParseAnchors(const ZBXMLElement* element, AnchorLook& look, ZBAnchorMap& anchors) const;
   // One state look of an anchor: "<fill|border|widths>" or a sprite rectangle. Empty: TRUE.
   BOOL ParseStateBackground(const std::string& value, _ZB_STATEBG& background) const;
   // The Size of a Layout element.
@@ -94,6 +128,7 @@ class ZBSkinLoader : public ZBParseBase {
  private:
   BOOL ParsePublic(const ZBXMLElement& root);
   BOOL ParseSection(const ZBXMLElement& section);
+  std::unique_ptr<_ZB_ANCHOR> ParseAnchor(const ZBXMLElement& element, int& nextId, const ZBAnchorMap& anchors) const;
   void ParseStrings(const ZBXMLElement& section);
   template <typename T, typename ParseItem>
   BOOL ParseTable(const ZBXMLElement& section, std::string_view itemName, std::map<std::string, T, std::less<>>& table,
@@ -102,7 +137,9 @@ class ZBSkinLoader : public ZBParseBase {
 
   std::filesystem::path m_baseFolder;  // file mode only; empty in this program
   LANGID m_languageId = 0;
+  std::filesystem::path m_imageFolder;  // never set in this program: the skins use ResId
   std::filesystem::path m_programFolder;
+  HINSTANCE m_module = nullptr;
   int m_resourceNumber = 0;
   std::unique_ptr<ZBXMLElement> m_document;
   BOOL m_fileMode = TRUE;
@@ -111,4 +148,7 @@ class ZBSkinLoader : public ZBParseBase {
   std::map<std::string, RECT, std::less<>> m_rects;
   std::map<std::string, COLORREF, std::less<>> m_colors;
   std::map<std::string, std::string, std::less<>> m_strings;
+  // The loader owns these handles; Reset frees them.
+  std::map<std::string, HFONT, std::less<>> m_fonts;
+  std::map<std::string, HICON, std::less<>> m_icons;
 };

@@ -9,6 +9,7 @@
 //
 //   SkinResourceTool sheet <layout> <art folder> <out.svg>
 //   SkinResourceTool doc <template> <strings> zh|en <out.xml> <layout>...
+//   SkinResourceTool ico <out.ico> <png>...     (an icon file holding the PNG pictures)
 //
 // Every input error stops the build with a message naming the file and line.
 #include <algorithm>
@@ -404,16 +405,64 @@ int WriteDocument(const std::string& templatePath, const std::string& stringsPat
   return 0;
 }
 
+// ---- program icon ----------------------------------------------------------------------
+
+// An .ico file whose pictures are stored as PNG, as icon files of every size may be.
+int WriteIcon(const std::string& outPath, const std::vector<std::string>& pngPaths) {
+  std::vector<std::string> pictures;
+  for (const std::string& path : pngPaths) {
+    pictures.push_back(ReadFile(path));
+    if (pictures.back().size() < 24 || pictures.back().compare(1, 3, "PNG") != 0) Fail(path, "not a PNG file");
+  }
+  std::string out;
+  auto put16 = [&](unsigned v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+  };
+  auto put32 = [&](unsigned v) {
+    put16(v & 0xFFFF);
+    put16(v >> 16);
+  };
+  put16(0);
+  put16(1);  // icon
+  put16(static_cast<unsigned>(pictures.size()));
+  unsigned offset = 6 + 16 * static_cast<unsigned>(pictures.size());
+  for (const std::string& png : pictures) {
+    auto big32 = [&](std::size_t at) {
+      return (static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24) |
+             (static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16) |
+             (static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8) |
+             static_cast<unsigned>(static_cast<unsigned char>(png[at + 3]));
+    };
+    const unsigned width = big32(16), height = big32(20);
+    if (width > 256 || height > 256) Fail(outPath, "icon pictures are at most 256 pixels");
+    out += static_cast<char>(width == 256 ? 0 : width);
+    out += static_cast<char>(height == 256 ? 0 : height);
+    out += '\0';  // no palette
+    out += '\0';
+    put16(1);   // planes
+    put16(32);  // bits per pixel
+    put32(static_cast<unsigned>(png.size()));
+    put32(offset);
+    offset += static_cast<unsigned>(png.size());
+  }
+  for (const std::string& png : pictures) out += png;
+  WriteFile(outPath, out);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 4 && args[0] == "sheet") return WriteSheet(args[1], args[2], args[3]);
+  if (args.size() >= 3 && args[0] == "ico") return WriteIcon(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
   if (args.size() >= 5 && args[0] == "doc") {
     return WriteDocument(args[1], args[2], args[3], args[4], std::vector<std::string>(args.begin() + 5, args.end()));
   }
   std::fprintf(stderr,
                "usage: SkinResourceTool sheet <layout> <art folder> <out.svg>\n"
-               "       SkinResourceTool doc <template> <strings> zh|en <out.xml> <layout>...\n");
+               "       SkinResourceTool doc <template> <strings> zh|en <out.xml> <layout>...\n"
+               "       SkinResourceTool ico <out.ico> <png>...\n");
   return 2;
 }

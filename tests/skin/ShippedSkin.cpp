@@ -1,18 +1,26 @@
 #include "tests/skin/ShippedSkin.h"
 
-#include "tests/support/TestHome.h"
+#include "platform/ui/Resource.h"
 
 namespace testing_support {
 
 namespace {
-const std::filesystem::path kResources = VELMAR_SKIN_RESOURCE_DIR;
+
+std::string_view ResourceBytes(const char* type, int number) {
+  HINSTANCE module = AfxGetInstanceHandle();
+  HRSRC resource = FindResource(module, MAKEINTRESOURCE(number), type);
+  if (!resource) return {};
+  return std::string_view(static_cast<const char*>(LockResource(LoadResource(module, resource))),
+                          SizeofResource(module, resource));
 }
 
-std::string ShippedDocument(int number) { return ReadFileBytes(kResources / ("skin" + std::to_string(number) + ".xml")); }
+}  // namespace
+
+std::string ShippedDocument(int number) { return std::string(ResourceBytes("xml", number)); }
 
 SIZE ShippedSheetSize(int number) {
   // A PNG file holds its width and height big-endian at bytes 16 and 20.
-  const std::string png = ReadFileBytes(kResources / ("sheet" + std::to_string(number) + ".png"));
+  const std::string_view png = ResourceBytes("png", number);
   if (png.size() < 24) return SIZE{};
   auto at = [&](std::size_t i) {
     return static_cast<LONG>((static_cast<unsigned char>(png[i]) << 24) | (static_cast<unsigned char>(png[i + 1]) << 16) |

@@ -1,5 +1,6 @@
-// The shipped skin resources as the tests see them: the skin documents and the sizes of the
-// sprite sheets, and the names of the images that the program's windows ask for.
+// The shipped skin resources as the program carries them (compiled in under their numbers):
+// the skin documents, the sizes of the sprite sheets, and the names of the images that the
+// program's windows ask for.
 #pragma once
 
 #include <array>

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
 #include "skin/ZBXMLElement.h"
 #include "tests/skin/ShippedSkin.h"
@@ -70,6 +71,7 @@ TEST(ShippedSkin, BothLanguagesHaveEveryKeyWithTheSamePlaceholders) {
 }
 
 TEST(ShippedSkin, KeepsTheTextsThatCodeRelyOn) {
+  platform::ui::testing::EnsureUiRuntime();
   ZBSkinLoader zh, en;
   ASSERT_TRUE(zh.LoadFromBuffer(ShippedDocument(129), 129));
   ASSERT_TRUE(en.LoadFromBuffer(ShippedDocument(330), 330));
@@ -187,6 +189,7 @@ TEST(ShippedSkin, DefinesTheNamesOtherWindowsAskFor) {
 }
 
 TEST(ShippedSkin, CutsEveryImageFromInsideItsSheet) {
+  platform::ui::testing::EnsureUiRuntime();
   for (int number : {129, 330}) {
     SCOPED_TRACE(number);
     ZBSkinLoader loader;
