@@ -1,5 +1,6 @@
 #include "platform/ui/Font.h"
 
+#include <QFontInfo>
 #include <cstring>
 
 #include "platform/ui/impl/GdiObjects.h"
@@ -47,4 +48,9 @@ HFONT CreateFontIndirect(const LOGFONT* logFont) {
   font->logFont = *logFont;
   font->logFont.lfFaceName[sizeof(font->logFont.lfFaceName) - 1] = '\0';
   return static_cast<HFONT>(platform::ui::detail::GdiTable::Instance().Add(std::move(font)));
+}
+
+std::string GetResolvedFontFamily(HFONT font) {
+  auto object = platform::ui::detail::LookupFont(font);
+  return object ? QFontInfo(object->Font()).family().toStdString() : std::string();
 }

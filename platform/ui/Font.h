@@ -4,6 +4,8 @@
 // for an unknown face: the nearest installed font is used. Any thread.
 #pragma once
 
+#include <string>
+
 #include "platform/ui/GdiObject.h"
 
 class CDC;
@@ -26,3 +28,6 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
                  DWORD pitchAndFamily, const char* face);
 HFONT CreateFontIndirect(const LOGFONT* logFont);
+
+// The installed family that draws the font (after the face mapping), for logs and tests.
+std::string GetResolvedFontFamily(HFONT font);

@@ -220,6 +220,15 @@ int BitmapAlpha(HBITMAP bitmap, int x, int y) {
   return qAlpha(object->image.pixel(x, y));
 }
 
+COLORREF ShownPixel(HWND hwnd, int x, int y) {
+  WndState* state = StateOf(hwnd);
+  if (!state || !state->widget) return CLR_INVALID;
+  ProcessMessages();
+  const QImage shown = state->widget->grab().toImage();
+  if (!shown.rect().contains(x, y)) return CLR_INVALID;
+  return ToColorRef(shown.pixel(x, y));
+}
+
 POINT ScreenPoint(HWND hwnd, int clientX, int clientY) {
   POINT p{clientX, clientY};
   ClientToScreen(hwnd, &p);

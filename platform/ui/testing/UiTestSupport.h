@@ -39,6 +39,8 @@ COLORREF SurfacePixel(HWND hwnd, int x, int y);
 int SurfaceAlpha(HWND hwnd, int x, int y);
 COLORREF BitmapPixel(HBITMAP bitmap, int x, int y);
 int BitmapAlpha(HBITMAP bitmap, int x, int y);
+// A pixel of a top-level window as it shows (children included), window coordinates.
+COLORREF ShownPixel(HWND hwnd, int x, int y);
 
 // ---- input as toolkit events at screen points ----
 enum class Button { Left, Right, Middle };
