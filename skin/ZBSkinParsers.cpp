@@ -188,6 +188,35 @@ BOOL ZBSkinLoader::ParseIcon(const ZBXMLElement* element, HICON& out) const {
   return TRUE;
 }
 
+BOOL ZBSkinLoader::ParseImage(const ZBXMLElement* element, std::unique_ptr<_ZB_IMAGEEX>& out) {
+  if (!element) return FALSE;
+  std::string key;
+  auto image = std::make_unique<ZBImage>();
+  bool loaded = false;
+  if (const std::string file = element->GetAttribute("File"); !file.empty()) {
+    key = (m_imageFolder / file).string();
+    if (!m_imageCache.count(key)) loaded = image->LoadFromFile(key) != FALSE;
+  } else if (const std::string id = element->GetAttribute("ResId"); !id.empty()) {
+    key = id;
+    if (!m_imageCache.count(key)) loaded = image->LoadFromResource(m_module, skin::ToInt(id)) != FALSE;
+  } else {
+    return FALSE;
+  }
+  if (loaded) m_imageCache.emplace(key, std::move(image));
+  const auto cached = m_imageCache.find(key);
+  if (cached == m_imageCache.end()) return FALSE;
+
+  auto record = std::make_unique<_ZB_IMAGEEX>();
+  record->image = cached->second.get();
+  if (!ParseRectValue(element->GetAttribute("Rect"), record->source)) {
+    record->source = RECT{0, 0, static_cast<LONG>(record->image->GetWidth()), static_cast<LONG>(record->image->GetHeight())};
+  }
+  if (!ParseColorValue(element->GetAttribute("MinMask"), record->minMask)) record->minMask = kNoColor;
+  if (!ParseColorValue(element->GetAttribute("MaxMask"), record->maxMask)) record->maxMask = kNoColor;
+  out = std::move(record);
+  return TRUE;
+}
+
 BOOL ZBSkinLoader::ParseTitle(const ZBXMLElement* element, int& align, HFONT& font, COLORREF& color) const {
   if (!element || !element->NameIs("Title")) return TRUE;
   align = 1;
