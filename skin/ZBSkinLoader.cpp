@@ -4,13 +4,22 @@
 #include <vector>
 
 #include "platform/ui/GdiObject.h"
+#include "platform/ui/GdiplusTypes.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/WinStyles.h"
 #include "platform/ui/Wnd.h"
 #include "skin/SkinText.h"
 
-ZBSkinLoader::ZBSkinLoader() = default;
+void StartGdiplus() {
+  static int s_starts = 0;
+  if (s_starts++ > 0) return;
+  ULONG_PTR token = 0;
+  Gdiplus::GdiplusStartupInput input;
+  Gdiplus::GdiplusStartup(&token, &input, nullptr);
+}
+
+ZBSkinLoader::ZBSkinLoader() { StartGdiplus(); }
 
 ZBSkinLoader::~ZBSkinLoader() {
   m_document.reset();

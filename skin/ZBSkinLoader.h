@@ -23,6 +23,10 @@
 #include "skin/ZBSkinRecords.h"
 #include "skin/ZBXMLElement.h"
 
+// Starts GDI+ for the process on the first call (later calls only count); it is never shut
+// down. The loader calls it, so every skin that draws finds it started.
+void StartGdiplus();
+
 class ZBSkinLoader : public ZBParseBase {
  public:
   // How deep a text that names other texts is expanded. Deeper references, and a text that

@@ -12,6 +12,7 @@
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBParseBase.h"
+#include "skin/ZBSkinLoader.h"
 #include "tests/skin/ShippedSkin.h"
 #include "tests/support/TestHome.h"
 
@@ -185,6 +186,33 @@ TEST_F(SkinImage, SetsOneAlphaForAllPixels) {
   EXPECT_EQ(GetRValue(blended), 255);
   EXPECT_NEAR(GetGValue(blended), 127, 2);
   EXPECT_NEAR(GetBValue(blended), 127, 2);
+}
+
+TEST_F(SkinImage, LoadsEachPictureOnceForAllItsPieces) {
+  ZBSkinLoader loader;
+  const std::string file = WritePicture({"mrbm"}).string();
+  auto parse = [&](const std::string& element, std::unique_ptr<_ZB_IMAGEEX>& out) {
+    return loader.ParseImage(ZBXMLElement::Parse(element).get(), out);
+  };
+  std::unique_ptr<_ZB_IMAGEEX> piece, whole, sheetA, sheetB, none;
+  ASSERT_TRUE(parse("<image file=\"" + file + "\" rect=\"1,0,2,1\" minmask=\"255,0,255\" maxmask=\"255,0,255\"/>", piece));
+  ASSERT_TRUE(parse("<image file=\"" + file + "\"/>", whole));
+  EXPECT_EQ(piece->image, whole->image);  // one picture for both
+  EXPECT_EQ(CRect(piece->source), CRect(1, 0, 3, 1));
+  EXPECT_EQ(CRect(whole->source), CRect(0, 0, 4, 1));
+  EXPECT_EQ(piece->minMask, kMagenta);
+  EXPECT_EQ(whole->maxMask, kNoColor);
+  EXPECT_FALSE(loader.OwnsImage(piece.get()));  // the caller's record
+
+  ASSERT_TRUE(parse("<image resid=\"301\" rect=\"0,0,32,32\"/>", sheetA));
+  ASSERT_TRUE(parse("<image resid=\"301\" rect=\"34,0,32,32\"/>", sheetB));
+  EXPECT_EQ(sheetA->image, sheetB->image);
+  EXPECT_NE(CRect(sheetA->source), CRect(sheetB->source));
+
+  EXPECT_FALSE(parse("<image file=\"" + file + ".missing\"/>", none));
+  EXPECT_FALSE(parse("<image resid=\"4711\"/>", none));
+  EXPECT_FALSE(parse("<image rect=\"0,0,1,1\"/>", none));
+  EXPECT_EQ(none, nullptr);
 }
 
 }  // namespace
