@@ -15,13 +15,17 @@ struct Keyword {
   int value;
 };
 
-// The first keyword of the list that the value holds, anywhere and without case.
+// The value of the first keyword that matches the value (or `otherwise`): one that the value
+// holds anywhere, or one that it equals, both without case.
+enum class Match { Contains, Equals };
 template <std::size_t N>
-int FirstKeyword(const std::string& value, const Keyword (&keywords)[N], int none) {
+int KeywordValue(const std::string& value, const Keyword (&keywords)[N], int otherwise, Match match = Match::Equals) {
   for (const Keyword& k : keywords) {
-    if (skin::ContainsNoCase(value, k.word)) return k.value;
+    if (match == Match::Contains ? skin::ContainsNoCase(value, k.word) : skin::EqualsNoCase(value, k.word)) {
+      return k.value;
+    }
   }
-  return none;
+  return otherwise;
 }
 
 int AnchorId(const ZBXMLElement& element, const std::string& name, int& nextId) {
@@ -39,15 +43,6 @@ int AnchorState(const std::string& value) {
   if (skin::ContainsNoCase(value, "Disable")) state &= ~_ZB_ANCHOR::kEnabled;
   if (skin::ContainsNoCase(value, "PushDown")) state |= _ZB_ANCHOR::kPushed;
   return state;
-}
-
-// The value of the keyword that the whole value equals (without case), or `otherwise`.
-template <std::size_t N>
-int KeywordValue(const std::string& value, const Keyword (&keywords)[N], int otherwise) {
-  for (const Keyword& k : keywords) {
-    if (skin::EqualsNoCase(value, k.word)) return k.value;
-  }
-  return otherwise;
 }
 
 constexpr Keyword kLayoutModes[] = {{"Auto", _ZB_ANCHOR::kAuto},       {"OffsetX", _ZB_ANCHOR::kOffsetX},
@@ -253,7 +248,7 @@ std::unique_ptr<_ZB_ANCHOR> ZBSkinLoader::ParseAnchor(const ZBXMLElement& elemen
   ParseStateBackground(element.GetAttribute("DisableBG"), anchor->disableBg);
   anchor->id = id;
   anchor->name = FixedText(name);
-  anchor->style = FirstKeyword(element.GetAttribute("Style"), kStyles, 0);
+  anchor->style = KeywordValue(element.GetAttribute("Style"), kStyles, 0, Match::Contains);
   anchor->state = AnchorState(element.GetAttribute("State"));
 
   const std::string hotspot = element.GetAttribute("Hotspot");

@@ -17,29 +17,14 @@
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/SkinText.h"
 #include "skin/ZBSkinLoader.h"
+#include "tests/skin/MemoryCanvas.h"
 #include "tests/support/TestHome.h"
 
 namespace {
 
 std::filesystem::path Png(const std::string& name) { return testing_support::TestOutputDir("skin") / (name + ".png"); }
 
-// A memory canvas of a given size and colour.
-class Canvas {
- public:
-  Canvas(int width, int height, COLORREF color) {
-    m_dc.CreateCompatibleDC(nullptr);
-    m_bitmap.CreateBitmap(width, height, 1, 32, nullptr);
-    m_dc.SelectObject(&m_bitmap);
-    m_dc.FillSolidRect(0, 0, width, height, color);
-    m_dc.SetBkMode(TRANSPARENT);
-  }
-  CDC& Dc() { return m_dc; }
-  bool Save(const std::string& name) { return platform::ui::testing::SaveBitmap(m_bitmap, Png(name)); }
-
- private:
-  CDC m_dc;
-  CBitmap m_bitmap;
-};
+using testing_support::MemoryCanvas;
 
 // Draws skins the way the skinned classes lay them out, from one loaded document.
 class Board {
@@ -242,9 +227,9 @@ TEST_F(SkinArt, DrawsTheSpriteSheets) {
     SCOPED_TRACE(number);
     ZBImage sheet;
     ASSERT_TRUE(sheet.LoadFromResource(AfxGetInstanceHandle(), number));
-    Canvas canvas(static_cast<int>(sheet.GetWidth()) + 16, static_cast<int>(sheet.GetHeight()) + 16, RGB(34, 34, 34));
+    MemoryCanvas canvas(static_cast<int>(sheet.GetWidth()) + 16, static_cast<int>(sheet.GetHeight()) + 16, RGB(34, 34, 34));
     ASSERT_TRUE(sheet.DrawPart(canvas.Dc(), 8, 8, sheet.GetWidth(), sheet.GetHeight(), 0, 0, kNoColor, kNoColor));
-    EXPECT_TRUE(canvas.Save("sheet" + std::to_string(number)));
+    EXPECT_TRUE(canvas.Save(Png("sheet" + std::to_string(number))));
   }
 }
 
@@ -253,7 +238,7 @@ TEST_F(SkinArt, DrawsTheFrameworkSkins) {
     SCOPED_TRACE(number);
     ZBSkinLoader loader;
     ASSERT_TRUE(loader.LoadFromResource(AfxGetInstanceHandle(), number));
-    Canvas canvas(760, 470, RGB(0, 0, 0));
+    MemoryCanvas canvas(760, 470, RGB(0, 0, 0));
     Board board(loader, canvas.Dc());
 
     const CRect frame(0, 0, 760, 45);
@@ -281,15 +266,15 @@ TEST_F(SkinArt, DrawsTheFrameworkSkins) {
                                             "ico_zoom_out", "ico_scissors"};
     board.Tools(CRect(0, 370, 760, 410), bottom, "");
     board.Tools(CRect(0, 414, 760, 454), tools, "");
-    Canvas states(760, 180, RGB(0, 0, 0));
+    MemoryCanvas states(760, 180, RGB(0, 0, 0));
     Board stateBoard(loader, states.Dc());
     const char* suffixes[] = {"", "_hot", "_down", "_off"};
     for (int i = 0; i < 4; ++i) stateBoard.Tools(CRect(0, i * 44, 760, i * 44 + 40), tools, suffixes[i]);
-    EXPECT_TRUE(states.Save("tool_states"));
+    EXPECT_TRUE(states.Save(Png("tool_states")));
 
     // The hovered close button shows its red look behind the white cross.
     EXPECT_EQ(canvas.Dc().GetPixel(760 - 44, 3), RGB(232, 17, 35));
-    EXPECT_TRUE(canvas.Save(number == 129 ? "skins_zh" : "skins_en"));
+    EXPECT_TRUE(canvas.Save(Png(number == 129 ? "skins_zh" : "skins_en")));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "skin/ZBImage.h"
 #include "skin/ZBParseBase.h"
 #include "skin/ZBSkinLoader.h"
+#include "tests/skin/MemoryCanvas.h"
 #include "tests/skin/ShippedSkin.h"
 #include "tests/support/TestHome.h"
 
@@ -50,16 +51,10 @@ std::filesystem::path WritePicture(const std::vector<std::string>& rows) {
 class SkinImage : public testing::Test {
  protected:
   static void SetUpTestSuite() { platform::ui::testing::EnsureUiRuntime(); }
-  void SetUp() override {
-    ASSERT_TRUE(m_dc.CreateCompatibleDC(nullptr));
-    ASSERT_TRUE(m_canvas.CreateBitmap(16, 8, 1, 32, nullptr));
-    m_dc.SelectObject(&m_canvas);
-    m_dc.FillSolidRect(0, 0, 16, 8, kGreen);
-  }
-  COLORREF At(int x, int y) { return m_dc.GetPixel(x, y); }
+  COLORREF At(int x, int y) { return m_canvas.At(x, y); }
 
-  CDC m_dc;
-  CBitmap m_canvas;
+  testing_support::MemoryCanvas m_canvas{16, 8, kGreen};
+  CDC& m_dc = m_canvas.Dc();
 };
 
 TEST_F(SkinImage, LeavesOutTheColourKeyRange) {
