@@ -105,7 +105,8 @@ void Report(benchmark::State& state, const char* name, double rate, double targe
   state.counters["ratio"] = rate / target;
 }
 
-void BM_RepaintFullHdSurface(benchmark::State& state) {
+// Repaints the skinned full-HD window each round, shown by the toolkit or only drawn.
+void Repaint(benchmark::State& state, bool show) {
   platform::ui::testing::EnsureUiRuntime();
   SkinWnd window;
   window.CreateEx(0, nullptr, "bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr);
@@ -113,27 +114,16 @@ void BM_RepaintFullHdSurface(benchmark::State& state) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     window.Invalidate(FALSE);
-    window.UpdateWindow();
+    // Shown: WM_PAINT runs from the widget's paint and the surface goes to the backing store.
+    if (show) platform::ui::ProcessPendingMessages();
+    else window.UpdateWindow();
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   Report(state, "frames_per_s", static_cast<double>(state.iterations()) / seconds, kTargetFps);
 }
 
-// The same with the toolkit showing each frame: WM_PAINT from the widget's paint and the
-// surface copied to the window's backing store.
-void BM_RepaintAndShowFullHdWindow(benchmark::State& state) {
-  platform::ui::testing::EnsureUiRuntime();
-  SkinWnd window;
-  window.CreateEx(0, nullptr, "bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr);
-  platform::ui::testing::ProcessMessages();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    window.Invalidate(FALSE);
-    platform::ui::ProcessPendingMessages();
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  Report(state, "frames_per_s", static_cast<double>(state.iterations()) / seconds, kTargetFps);
-}
+void BM_RepaintFullHdSurface(benchmark::State& state) { Repaint(state, false); }
+void BM_RepaintAndShowFullHdWindow(benchmark::State& state) { Repaint(state, true); }
 
 class CountingWnd : public CWnd {
  public:
