@@ -343,6 +343,21 @@ TEST_F(Writer, BadPicturesAreRefused) {
   EXPECT_EQ(writer.Close(CMediaWriter::CloseMode::Finish), TRAMINO_OK);
 }
 
+// A relative name such as "pipe:1.avi" would otherwise be FFmpeg's pipe protocol (the
+// program's standard output).
+TEST_F(Writer, NamesThatLookLikeUrlsAreFiles) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(m_dir);
+  CMediaWriter writer;
+  const int opened = writer.Open(TRAMINO_CONTAINER_AVI, kWidth, kHeight, 25, 50, "pipe:1.avi", 0, false);
+  if (opened == TRAMINO_OK) PushPictures(writer, 5);
+  const int closed = writer.Close(CMediaWriter::CloseMode::Finish);
+  std::filesystem::current_path(previous);
+  ASSERT_EQ(opened, TRAMINO_OK);
+  EXPECT_EQ(closed, TRAMINO_OK);
+  EXPECT_EQ(ReadContainer("file:" + (m_dir / "pipe:1.avi").string()).videoPackets, 5);
+}
+
 TEST_F(Writer, FileWithoutAnyFrameIsStillFinished) {
   const auto path = File("empty.avi");
   CMediaWriter writer;
