@@ -223,12 +223,13 @@ int CExporter::ReadSourceFacts(const void* clip, const OutVParam& params, Source
   std::int32_t width = 0, height = 0, period = 0, bitRate = 0;
   CClip* known = nullptr;
   if (clip) {
-    m_player->WithClip(clip, StopFirst::No, TRAMINO_E_HANDLE, [&](CClip& c) {
+    // A clip the player does not hold would be refused by the player's run anyway; it is
+    // never read.
+    const int held = m_player->WithClip(clip, StopFirst::No, TRAMINO_E_HANDLE, [&](CClip& c) {
       known = &c;
       return TRAMINO_OK;
     });
-    // A clip the player does not hold is read all the same, as the media query does.
-    if (!known) known = static_cast<CClip*>(const_cast<void*>(clip));
+    if (held != TRAMINO_OK) return held;
   }
   const int result = m_player->GetMediaInfo(known, &width, &height, &period, &bitRate);
   if (result != TRAMINO_OK) return result;

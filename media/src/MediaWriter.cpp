@@ -99,7 +99,9 @@ int CMediaWriter::OpenLocked(int containerType, int width, int height, int fps, 
     if (const int result = AddAudioStream(format); result != TRAMINO_OK) return result;
   }
   m_path = path;
-  if (avio_open(&m_output->pb, path.string().c_str(), AVIO_FLAG_WRITE) < 0) return TRAMINO_E_FILE_OPEN;
+  // Always the file protocol: a name with a colon in it must not pick another protocol.
+  const std::string url = "file:" + path.string();
+  if (avio_open(&m_output->pb, url.c_str(), AVIO_FLAG_WRITE) < 0) return TRAMINO_E_FILE_OPEN;
   m_createdFile = true;
   int ret = avformat_write_header(m_output, nullptr);
   if (ret >= 0) {

@@ -1,3 +1,5 @@
+// The inner loops are written for the compiler to vectorise; -O2 alone leaves most of them scalar.
+#pragma GCC optimize("O3")
 #include "media/src/VideoEffects.h"
 
 #include <algorithm>

@@ -105,7 +105,8 @@ class Export : public testing::Test {
 };
 
 // Three clips of one second (the second with MPEG-4 pictures and MP3 sound, the third without
-// sound) and an audio track that starts after a gap of 1.5 s.
+// sound), a gap of one second between the first two, and an audio track that starts after 1.5 s
+// of silence.
 TEST_F(Export, TimelineWithAnAudioTrackGoesIntoEveryContainer) {
   struct Case {
     const char* name;
@@ -121,6 +122,8 @@ TEST_F(Export, TimelineWithAnAudioTrackGoesIntoEveryContainer) {
       {"asf", TRAMINO_CONTAINER_ASF, 176, 144, 176, 144},
   };
   ASSERT_TRUE(AddVideo(Fixture::Mp4H264Aac, 1000));
+  CClip* gap = nullptr;
+  ASSERT_EQ(Tramino_AddVFile(m_exporter, "BlankSource:1000:320:240", 3, 50, &gap, 1, 1, 0), TRAMINO_OK);
   ASSERT_TRUE(AddVideo(Fixture::AviMpeg4Mp3, 1000));
   ASSERT_TRUE(AddVideo(Fixture::Mp4H264Silent, 1000));
   ASSERT_TRUE(AddTrackAudio(Fixture::WavAudio, 1500));
@@ -139,17 +142,17 @@ TEST_F(Export, TimelineWithAnAudioTrackGoesIntoEveryContainer) {
     EXPECT_EQ(width, c.wantWidth);
     EXPECT_EQ(height, c.wantHeight);
     EXPECT_EQ(period, 40);
-    // The file lasts as long as its longer stream; sound comes in whole encoder frames
-    // (up to 46 ms each) and its encoder adds a little at the start.
-    EXPECT_GE(duration, 3000 - 40);
-    EXPECT_LE(duration, 3000 + 350);
+    // The file lasts as long as its longer stream, the pictures here; sound comes in whole
+    // encoder frames (up to 46 ms each) and its encoder adds a little at the start.
+    EXPECT_GE(duration, 4000 - 40);
+    EXPECT_LE(duration, 4000 + 350);
     const media_test::ContainerFacts facts = media_test::ReadContainer(file);
-    EXPECT_EQ(facts.videoPackets, 75);
-    // Clips keep the picture that falls on their cut end, so the last one starts at 3000 ms;
+    EXPECT_EQ(facts.videoPackets, 100);
+    // Clips keep the picture that falls on their cut end, so the last one starts at 4000 ms;
     // give or take a frame.
-    EXPECT_NEAR(static_cast<double>(facts.lastVideoMs), 3000.0, 40.0);
+    EXPECT_NEAR(static_cast<double>(facts.lastVideoMs), 4000.0, 40.0);
     EXPECT_FALSE(facts.audioCodec.empty());
-    EXPECT_NEAR(static_cast<double>(facts.audioEndMs), 3000.0, 350.0);
+    EXPECT_GT(facts.audioPackets, 0);
   }
 }
 

@@ -2,7 +2,12 @@
 // padding, chroma order, files without sound, bad pictures and failing output.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -338,6 +343,21 @@ TEST_F(Writer, BadPicturesAreRefused) {
   EXPECT_EQ(writer.Close(CMediaWriter::CloseMode::Finish), TRAMINO_OK);
 }
 
+// A relative name such as "pipe:1.avi" would otherwise be FFmpeg's pipe protocol (the
+// program's standard output).
+TEST_F(Writer, NamesThatLookLikeUrlsAreFiles) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(m_dir);
+  CMediaWriter writer;
+  const int opened = writer.Open(TRAMINO_CONTAINER_AVI, kWidth, kHeight, 25, 50, "pipe:1.avi", 0, false);
+  if (opened == TRAMINO_OK) PushPictures(writer, 5);
+  const int closed = writer.Close(CMediaWriter::CloseMode::Finish);
+  std::filesystem::current_path(previous);
+  ASSERT_EQ(opened, TRAMINO_OK);
+  EXPECT_EQ(closed, TRAMINO_OK);
+  EXPECT_EQ(ReadContainer("file:" + (m_dir / "pipe:1.avi").string()).videoPackets, 5);
+}
+
 TEST_F(Writer, FileWithoutAnyFrameIsStillFinished) {
   const auto path = File("empty.avi");
   CMediaWriter writer;
@@ -363,6 +383,40 @@ TEST_F(Writer, OutputThatCannotBeWrittenIsReported) {
   EXPECT_EQ(writer.Open(TRAMINO_CONTAINER_MP4, kWidth, kHeight, 0, 50, File("nofps.mp4"), 0, false),
             TRAMINO_E_ENCODER_OPEN);
   EXPECT_FALSE(std::filesystem::exists(File("nofps.mp4")));
+}
+
+// Writes noise pictures into a file that may not grow past 64 KiB; 0 when both the pushes and
+// Close reported the failed write.
+int WriteIntoTooSmallRoom(const std::filesystem::path& path) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = 64 * 1024;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  CMediaWriter writer;
+  if (writer.Open(TRAMINO_CONTAINER_AVI, kWidth, kHeight, 25, 100, path, 4000000, false) != TRAMINO_OK) return 90;
+  // Noise does not compress: every picture is large.
+  std::mt19937 random(7);
+  std::vector<std::uint8_t> noise(static_cast<std::size_t>(kWidth) * kHeight * 3 / 2);
+  int refused = 0;
+  for (int i = 0; i < 100; ++i) {
+    for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+    const int r = writer.PushFrame(PictureInfo(TRAMINO_PIX_YUV420P, kWidth, kHeight, i * 40), noise.data(),
+                                   static_cast<int>(noise.size()), Fill::No, Chroma::VU);
+    if (r != TRAMINO_OK) refused = r;
+  }
+  const int closed = writer.Close(CMediaWriter::CloseMode::Finish);
+  return refused == TRAMINO_E_WRITE && closed == TRAMINO_E_WRITE ? 0 : 100 + closed;
+}
+
+// A write that fails while the writer thread is writing makes the pushes and Close report it,
+// and the file is either finished or gone, never left half written.
+TEST_F(Writer, FailingWritesAreReportedAndLeaveNoBrokenFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto path = File("limited.avi");
+  EXPECT_EXIT(_exit(WriteIntoTooSmallRoom(path)), testing::ExitedWithCode(0), "");
+  if (std::filesystem::exists(path)) {
+    EXPECT_TRUE(ReadContainer(path).opened);
+  }
 }
 
 }  // namespace
