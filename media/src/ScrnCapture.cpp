@@ -345,8 +345,9 @@ int CScrnCapture::CaptureFrame(std::int64_t nowMs) {
   }
   if (m_convert565) ConvertTo555(area);
 
+  // Read every frame, so that button events never pile up on the connection.
+  const platform::av::ScreenGrabber::Buttons buttons = m_grabber->PointerButtons();
   if (m_params.drawCursor) {
-    const platform::av::ScreenGrabber::Buttons buttons = m_grabber->PointerButtons();
     const platform::av::ScreenGrabber::Cursor& cursor = m_grabber->ReadCursor();
     CursorPlacement placement;
     placement.hotX = cursor.x - m_grabX + m_offsetX;
