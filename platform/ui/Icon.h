@@ -1,0 +1,21 @@
+// Icons: from resources (RT_GROUP_ICON: an .ico file, the size nearest the one asked for)
+// or files, drawn with DrawIconEx. Icons and cursors are the same kind of object. Any
+// thread (drawing into a window DC on the UI thread).
+#pragma once
+
+#include "platform/ui/Handles.h"
+
+using HANDLE = void*;
+
+inline const char* const IDI_APPLICATION = MAKEINTRESOURCE(32512);
+
+HICON LoadIcon(HINSTANCE instance, const char* name);
+// IMAGE_ICON, IMAGE_CURSOR or IMAGE_BITMAP; with LR_LOADFROMFILE the name is a UTF-8 path.
+// cx and cy 0 take the image's own size (or the system size with LR_DEFAULTSIZE).
+HANDLE LoadImage(HINSTANCE instance, const char* name, UINT type, int cx, int cy, UINT flags);
+// Draws the icon scaled to cx x cy (0: its own size), blended by its alpha.
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flickerFree, UINT flags);
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+BOOL DestroyIcon(HICON icon);
+// An icon made from a 32-bit bitmap (its alpha is the icon's transparency).
+HICON CreateIconFromBitmap(HBITMAP bitmap, int hotspotX = 0, int hotspotY = 0, bool cursor = false);

@@ -1,0 +1,28 @@
+// The UI thread and its toolkit. The thread that starts the runtime becomes the UI thread:
+// every window is created, painted and changed there; other threads reach windows only with
+// PostMessage and SendMessage.
+#pragma once
+
+#include <cassert>
+
+namespace platform::ui {
+
+// Starts the toolkit on the calling thread. Once per process; later calls only answer
+// whether the calling thread is the UI thread. argc and argv must outlive the runtime.
+bool StartUiRuntime(int& argc, char** argv);
+bool IsUiRuntimeStarted();
+bool IsUiThread();
+
+// Runs the message loop until WM_QUIT and returns the quit code. UI thread.
+int RunMessageLoop();
+
+// Runs what is due now (posted messages, timers, repaints) without waiting. UI thread.
+void ProcessPendingMessages();
+
+// Ends the runtime: windows still alive are destroyed, waiting senders are released and the
+// toolkit is shut down. UI thread; nothing of the layer may be used afterwards.
+void StopUiRuntime();
+
+}  // namespace platform::ui
+
+#define ASSERT_UI_THREAD() assert(::platform::ui::IsUiThread())

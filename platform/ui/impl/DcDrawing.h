@@ -1,0 +1,26 @@
+// What every drawing call of a DC starts from. Only platform/ui includes this header.
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/impl/DcObject.h"
+
+namespace platform::ui::detail {
+
+// A DC ready to draw: its target and the clip in target coordinates. Empty (false) when the
+// DC is gone or draws nowhere.
+struct Drawing {
+  std::shared_ptr<DcObject> dc;
+  QImage* target = nullptr;
+  QRegion clip;
+
+  explicit operator bool() const { return dc && target && !clip.isEmpty(); }
+  QPoint Offset() const { return dc->Offset(); }
+  void Touch(const QRect& r) { dc->Touch(r.intersected(target->rect())); }
+};
+
+Drawing BeginDrawing(HDC hdc);
+// A brush handle, or a system colour index + 1 given in its place.
+std::shared_ptr<BrushObject> BrushFromHandle(const void* handle);
+
+}  // namespace platform::ui::detail

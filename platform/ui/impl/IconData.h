@@ -1,0 +1,19 @@
+// Conversions of icon and cursor objects for the toolkit. Only platform/ui includes this
+// header. Thread: the UI thread (QIcon and QCursor).
+#pragma once
+
+#include <QCursor>
+#include <QIcon>
+#include <QImage>
+
+#include "platform/ui/Handles.h"
+
+namespace platform::ui::detail {
+
+QIcon IconToQIcon(HICON icon);
+QCursor CursorFor(HCURSOR cursor);
+HICON AddIcon(QImage image, QPoint hotspot, bool cursor);
+// Decodes an .ico or .cur file; the entry nearest the size (0 x 0: the largest).
+HICON DecodeIconFile(const QByteArray& bytes, QSize size, bool cursor);
+
+}  // namespace platform::ui::detail

@@ -1,0 +1,23 @@
+// What the input code knows about the mouse, for cursors and tests. Only platform/ui
+// includes this header. Thread: the UI thread.
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+
+namespace platform::ui::detail {
+
+// The widget the mouse was last seen over (or the capture window's), for SetCursor.
+QWidget* WidgetUnderMouse();
+// The screen position of the last mouse event the layer handled.
+QPoint LastMousePosition();
+void SetLastMousePosition(QPoint screen);
+// True where the platform has no real mouse (the offscreen test platform): the position of
+// the last event is then the only truth.
+bool MouseIsSynthetic();
+
+// The key state table (Keyboard.cpp); mouse buttons are keys too (VK_LBUTTON ...).
+void SetKeyDown(int virtualKey, bool down);
+bool IsKeyDown(int virtualKey);
+
+}  // namespace platform::ui::detail

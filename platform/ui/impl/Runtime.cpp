@@ -1,0 +1,123 @@
+#include "platform/ui/impl/Runtime.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/UiRuntime.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/impl/Dispatch.h"
+#include "platform/ui/impl/MessageQueue.h"
+#include "platform/ui/impl/WindowRegistry.h"
+
+namespace platform::ui {
+namespace detail {
+namespace {
+
+std::atomic<bool> g_started{false};
+std::thread::id g_uiThread;
+QApplication* g_ownApp = nullptr;  // the toolkit object when this layer made it
+int g_quitCode = 0;
+std::vector<std::function<void()>> g_cleanups;
+
+const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class Pump : public QObject {
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == kWakeEvent) {
+      DrainPostedMessages();
+      return true;
+    }
+    return QObject::event(event);
+  }
+};
+
+Pump* g_pump = nullptr;
+
+void HandleQueued(QueuedMessage& queued) {
+  MSG& msg = queued.msg;
+  if (queued.waiter) {
+    CWnd* window = CWnd::FromHandle(msg.hwnd);
+    queued.waiter->Finish(window ? SendToWindow(window, msg.message, msg.wParam, msg.lParam) : 0);
+    return;
+  }
+  if (msg.hwnd == nullptr && msg.message == WM_QUIT) {
+    g_quitCode = static_cast<int>(msg.wParam);
+    QCoreApplication::exit(g_quitCode);
+    return;
+  }
+  DeliverQueued(msg);
+}
+
+}  // namespace
+
+QObject* PumpObject() { return g_pump; }
+
+void DrainPostedMessages() { MessageQueue::Instance().Drain(HandleQueued); }
+
+void RunIdle() {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  // An idle handler that keeps asking for more is called again until it is done or a
+  // message arrives; the cap keeps a handler that never finishes from freezing the loop.
+  for (LONG count = 0; count < 64; ++count) {
+    if (!app->OnIdle(count) || !MessageQueue::Instance().IsEmpty()) break;
+  }
+}
+
+void AtRuntimeStop(std::function<void()> cleanup) { g_cleanups.push_back(std::move(cleanup)); }
+
+}  // namespace detail
+
+bool StartUiRuntime(int& argc, char** argv) {
+  if (detail::g_started) return IsUiThread();
+  if (!QCoreApplication::instance()) detail::g_ownApp = new QApplication(argc, argv);
+  detail::g_uiThread = std::this_thread::get_id();
+  detail::g_pump = new detail::Pump;
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, detail::g_pump,
+                   [] { detail::RunIdle(); });
+  detail::g_started = true;
+  detail::MessageQueue::Instance().SetWake(
+      [] { QCoreApplication::postEvent(detail::g_pump, new QEvent(detail::kWakeEvent)); });
+  return true;
+}
+
+bool IsUiRuntimeStarted() { return detail::g_started; }
+
+bool IsUiThread() { return detail::g_started && std::this_thread::get_id() == detail::g_uiThread; }
+
+int RunMessageLoop() {
+  ASSERT_UI_THREAD();
+  detail::g_quitCode = 0;
+  const int code = QCoreApplication::exec();
+  return code != 0 ? code : detail::g_quitCode;
+}
+
+void ProcessPendingMessages() {
+  ASSERT_UI_THREAD();
+  detail::DrainPostedMessages();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void StopUiRuntime() {
+  if (!detail::g_started) return;
+  ASSERT_UI_THREAD();
+  for (HWND hwnd : detail::WindowRegistry::Instance().All()) {
+    if (CWnd* window = CWnd::FromHandle(hwnd)) window->DestroyWindow();
+  }
+  detail::MessageQueue::Instance().Shutdown();
+  for (auto& cleanup : detail::g_cleanups) cleanup();
+  detail::g_cleanups.clear();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  delete detail::g_pump;
+  detail::g_pump = nullptr;
+  delete detail::g_ownApp;
+  detail::g_ownApp = nullptr;
+  detail::g_started = false;
+}
+
+}  // namespace platform::ui

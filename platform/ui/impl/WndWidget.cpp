@@ -1,0 +1,108 @@
+#include "platform/ui/impl/WndWidget.h"
+
+#include <QCloseEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace platform::ui::detail {
+namespace {
+int g_liveWidgets = 0;
+}
+
+WndWidget::WndWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), m_hwnd(hwnd) {
+  ++g_liveWidgets;
+  // The window paints every pixel of itself from its surface.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setMouseTracking(true);
+  // Focus moves only when the code asks for it (SetFocus), as on Windows.
+  setFocusPolicy(Qt::NoFocus);
+}
+
+WndWidget::~WndWidget() { --g_liveWidgets; }
+
+int WndWidget::LiveCount() { return g_liveWidgets; }
+
+bool WndWidget::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::WindowActivate:
+      if (m_hwnd) WidgetActivationChanged(m_hwnd, true);
+      break;
+    case QEvent::WindowDeactivate:
+      if (m_hwnd) WidgetActivationChanged(m_hwnd, false);
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(event);
+}
+
+void WndWidget::paintEvent(QPaintEvent* event) { WidgetPaint(m_hwnd, this, event); }
+
+void WndWidget::resizeEvent(QResizeEvent*) {
+  if (m_hwnd) WidgetGeometryChanged(m_hwnd);
+}
+
+void WndWidget::moveEvent(QMoveEvent*) {
+  if (m_hwnd) WidgetGeometryChanged(m_hwnd);
+}
+
+void WndWidget::mousePressEvent(QMouseEvent* event) {
+  if (m_hwnd) WidgetMouse(m_hwnd, this, event);
+}
+
+void WndWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (m_hwnd) WidgetMouse(m_hwnd, this, event);
+}
+
+// The toolkit reports the second press of a double click twice (as a press and as a double
+// click); the layer tells double clicks apart itself, from the presses.
+void WndWidget::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
+void WndWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (m_hwnd) WidgetMouse(m_hwnd, this, event);
+}
+
+void WndWidget::wheelEvent(QWheelEvent* event) {
+  if (m_hwnd) WidgetWheel(m_hwnd, this, event);
+}
+
+void WndWidget::leaveEvent(QEvent*) {
+  if (m_hwnd) WidgetLeave(m_hwnd);
+}
+
+void WndWidget::keyPressEvent(QKeyEvent* event) {
+  if (m_hwnd) WidgetKey(m_hwnd, event);
+}
+
+void WndWidget::keyReleaseEvent(QKeyEvent* event) {
+  if (m_hwnd) WidgetKey(m_hwnd, event);
+}
+
+void WndWidget::inputMethodEvent(QInputMethodEvent* event) {
+  if (m_hwnd) WidgetInputMethod(m_hwnd, event);
+}
+
+QVariant WndWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
+  return m_hwnd ? WidgetInputMethodQuery(m_hwnd, query) : QWidget::inputMethodQuery(query);
+}
+
+// Focus is the layer's own state; the toolkit's focus events only follow it.
+void WndWidget::focusInEvent(QFocusEvent*) {}
+void WndWidget::focusOutEvent(QFocusEvent*) {}
+
+void WndWidget::closeEvent(QCloseEvent* event) {
+  // The window manager's close button or shortcut: the window decides (WM_SYSCOMMAND).
+  event->ignore();
+  if (m_hwnd) WidgetCloseRequested(m_hwnd);
+}
+
+void WndWidget::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange && m_hwnd) WidgetWindowStateChanged(m_hwnd);
+  QWidget::changeEvent(event);
+}
+
+}  // namespace platform::ui::detail

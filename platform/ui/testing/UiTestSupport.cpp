@@ -1,0 +1,307 @@
+#include "platform/ui/testing/UiTestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWheelEvent>
+#include <cstdlib>
+
+#include "platform/ui/UiRuntime.h"
+#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/Wnd.h"
+#include "platform/ui/impl/DcObject.h"
+#include "platform/ui/impl/InputState.h"
+#include "platform/ui/impl/WndInternals.h"
+#include "platform/ui/impl/WndWidget.h"
+
+using namespace platform::ui::detail;
+
+namespace platform::ui::testing {
+namespace {
+
+// The widget a held button went down on: the window system keeps sending it the mouse.
+QPointer<QWidget> g_grab;
+Qt::MouseButtons g_buttons;
+Qt::KeyboardModifiers g_modifiers;
+
+Qt::MouseButton ToQt(Button b) {
+  switch (b) {
+    case Button::Right: return Qt::RightButton;
+    case Button::Middle: return Qt::MiddleButton;
+    default: return Qt::LeftButton;
+  }
+}
+
+QWidget* WidgetAt(POINT screen, QPoint* local) {
+  QWidget* widget = nullptr;
+  if (HWND capture = GetCapture()) {
+    if (WndState* state = StateOf(capture)) widget = state->widget;
+  }
+  if (!widget && g_grab) widget = g_grab;
+  if (!widget) {
+    WndState* state = StateOf(WindowFromPoint(screen));
+    if (state) widget = state->widget;
+  }
+  if (widget && local) *local = widget->mapFromGlobal(QPoint(screen.x, screen.y));
+  return widget;
+}
+
+void SendMouse(QEvent::Type type, POINT screen, Qt::MouseButton button) {
+  QPoint local;
+  QWidget* widget = WidgetAt(screen, &local);
+  SetLastMousePosition(QPoint(screen.x, screen.y));
+  if (!widget) return;
+  QMouseEvent event(type, QPointF(local), QPointF(local), QPointF(screen.x, screen.y), button, g_buttons, g_modifiers);
+  QApplication::sendEvent(widget, &event);
+}
+
+Qt::Key QtKeyFor(int vk) {
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return static_cast<Qt::Key>(vk);
+  if (vk >= VK_F1 && vk <= VK_F24) return static_cast<Qt::Key>(Qt::Key_F1 + (vk - VK_F1));
+  switch (vk) {
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_UP: return Qt::Key_Up;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_END: return Qt::Key_End;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_SHIFT: return Qt::Key_Shift;
+    case VK_CONTROL: return Qt::Key_Control;
+    case VK_MENU: return Qt::Key_Alt;
+    case VK_CAPITAL: return Qt::Key_CapsLock;
+    case VK_OEM_PLUS: return Qt::Key_Equal;
+    case VK_OEM_MINUS: return Qt::Key_Minus;
+    default: return Qt::Key_unknown;
+  }
+}
+
+QString TextFor(int vk, bool shift, bool control) {
+  if (control && vk >= 'A' && vk <= 'Z') return QString(QChar(vk - 'A' + 1));
+  if (vk >= 'A' && vk <= 'Z') return QString(QChar(shift ? vk : vk + 32));
+  if (vk >= '0' && vk <= '9') return QString(QChar(vk));
+  switch (vk) {
+    case VK_RETURN: return QStringLiteral("\r");
+    case VK_ESCAPE: return QString(QChar(0x1B));
+    case VK_TAB: return QStringLiteral("\t");
+    case VK_BACK: return QString(QChar(0x08));
+    case VK_SPACE: return QStringLiteral(" ");
+    default: return QString();
+  }
+}
+
+QWidget* FocusWidget() {
+  HWND focus = GetFocus();
+  if (!focus) focus = GetActiveWindow();
+  WndState* state = StateOf(focus);
+  return state ? state->widget.data() : nullptr;
+}
+
+void SendKey(QEvent::Type type, int vk, bool shift, bool control, bool alt) {
+  QWidget* widget = FocusWidget();
+  if (!widget) return;
+  Qt::KeyboardModifiers modifiers;
+  if (shift) modifiers |= Qt::ShiftModifier;
+  if (control) modifiers |= Qt::ControlModifier;
+  if (alt) modifiers |= Qt::AltModifier;
+  QKeyEvent event(type, QtKeyFor(vk), modifiers, 0, 0, 0, TextFor(vk, shift, control));
+  QApplication::sendEvent(widget, &event);
+}
+
+}  // namespace
+
+void EnsureUiRuntime() {
+  if (IsUiRuntimeStarted()) return;
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!std::getenv("XDG_RUNTIME_DIR")) {
+    // The toolkit wants a private runtime folder; a test's own is kept in its HOME.
+    const char* home = std::getenv("HOME");
+    if (home && *home) {
+      const std::filesystem::path folder = std::filesystem::path(home) / ".velmar-runtime";
+      std::error_code ec;
+      std::filesystem::create_directories(folder, ec);
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+      if (!ec) setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
+  }
+  // The runtime lives until the process ends; tests never stop it.
+  static int argc = 1;
+  static char name[] = "velmar-ui-test";
+  static char* argv[] = {name, nullptr};
+  StartUiRuntime(argc, argv);
+}
+
+void ProcessMessages() {
+  for (int round = 0; round < 5; ++round) {
+    ProcessPendingMessages();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+  }
+  return true;
+}
+
+void RunFor(int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                    static_cast<int>(milliseconds - timer.elapsed()));
+  }
+}
+
+std::size_t LiveWindowCount() {
+  ProcessMessages();
+  return GetLiveWindowCount();
+}
+
+std::size_t LiveWidgetCount() {
+  ProcessMessages();
+  return static_cast<std::size_t>(WndWidget::LiveCount());
+}
+
+bool SaveSurface(HWND hwnd, const std::filesystem::path& png) {
+  if (IsWindowVisible(hwnd)) UpdateWindow(hwnd);
+  WndState* state = StateOf(hwnd);
+  return state && state->surface.save(QString::fromStdString(png.string()), "PNG");
+}
+
+bool SaveWindow(HWND hwnd, const std::filesystem::path& png) {
+  WndState* state = StateOf(hwnd);
+  if (!state || !state->widget) return false;
+  ProcessMessages();
+  return state->widget->grab().save(QString::fromStdString(png.string()), "PNG");
+}
+
+bool SaveBitmap(HBITMAP bitmap, const std::filesystem::path& png) {
+  auto object = LookupBitmap(bitmap);
+  return object && object->image.save(QString::fromStdString(png.string()), "PNG");
+}
+
+COLORREF SurfacePixel(HWND hwnd, int x, int y) {
+  WndState* state = StateOf(hwnd);
+  if (!state || !state->surface.rect().contains(x, y)) return CLR_INVALID;
+  return ToColorRef(qUnpremultiply(state->surface.pixel(x, y)));
+}
+
+int SurfaceAlpha(HWND hwnd, int x, int y) {
+  WndState* state = StateOf(hwnd);
+  if (!state || !state->surface.rect().contains(x, y)) return -1;
+  return qAlpha(state->surface.pixel(x, y));
+}
+
+COLORREF BitmapPixel(HBITMAP bitmap, int x, int y) {
+  auto object = LookupBitmap(bitmap);
+  if (!object || !object->image.rect().contains(x, y)) return CLR_INVALID;
+  return ToColorRef(qUnpremultiply(object->image.pixel(x, y)));
+}
+
+int BitmapAlpha(HBITMAP bitmap, int x, int y) {
+  auto object = LookupBitmap(bitmap);
+  if (!object || !object->image.rect().contains(x, y)) return -1;
+  return qAlpha(object->image.pixel(x, y));
+}
+
+COLORREF ShownPixel(HWND hwnd, int x, int y) {
+  WndState* state = StateOf(hwnd);
+  if (!state || !state->widget) return CLR_INVALID;
+  ProcessMessages();
+  const QImage shown = state->widget->grab().toImage();
+  if (!shown.rect().contains(x, y)) return CLR_INVALID;
+  return ToColorRef(shown.pixel(x, y));
+}
+
+POINT ScreenPoint(HWND hwnd, int clientX, int clientY) {
+  POINT p{clientX, clientY};
+  ClientToScreen(hwnd, &p);
+  return p;
+}
+
+void MouseMove(POINT screen) { SendMouse(QEvent::MouseMove, screen, Qt::NoButton); }
+
+void MouseDown(POINT screen, Button button) {
+  QPoint local;
+  if (!g_buttons) g_grab = WidgetAt(screen, &local);
+  g_buttons |= ToQt(button);
+  SendMouse(QEvent::MouseButtonPress, screen, ToQt(button));
+}
+
+void MouseUp(POINT screen, Button button) {
+  g_buttons &= ~ToQt(button);
+  SendMouse(QEvent::MouseButtonRelease, screen, ToQt(button));
+  if (!g_buttons) g_grab = nullptr;
+}
+
+void Click(POINT screen, Button button) {
+  MouseDown(screen, button);
+  MouseUp(screen, button);
+}
+
+void DoubleClick(POINT screen, Button button) {
+  Click(screen, button);
+  Click(screen, button);
+}
+
+void Wheel(POINT screen, int delta) {
+  QPoint local;
+  QWidget* widget = WidgetAt(screen, &local);
+  if (!widget) return;
+  QWheelEvent event(QPointF(local), QPointF(screen.x, screen.y), QPoint(), QPoint(0, delta), g_buttons, g_modifiers,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &event);
+}
+
+void MouseAway() {
+  for (HWND hwnd = WindowFromPoint(POINT{LastMousePosition().x(), LastMousePosition().y()}); hwnd;
+       hwnd = ::GetParent(hwnd)) {
+    WndState* state = StateOf(hwnd);
+    if (!state || !state->widget) break;
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(state->widget, &leave);
+    if (!state->IsChild()) break;
+  }
+  SetLastMousePosition(QPoint(-10000, -10000));
+}
+
+void KeyDown(int vk, bool shift, bool control, bool alt) { SendKey(QEvent::KeyPress, vk, shift, control, alt); }
+
+void KeyUp(int vk, bool shift, bool control, bool alt) { SendKey(QEvent::KeyRelease, vk, shift, control, alt); }
+
+void TypeText(const std::string& utf8) {
+  QWidget* widget = FocusWidget();
+  if (!widget) return;
+  for (QChar c : QString::fromUtf8(utf8.c_str())) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+void CommitText(const std::string& utf8) {
+  QWidget* widget = FocusWidget();
+  if (!widget) return;
+  QInputMethodEvent event;
+  event.setCommitString(QString::fromUtf8(utf8.c_str()));
+  QApplication::sendEvent(widget, &event);
+}
+
+}  // namespace platform::ui::testing

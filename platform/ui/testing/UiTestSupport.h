@@ -1,0 +1,64 @@
+// Test support for code over the UI layer: the runtime on the offscreen platform, running
+// the loop, synthetic input as real toolkit events (routed as the window system would), and
+// pictures of windows saved as PNG. Thread: the UI thread (the one that calls
+// EnsureUiRuntime).
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/ui/GdiTypes.h"
+
+namespace platform::ui::testing {
+
+// Starts the UI runtime once per process, on the offscreen platform unless QT_QPA_PLATFORM
+// names another.
+void EnsureUiRuntime();
+
+// Runs posted messages, timers, repaints and deferred deletions until nothing is left.
+void ProcessMessages();
+// Runs the loop until done() holds or the time is up; true when done.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 3000);
+void RunFor(int milliseconds);
+
+// Windows and widgets alive now (deferred deletions run first).
+std::size_t LiveWindowCount();
+std::size_t LiveWidgetCount();
+
+// ---- pictures ----
+// A window's own surface after its pending painting, as drawn (children not included).
+bool SaveSurface(HWND hwnd, const std::filesystem::path& png);
+// A top-level window as it shows, children included.
+bool SaveWindow(HWND hwnd, const std::filesystem::path& png);
+bool SaveBitmap(HBITMAP bitmap, const std::filesystem::path& png);
+// A pixel of the surface in window coordinates (CLR_INVALID outside).
+COLORREF SurfacePixel(HWND hwnd, int x, int y);
+// Alpha of a surface pixel (layered windows).
+int SurfaceAlpha(HWND hwnd, int x, int y);
+COLORREF BitmapPixel(HBITMAP bitmap, int x, int y);
+int BitmapAlpha(HBITMAP bitmap, int x, int y);
+// A pixel of a top-level window as it shows (children included), window coordinates.
+COLORREF ShownPixel(HWND hwnd, int x, int y);
+
+// ---- input as toolkit events at screen points ----
+enum class Button { Left, Right, Middle };
+POINT ScreenPoint(HWND hwnd, int clientX, int clientY);
+void MouseMove(POINT screen);
+void MouseDown(POINT screen, Button button = Button::Left);
+void MouseUp(POINT screen, Button button = Button::Left);
+void Click(POINT screen, Button button = Button::Left);
+void DoubleClick(POINT screen, Button button = Button::Left);
+void Wheel(POINT screen, int delta);
+// Makes the mouse leave every window (it moves off them).
+void MouseAway();
+// Keys by virtual-key code to the focus window (Shift, Control and Alt held as given).
+void KeyDown(int virtualKey, bool shift = false, bool control = false, bool alt = false);
+void KeyUp(int virtualKey, bool shift = false, bool control = false, bool alt = false);
+// Characters as a keyboard without an input method types them.
+void TypeText(const std::string& utf8);
+// Text committed by an input method (Chinese typing).
+void CommitText(const std::string& utf8);
+
+}  // namespace platform::ui::testing

@@ -1,0 +1,185 @@
+// Messages: posting from many threads in order, sending from another thread, refused stale
+// handles, the queue path through PreTranslateMessage, thread messages and quitting.
+#include <atomic>
+#include <thread>
+
+#include "platform/base/Thread.h"
+#include "platform/ui/UiRuntime.h"
+#include "platform/ui/WinApp.h"
+#include "tests/platform/ui/UiTest.h"
+
+namespace uitest {
+namespace {
+
+using platform::ui::testing::ProcessMessages;
+using platform::ui::testing::WaitFor;
+
+constexpr UINT kOrdered = WM_APP + 1;
+constexpr UINT kAsk = WM_APP + 2;
+
+class OrderWnd : public CWnd {
+ public:
+  std::vector<std::pair<WPARAM, LPARAM>> received;
+  std::atomic<int> askedOnUiThread{0};
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kOrdered) {
+      received.emplace_back(wParam, lParam);
+      return 0;
+    }
+    if (message == kAsk) {
+      if (platform::ui::IsUiThread()) ++askedOnUiThread;
+      return static_cast<LRESULT>(wParam * 2);
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+class MessageTest : public UiTest {};
+
+TEST_F(MessageTest, PostsFromManyThreadsArriveInTheOrderOfEachThread) {
+  OrderWnd window;
+  ASSERT_TRUE(CreatePopup(window, 0, 0, 50, 50, 0, WS_POPUP));
+  const HWND hwnd = window.m_hWnd;
+  constexpr int kThreads = 4;
+  constexpr int kEach = 2000;
+  std::vector<std::jthread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.push_back(platform::StartThread("post-test", [hwnd, t](std::stop_token) {
+      for (int i = 0; i < kEach; ++i) ASSERT_TRUE(PostMessage(hwnd, kOrdered, static_cast<WPARAM>(t), i));
+    }));
+  }
+  ASSERT_TRUE(WaitFor([&] { return window.received.size() == kThreads * kEach; }));
+  threads.clear();
+  std::vector<LPARAM> last(kThreads, -1);
+  for (const auto& [thread, sequence] : window.received) {
+    EXPECT_EQ(sequence, last[thread] + 1) << "thread " << thread;
+    last[thread] = sequence;
+  }
+}
+
+TEST_F(MessageTest, SendFromAnotherThreadWaitsForTheUiThreadsAnswer) {
+  OrderWnd window;
+  ASSERT_TRUE(CreatePopup(window, 0, 0, 50, 50, 0, WS_POPUP));
+  const HWND hwnd = window.m_hWnd;
+  std::atomic<LRESULT> answer{-1};
+  auto sender = platform::StartThread("send-test", [&](std::stop_token) { answer = SendMessage(hwnd, kAsk, 21, 0); });
+  ASSERT_TRUE(WaitFor([&] { return answer.load() != -1; }));
+  EXPECT_EQ(answer.load(), 42);
+  EXPECT_EQ(window.askedOnUiThread.load(), 1);
+}
+
+TEST_F(MessageTest, ASenderWaitingOnAWindowThatGoesAwayGetsZero) {
+  auto window = std::make_unique<OrderWnd>();
+  ASSERT_TRUE(CreatePopup(*window, 0, 0, 50, 50, 0, WS_POPUP));
+  const HWND hwnd = window->m_hWnd;
+  std::atomic<bool> sent{false};
+  std::atomic<LRESULT> answer{-1};
+  auto sender = platform::StartThread("send-test", [&](std::stop_token) {
+    sent = true;
+    answer = SendMessage(hwnd, kAsk, 21, 0);
+  });
+  while (!sent) std::this_thread::yield();
+  // Give the sender time to queue its message, then end the window before it runs.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  window.reset();
+  ASSERT_TRUE(WaitFor([&] { return answer.load() != -1; }));
+  EXPECT_EQ(answer.load(), 0);
+}
+
+TEST_F(MessageTest, AHandleOfAGoneWindowIsRefusedAndNeverReused) {
+  HWND stale = nullptr;
+  {
+    CWnd window;
+    ASSERT_TRUE(CreatePopup(window, 0, 0, 50, 50, 0, WS_POPUP));
+    stale = window.m_hWnd;
+  }
+  EXPECT_FALSE(IsWindow(stale));
+  EXPECT_EQ(CWnd::FromHandle(stale), nullptr);
+  EXPECT_FALSE(PostMessage(stale, kOrdered, 0, 0));
+  EXPECT_EQ(SendMessage(stale, kAsk, 1, 0), 0);
+  EXPECT_FALSE(ShowWindow(stale, SW_SHOW));
+  RECT rect{1, 2, 3, 4};
+  EXPECT_FALSE(GetWindowRect(stale, &rect));
+  CWnd next;
+  ASSERT_TRUE(CreatePopup(next, 0, 0, 50, 50, 0, WS_POPUP));
+  EXPECT_NE(next.m_hWnd, stale);
+}
+
+TEST_F(MessageTest, MessagesPostedToAWindowThatIsGoneAreDropped) {
+  auto window = std::make_unique<OrderWnd>();
+  ASSERT_TRUE(CreatePopup(*window, 0, 0, 50, 50, 0, WS_POPUP));
+  ASSERT_TRUE(window->PostMessage(kOrdered, 1, 1));
+  window.reset();
+  ProcessMessages();  // must not reach the deleted object
+  SUCCEED();
+}
+
+class FilterWnd : public OrderWnd {
+ public:
+  int filtered = 0;
+
+ protected:
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (msg->message == kOrdered && msg->wParam == 99) {
+      ++filtered;
+      return TRUE;
+    }
+    return FALSE;
+  }
+};
+
+TEST_F(MessageTest, PreTranslateMessageSeesQueuedMessagesOfTheWindowAndItsChildren) {
+  FilterWnd parent;
+  ASSERT_TRUE(CreatePopup(parent, 0, 0, 100, 100, 0, WS_POPUP));
+  OrderWnd child;
+  ASSERT_TRUE(child.Create(nullptr, "child", WS_CHILD, CRect(0, 0, 10, 10), &parent, 5));
+  child.PostMessage(kOrdered, 99, 0);  // taken by the parent on its way
+  child.PostMessage(kOrdered, 1, 0);
+  parent.SendMessage(kOrdered, 99, 0);  // sent messages do not pass PreTranslateMessage
+  ProcessMessages();
+  EXPECT_EQ(parent.filtered, 1);
+  ASSERT_EQ(child.received.size(), 1u);
+  EXPECT_EQ(child.received[0].first, 1u);
+  EXPECT_EQ(parent.received.size(), 1u);
+}
+
+class RecordingApp : public CWinApp {
+ public:
+  std::vector<UINT> threadMessages;
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (!msg->hwnd) {
+      threadMessages.push_back(msg->message);
+      return TRUE;
+    }
+    return CWinApp::PreTranslateMessage(msg);
+  }
+};
+
+TEST_F(MessageTest, ThreadMessagesReachTheApplicationObject) {
+  RecordingApp app;
+  auto poster = platform::StartThread("thread-msg", [&](std::stop_token) { app.PostThreadMessage(WM_APP + 7, 0, 0); });
+  ASSERT_TRUE(WaitFor([&] { return !app.threadMessages.empty(); }));
+  EXPECT_EQ(app.threadMessages.front(), WM_APP + 7);
+}
+
+TEST_F(MessageTest, QuitEndsTheLoopWithItsCode) {
+  PostQuitMessage(7);
+  EXPECT_EQ(platform::ui::RunMessageLoop(), 7);
+}
+
+TEST_F(MessageTest, TextTravelsAsUtf8AndIsCutAtACharacterBoundary) {
+  CWnd window;
+  ASSERT_TRUE(CreatePopup(window, 0, 0, 50, 50, 0, WS_POPUP));
+  window.SetWindowText("微课 lesson");
+  EXPECT_EQ(window.GetWindowText(), "微课 lesson");
+  EXPECT_EQ(window.GetWindowTextLength(), static_cast<int>(std::string("微课 lesson").size()));
+  char small[5];
+  // Four bytes hold one Chinese character (three bytes), not a part of the second.
+  EXPECT_EQ(GetWindowText(window.m_hWnd, small, sizeof(small)), 3);
+  EXPECT_STREQ(small, "微");
+}
+
+}  // namespace
+}  // namespace uitest

@@ -1,0 +1,36 @@
+#include "tests/platform/ui/UiTest.h"
+
+#include <algorithm>
+
+namespace uitest {
+
+bool RecordingWnd::Saw(UINT message) const { return Count(message) > 0; }
+
+std::size_t RecordingWnd::Count(UINT message) const {
+  return static_cast<std::size_t>(std::count(messages.begin(), messages.end(), message));
+}
+
+std::vector<UINT> RecordingWnd::Only(std::initializer_list<UINT> wanted) const {
+  std::vector<UINT> out;
+  for (UINT m : messages) {
+    if (std::find(wanted.begin(), wanted.end(), m) != wanted.end()) out.push_back(m);
+  }
+  return out;
+}
+
+LRESULT RecordingWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  messages.push_back(message);
+  MSG msg;
+  msg.hwnd = m_hWnd;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  details.push_back(msg);
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
+bool CreatePopup(CWnd& window, int x, int y, int width, int height, DWORD exStyle, DWORD style) {
+  return window.CreateEx(exStyle, nullptr, "popup", style, x, y, width, height, nullptr, nullptr) != FALSE;
+}
+
+}  // namespace uitest
