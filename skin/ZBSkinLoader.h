@@ -1,0 +1,154 @@
+// The skin document and its public tables. The loader reads the document once at start-up,
+// builds named tables of sizes, rectangles, colours, fonts, icons, images, menus and texts
+// from its Public sections and keeps the parsed tree, from which every skinned object later
+// reads its own Skin element. It also gives windows their captions and control texts
+// (WindowRes) and expands references to texts.
+//
+// Table rules: names are exact (case-sensitive); the first definition of a size, rectangle,
+// colour, font, icon, image or menu wins, the last definition of a text wins. The loader owns
+// every handle and record of its tables.
+// Thread: the UI thread.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/Handles.h"
+#include "skin/ZBParseBase.h"
+#include "skin/ZBSkinRecords.h"
+#include "skin/ZBXMLElement.h"
+
+class ZBSkinLoader : public ZBParseBase {
+ public:
+  // How deep a text that names other texts is expanded. Deeper references, and a text that
+  // names itself on the way, stay as written.
+  static constexpr int kMaxStringRefDepth = 8;
+
+  ZBSkinLoader();
+  ~ZBSkinLoader() override;
+  ZBSkinLoader(const ZBSkinLoader&) = delete;
+  ZBSkinLoader& operator=(const ZBSkinLoader&) = delete;
+
+  // Reads the skin document from the module's resource of type "xml" and that number (129
+  // Chinese, 330 English) and builds the tables. FALSE, with the loader reset, when there is
+  // no such resource or it cannot be read.
+  BOOL LoadFromResource(HINSTANCE module, int resourceNumber);
+  // Reads a skin document from its bytes (any encoding the reader detects) and builds the
+  // tables; `resourceNumber` is remembered as the document's number. FALSE, with the loader
+  // reset, when the document cannot be read or a table item is bad.
+  BOOL LoadFromBuffer(std::string_view bytes, int resourceNumber = 0);
+
+  // The text of a key; `defaultText` (or the empty text) when the key is missing.
+  std::string GetString(std::string_view name, const char* defaultText = nullptr) const;
+  BOOL GetSize(std::string_view name, SIZE& out) const;
+  BOOL GetRect(std::string_view name, RECT& out) const;
+  BOOL GetColor(std::string_view name, COLORREF& out) const;
+  BOOL GetFont(std::string_view name, HFONT& out) const;
+  BOOL GetIcon(std::string_view name, HICON& out) const;
+  // Whether a handle is one of the tables' own: skinned objects free only what is not.
+  BOOL OwnsFont(HFONT font) const;
+  BOOL OwnsIcon(HICON icon) const;
+
+  // Replaces each "[key]" whose text exists and is not empty by that text, brackets
+  // included; a replacement that names further keys is expanded in turn.
+  void ExpandStringRefs(std::string& text) const;
+
+  // Gives a window its caption and its controls (the window's descendants, by control id)
+  // their texts from the WindowRes entry of that name. Nothing for a null window.
+  void ApplyWindowRes(std::string_view windowName, HWND window) const;
+  // The texts of the WindowRes entry of a window (name compared without case): the caption
+  // under -1 and each control's text under its id, references expanded. Empty when the
+  // loader holds no document or no such entry.
+  std::map<int, std::string> GetWindowRes(std::string_view windowName) const;
+
+  // The document skins are read from: the loaded one, or, while nothing was loaded, the
+  // skin file of the language read afresh for this use (null when there is none).
+  class Document {
+   public:
+    const ZBXMLElement* Root() const { return m_root; }
+    explicit operator bool() const { return m_root != nullptr; }
+
+   private:
+    friend class ZBSkinLoader;
+    const ZBXMLElement* m_root = nullptr;
+    std::unique_ptr<ZBXMLElement> m_owned;
+  };
+  Document OpenDocument() const;
+
+  // Element parsers shared by the tables and the skinned classes. A colour or rectangle value
+  // is either "[name]" of the Colors or Rects table (a missing entry fails) or written out.
+  BOOL ParseColorRef(std::string value, COLORREF& out) const;
+  BOOL ParseRectRef(std::string value, RECT& out) const;
+  // A Border element (anything else, null included, is left alone and gives TRUE). Outputs
+  // the element does not mention keep what the caller put in them.
+  BOOL ParseBorder(const ZBXMLElement* element, BOOL& resizing, COLORREF& color, int& left, int& top, int& right,
+                   int& bottom) const;
+  // The Part children of a Parts element (anything else gives TRUE); a part without name or
+  // rectangle, or a name given twice, fails.
+  BOOL ParseParts(const ZBXMLElement* element, ZBPartMap& parts) const;
+  // A Font element: Face (required), Size (12), Weight "Bold", Italic and Underline "true".
+  // The caller owns the font.
+  BOOL ParseFont(const ZBXMLElement* element, HFONT& out) const;
+  // An Icon element: File (below the image folder) or ResId of the module, at Size or its
+  // own size. The caller owns the icon.
+  BOOL ParseIcon(const ZBXMLElement* element, HICON& out) const;
+  // A Title element's Align, Font and Color children (anything else, null included, gives
+  // TRUE untouched). A Font written inline belongs to the caller.
+  BOOL ParseTitle(const ZBXMLElement* element, int& align, HFONT& font, COLORREF& color) const;
+  // The Anchors element: alignments, text colours, fonts and every Anchor child. Anchors
+  // read before a bad one stay in the map; the caller then discards the skin.
+  struct AnchorLook {
+    int align = 0;
+    int textAlign = 0;
+    COLORREF textNormal = kNoColor;
+    COLORREF textHover = kNoColor;
+    COLORREF textDisable = kNoColor;
+    HFONT fontDefault = nullptr;
+    HFONT fontHover = nullptr;
+  };
+  BOOL ParseAnchors(const ZBXMLElement* element, AnchorLook& look, ZBAnchorMap& anchors) const;
+  // One state look of an anchor: "<fill|border|widths>" or a sprite rectangle. Empty: TRUE.
+  BOOL ParseStateBackground(const std::string& value, _ZB_STATEBG& background) const;
+  // The Size of a Layout element.
+  BOOL ParseLayout(const ZBXMLElement* element, SIZE& out) const;
+
+  // The folder that file-mode skin files are looked up below (the program folder).
+  void SetProgramFolder(const std::filesystem::path& folder) { m_programFolder = folder; }
+  const std::filesystem::path& GetBaseFolder() const { return m_baseFolder; }
+  int GetResourceNumber() const { return m_resourceNumber; }
+  BOOL IsFileMode() const { return m_fileMode; }
+
+  // Back to the constructed state, except that the texts are kept.
+  void Reset();
+
+ private:
+  BOOL ParsePublic(const ZBXMLElement& root);
+  BOOL ParseSection(const ZBXMLElement& section);
+  std::unique_ptr<_ZB_ANCHOR> ParseAnchor(const ZBXMLElement& element, int& nextId, const ZBAnchorMap& anchors) const;
+  void ParseStrings(const ZBXMLElement& section);
+  template <typename T, typename ParseItem>
+  BOOL ParseTable(const ZBXMLElement& section, std::string_view itemName, std::map<std::string, T, std::less<>>& table,
+                  ParseItem parseItem);
+  void ExpandStringRefs(std::string& text, int depth, std::vector<std::string_view>& chain) const;
+
+  std::filesystem::path m_baseFolder;  // file mode only; empty in this program
+  LANGID m_languageId = 0;
+  std::filesystem::path m_imageFolder;  // never set in this program: the skins use ResId
+  std::filesystem::path m_programFolder;
+  HINSTANCE m_module = nullptr;
+  int m_resourceNumber = 0;
+  std::unique_ptr<ZBXMLElement> m_document;
+  BOOL m_fileMode = TRUE;
+
+  std::map<std::string, SIZE, std::less<>> m_sizes;
+  std::map<std::string, RECT, std::less<>> m_rects;
+  std::map<std::string, COLORREF, std::less<>> m_colors;
+  std::map<std::string, std::string, std::less<>> m_strings;
+  // The loader owns these handles; Reset frees them.
+  std::map<std::string, HFONT, std::less<>> m_fonts;
+  std::map<std::string, HICON, std::less<>> m_icons;
+};

@@ -1,0 +1,213 @@
+// The shipped skin documents and sprite sheets: both languages must carry the same keys,
+// placeholders and structure, and every name a skin refers to must exist.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ui/testing/UiTestSupport.h"
+#include "skin/ZBSkinLoader.h"
+#include "skin/ZBXMLElement.h"
+#include "tests/skin/ShippedSkin.h"
+
+namespace {
+
+using testing_support::ShippedDocument;
+
+// The parsed tree of a shipped document, read once per test process.
+const ZBXMLElement& ShippedRoot(int number) {
+  static std::map<int, std::unique_ptr<ZBXMLElement>> roots;
+  auto& root = roots[number];
+  if (!root) root = ZBXMLElement::ParseBuffer(ShippedDocument(number));
+  if (!root) root = ZBXMLElement::Parse("<unreadable/>");
+  return *root;
+}
+
+// The printf conversions of a text, in order ("%%" included, as it changes what follows).
+std::vector<std::string> Placeholders(const std::string& text) {
+  static const std::regex kConversion(R"(%[-+ #0]*(\*|[0-9]+)?(\.(\*|[0-9]+))?(hh|h|ll|l|L|z|j|t)?[diouxXfFeEgGaAcspn%])");
+  std::vector<std::string> found;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kConversion); it != std::sregex_iterator(); ++it) {
+    found.push_back(it->str());
+  }
+  return found;
+}
+
+// Calls fn(table, item) for every item of every table of the Public sections, in order.
+template <typename Fn>
+void ForEachPublicItem(const ZBXMLElement& root, Fn fn) {
+  for (const auto& section : root.Children()) {
+    if (!section->NameIs("public")) continue;
+    for (const auto& table : section->Children()) {
+      for (const auto& item : table->Children()) fn(*table, *item);
+    }
+  }
+}
+
+// Key -> text, in document order, from every Strings section.
+std::vector<std::pair<std::string, std::string>> Texts(const ZBXMLElement& root) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  ForEachPublicItem(root, [&](const ZBXMLElement& table, const ZBXMLElement& item) {
+    if (table.NameIs("strings")) texts.emplace_back(item.GetAttribute("name"), item.GetAttribute("value"));
+  });
+  return texts;
+}
+
+TEST(ShippedSkin, BothLanguagesHaveEveryKeyWithTheSamePlaceholders) {
+  const auto zhTexts = Texts(ShippedRoot(129));
+  const auto enTexts = Texts(ShippedRoot(330));
+  ASSERT_EQ(zhTexts.size(), 340u);
+  ASSERT_EQ(enTexts.size(), zhTexts.size());
+  for (std::size_t i = 0; i < zhTexts.size(); ++i) {
+    SCOPED_TRACE(zhTexts[i].first);
+    EXPECT_EQ(enTexts[i].first, zhTexts[i].first);
+    EXPECT_FALSE(zhTexts[i].second.empty());
+    EXPECT_FALSE(enTexts[i].second.empty());
+    EXPECT_EQ(Placeholders(enTexts[i].second), Placeholders(zhTexts[i].second));
+  }
+}
+
+TEST(ShippedSkin, KeepsTheTextsThatCodeRelyOn) {
+  platform::ui::testing::EnsureUiRuntime();
+  ZBSkinLoader zh, en;
+  ASSERT_TRUE(zh.LoadFromBuffer(ShippedDocument(129), 129));
+  ASSERT_TRUE(en.LoadFromBuffer(ShippedDocument(330), 330));
+  struct Case {
+    const char* key;
+    const char* zh;
+    const char* en;
+  };
+  const Case kCases[] = {
+      {"str_msg_starting", "启动中... (%d)", "Starting... (%d)"},
+      {"str_fmt_rec_stop", "【时长: %s 】", "【Time: %s 】"},
+      {"str_fmt_cmb", "%s_合并", "%s_merge"},
+      {"str_fmt_convert", "%s_转换", "%s_convert"},
+      {"str_fmt_shuiyin", "%s_带水印", "%s_watermark"},
+      {"str_fmt_piantou", "%s_带片头片尾", "%s_titletail"},
+      {"str_fmt_VideoTotalLen", "视频总长度：%02d:%02d:%02d", nullptr},
+      {"str_exit_confirm", "确认退出应用程序？", nullptr},
+      {"font_default", "宋体", "Arial"},
+      {"str_title", "Velmar微课  ", "Velmar Micro-Class   "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(zh.GetString(c.key), c.zh);
+    if (c.en) {
+      EXPECT_EQ(en.GetString(c.key), c.en);
+    }
+  }
+}
+
+// Element names, attribute names and Name values, which must agree between the languages.
+std::string Shape(const ZBXMLElement& e) {
+  std::string shape = e.GetName() + "(" + e.GetAttribute("name") + ")";
+  for (const auto& child : e.Children()) shape += "[" + Shape(*child) + "]";
+  return shape;
+}
+
+TEST(ShippedSkin, BothLanguagesHaveTheSameStructure) {
+  const ZBXMLElement& zh = ShippedRoot(129);
+  EXPECT_EQ(Shape(zh), Shape(ShippedRoot(330)));
+  // public, windowskin, public, windowskin
+  ASSERT_EQ(zh.Children().size(), 4u);
+  EXPECT_TRUE(zh.Children()[0]->NameIs("public"));
+  EXPECT_TRUE(zh.Children()[1]->NameIs("windowskin"));
+  EXPECT_TRUE(zh.Children()[2]->NameIs("public"));
+  EXPECT_TRUE(zh.Children()[3]->NameIs("windowskin"));
+}
+
+// Names of every public table: table element name -> entry names.
+std::map<std::string, std::set<std::string>> PublicNames(const ZBXMLElement& root) {
+  std::map<std::string, std::set<std::string>> names;
+  ForEachPublicItem(root, [&](const ZBXMLElement& table, const ZBXMLElement& item) {
+    names[table.GetName()].insert(item.GetAttribute("name"));
+  });
+  return names;
+}
+
+// Every "[name]" a window skin holds, with the attribute it stands in.
+void CollectReferences(const ZBXMLElement& e, std::vector<std::pair<std::string, std::string>>& out) {
+  static const std::regex kReference(R"(\[([A-Za-z0-9_]+)\])");
+  for (const char* attribute : {"name", "value", "rect", "normal", "hover", "down", "disable", "hoverbg", "downbg",
+                                "normalbg", "disablebg", "textfont", "textclr", "size", "hotspot"}) {
+    const std::string value = e.GetAttribute(attribute);
+    for (auto it = std::sregex_iterator(value.begin(), value.end(), kReference); it != std::sregex_iterator(); ++it) {
+      out.emplace_back(attribute, (*it)[1]);
+    }
+  }
+  for (const auto& child : e.Children()) CollectReferences(*child, out);
+}
+
+TEST(ShippedSkin, ResolvesEveryReferenceOfItsWindowSkins) {
+  for (int number : {129, 330}) {
+    SCOPED_TRACE(number);
+    const ZBXMLElement& root = ShippedRoot(number);
+    const auto names = PublicNames(root);
+    std::vector<std::pair<std::string, std::string>> references;
+    for (const auto& section : root.Children()) {
+      if (section->NameIs("windowskin")) CollectReferences(*section, references);
+    }
+    EXPECT_GT(references.size(), 100u);
+    for (const auto& [attribute, name] : references) {
+      bool found = false;
+      for (const auto& [table, entries] : names) found = found || entries.count(name) > 0;
+      EXPECT_TRUE(found) << attribute << " refers to the missing entry [" << name << "]";
+    }
+  }
+}
+
+TEST(ShippedSkin, DefinesTheNamesOtherWindowsAskFor) {
+  const ZBXMLElement& root = ShippedRoot(129);
+  const auto names = PublicNames(root);
+  const std::set<std::string> colors{"main_frame", "main_back", "child_back", "bottom_isack", "bottom_isack_checked",
+                                     "list_back", "bottom_istn_back", "bottom_btn_border", "tab_border_nor",
+                                     "video_edit_btn_back_normal", "video_edit_btn_back_hover", "clr_ok_normal",
+                                     "clr_ok_horver", "title_text_clr"};
+  const std::set<std::string> fonts{"font_songti24_bold",   "common_txt",          "common_title",
+                                    "font_songti12_normal", "font_songti12_normal_u", "font_songti14_bold",
+                                    "font_songti14_normal", "font_songti18_bold",  "font_songti16_bold",
+                                    "font_songti16_normal", "baner_title"};
+  for (const auto& name : colors) EXPECT_TRUE(names.at("colors").count(name)) << name;
+  for (const auto& name : fonts) EXPECT_TRUE(names.at("fonts").count(name)) << name;
+  for (const auto& name : testing_support::kShippedImageNames) EXPECT_TRUE(names.at("images").count(name)) << name;
+  EXPECT_TRUE(names.at("icons").count("main_icon"));
+
+  std::set<std::string> skins;
+  for (const auto& section : root.Children()) {
+    if (!section->NameIs("windowskin")) continue;
+    for (const auto& skin : section->Children()) skins.insert(skin->GetAttribute("name") + "/" + skin->GetAttribute("class"));
+  }
+  for (const char* skin : {"main/ZBFrame", "messagebox/ZBFrame", "button_ok/ZBButton", "button_cancel/ZBButton",
+                           "button/ZBButton", "slider/ZBProgressBar", "slider1/ZBProgressBar", "slider2/ZBProgressBar",
+                           "slider_ver1/ZBProgressBar", "edit_progressbar/ZBProgressBar",
+                           "edit_layer_scrollbarh/ZBScrollBar", "edit_layer_scrollbarv/ZBScrollBar", "panel/ZBPanel"}) {
+    EXPECT_TRUE(skins.count(skin)) << skin;
+  }
+}
+
+TEST(ShippedSkin, CutsEveryImageFromInsideItsSheet) {
+  platform::ui::testing::EnsureUiRuntime();
+  for (int number : {129, 330}) {
+    SCOPED_TRACE(number);
+    ZBSkinLoader loader;
+    ASSERT_TRUE(loader.LoadFromBuffer(ShippedDocument(number), number));
+    std::size_t images = 0;
+    ForEachPublicItem(ShippedRoot(number), [&](const ZBXMLElement& table, const ZBXMLElement& image) {
+      if (!table.NameIs("images")) return;
+      ++images;
+      const std::string name = image.GetAttribute("name");
+      const SIZE sheet = testing_support::ShippedSheetSize(std::stoi(image.GetAttribute("resid")));
+      RECT rect{};
+      EXPECT_TRUE(ZBParseBase::ParseRectValue(image.GetAttribute("rect"), rect)) << name;
+      EXPECT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.right <= sheet.cx && rect.bottom <= sheet.cy &&
+                  rect.right > rect.left && rect.bottom > rect.top)
+          << name << " lies outside its sheet";
+    });
+    EXPECT_GE(images, testing_support::kShippedImageNames.size());
+  }
+}
+
+}  // namespace
