@@ -1,0 +1,196 @@
+#include "tests/support/AvSession.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+#include "tests/support/TestHome.h"
+
+namespace testing_support {
+namespace {
+
+namespace sys = platform::sys;
+
+const std::string kScript = std::string(VELMAR_SOURCE_DIR) + "/tests/support/av-session.sh";
+
+// Runs a program to its end; its exit code, and what it wrote in *output.
+int RunToEnd(const std::vector<std::string>& argv, std::string* output) {
+  auto child = sys::ChildProcess::Start(argv, {sys::ChildOutput::Pipe, sys::ChildInput::Null, {}});
+  if (!child) return -1;
+  std::string text;
+  while (child->ReadOutput(text, INFINITE) == sys::ChildProcess::ReadStatus::Data) {
+  }
+  child->Wait(INFINITE);
+  if (output) *output = text;
+  return child->ExitCode().value_or(-1);
+}
+
+void WriteLittleEndian(std::ofstream& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A 16-bit stereo WAV file of a sine at half of full scale.
+void WriteSineWave(const std::string& path, int frequency, int seconds) {
+  constexpr int kRate = 44100;
+  const std::uint32_t frames = static_cast<std::uint32_t>(kRate * seconds);
+  std::ofstream out(path, std::ios::binary);
+  out.write("RIFF", 4);
+  WriteLittleEndian(out, 36 + frames * 4, 4);
+  out.write("WAVEfmt ", 8);
+  WriteLittleEndian(out, 16, 4);
+  WriteLittleEndian(out, 1, 2);  // PCM
+  WriteLittleEndian(out, 2, 2);
+  WriteLittleEndian(out, kRate, 4);
+  WriteLittleEndian(out, kRate * 4, 4);
+  WriteLittleEndian(out, 4, 2);
+  WriteLittleEndian(out, 16, 2);
+  out.write("data", 4);
+  WriteLittleEndian(out, frames * 4, 4);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    const auto sample = static_cast<std::int16_t>(16384 * std::sin(2 * std::numbers::pi * frequency * i / kRate));
+    WriteLittleEndian(out, static_cast<std::uint16_t>(sample), 2);
+    WriteLittleEndian(out, static_cast<std::uint16_t>(sample), 2);
+  }
+}
+
+}  // namespace
+
+struct AvSession::XConnection {
+  xcb_connection_t* connection = nullptr;
+  xcb_screen_t* screen = nullptr;
+  ~XConnection() {
+    if (connection) xcb_disconnect(connection);
+  }
+};
+
+AvSession& AvSession::Get() {
+  static AvSession session;
+  return session;
+}
+
+AvSession::AvSession() {
+  m_dir = (TestHome() / "av-session").string();
+  std::string env;
+  const int code = RunToEnd({kScript, "start", m_dir, "1280x720x24", std::to_string(getpid())}, &env);
+  if (code != 0) {
+    ADD_FAILURE() << "the test's X and sound servers did not start: " << env;
+    return;
+  }
+  std::istringstream lines(env);
+  for (std::string line; std::getline(lines, line);) {
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string name = line.substr(0, equals), value = line.substr(equals + 1);
+    setenv(name.c_str(), value.c_str(), 1);
+    if (name == "DISPLAY") m_display = value;
+  }
+  // Nothing may reach the developer's own sound server through its usual places.
+  setenv("XDG_RUNTIME_DIR", (m_dir + "/runtime").c_str(), 1);
+  setenv("PULSE_RUNTIME_PATH", (m_dir + "/pulse").c_str(), 1);
+  unsetenv("PULSE_COOKIE");
+
+  m_x = std::make_unique<XConnection>();
+  m_x->connection = xcb_connect(m_display.c_str(), nullptr);
+  if (xcb_connection_has_error(m_x->connection)) {
+    ADD_FAILURE() << "no connection to the test's X server " << m_display;
+    return;
+  }
+  m_x->screen = xcb_setup_roots_iterator(xcb_get_setup(m_x->connection)).data;
+  m_ok = !m_display.empty();
+}
+
+AvSession::~AvSession() {
+  m_x.reset();
+  if (!m_dir.empty()) RunToEnd({kScript, "stop", m_dir}, nullptr);
+}
+
+int AvSession::Pactl(const std::vector<std::string>& args, std::string* output) const {
+  std::vector<std::string> argv = {"pactl"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunToEnd(argv, output);
+}
+
+std::unique_ptr<AvSession::Tone> AvSession::PlayTone(int frequency) {
+  const std::string file = m_dir + "/sine-" + std::to_string(frequency) + ".wav";
+  if (!std::ifstream(file).good()) WriteSineWave(file, frequency, 60);
+  auto player = sys::ChildProcess::Start({"paplay", "--device", kSink, file}, {sys::ChildOutput::Discard, sys::ChildInput::Null, {}});
+  if (!player) {
+    ADD_FAILURE() << "paplay did not start: " << player.error().text;
+    return nullptr;
+  }
+  return std::unique_ptr<Tone>(new Tone(std::move(*player)));
+}
+
+AvSession::Tone::~Tone() {
+  m_player.Kill();
+  m_player.Wait(INFINITE);
+}
+
+void AvSession::ShowPicture(const std::vector<std::uint32_t>& rgb) {
+  xcb_connection_t* c = m_x->connection;
+  const xcb_screen_t* screen = m_x->screen;
+  const int width = screen->width_in_pixels, height = screen->height_in_pixels;
+  ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width) * height);
+  const xcb_pixmap_t pixmap = xcb_generate_id(c);
+  xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root, static_cast<std::uint16_t>(width),
+                    static_cast<std::uint16_t>(height));
+  const xcb_gcontext_t gc = xcb_generate_id(c);
+  xcb_create_gc(c, gc, pixmap, 0, nullptr);
+  // Bands of rows small enough for one request each.
+  const int bandRows = std::max(1, static_cast<int>(xcb_get_maximum_request_length(c) * 4 / 2 / (width * 4)));
+  for (int top = 0; top < height; top += bandRows) {
+    const int rows = std::min(bandRows, height - top);
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<std::uint16_t>(width),
+                  static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(top), 0, screen->root_depth,
+                  static_cast<std::uint32_t>(rows * width * 4),
+                  reinterpret_cast<const std::uint8_t*>(rgb.data() + static_cast<std::size_t>(top) * width));
+  }
+  xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXMAP, &pixmap);
+  xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+  xcb_free_gc(c, gc);
+  xcb_free_pixmap(c, pixmap);
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // the server has drawn it
+}
+
+void AvSession::MovePointer(int x, int y) {
+  xcb_connection_t* c = m_x->connection;
+  xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_x->screen->root, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), 0);
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+void AvSession::SetButton(int button, bool down) {
+  xcb_connection_t* c = m_x->connection;
+  xcb_test_fake_input(c, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(button),
+                      XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+int DominantFrequency(const std::vector<std::int16_t>& mono, int sampleRate) {
+  int best = 0;
+  double bestPower = -1;
+  for (int f = 50; f <= 5000; f += 10) {
+    const double coefficient = 2 * std::cos(2 * std::numbers::pi * f / sampleRate);
+    double s1 = 0, s2 = 0;
+    for (std::int16_t sample : mono) {
+      const double s0 = sample + coefficient * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    if (power > bestPower) {
+      bestPower = power;
+      best = f;
+    }
+  }
+  return best;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# A private X server and sound server for tests and benchmarks, so that nothing touches the
+# developer's own desktop or sound.
+#
+#   av-session.sh start <dir> [WxHxDEPTH] [owner-pid]
+#       Starts Xvfb on a free display number and a PulseAudio daemon whose runtime, state and
+#       socket live in <dir>. The daemon has a null sink "velmar_null" (the default sink) and a
+#       microphone "velmar_mic" that hears what is played into that sink (the default source).
+#       Writes <dir>/env (DISPLAY=..., PULSE_SERVER=...), one assignment per line, and prints
+#       it. With an owner pid, both servers stop by themselves when that process ends.
+#   av-session.sh stop <dir>
+#       Stops both servers.
+#   av-session.sh run [WxHxDEPTH] -- <command...>
+#       Starts a session in a temporary folder, runs the command in it and stops it again.
+set -euo pipefail
+
+die() { echo "av-session: $*" >&2; exit 1; }
+
+start() {
+  local dir=$1 screen=${2:-1280x720x24} owner=${3:-}
+  mkdir -p "$dir/pulse" "$dir/runtime"
+  chmod 700 "$dir/runtime"
+
+  rm -f "$dir/display"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset +extension MIT-SHM \
+    3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+  echo $! >"$dir/xvfb.pid"
+
+  cat >"$dir/pulse/session.pa" <<EOF
+load-module module-native-protocol-unix socket=$dir/pulse/native auth-anonymous=1
+load-module module-null-sink sink_name=velmar_null rate=44100 channels=2 sink_properties=device.description=Test-Speakers
+load-module module-remap-source source_name=velmar_mic master=velmar_null.monitor source_properties=device.description=Test-Microphone
+set-default-sink velmar_null
+set-default-source velmar_mic
+EOF
+  HOME="$dir" XDG_RUNTIME_DIR="$dir/runtime" PULSE_RUNTIME_PATH="$dir/pulse" PULSE_STATE_PATH="$dir/pulse" \
+    pulseaudio -n -F "$dir/pulse/session.pa" --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    --disable-shm=yes --log-target="file:$dir/pulse/pulse.log" >/dev/null 2>&1 &
+  echo $! >"$dir/pulse.pid"
+
+  local display="" i
+  for i in $(seq 100); do
+    display=$(tr -d '\n' <"$dir/display" 2>/dev/null || true)
+    [ -n "$display" ] && break
+    sleep 0.05
+  done
+  [ -n "$display" ] || { stop "$dir"; die "Xvfb did not start (see $dir/xvfb.log)"; }
+
+  for i in $(seq 100); do
+    PULSE_SERVER="unix:$dir/pulse/native" pactl info >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  PULSE_SERVER="unix:$dir/pulse/native" pactl info >/dev/null 2>&1 ||
+    { stop "$dir"; die "PulseAudio did not start (see $dir/pulse/pulse.log)"; }
+
+  printf 'DISPLAY=:%s\nPULSE_SERVER=unix:%s/pulse/native\n' "$display" "$dir" >"$dir/env"
+
+  if [ -n "$owner" ]; then
+    # Ends both servers when the owner goes, also when it crashed and never called stop.
+    (
+      trap '' HUP
+      while kill -0 "$owner" 2>/dev/null && [ -f "$dir/env" ]; do sleep 0.5; done
+      stop "$dir"
+    ) </dev/null >/dev/null 2>&1 &
+  fi
+  cat "$dir/env"
+}
+
+stop_pid() {
+  local file=$1 pid i
+  [ -f "$file" ] || return 0
+  pid=$(cat "$file")
+  rm -f "$file"
+  kill "$pid" 2>/dev/null || return 0
+  for i in $(seq 40); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.05
+  done
+  kill -9 "$pid" 2>/dev/null || true
+}
+
+stop() {
+  local dir=$1
+  rm -f "$dir/env"
+  stop_pid "$dir/pulse.pid"
+  stop_pid "$dir/xvfb.pid"
+}
+
+run() {
+  local screen=1280x720x24
+  if [ "${1:-}" != "--" ]; then screen=$1; shift; fi
+  [ "${1:-}" = "--" ] || die "usage: av-session.sh run [WxHxDEPTH] -- command..."
+  shift
+  session_dir=$(mktemp -d "${TMPDIR:-/tmp}/velmar-av-XXXXXX")
+  trap 'stop "$session_dir"; rm -rf "$session_dir"' EXIT
+  start "$session_dir" "$screen" >/dev/null
+  local line
+  while IFS= read -r line; do export "${line?}"; done <"$session_dir/env"
+  "$@"
+}
+
+case "${1:-}" in
+  start) shift; [ $# -ge 1 ] || die "usage: av-session.sh start <dir> [WxHxDEPTH] [owner-pid]"; start "$@" ;;
+  stop) shift; [ $# -eq 1 ] || die "usage: av-session.sh stop <dir>"; stop "$1" ;;
+  run) shift; run "$@" ;;
+  *) die "usage: av-session.sh start|stop|run ..." ;;
+esac
