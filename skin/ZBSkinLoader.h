@@ -7,6 +7,8 @@
 // Table rules: names are exact (case-sensitive); the first definition of a size, rectangle,
 // colour, font, icon, image or menu wins, the last definition of a text wins. The loader owns
 // every handle and record of its tables.
+// FIXME: the Menus table (and the Menu and Item parsers) wait for menus in the UI layer; a
+// Menus section is skipped until then.
 // Thread: the UI thread.
 #pragma once
 

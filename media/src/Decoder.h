@@ -65,6 +65,9 @@ class IDecoder {
   // Starts (after stopping) at startPosMs of the source; see the subclasses for what runs.
   int StartDecoder(int startPosMs, Mode mode);
   void StopDecoder(int flag);
+  // Makes a reader waiting in ReadVideoFrame or ReadAudioChunk return at once, without taking
+  // any lock: the decoder is about to be stopped.
+  void RequestStopReading() { m_stopRequested = true; }
 
   // Render mode: the oldest picture or sound chunk of the pools. With ended given the call
   // waits for one and sets *ended (answering the last result) when the decoder has finished;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "media/src/ApiLock.h"
+#include "media/src/AudioTrackReader.h"
+#include "media/src/Render.h"
 
 namespace tramino {
 namespace {
@@ -228,26 +230,15 @@ int CPlayer::GetVideoSize(const void* clip, std::int32_t* width, std::int32_t* h
   return TRAMINO_OK;
 }
 
-int CPlayer::Stop(int flag) {
-  CClip* current = nullptr;
-  {
-    ApiAwareLock guard(m_listLock);
-    if (m_currentIndex >= 0 && m_currentIndex < static_cast<int>(m_videoClips.size())) {
-      current = m_videoClips[static_cast<std::size_t>(m_currentIndex)].get();
-    }
-    m_currentIndex = -1;
-  }
-  // Stopping waits for the decoder's threads; no list lock is held meanwhile, so callbacks
-  // running on those threads can still reach other instances.
-  if (current) {
-    ApiAwareLock clipGuard(current->Lock());
-    if (IDecoder* decoder = current->Decoder()) {
-      decoder->StopDecoder(flag);
-      decoder->SetFrameCallback(nullptr, nullptr);
-      decoder->SetEndCallback(nullptr, nullptr);
-    }
-  }
+int CPlayer::GetRotateAngle(std::int32_t* degrees) {
+  ApiAwareLock play(m_playLock);
+  *degrees = m_rotateDegrees;
   return TRAMINO_OK;
+}
+
+bool CPlayer::IsAudioOnlyTimeline() {
+  ApiAwareLock guard(m_listLock);
+  return m_videoClips.size() == 1 && m_videoClips.front() && m_videoClips.front()->IsAudioOnly();
 }
 
 }  // namespace tramino

@@ -5,7 +5,8 @@
 #include <thread>
 
 #include "media/Tramino.h"
-#include "media/src/BlankSourceText.h"
+#include "media/src/BlankDecoder.h"
+#include "media/src/CameraDecoder.h"
 #include "media/src/EngineLog.h"
 #include "media/src/FfmpegDecoder.h"
 #include "media/src/FileProbe.h"
@@ -16,22 +17,13 @@ namespace {
 
 constexpr int kNotifyDelayMs = 20;
 
-// Blank and camera sources are recognised, but this engine has no decoder for them: they
-// answer "not supported" rather than falling through to the file probe.
-int ProbeBlank(CSource& source, MediaInfo&, bool*) {
-  if (source.GetKind() != SourceKind::Blank || !ParseBlankSource(source.GetText())) return TRAMINO_E_UNRECOGNISED;
-  return TRAMINO_E_NOT_SUPPORTED;
-}
-
-int ProbeCamera(CSource& source, MediaInfo&, bool*) {
-  return source.GetKind() == SourceKind::Camera ? TRAMINO_E_NOT_SUPPORTED : TRAMINO_E_UNRECOGNISED;
-}
-
 std::unique_ptr<IDecoder> MakeFileDecoder() { return std::make_unique<CFfmpegDecoder>(); }
+std::unique_ptr<IDecoder> MakeBlankDecoder() { return std::make_unique<CBlankDecoder>(); }
+std::unique_ptr<IDecoder> MakeCameraDecoder() { return std::make_unique<CCameraDecoder>(); }
 
 constexpr SourceHandler kHandlers[] = {
-    {SourceKind::Blank, &ProbeBlank, nullptr, nullptr},
-    {SourceKind::Camera, &ProbeCamera, nullptr, nullptr},
+    {SourceKind::Blank, &ProbeBlank, nullptr, &MakeBlankDecoder},
+    {SourceKind::Camera, &ProbeCamera, nullptr, &MakeCameraDecoder},
     {SourceKind::File, &ProbeFile, &BuildKeyFrameIndex, &MakeFileDecoder},
 };
 

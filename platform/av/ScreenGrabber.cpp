@@ -118,6 +118,19 @@ Result<std::unique_ptr<ScreenGrabber>> ScreenGrabber::Open(const std::string& di
   return grabber;
 }
 
+Result<ScreenGrabber::Size> ScreenGrabber::ScreenSize(const std::string& display) {
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
+  Result<Size> size = MakeError(1, "no X server");
+  if (!xcb_connection_has_error(connection)) {
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+    if (screens.rem) size = Size{screens.data->width_in_pixels, screens.data->height_in_pixels};
+  }
+  xcb_disconnect(connection);
+  return size;
+}
+
 bool ScreenGrabber::AttachSharedMemory(std::size_t bytes) {
   if (m_shmAddress && m_shmBytes >= bytes) return true;
   DetachSharedMemory();

@@ -18,6 +18,12 @@ class ScreenGrabber {
  public:
   // display empty: $DISPLAY.
   static Result<std::unique_ptr<ScreenGrabber>> Open(const std::string& display = "");
+  struct Size {
+    int width = 0;
+    int height = 0;
+  };
+  // The size of the screen, asked without setting up a grabber.
+  static Result<Size> ScreenSize(const std::string& display = "");
   ~ScreenGrabber();
   ScreenGrabber(const ScreenGrabber&) = delete;
   ScreenGrabber& operator=(const ScreenGrabber&) = delete;

@@ -118,8 +118,7 @@ TEST_F(TraminoClips, OpenErrorsNameTheCause) {
   const Case kCases[] = {
       {"missing file", FixturePath(Fixture::Garbage).string() + ".missing", TRAMINO_E_FILE_OPEN},
       {"camera prefix in lower case is a path", "camera:Dev:640x480", TRAMINO_E_FILE_OPEN},
-      {"camera source", "Camera:Document Camera:1600x1200", TRAMINO_E_NOT_SUPPORTED},
-      {"blank source", "BlankSource:4000:1280:720", TRAMINO_E_NOT_SUPPORTED},
+      {"camera that is not plugged in", "Camera:Document Camera:1600x1200", TRAMINO_E_OPEN_INPUT},
       {"blank text without a size is no blank source", "BlankSource:4000", TRAMINO_E_FORMAT},
       {"truncated mp4", FixturePath(Fixture::Truncated).string(), TRAMINO_E_OPEN_INPUT},
   };

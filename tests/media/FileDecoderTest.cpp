@@ -259,7 +259,7 @@ TEST(FileProbe, MediaInformationOfGeneratedFiles) {
       {"wav is indexed by its demuxer's rule", FixturePath(Fixture::WavAudio).string(), TRAMINO_OK, true, true},
       {"subtitles alone are no media", subtitles.string(), TRAMINO_E_UNRECOGNISED, false, false},
       {"garbage", FixturePath(Fixture::Garbage).string(), TRAMINO_E_FORMAT, false, false},
-      {"camera", "Camera:", TRAMINO_E_NOT_SUPPORTED, false, false},
+      {"camera without a name", "Camera:", TRAMINO_E_OPEN_INPUT, false, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

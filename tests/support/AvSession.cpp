@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -19,18 +20,6 @@ namespace {
 namespace sys = platform::sys;
 
 const std::string kScript = std::string(VELMAR_SOURCE_DIR) + "/tests/support/av-session.sh";
-
-// Runs a program to its end; its exit code, and what it wrote in *output.
-int RunToEnd(const std::vector<std::string>& argv, std::string* output) {
-  auto child = sys::ChildProcess::Start(argv, {sys::ChildOutput::Pipe, sys::ChildInput::Null, {}});
-  if (!child) return -1;
-  std::string text;
-  while (child->ReadOutput(text, INFINITE) == sys::ChildProcess::ReadStatus::Data) {
-  }
-  child->Wait(INFINITE);
-  if (output) *output = text;
-  return child->ExitCode().value_or(-1);
-}
 
 void WriteLittleEndian(std::ofstream& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -62,6 +51,105 @@ void WriteSineWave(const std::string& path, int frequency, int seconds) {
 
 }  // namespace
 
+int RunToEnd(const std::vector<std::string>& argv, std::string* output) {
+  auto child = sys::ChildProcess::Start(argv, {sys::ChildOutput::Pipe, sys::ChildInput::Null, {}});
+  if (!child) return -1;
+  std::string text;
+  while (child->ReadOutput(text, INFINITE) == sys::ChildProcess::ReadStatus::Data) {
+  }
+  child->Wait(INFINITE);
+  if (output) *output = text;
+  return child->ExitCode().value_or(-1);
+}
+
+std::vector<std::int16_t> DecodeMono(const std::string& path, int sampleRate) {
+  std::string raw;
+  if (RunToEnd({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-ar",
+                std::to_string(sampleRate), "-"},
+               &raw) != 0) {
+    return {};
+  }
+  std::vector<std::int16_t> samples(raw.size() / 2);
+  std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+  return samples;
+}
+
+double ProbeDuration(const std::string& path) {
+  std::string text;
+  if (RunToEnd({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path}, &text) != 0) {
+    return -1;
+  }
+  try {
+    return std::stod(text);
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+namespace {
+
+// Starts the servers in folder; their environment lines, or an error text.
+bool StartServers(const std::string& folder, const std::vector<std::string>& extra, std::string* output) {
+  std::vector<std::string> argv = {kScript, "start", folder};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  return RunToEnd(argv, output) == 0;
+}
+
+// Takes over the KEY=value lines the script prints; the value of DISPLAY.
+std::string ExportEnvironment(const std::string& lines) {
+  std::string display;
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) {
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string name = line.substr(0, equals), value = line.substr(equals + 1);
+    setenv(name.c_str(), value.c_str(), 1);
+    if (name == "DISPLAY") display = value;
+  }
+  return display;
+}
+
+int ReadPid(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  int pid = 0;
+  in >> pid;
+  return pid;
+}
+
+}  // namespace
+
+SoundServer::SoundServer(const std::string& screen) : m_folder(MakeTempDir("sound-server")) {
+  for (const char* name : {"PULSE_SERVER", "DISPLAY"}) {
+    const char* value = std::getenv(name);
+    m_previous.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+  }
+  std::string env;
+  m_running = StartServers(m_folder.string(), screen.empty() ? std::vector<std::string>{} : std::vector{screen}, &env);
+  if (m_running) m_display = ExportEnvironment(env);
+}
+
+SoundServer::~SoundServer() {
+  RunToEnd({kScript, "stop", m_folder.string()}, nullptr);
+  for (const auto& [name, value] : m_previous) {
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+}
+
+int SoundServer::Pid() const { return m_running ? ReadPid(m_folder / "pulse.pid") : 0; }
+
+int SoundServer::XServerPid() const { return m_running ? ReadPid(m_folder / "xvfb.pid") : 0; }
+
+NoSoundServer::NoSoundServer() {
+  const std::filesystem::path nowhere = MakeTempDir("no-sound") / "native";
+  setenv("PULSE_SERVER", ("unix:" + nowhere.string()).c_str(), 1);
+}
+
+NoSoundServer::~NoSoundServer() { unsetenv("PULSE_SERVER"); }
+
 struct AvSession::XConnection {
   xcb_connection_t* connection = nullptr;
   xcb_screen_t* screen = nullptr;
@@ -78,19 +166,13 @@ AvSession& AvSession::Get() {
 AvSession::AvSession() {
   m_dir = (TestHome() / "av-session").string();
   std::string env;
-  const int code = RunToEnd({kScript, "start", m_dir, "1280x720x24", std::to_string(getpid())}, &env);
-  if (code != 0) {
+  const std::string screen =
+      std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+  if (!StartServers(m_dir, {screen, std::to_string(getpid())}, &env)) {
     ADD_FAILURE() << "the test's X and sound servers did not start: " << env;
     return;
   }
-  std::istringstream lines(env);
-  for (std::string line; std::getline(lines, line);) {
-    const auto equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    const std::string name = line.substr(0, equals), value = line.substr(equals + 1);
-    setenv(name.c_str(), value.c_str(), 1);
-    if (name == "DISPLAY") m_display = value;
-  }
+  m_display = ExportEnvironment(env);
   // Nothing may reach the developer's own sound server through its usual places.
   setenv("XDG_RUNTIME_DIR", (m_dir + "/runtime").c_str(), 1);
   setenv("PULSE_RUNTIME_PATH", (m_dir + "/pulse").c_str(), 1);
@@ -125,7 +207,12 @@ std::unique_ptr<AvSession::Tone> AvSession::PlayTone(int frequency) {
     ADD_FAILURE() << "paplay did not start: " << player.error().text;
     return nullptr;
   }
-  return std::unique_ptr<Tone>(new Tone(std::move(*player)));
+  auto tone = std::unique_ptr<Tone>(new Tone(std::move(*player)));
+  // The first reader of a fresh sound server waits up to 2 s for the null sink to wake up;
+  // waiting here once keeps that out of what the tests measure.
+  RunToEnd({"sh", "-c", std::string("parec --device=") + kMicrophone + " --latency-msec=10 | head -c 4096 >/dev/null"},
+           nullptr);
+  return tone;
 }
 
 AvSession::Tone::~Tone() {
@@ -171,6 +258,35 @@ void AvSession::SetButton(int button, bool down) {
   xcb_test_fake_input(c, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(button),
                       XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+void PaintScreen(const std::string& display, std::uint32_t rgb) {
+  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    ADD_FAILURE() << "no X server " << display;
+    return;
+  }
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  // The pixel value of the colour in the root window's visual.
+  std::uint32_t pixel = 0;
+  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d)) {
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+      if (v.data->visual_id != screen->root_visual) continue;
+      auto scale = [](std::uint32_t value8, std::uint32_t mask) {
+        int shift = 0;
+        while (mask && !((mask >> shift) & 1)) ++shift;
+        const std::uint32_t max = mask >> shift;
+        return ((value8 * max + 127) / 255) << shift;
+      };
+      pixel = scale((rgb >> 16) & 0xFF, v.data->red_mask) | scale((rgb >> 8) & 0xFF, v.data->green_mask) |
+              scale(rgb & 0xFF, v.data->blue_mask);
+    }
+  }
+  xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXEL, &pixel);
+  xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  xcb_disconnect(c);
 }
 
 int DominantFrequency(const std::vector<std::int16_t>& mono, int sampleRate) {

@@ -53,6 +53,12 @@ EOF
   PULSE_SERVER="unix:$dir/pulse/native" pactl info >/dev/null 2>&1 ||
     { stop "$dir"; die "PulseAudio did not start (see $dir/pulse/pulse.log)"; }
 
+  # An idle null sink wakes only every 2 s, so the first reader after a quiet spell waits that
+  # long for sound; one reader that never stops keeps it working in 10 ms steps.
+  PULSE_SERVER="unix:$dir/pulse/native" parec --device=velmar_null.monitor --latency-msec=10 \
+    </dev/null >/dev/null 2>&1 &
+  echo $! >"$dir/keeper.pid"
+
   printf 'DISPLAY=:%s\nPULSE_SERVER=unix:%s/pulse/native\n' "$display" "$dir" >"$dir/env"
 
   if [ -n "$owner" ]; then
@@ -82,6 +88,7 @@ stop_pid() {
 stop() {
   local dir=$1
   rm -f "$dir/env"
+  stop_pid "$dir/keeper.pid"
   stop_pid "$dir/pulse.pid"
   stop_pid "$dir/xvfb.pid"
 }
