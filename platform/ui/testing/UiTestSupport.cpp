@@ -188,7 +188,19 @@ bool SaveWindow(HWND hwnd, const std::filesystem::path& png) {
   WndState* state = StateOf(hwnd);
   if (!state || !state->widget) return false;
   ProcessMessages();
-  return state->widget->grab().save(QString::fromStdString(png.string()), "PNG");
+  QImage shown = state->widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  // What the window's shape leaves out is shown as it is on the screen: not at all.
+  const QRegion mask = state->widget->mask();
+  if (!mask.isEmpty()) {
+    const QRegion hidden = QRegion(shown.rect()) - mask;
+    for (const QRect& r : hidden) {
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(shown.scanLine(y));
+        std::fill(row + r.left(), row + r.right() + 1, 0u);
+      }
+    }
+  }
+  return shown.save(QString::fromStdString(png.string()), "PNG");
 }
 
 bool SaveBitmap(HBITMAP bitmap, const std::filesystem::path& png) {

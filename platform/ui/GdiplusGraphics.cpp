@@ -1,0 +1,400 @@
+// Gdiplus::Graphics: modes, transform, clip, shapes and images.
+#include "platform/ui/GdiplusGraphics.h"
+
+#include <cmath>
+
+#include "platform/ui/impl/GraphicsData.h"
+
+using platform::ui::detail::GraphicsData;
+using platform::ui::detail::ToQBrush;
+using platform::ui::detail::ToQPen;
+
+namespace platform::ui::detail {
+
+QImage* GraphicsData::Target() const {
+  if (dc) return dc->Target();
+  return image && !image->image.isNull() ? &image->image : nullptr;
+}
+
+bool GraphicsData::Begin(QPainter& painter, bool forText) const {
+  QImage* target = Target();
+  if (!target || (image && image->locked)) return false;
+  if (!painter.begin(target)) return false;
+  if (dc) {
+    painter.setClipRegion(dc->Clip());
+    painter.translate(dc->Offset());
+  }
+  if (modes.clip) painter.setClipPath(*modes.clip, Qt::IntersectClip);
+  const bool smooth = modes.smoothing == Gdiplus::SmoothingModeAntiAlias ||
+                      modes.smoothing == Gdiplus::SmoothingModeAntiAlias8x8 ||
+                      modes.smoothing == Gdiplus::SmoothingModeHighQuality;
+  painter.setRenderHint(QPainter::Antialiasing, smooth);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                        modes.interpolation != Gdiplus::InterpolationModeNearestNeighbor);
+  painter.setRenderHint(QPainter::TextAntialiasing,
+                        modes.textHint != Gdiplus::TextRenderingHintSingleBitPerPixel &&
+                            modes.textHint != Gdiplus::TextRenderingHintSingleBitPerPixelGridFit);
+  // GDI+ puts pixel centres on whole coordinates unless told to offset by half a pixel.
+  const bool centred = modes.pixelOffset == Gdiplus::PixelOffsetModeHalf ||
+                       modes.pixelOffset == Gdiplus::PixelOffsetModeHighQuality;
+  if (smooth && !centred && !forText) painter.translate(0.5, 0.5);
+  painter.setTransform(modes.transform, true);
+  if (modes.compositing == Gdiplus::CompositingModeSourceCopy) painter.setCompositionMode(QPainter::CompositionMode_Source);
+  return true;
+}
+
+void GraphicsData::Touched() const {
+  if (dc) dc->Touch(dc->Clip().boundingRect());
+}
+
+}  // namespace platform::ui::detail
+
+namespace Gdiplus {
+namespace {
+
+QRectF ToQ(const RectF& r) { return QRectF(r.X, r.Y, r.Width, r.Height); }
+
+QPolygonF ToPolygon(const PointF* points, INT count) {
+  QPolygonF polygon;
+  for (INT i = 0; i < count; ++i) polygon << QPointF(points[i].X, points[i].Y);
+  return polygon;
+}
+
+std::vector<PointF> ToFloat(const Point* points, INT count) { return std::vector<PointF>(points, points + count); }
+
+// A pen drawn inside its figure instead of on its outline.
+QRectF Inset(const QRectF& r, const Pen& pen) {
+  if (pen.GetAlignment() != PenAlignmentInset) return r;
+  const qreal half = pen.GetWidth() / 2;
+  return r.adjusted(half, half, -half, -half);
+}
+
+// The source rectangle of an image with the colour-key range made transparent.
+QImage Keyed(const QImage& source, const QRect& part, const ImageAttributes& attributes) {
+  QImage keyed = source.copy(part).convertToFormat(QImage::Format_ARGB32);
+  const Color low = attributes.KeyLow();
+  const Color high = attributes.KeyHigh();
+  for (int y = 0; y < keyed.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+    for (int x = 0; x < keyed.width(); ++x) {
+      const QRgb p = row[x];
+      if (qRed(p) >= low.GetR() && qRed(p) <= high.GetR() && qGreen(p) >= low.GetG() && qGreen(p) <= high.GetG() &&
+          qBlue(p) >= low.GetB() && qBlue(p) <= high.GetB()) {
+        row[x] = 0;
+      }
+    }
+  }
+  return keyed;
+}
+
+}  // namespace
+
+Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput*, void*) {
+  if (token) *token = 1;
+  return Ok;
+}
+
+void GdiplusShutdown(ULONG_PTR) {}
+
+Graphics::Graphics(HDC dc) : m_data(std::make_unique<GraphicsData>()) {
+  m_data->dc = platform::ui::detail::LookupDc(dc);
+  if (!m_data->dc) m_status = InvalidParameter;
+}
+
+Graphics::Graphics(Image* image) : m_data(std::make_unique<GraphicsData>()) {
+  m_data->image = platform::ui::detail::ImageData::Of(image);
+  if (!m_data->image || m_data->image->image.isNull()) m_status = InvalidParameter;
+}
+
+Graphics::~Graphics() = default;
+
+#define GRAPHICS_MODE(Type, Set, Get, field)         \
+  Status Graphics::Set(Type value) {                 \
+    m_data->modes.field = value;                     \
+    return m_status = Ok;                            \
+  }                                                  \
+  Type Graphics::Get() const { return m_data->modes.field; }
+
+GRAPHICS_MODE(SmoothingMode, SetSmoothingMode, GetSmoothingMode, smoothing)
+GRAPHICS_MODE(InterpolationMode, SetInterpolationMode, GetInterpolationMode, interpolation)
+GRAPHICS_MODE(PixelOffsetMode, SetPixelOffsetMode, GetPixelOffsetMode, pixelOffset)
+GRAPHICS_MODE(CompositingMode, SetCompositingMode, GetCompositingMode, compositing)
+GRAPHICS_MODE(TextRenderingHint, SetTextRenderingHint, GetTextRenderingHint, textHint)
+#undef GRAPHICS_MODE
+
+Status Graphics::SetCompositingQuality(CompositingQuality) { return m_status = Ok; }
+
+// ---- transform ----
+
+Status Graphics::SetTransform(const Matrix* matrix) {
+  if (!matrix) return m_status = InvalidParameter;
+  m_data->modes.transform = platform::ui::detail::ToQTransform(*matrix);
+  return m_status = Ok;
+}
+
+Status Graphics::GetTransform(Matrix* matrix) const {
+  if (!matrix) return m_status = InvalidParameter;
+  *matrix = platform::ui::detail::FromQTransform(m_data->modes.transform);
+  return m_status = Ok;
+}
+
+Status Graphics::ResetTransform() {
+  m_data->modes.transform.reset();
+  return m_status = Ok;
+}
+
+Status Graphics::MultiplyTransform(const Matrix* matrix, MatrixOrder order) {
+  if (!matrix) return m_status = InvalidParameter;
+  const QTransform t = platform::ui::detail::ToQTransform(*matrix);
+  QTransform& current = m_data->modes.transform;
+  current = order == MatrixOrderPrepend ? t * current : current * t;
+  return m_status = Ok;
+}
+
+Status Graphics::TranslateTransform(REAL dx, REAL dy, MatrixOrder order) {
+  const Matrix m(1, 0, 0, 1, dx, dy);
+  return MultiplyTransform(&m, order);
+}
+
+Status Graphics::ScaleTransform(REAL sx, REAL sy, MatrixOrder order) {
+  const Matrix m(sx, 0, 0, sy, 0, 0);
+  return MultiplyTransform(&m, order);
+}
+
+Status Graphics::RotateTransform(REAL angle, MatrixOrder order) {
+  Matrix m;
+  m.Rotate(angle);
+  return MultiplyTransform(&m, order);
+}
+
+// ---- clip ----
+
+namespace {
+
+void CombineClip(std::optional<QPainterPath>& clip, const QPainterPath& area, CombineMode mode, const QRectF& all) {
+  const QPainterPath current = clip ? *clip : [&] {
+    QPainterPath everything;
+    everything.addRect(all);
+    return everything;
+  }();
+  switch (mode) {
+    case CombineModeIntersect: clip = current.intersected(area); break;
+    case CombineModeUnion: clip = current.united(area); break;
+    case CombineModeXor: clip = current.united(area).subtracted(current.intersected(area)); break;
+    case CombineModeExclude: clip = current.subtracted(area); break;
+    case CombineModeComplement: clip = area.subtracted(current); break;
+    default: clip = area; break;
+  }
+}
+
+}  // namespace
+
+Status Graphics::SetClip(const RectF& rect, CombineMode mode) {
+  QPainterPath area;
+  area.addRect(ToQ(rect));
+  QImage* target = m_data->Target();
+  const QRectF all = target ? QRectF(target->rect()).adjusted(-1e5, -1e5, 1e5, 1e5) : QRectF();
+  CombineClip(m_data->modes.clip, m_data->modes.transform.map(area), mode, all);
+  return m_status = Ok;
+}
+
+Status Graphics::SetClip(const GraphicsPath* path, CombineMode mode) {
+  if (!path) return m_status = InvalidParameter;
+  QImage* target = m_data->Target();
+  const QRectF all = target ? QRectF(target->rect()).adjusted(-1e5, -1e5, 1e5, 1e5) : QRectF();
+  CombineClip(m_data->modes.clip, m_data->modes.transform.map(platform::ui::detail::PathData::Of(*path).path), mode,
+              all);
+  return m_status = Ok;
+}
+
+Status Graphics::SetClip(HRGN region, CombineMode mode) {
+  auto object = platform::ui::detail::LookupRegion(region);
+  if (!object) return m_status = InvalidParameter;
+  QPainterPath area;
+  area.addRegion(object->region);
+  QImage* target = m_data->Target();
+  const QRectF all = target ? QRectF(target->rect()).adjusted(-1e5, -1e5, 1e5, 1e5) : QRectF();
+  CombineClip(m_data->modes.clip, area, mode, all);
+  return m_status = Ok;
+}
+
+Status Graphics::ResetClip() {
+  m_data->modes.clip.reset();
+  return m_status = Ok;
+}
+
+Status Graphics::GetClipBounds(RectF* bounds) const {
+  if (!bounds) return m_status = InvalidParameter;
+  QImage* target = m_data->Target();
+  QRectF device = target ? QRectF(target->rect()) : QRectF();
+  if (m_data->dc) device = QRectF(m_data->dc->Clip().boundingRect()).translated(-m_data->dc->Offset());
+  if (m_data->modes.clip) device &= m_data->modes.clip->boundingRect();
+  const QRectF world = m_data->modes.transform.inverted().mapRect(device);
+  *bounds = RectF(static_cast<REAL>(world.x()), static_cast<REAL>(world.y()), static_cast<REAL>(world.width()),
+                  static_cast<REAL>(world.height()));
+  return m_status = Ok;
+}
+
+GraphicsState Graphics::Save() {
+  m_data->saved.push_back(m_data->modes);
+  return static_cast<GraphicsState>(m_data->saved.size());
+}
+
+Status Graphics::Restore(GraphicsState state) {
+  if (state == 0 || state > m_data->saved.size()) return m_status = InvalidParameter;
+  m_data->modes = m_data->saved[state - 1];
+  m_data->saved.resize(state - 1);
+  return m_status = Ok;
+}
+
+// ---- shapes ----
+
+Status Graphics::Clear(const Color& color) {
+  QPainter p;
+  if (!m_data->Begin(p)) return m_status = WrongState;
+  p.resetTransform();
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.fillRect(QRect(QPoint(-100000, -100000), QSize(200000, 200000)), platform::ui::detail::ToQColor(color));
+  p.end();
+  m_data->Touched();
+  return m_status = Ok;
+}
+
+#define GRAPHICS_DRAW(guard, body)               \
+  if (guard) return m_status = InvalidParameter; \
+  QPainter p;                                    \
+  if (!m_data->Begin(p)) return m_status = WrongState; \
+  body;                                          \
+  p.end();                                       \
+  m_data->Touched();                             \
+  return m_status = Ok;
+
+Status Graphics::DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2) {
+  GRAPHICS_DRAW(!pen, p.setPen(ToQPen(*pen)); p.drawLine(QPointF(x1, y1), QPointF(x2, y2)))
+}
+
+Status Graphics::DrawLines(const Pen* pen, const PointF* points, INT count) {
+  GRAPHICS_DRAW(!pen || !points || count < 2, p.setPen(ToQPen(*pen)); p.drawPolyline(ToPolygon(points, count)))
+}
+
+Status Graphics::DrawLines(const Pen* pen, const Point* points, INT count) {
+  if (!points) return m_status = InvalidParameter;
+  const auto f = ToFloat(points, count);
+  return DrawLines(pen, f.data(), count);
+}
+
+Status Graphics::DrawRectangle(const Pen* pen, const RectF& rect) {
+  GRAPHICS_DRAW(!pen, p.setPen(ToQPen(*pen)); p.setBrush(Qt::NoBrush); p.drawRect(Inset(ToQ(rect), *pen)))
+}
+
+Status Graphics::FillRectangle(const Brush* brush, const RectF& rect) {
+  GRAPHICS_DRAW(!brush, p.fillRect(ToQ(rect), ToQBrush(*brush)))
+}
+
+Status Graphics::DrawEllipse(const Pen* pen, const RectF& rect) {
+  GRAPHICS_DRAW(!pen, p.setPen(ToQPen(*pen)); p.setBrush(Qt::NoBrush); p.drawEllipse(Inset(ToQ(rect), *pen)))
+}
+
+Status Graphics::FillEllipse(const Brush* brush, const RectF& rect) {
+  GRAPHICS_DRAW(!brush, p.setPen(Qt::NoPen); p.setBrush(ToQBrush(*brush)); p.drawEllipse(ToQ(rect)))
+}
+
+Status Graphics::DrawArc(const Pen* pen, const RectF& rect, REAL startAngle, REAL sweepAngle) {
+  GraphicsPath path;
+  path.AddArc(rect, startAngle, sweepAngle);
+  return DrawPath(pen, &path);
+}
+
+Status Graphics::DrawPie(const Pen* pen, const RectF& rect, REAL startAngle, REAL sweepAngle) {
+  GraphicsPath path;
+  path.AddPie(rect, startAngle, sweepAngle);
+  return DrawPath(pen, &path);
+}
+
+Status Graphics::FillPie(const Brush* brush, const RectF& rect, REAL startAngle, REAL sweepAngle) {
+  GraphicsPath path;
+  path.AddPie(rect, startAngle, sweepAngle);
+  return FillPath(brush, &path);
+}
+
+Status Graphics::DrawBezier(const Pen* pen, const PointF& p1, const PointF& p2, const PointF& p3, const PointF& p4) {
+  GraphicsPath path;
+  path.AddBezier(p1, p2, p3, p4);
+  return DrawPath(pen, &path);
+}
+
+Status Graphics::DrawPolygon(const Pen* pen, const PointF* points, INT count) {
+  GRAPHICS_DRAW(!pen || !points || count < 2, p.setPen(ToQPen(*pen)); p.setBrush(Qt::NoBrush);
+                p.drawPolygon(ToPolygon(points, count)))
+}
+
+Status Graphics::DrawPolygon(const Pen* pen, const Point* points, INT count) {
+  if (!points) return m_status = InvalidParameter;
+  const auto f = ToFloat(points, count);
+  return DrawPolygon(pen, f.data(), count);
+}
+
+Status Graphics::FillPolygon(const Brush* brush, const PointF* points, INT count, FillMode mode) {
+  GRAPHICS_DRAW(!brush || !points || count < 3, p.setPen(Qt::NoPen); p.setBrush(ToQBrush(*brush));
+                p.drawPolygon(ToPolygon(points, count), mode == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill))
+}
+
+Status Graphics::FillPolygon(const Brush* brush, const Point* points, INT count, FillMode mode) {
+  if (!points) return m_status = InvalidParameter;
+  const auto f = ToFloat(points, count);
+  return FillPolygon(brush, f.data(), count, mode);
+}
+
+Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
+  GRAPHICS_DRAW(!pen || !path, p.setPen(ToQPen(*pen)); p.setBrush(Qt::NoBrush);
+                p.drawPath(platform::ui::detail::PathData::Of(*path).path))
+}
+
+Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path) {
+  GRAPHICS_DRAW(!brush || !path, p.fillPath(platform::ui::detail::PathData::Of(*path).path, ToQBrush(*brush)))
+}
+
+// ---- images ----
+
+Status Graphics::DrawImage(Image* image, REAL x, REAL y) {
+  if (!image) return m_status = InvalidParameter;
+  return DrawImage(image, RectF(x, y, static_cast<REAL>(image->GetWidth()), static_cast<REAL>(image->GetHeight())),
+                   0, 0, static_cast<REAL>(image->GetWidth()), static_cast<REAL>(image->GetHeight()), UnitPixel);
+}
+
+Status Graphics::DrawImage(Image* image, const RectF& dest) {
+  if (!image) return m_status = InvalidParameter;
+  return DrawImage(image, dest, 0, 0, static_cast<REAL>(image->GetWidth()), static_cast<REAL>(image->GetHeight()),
+                   UnitPixel);
+}
+
+Status Graphics::DrawImage(Image* image, INT x, INT y, INT srcX, INT srcY, INT srcWidth, INT srcHeight, Unit unit) {
+  return DrawImage(image, Rect(x, y, srcWidth, srcHeight), srcX, srcY, srcWidth, srcHeight, unit);
+}
+
+Status Graphics::DrawImage(Image* image, const Rect& dest, INT srcX, INT srcY, INT srcWidth, INT srcHeight, Unit unit,
+                           const ImageAttributes* attributes) {
+  return DrawImage(image, RectF(dest), static_cast<REAL>(srcX), static_cast<REAL>(srcY), static_cast<REAL>(srcWidth),
+                   static_cast<REAL>(srcHeight), unit, attributes);
+}
+
+Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY, REAL srcWidth, REAL srcHeight, Unit,
+                           const ImageAttributes* attributes) {
+  if (!image || image->GetWidth() == 0 || image->GetHeight() == 0) return m_status = InvalidParameter;
+  const QImage& source = platform::ui::detail::DrawableImage(*image);
+  const QRectF from(srcX, srcY, srcWidth, srcHeight);
+  QPainter p;
+  if (!m_data->Begin(p, true)) return m_status = WrongState;
+  if (attributes && attributes->HasColorKey()) {
+    const QRect part = from.toAlignedRect().intersected(source.rect());
+    const QImage keyed = Keyed(source, part, *attributes);
+    p.drawImage(ToQ(dest), keyed, from.translated(-part.topLeft()));
+  } else {
+    p.drawImage(ToQ(dest), source, from);
+  }
+  p.end();
+  m_data->Touched();
+  return m_status = Ok;
+}
+
+}  // namespace Gdiplus

@@ -1,0 +1,60 @@
+// Gdiplus::GraphicsPath: figures of lines, curves, rectangles and ellipses. Segments added
+// to an open figure join it; StartFigure or CloseFigure begin the next. Angles are degrees,
+// clockwise on the screen. Any thread; one path on one thread at a time.
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/GdiplusMatrix.h"
+
+namespace platform::ui::detail {
+struct PathData;
+}
+
+namespace Gdiplus {
+
+class Pen;
+
+class GraphicsPath {
+ public:
+  explicit GraphicsPath(FillMode fillMode = FillModeAlternate);
+  GraphicsPath(const GraphicsPath& other);
+  GraphicsPath& operator=(const GraphicsPath&) = delete;
+  ~GraphicsPath();
+  GraphicsPath* Clone() const { return new GraphicsPath(*this); }
+
+  Status Reset();
+  Status StartFigure();
+  Status CloseFigure();
+  Status CloseAllFigures();
+  Status SetFillMode(FillMode mode);
+  FillMode GetFillMode() const;
+  Status AddLine(REAL x1, REAL y1, REAL x2, REAL y2);
+  Status AddLine(const PointF& a, const PointF& b) { return AddLine(a.X, a.Y, b.X, b.Y); }
+  Status AddLines(const PointF* points, INT count);
+  Status AddLines(const Point* points, INT count);
+  Status AddArc(const RectF& rect, REAL startAngle, REAL sweepAngle);
+  Status AddArc(REAL x, REAL y, REAL width, REAL height, REAL startAngle, REAL sweepAngle) {
+    return AddArc(RectF(x, y, width, height), startAngle, sweepAngle);
+  }
+  Status AddBezier(const PointF& p1, const PointF& p2, const PointF& p3, const PointF& p4);
+  Status AddRectangle(const RectF& rect);
+  Status AddEllipse(const RectF& rect);
+  Status AddEllipse(REAL x, REAL y, REAL width, REAL height) { return AddEllipse(RectF(x, y, width, height)); }
+  Status AddPolygon(const PointF* points, INT count);
+  Status AddPolygon(const Point* points, INT count);
+  Status AddPie(const RectF& rect, REAL startAngle, REAL sweepAngle);
+  Status AddPath(const GraphicsPath* path, BOOL connect);
+  Status Transform(const Matrix* matrix);
+  Status GetBounds(RectF* bounds, const Matrix* matrix = nullptr, const Pen* pen = nullptr) const;
+  INT GetPointCount() const;
+  BOOL IsVisible(REAL x, REAL y) const;
+  Status GetLastStatus() const { return m_status; }
+
+ private:
+  friend struct platform::ui::detail::PathData;
+  std::unique_ptr<platform::ui::detail::PathData> m_data;
+  mutable Status m_status = Ok;
+};
+
+}  // namespace Gdiplus

@@ -1,0 +1,47 @@
+// The toolkit objects behind the GDI+ classes, and the conversions that drawing needs.
+// Only platform/ui includes this header. Any thread; one object on one thread at a time.
+#pragma once
+
+#include <QBrush>
+#include <QImage>
+#include <QPainterPath>
+#include <QPen>
+#include <QTransform>
+#include <vector>
+
+#include "platform/ui/GdiplusBrush.h"
+#include "platform/ui/GdiplusImage.h"
+#include "platform/ui/GdiplusPath.h"
+#include "platform/ui/GdiplusPen.h"
+#include "platform/ui/impl/GdiObjects.h"
+
+namespace platform::ui::detail {
+
+struct PathData {
+  QPainterPath path;
+  bool figureOpen = false;  // the next segment joins the current figure
+  static PathData& Of(const Gdiplus::GraphicsPath& p) { return *p.m_data; }
+  // Starts a figure at p, or joins the open one with a line to p.
+  void ContinueAt(QPointF p);
+};
+
+struct ImageData {
+  QImage image;  // any 32-bit format; 24-bit images are kept as 32-bit and reported as 24
+  Gdiplus::PixelFormat format = Gdiplus::PixelFormat32bppARGB;
+  // The locked part (LockBits) and its buffer when the format had to be converted.
+  bool locked = false;
+  Gdiplus::Rect lockRect;
+  UINT lockFlags = 0;
+  std::vector<uchar> lockBuffer;
+  static ImageData* Of(const Gdiplus::Image* image) { return image ? image->m_data.get() : nullptr; }
+};
+
+QColor ToQColor(const Gdiplus::Color& c);
+QTransform ToQTransform(const Gdiplus::Matrix& m);
+Gdiplus::Matrix FromQTransform(const QTransform& t);
+QBrush ToQBrush(const Gdiplus::Brush& brush);
+QPen ToQPen(const Gdiplus::Pen& pen);
+// The image for drawing, premultiplied.
+const QImage& DrawableImage(const Gdiplus::Image& image);
+
+}  // namespace platform::ui::detail

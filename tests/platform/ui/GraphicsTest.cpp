@@ -1,0 +1,394 @@
+// GDI+ drawing: ARGB blending, anti-aliasing and the half-pixel rule, pens, gradients,
+// transforms and paths, colour-keyed images, strings, and bitmaps loaded, locked and
+// converted.
+#include <set>
+
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Gdiplus.h"
+#include "tests/platform/ui/UiTest.h"
+
+namespace uitest {
+namespace {
+
+using namespace Gdiplus;
+using platform::ui::testing::BitmapAlpha;
+using platform::ui::testing::BitmapPixel;
+using platform::ui::testing::SaveBitmap;
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// A memory DC over a white bitmap, with a Graphics on it.
+class Surface {
+ public:
+  Surface(int width, int height) : m_width(width), m_height(height) {
+    dc.CreateCompatibleDC(nullptr);
+    bitmap.CreateCompatibleBitmap(&dc, width, height);
+    old = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, width, height, kWhite);
+  }
+  ~Surface() { dc.SelectObject(old); }
+  COLORREF At(int x, int y) const { return BitmapPixel(bitmap, x, y); }
+  int Colours(int row) const {
+    std::set<COLORREF> seen;
+    for (int x = 0; x < m_width; ++x) seen.insert(At(x, row));
+    return static_cast<int>(seen.size());
+  }
+  CRect Ink() const {
+    CRect box(m_width, m_height, 0, 0);
+    for (int y = 0; y < m_height; ++y) {
+      for (int x = 0; x < m_width; ++x) {
+        if (At(x, y) == kWhite) continue;
+        box.left = std::min<LONG>(box.left, x);
+        box.top = std::min<LONG>(box.top, y);
+        box.right = std::max<LONG>(box.right, x + 1);
+        box.bottom = std::max<LONG>(box.bottom, y + 1);
+      }
+    }
+    return box;
+  }
+
+  CDC dc;
+  CBitmap bitmap;
+
+ private:
+  int m_width;
+  int m_height;
+  CBitmap* old = nullptr;
+};
+
+class GraphicsTest : public UiTest {};
+
+TEST_F(GraphicsTest, ArgbColoursBlendAndSourceCopyWritesAlpha) {
+  Surface s(10, 10);
+  Graphics g(s.dc);
+  SolidBrush half(Color(128, 255, 0, 0));
+  ASSERT_EQ(g.FillRectangle(&half, 0, 0, 5, 10), Ok);
+  EXPECT_NEAR(GetGValue(s.At(2, 2)), 127, 2);
+  EXPECT_EQ(GetRValue(s.At(2, 2)), 255);
+  EXPECT_EQ(s.At(5, 2), kWhite) << "the right edge is excluded";
+
+  Bitmap image(4, 4);
+  Graphics onImage(&image);
+  onImage.SetCompositingMode(CompositingModeSourceCopy);
+  onImage.FillRectangle(&half, 0, 0, 4, 4);
+  Color pixel;
+  image.GetPixel(1, 1, &pixel);
+  EXPECT_EQ(pixel.GetA(), 128);
+  EXPECT_EQ(pixel.GetR(), 255);
+}
+
+TEST_F(GraphicsTest, AntiAliasingAndTheHalfPixelRule) {
+  Surface s(40, 20);
+  Graphics g(s.dc);
+  SolidBrush black(Color(255, 0, 0, 0));
+  g.FillEllipse(&black, 2.0f, 2.0f, 15.0f, 15.0f);
+  EXPECT_EQ(s.Colours(9), 2) << "aliased by default";
+  g.SetSmoothingMode(SmoothingModeAntiAlias);
+  g.FillEllipse(&black, 22.0f, 2.0f, 15.0f, 15.0f);
+  EXPECT_GT(s.Colours(5), 2);
+
+  // Anti-aliased one-pixel lines at whole coordinates are crisp (pixel centres lie there),
+  // unless the half-pixel offset is asked for.
+  Surface lines(20, 20);
+  Graphics gl(lines.dc);
+  gl.SetSmoothingMode(SmoothingModeAntiAlias);
+  Pen pen(Color(255, 0, 0, 0), 1.0f);
+  gl.DrawLine(&pen, 0.0f, 5.0f, 20.0f, 5.0f);
+  EXPECT_EQ(lines.At(10, 5), RGB(0, 0, 0));
+  EXPECT_EQ(lines.At(10, 4), kWhite);
+  gl.SetPixelOffsetMode(PixelOffsetModeHalf);
+  gl.DrawLine(&pen, 0.0f, 12.0f, 20.0f, 12.0f);
+  EXPECT_NE(lines.At(10, 11), kWhite);
+  EXPECT_NE(lines.At(10, 12), kWhite);
+  EXPECT_NE(lines.At(10, 12), RGB(0, 0, 0)) << "spread over two rows";
+}
+
+TEST_F(GraphicsTest, PensHaveDashesCapsAndWidths) {
+  Surface s(60, 30);
+  Graphics g(s.dc);
+  Pen dashed(Color(255, 0, 0, 0), 2.0f);
+  dashed.SetDashStyle(DashStyleDash);
+  g.DrawLine(&dashed, 0.0f, 5.0f, 60.0f, 5.0f);
+  int gaps = 0;
+  for (int x = 1; x < 59; ++x) gaps += s.At(x, 5) == kWhite && s.At(x - 1, 5) != kWhite;
+  EXPECT_GE(gaps, 5) << "dash 6 px, gap 2 px at width 2";
+
+  Pen flat(Color(255, 0, 0, 0), 6.0f);
+  g.DrawLine(&flat, 10.0f, 20.0f, 20.0f, 20.0f);
+  EXPECT_EQ(s.At(8, 20), kWhite);
+  Pen square(Color(255, 0, 0, 0), 6.0f);
+  square.SetLineCap(LineCapSquare, LineCapSquare, DashCapFlat);
+  g.DrawLine(&square, 40.0f, 20.0f, 50.0f, 20.0f);
+  EXPECT_NE(s.At(38, 20), kWhite) << "square caps reach half the width beyond the ends";
+}
+
+TEST_F(GraphicsTest, LinearGradientsRunBetweenTheirPointsAndRepeat) {
+  Surface s(200, 10);
+  Graphics g(s.dc);
+  LinearGradientBrush gradient(PointF(0, 0), PointF(100, 0), Color(255, 255, 0, 0), Color(255, 0, 0, 255));
+  g.FillRectangle(&gradient, 0, 0, 200, 10);
+  EXPECT_GT(GetRValue(s.At(2, 5)), 240);
+  EXPECT_GT(GetBValue(s.At(97, 5)), 240);
+  EXPECT_NEAR(GetRValue(s.At(50, 5)), 127, 8);
+  EXPECT_GT(GetRValue(s.At(102, 5)), 240) << "tiled again after its end";
+  gradient.SetWrapMode(WrapModeClamp);
+  g.FillRectangle(&gradient, 0, 0, 200, 10);
+  EXPECT_GT(GetBValue(s.At(150, 5)), 240) << "clamped to the last colour";
+}
+
+struct OrderCase {
+  const char* name;
+  MatrixOrder order;
+  PointF expected;  // (1, 1) translated by (10, 0) and scaled by 2
+};
+
+TEST_F(GraphicsTest, MatricesComposeInTheirOrder) {
+  const OrderCase cases[] = {
+      {"translate, then prepended scale: scale first", MatrixOrderPrepend, PointF(12, 2)},
+      {"translate, then appended scale: translate first", MatrixOrderAppend, PointF(22, 2)},
+  };
+  for (const OrderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Matrix m;
+    m.Translate(10, 0);
+    m.Scale(2, 2, c.order);
+    PointF p(1, 1);
+    m.TransformPoints(&p);
+    EXPECT_FLOAT_EQ(p.X, c.expected.X);
+    EXPECT_FLOAT_EQ(p.Y, c.expected.Y);
+    ASSERT_EQ(m.Invert(), Ok);
+    m.TransformPoints(&p);
+    EXPECT_NEAR(p.X, 1.0f, 1e-4);
+    EXPECT_NEAR(p.Y, 1.0f, 1e-4);
+  }
+  Matrix rotate;
+  rotate.Rotate(90);
+  PointF right(1, 0);
+  rotate.TransformPoints(&right);
+  EXPECT_NEAR(right.X, 0.0f, 1e-5);
+  EXPECT_NEAR(right.Y, 1.0f, 1e-5) << "clockwise on the screen";
+  Matrix singular(0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(singular.Invert(), InvalidParameter);
+}
+
+TEST_F(GraphicsTest, PathsDrawThroughTheWorldTransformAndClip) {
+  Surface s(60, 60);
+  Graphics g(s.dc);
+  GraphicsPath path;
+  path.AddRectangle(RectF(0, 0, 10, 10));
+  g.TranslateTransform(20, 30);
+  SolidBrush red(Color(255, 255, 0, 0));
+  g.FillPath(&red, &path);
+  EXPECT_EQ(s.At(25, 35), RGB(255, 0, 0));
+  EXPECT_EQ(s.At(15, 35), kWhite);
+  g.ResetTransform();
+  g.SetClip(RectF(0, 0, 30, 60));
+  g.FillRectangle(&red, 0, 0, 60, 10);
+  EXPECT_EQ(s.At(29, 5), RGB(255, 0, 0));
+  EXPECT_EQ(s.At(30, 5), kWhite);
+  RectF clip;
+  g.GetClipBounds(&clip);
+  EXPECT_FLOAT_EQ(clip.Width, 30.0f);
+
+  GraphicsPath triangle;
+  const PointF corners[] = {PointF(0, 0), PointF(10, 0), PointF(0, 10)};
+  triangle.AddLines(corners, 3);
+  triangle.CloseFigure();
+  EXPECT_TRUE(triangle.IsVisible(2, 2));
+  EXPECT_FALSE(triangle.IsVisible(8, 8));
+}
+
+TEST_F(GraphicsTest, DrawImageLeavesOutTheColourKeyRange) {
+  Bitmap sprite(4, 4, PixelFormat32bppARGB);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) sprite.SetPixel(x, y, Color(255, 255, 0, 255));
+  }
+  sprite.SetPixel(0, 0, Color(255, 250, 0, 250));  // inside the range too
+  sprite.SetPixel(1, 1, Color(255, 0, 128, 0));
+  sprite.SetPixel(2, 2, Color(255, 0, 128, 0));
+  Surface s(16, 16);
+  Graphics g(s.dc);
+  ImageAttributes keyed;
+  keyed.SetColorKey(Color(255, 250, 0, 250), Color(255, 255, 0, 255), ColorAdjustTypeBitmap);
+  g.DrawImage(&sprite, Rect(0, 0, 4, 4), 0, 0, 4, 4, UnitPixel, &keyed);
+  EXPECT_EQ(s.At(0, 0), kWhite);
+  EXPECT_EQ(s.At(3, 0), kWhite);
+  EXPECT_EQ(s.At(1, 1), RGB(0, 128, 0));
+  g.DrawImage(&sprite, Rect(8, 8, 4, 4), 0, 0, 4, 4, UnitPixel);
+  EXPECT_EQ(s.At(8, 8), RGB(250, 0, 250)) << "without attributes every pixel is drawn";
+  // An unscaled part at a point.
+  g.DrawImage(&sprite, 12, 0, 1, 1, 2, 2, UnitPixel);
+  EXPECT_EQ(s.At(12, 0), RGB(0, 128, 0));
+  EXPECT_EQ(s.At(13, 1), RGB(0, 128, 0));
+}
+
+TEST_F(GraphicsTest, DrawStringAlignsTrimsAndMeasures) {
+  Surface s(200, 60);
+  Graphics g(s.dc);
+  Font font("Arial", 14, FontStyleRegular, UnitPixel);
+  SolidBrush black(Color(255, 0, 0, 0));
+  StringFormat centred;
+  centred.SetAlignment(StringAlignmentCenter);
+  centred.SetLineAlignment(StringAlignmentCenter);
+  const RectF box(0, 0, 200, 60);
+  RectF measured;
+  ASSERT_EQ(g.MeasureString("Centred", &font, box, &centred, &measured), Ok);
+  EXPECT_NEAR(measured.X + measured.Width / 2, 100, 1);
+  EXPECT_NEAR(measured.Y + measured.Height / 2, 30, 1);
+  g.DrawString("Centred", &font, box, &centred, &black);
+  const CRect ink = s.Ink();
+  EXPECT_NEAR((ink.left + ink.right) / 2.0, 100, 3);
+  EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 30, 4);
+
+  StringFormat trimmed(StringFormatFlagsNoWrap);
+  trimmed.SetTrimming(StringTrimmingEllipsisCharacter);
+  RectF narrow;
+  INT lines = 0;
+  g.MeasureString("A title much too long for its box", &font, RectF(0, 0, 60, 20), &trimmed, &narrow, nullptr, &lines);
+  EXPECT_LE(narrow.Width, 60.0f);
+  EXPECT_EQ(lines, 1);
+  StringFormat wrapping;
+  g.MeasureString("one two three four", &font, RectF(0, 0, 60, 200), &wrapping, &narrow, nullptr, &lines);
+  EXPECT_GE(lines, 2);
+  EXPECT_LE(narrow.Width, 60.0f);
+
+  StringFormat shown;
+  shown.SetHotkeyPrefix(HotkeyPrefixShow);
+  RectF withPrefix, plain;
+  g.MeasureString("&Open", &font, PointF(0, 0), &shown, &withPrefix);
+  g.MeasureString("Open", &font, PointF(0, 0), &plain);
+  EXPECT_FLOAT_EQ(withPrefix.Width, plain.Width) << "the prefix is not drawn";
+}
+
+TEST_F(GraphicsTest, AFontFromAGdiFontMeasuresLikeIt) {
+  CFont gdiFont;
+  gdiFont.CreateFont(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+  Surface s(10, 10);
+  Font font(s.dc, static_cast<HFONT>(gdiFont));
+  ASSERT_EQ(font.GetLastStatus(), Ok);
+  EXPECT_EQ(font.GetStyle() & FontStyleBold, FontStyleBold);
+  EXPECT_FLOAT_EQ(font.GetSize(), 12.0f);
+  EXPECT_FLOAT_EQ(font.GetHeight(96.0f), 12.0f);
+  Font points("Arial", 9, FontStyleRegular, UnitPoint);
+  EXPECT_EQ(points.LogicalFont().lfHeight, -12) << "9 points at 96 dpi";
+}
+
+struct FileCase {
+  const char* name;
+  ImageFormat format;
+  PixelFormat loaded;
+  int tolerance;
+};
+
+TEST_F(GraphicsTest, BitmapsRoundTripThroughPngJpegAndBmp) {
+  Bitmap picture(8, 8, PixelFormat32bppARGB);
+  Graphics g(&picture);
+  SolidBrush red(Color(255, 220, 20, 20));
+  SolidBrush clear(Color(0, 0, 0, 0));
+  g.FillRectangle(&red, 0, 0, 8, 8);
+  picture.SetPixel(7, 7, Color(0, 0, 0, 0));
+  const FileCase cases[] = {
+      {"png", ImageFormat::Png, PixelFormat32bppARGB, 0},
+      {"jpg", ImageFormat::Jpeg, PixelFormat24bppRGB, 24},
+      {"bmp", ImageFormat::Bmp, PixelFormat24bppRGB, 0},
+  };
+  const auto folder = testing_support::MakeTempDir("images");
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = folder / (std::string("picture.") + c.name);
+    ASSERT_EQ(picture.Save(path.c_str(), c.format), Ok);
+    std::unique_ptr<Bitmap> fromFile(Bitmap::FromFile(path.c_str()));
+    ASSERT_EQ(fromFile->GetLastStatus(), Ok);
+    EXPECT_EQ(fromFile->GetWidth(), 8u);
+    EXPECT_EQ(fromFile->GetPixelFormat(), c.loaded);
+    Color pixel;
+    fromFile->GetPixel(3, 3, &pixel);
+    EXPECT_NEAR(pixel.GetR(), 220, c.tolerance);
+    EXPECT_NEAR(pixel.GetG(), 20, c.tolerance);
+    const std::string bytes = testing_support::ReadFileBytes(path);
+    std::unique_ptr<Bitmap> fromMemory(Bitmap::FromMemory(bytes.data(), bytes.size()));
+    ASSERT_EQ(fromMemory->GetLastStatus(), Ok);
+    EXPECT_EQ(fromMemory->GetHeight(), 8u);
+  }
+  std::unique_ptr<Bitmap> missing(Bitmap::FromFile((folder / "none.png").c_str()));
+  EXPECT_EQ(missing->GetLastStatus(), FileNotFound);
+  EXPECT_EQ(missing->GetWidth(), 0u);
+  const std::string garbage = "not a picture at all";
+  std::unique_ptr<Bitmap> broken(Bitmap::FromMemory(garbage.data(), garbage.size()));
+  EXPECT_EQ(broken->GetLastStatus(), UnknownImageFormat);
+}
+
+TEST_F(GraphicsTest, LockBitsReadsAndWritesPixelsInTheAskedFormat) {
+  Bitmap bitmap(4, 2, PixelFormat32bppARGB);
+  bitmap.SetPixel(1, 0, Color(200, 10, 20, 30));
+  BitmapData data;
+  Rect all(0, 0, 4, 2);
+  ASSERT_EQ(bitmap.LockBits(&all, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data), Ok);
+  EXPECT_EQ(bitmap.LockBits(&all, ImageLockModeRead, PixelFormat32bppARGB, &data), WrongState);
+  auto* row = static_cast<std::uint32_t*>(data.Scan0);
+  EXPECT_EQ(row[1], 0xC80A141Eu);
+  row[2] = 0xFF00FF00u;
+  ASSERT_EQ(bitmap.UnlockBits(&data), Ok);
+  Color pixel;
+  bitmap.GetPixel(2, 0, &pixel);
+  EXPECT_EQ(pixel.GetValue(), 0xFF00FF00u);
+
+  // A 24-bit view of a 32-bit image is a converted copy, written back on unlock.
+  Rect second(0, 1, 2, 1);
+  ASSERT_EQ(bitmap.LockBits(&second, ImageLockModeWrite, PixelFormat24bppRGB, &data), Ok);
+  auto* bytes = static_cast<BYTE*>(data.Scan0);
+  bytes[0] = 0x33;  // blue
+  bytes[1] = 0x22;  // green
+  bytes[2] = 0x11;  // red
+  ASSERT_EQ(bitmap.UnlockBits(&data), Ok);
+  bitmap.GetPixel(0, 1, &pixel);
+  EXPECT_EQ(pixel.GetValue(), 0xFF112233u);
+}
+
+TEST_F(GraphicsTest, ConversionsToAndFromGdiBitmaps) {
+  Bitmap translucent(2, 2, PixelFormat32bppARGB);
+  translucent.SetPixel(0, 0, Color(0, 255, 255, 255));
+  translucent.SetPixel(1, 1, Color(255, 0, 0, 255));
+  HBITMAP gdi = nullptr;
+  ASSERT_EQ(translucent.GetHBITMAP(Color(255, 0, 255, 0), &gdi), Ok);
+  EXPECT_EQ(BitmapPixel(gdi, 0, 0), RGB(0, 255, 0)) << "the background shows through";
+  EXPECT_EQ(BitmapPixel(gdi, 1, 1), RGB(0, 0, 255));
+  EXPECT_EQ(BitmapAlpha(gdi, 0, 0), 255);
+  std::unique_ptr<Bitmap> back(Bitmap::FromHBITMAP(gdi, nullptr));
+  EXPECT_EQ(back->GetPixelFormat(), PixelFormat32bppRGB);
+  Color pixel;
+  back->GetPixel(1, 1, &pixel);
+  EXPECT_EQ(pixel.ToCOLORREF(), RGB(0, 0, 255));
+  DeleteObject(gdi);
+}
+
+TEST_F(GraphicsTest, ASkinLikePictureDrawsAsExpected) {
+  Surface s(240, 120);
+  Graphics g(s.dc);
+  g.SetSmoothingMode(SmoothingModeAntiAlias);
+  LinearGradientBrush caption(RectF(0, 0, 240, 30), Color(255, 0, 120, 215), Color(255, 0, 60, 140),
+                              LinearGradientModeVertical);
+  g.FillRectangle(&caption, 0, 0, 240, 30);
+  SolidBrush panel(Color(254, 246, 249, 250));
+  g.FillRectangle(&panel, 0, 30, 240, 90);
+  Pen border(Color(255, 0, 161, 233), 2.0f);
+  GraphicsPath rounded;
+  rounded.AddArc(10, 40, 20, 20, 180, 90);
+  rounded.AddArc(210, 40, 20, 20, 270, 90);
+  rounded.AddArc(210, 90, 20, 20, 0, 90);
+  rounded.AddArc(10, 90, 20, 20, 90, 90);
+  rounded.CloseFigure();
+  g.DrawPath(&border, &rounded);
+  Font title("微软雅黑", 14, FontStyleBold, UnitPixel);
+  SolidBrush white(Color(254, 254, 254, 254));
+  StringFormat format;
+  format.SetLineAlignment(StringAlignmentCenter);
+  g.DrawString("录制设置 Recording", &title, RectF(8, 0, 232, 30), &format, &white);
+  SaveBitmap(s.bitmap, Png("graphics-skin-like"));
+  EXPECT_NE(s.At(5, 5), kWhite);
+}
+
+}  // namespace
+}  // namespace uitest
