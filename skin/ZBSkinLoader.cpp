@@ -4,13 +4,22 @@
 #include <vector>
 
 #include "platform/ui/GdiObject.h"
+#include "platform/ui/GdiplusTypes.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/WinStyles.h"
 #include "platform/ui/Wnd.h"
 #include "skin/SkinText.h"
 
-ZBSkinLoader::ZBSkinLoader() = default;
+void StartGdiplus() {
+  static int s_starts = 0;
+  if (s_starts++ > 0) return;
+  ULONG_PTR token = 0;
+  Gdiplus::GdiplusStartupInput input;
+  Gdiplus::GdiplusStartup(&token, &input, nullptr);
+}
+
+ZBSkinLoader::ZBSkinLoader() { StartGdiplus(); }
 
 ZBSkinLoader::~ZBSkinLoader() {
   m_document.reset();
@@ -63,6 +72,8 @@ void ZBSkinLoader::Reset() {
   m_fonts.clear();
   for (const auto& [name, icon] : m_icons) DestroyIcon(icon);
   m_icons.clear();
+  m_images.clear();  // before the pictures the records point at
+  m_imageCache.clear();
   m_document.reset();
 }
 
@@ -87,7 +98,7 @@ BOOL ZBSkinLoader::ParseTable(const ZBXMLElement& section, std::string_view item
     if (table.count(name)) continue;  // the first definition stays
     T value{};
     if (!parseItem(*item, value)) return FALSE;
-    table.emplace(name, value);
+    table.emplace(name, std::move(value));
   }
   return TRUE;
 }
@@ -111,6 +122,11 @@ BOOL ZBSkinLoader::ParseSection(const ZBXMLElement& section) {
   }
   if (section.NameIs("Icons")) {
     return ParseTable(section, "Icon", m_icons, [this](const ZBXMLElement& e, HICON& out) { return ParseIcon(&e, out) != 0; });
+  }
+  if (section.NameIs("Images")) {
+    return ParseTable(section, "Image", m_images, [this](const ZBXMLElement& e, std::unique_ptr<_ZB_IMAGEEX>& out) {
+      return ParseImage(&e, out) != 0;
+    });
   }
   if (section.NameIs("Strings")) ParseStrings(section);
   return TRUE;
@@ -146,6 +162,13 @@ BOOL ZBSkinLoader::GetColor(std::string_view name, COLORREF& out) const { return
 BOOL ZBSkinLoader::GetFont(std::string_view name, HFONT& out) const { return Lookup(m_fonts, name, out); }
 BOOL ZBSkinLoader::GetIcon(std::string_view name, HICON& out) const { return Lookup(m_icons, name, out); }
 
+BOOL ZBSkinLoader::GetImage(std::string_view name, _ZB_IMAGEEX*& out) const {
+  const auto found = m_images.find(name);
+  if (found == m_images.end()) return FALSE;
+  out = found->second.get();
+  return TRUE;
+}
+
 namespace {
 
 template <typename Map, typename T>
@@ -158,6 +181,12 @@ BOOL Holds(const Map& table, T value) {
 
 BOOL ZBSkinLoader::OwnsFont(HFONT font) const { return Holds(m_fonts, font); }
 BOOL ZBSkinLoader::OwnsIcon(HICON icon) const { return Holds(m_icons, icon); }
+BOOL ZBSkinLoader::OwnsImage(const _ZB_IMAGEEX* image) const {
+  if (!image) return FALSE;
+  return std::any_of(m_images.begin(), m_images.end(), [&](const auto& entry) { return entry.second.get() == image; })
+             ? TRUE
+             : FALSE;
+}
 
 void ZBSkinLoader::ExpandStringRefs(std::string& text) const {
   std::vector<std::string_view> chain;

@@ -7,6 +7,8 @@
 // Table rules: names are exact (case-sensitive); the first definition of a size, rectangle,
 // colour, font, icon, image or menu wins, the last definition of a text wins. The loader owns
 // every handle and record of its tables.
+// FIXME: the Menus table (and the Menu and Item parsers) wait for menus in the UI layer; a
+// Menus section is skipped until then.
 // Thread: the UI thread.
 #pragma once
 
@@ -18,9 +20,14 @@
 #include <vector>
 
 #include "platform/ui/Handles.h"
+#include "skin/ZBImage.h"
 #include "skin/ZBParseBase.h"
 #include "skin/ZBSkinRecords.h"
 #include "skin/ZBXMLElement.h"
+
+// Starts GDI+ for the process on the first call (later calls only count); it is never shut
+// down. The loader calls it, so every skin that draws finds it started.
+void StartGdiplus();
 
 class ZBSkinLoader : public ZBParseBase {
  public:
@@ -49,9 +56,11 @@ class ZBSkinLoader : public ZBParseBase {
   BOOL GetColor(std::string_view name, COLORREF& out) const;
   BOOL GetFont(std::string_view name, HFONT& out) const;
   BOOL GetIcon(std::string_view name, HICON& out) const;
+  BOOL GetImage(std::string_view name, _ZB_IMAGEEX*& out) const;
   // Whether a handle is one of the tables' own: skinned objects free only what is not.
   BOOL OwnsFont(HFONT font) const;
   BOOL OwnsIcon(HICON icon) const;
+  BOOL OwnsImage(const _ZB_IMAGEEX* image) const;
 
   // Replaces each "[key]" whose text exists and is not empty by that text, brackets
   // included; a replacement that names further keys is expanded in turn.
@@ -96,6 +105,11 @@ class ZBSkinLoader : public ZBParseBase {
   // An Icon element: File (below the image folder) or ResId of the module, at Size or its
   // own size. The caller owns the icon.
   BOOL ParseIcon(const ZBXMLElement* element, HICON& out) const;
+  // An Image element: File (below the image folder) or ResId of a "png" resource, the piece
+  // Rect (x,y,w,h; the whole picture when absent) and the MinMask/MaxMask key colours. The
+  // picture is loaded once per file or resource and stays in the loader's cache; the caller
+  // owns the record.
+  BOOL ParseImage(const ZBXMLElement* element, std::unique_ptr<_ZB_IMAGEEX>& out);
   // A Title element's Align, Font and Color children (anything else, null included, gives
   // TRUE untouched). A Font written inline belongs to the caller.
   BOOL ParseTitle(const ZBXMLElement* element, int& align, HFONT& font, COLORREF& color) const;
@@ -151,4 +165,7 @@ class ZBSkinLoader : public ZBParseBase {
   // The loader owns these handles; Reset frees them.
   std::map<std::string, HFONT, std::less<>> m_fonts;
   std::map<std::string, HICON, std::less<>> m_icons;
+  std::map<std::string, std::unique_ptr<_ZB_IMAGEEX>, std::less<>> m_images;
+  // Pictures by file path or by resource number, shared by every record cut from them.
+  std::map<std::string, std::unique_ptr<ZBImage>, std::less<>> m_imageCache;
 };

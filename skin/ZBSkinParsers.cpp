@@ -15,13 +15,17 @@ struct Keyword {
   int value;
 };
 
-// The first keyword of the list that the value holds, anywhere and without case.
+// The value of the first keyword that matches the value (or `otherwise`): one that the value
+// holds anywhere, or one that it equals, both without case.
+enum class Match { Contains, Equals };
 template <std::size_t N>
-int FirstKeyword(const std::string& value, const Keyword (&keywords)[N], int none) {
+int KeywordValue(const std::string& value, const Keyword (&keywords)[N], int otherwise, Match match = Match::Equals) {
   for (const Keyword& k : keywords) {
-    if (skin::ContainsNoCase(value, k.word)) return k.value;
+    if (match == Match::Contains ? skin::ContainsNoCase(value, k.word) : skin::EqualsNoCase(value, k.word)) {
+      return k.value;
+    }
   }
-  return none;
+  return otherwise;
 }
 
 int AnchorId(const ZBXMLElement& element, const std::string& name, int& nextId) {
@@ -39,15 +43,6 @@ int AnchorState(const std::string& value) {
   if (skin::ContainsNoCase(value, "Disable")) state &= ~_ZB_ANCHOR::kEnabled;
   if (skin::ContainsNoCase(value, "PushDown")) state |= _ZB_ANCHOR::kPushed;
   return state;
-}
-
-// The value of the keyword that the whole value equals (without case), or `otherwise`.
-template <std::size_t N>
-int KeywordValue(const std::string& value, const Keyword (&keywords)[N], int otherwise) {
-  for (const Keyword& k : keywords) {
-    if (skin::EqualsNoCase(value, k.word)) return k.value;
-  }
-  return otherwise;
 }
 
 constexpr Keyword kLayoutModes[] = {{"Auto", _ZB_ANCHOR::kAuto},       {"OffsetX", _ZB_ANCHOR::kOffsetX},
@@ -188,6 +183,35 @@ BOOL ZBSkinLoader::ParseIcon(const ZBXMLElement* element, HICON& out) const {
   return TRUE;
 }
 
+BOOL ZBSkinLoader::ParseImage(const ZBXMLElement* element, std::unique_ptr<_ZB_IMAGEEX>& out) {
+  if (!element) return FALSE;
+  std::string key;
+  auto image = std::make_unique<ZBImage>();
+  bool loaded = false;
+  if (const std::string file = element->GetAttribute("File"); !file.empty()) {
+    key = (m_imageFolder / file).string();
+    if (!m_imageCache.count(key)) loaded = image->LoadFromFile(key) != FALSE;
+  } else if (const std::string id = element->GetAttribute("ResId"); !id.empty()) {
+    key = id;
+    if (!m_imageCache.count(key)) loaded = image->LoadFromResource(m_module, skin::ToInt(id)) != FALSE;
+  } else {
+    return FALSE;
+  }
+  if (loaded) m_imageCache.emplace(key, std::move(image));
+  const auto cached = m_imageCache.find(key);
+  if (cached == m_imageCache.end()) return FALSE;
+
+  auto record = std::make_unique<_ZB_IMAGEEX>();
+  record->image = cached->second.get();
+  if (!ParseRectValue(element->GetAttribute("Rect"), record->source)) {
+    record->source = RECT{0, 0, static_cast<LONG>(record->image->GetWidth()), static_cast<LONG>(record->image->GetHeight())};
+  }
+  if (!ParseColorValue(element->GetAttribute("MinMask"), record->minMask)) record->minMask = kNoColor;
+  if (!ParseColorValue(element->GetAttribute("MaxMask"), record->maxMask)) record->maxMask = kNoColor;
+  out = std::move(record);
+  return TRUE;
+}
+
 BOOL ZBSkinLoader::ParseTitle(const ZBXMLElement* element, int& align, HFONT& font, COLORREF& color) const {
   if (!element || !element->NameIs("Title")) return TRUE;
   align = 1;
@@ -224,7 +248,7 @@ std::unique_ptr<_ZB_ANCHOR> ZBSkinLoader::ParseAnchor(const ZBXMLElement& elemen
   ParseStateBackground(element.GetAttribute("DisableBG"), anchor->disableBg);
   anchor->id = id;
   anchor->name = FixedText(name);
-  anchor->style = FirstKeyword(element.GetAttribute("Style"), kStyles, 0);
+  anchor->style = KeywordValue(element.GetAttribute("Style"), kStyles, 0, Match::Contains);
   anchor->state = AnchorState(element.GetAttribute("State"));
 
   const std::string hotspot = element.GetAttribute("Hotspot");

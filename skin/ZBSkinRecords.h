@@ -10,6 +10,17 @@
 #include "platform/ui/Handles.h"
 #include "skin/ZBParseBase.h"
 
+class ZBImage;
+
+// One entry of the Images table, or the image of a skin: a picture of the loader's image
+// cache (the loader owns it), the piece of it that is meant, and its colour-key range.
+struct _ZB_IMAGEEX {
+  ZBImage* image = nullptr;
+  RECT source{};
+  COLORREF minMask = kNoColor;
+  COLORREF maxMask = kNoColor;
+};
+
 // One named piece of the skin image and how it fills its place.
 struct _ZB_PART {
   enum Mode : int { kTile = 0, kStretch = 1 };

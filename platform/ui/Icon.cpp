@@ -169,3 +169,17 @@ HICON CreateIconFromBitmap(HBITMAP bitmap, int hotspotX, int hotspotY, bool curs
   if (!object || object->image.isNull()) return nullptr;
   return AddIcon(object->image.copy(), QPoint(hotspotX, hotspotY), cursor);
 }
+
+BOOL GetIconInfo(HICON icon, ICONINFO* info) {
+  auto object = LookupIcon(icon);
+  if (!object || !info) return FALSE;
+  *info = ICONINFO{};
+  info->fIcon = object->cursor ? FALSE : TRUE;
+  info->xHotspot = static_cast<DWORD>(object->hotspot.x());
+  info->yHotspot = static_cast<DWORD>(object->hotspot.y());
+  if (!object->image.isNull()) {
+    info->hbmColor = CreateBitmap(object->image.width(), object->image.height(), 1, 32, nullptr);
+    if (auto bitmap = LookupBitmap(info->hbmColor)) bitmap->image = object->image.copy();
+  }
+  return TRUE;
+}

@@ -17,5 +17,14 @@ HANDLE LoadImage(HINSTANCE instance, const char* name, UINT type, int cx, int cy
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flickerFree, UINT flags);
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 BOOL DestroyIcon(HICON icon);
+struct ICONINFO {
+  BOOL fIcon = TRUE;
+  DWORD xHotspot = 0;
+  DWORD yHotspot = 0;
+  HBITMAP hbmMask = nullptr;   // none: the colour bitmap's alpha is the mask
+  HBITMAP hbmColor = nullptr;  // a copy the caller deletes
+};
+BOOL GetIconInfo(HICON icon, ICONINFO* info);
+
 // An icon made from a 32-bit bitmap (its alpha is the icon's transparency).
 HICON CreateIconFromBitmap(HBITMAP bitmap, int hotspotX = 0, int hotspotY = 0, bool cursor = false);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/Bitmap.h"
 #include "platform/ui/Brush.h"
 #include "platform/ui/Pen.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ClipboardFormats.h"
 #include "skin/DrawRoutines.h"
+#include "tests/skin/MemoryCanvas.h"
 
 namespace {
 
@@ -16,16 +16,10 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 class Canvas : public testing::Test {
  protected:
   static void SetUpTestSuite() { platform::ui::testing::EnsureUiRuntime(); }
-  void SetUp() override {
-    ASSERT_TRUE(m_dc.CreateCompatibleDC(nullptr));
-    ASSERT_TRUE(m_bitmap.CreateBitmap(20, 20, 1, 32, nullptr));
-    m_dc.SelectObject(&m_bitmap);
-    m_dc.FillSolidRect(0, 0, 20, 20, kWhite);
-  }
-  COLORREF At(int x, int y) { return m_dc.GetPixel(x, y); }
+  COLORREF At(int x, int y) { return m_canvas.At(x, y); }
 
-  CDC m_dc;
-  CBitmap m_bitmap;
+  testing_support::MemoryCanvas m_canvas{20, 20, kWhite};
+  CDC& m_dc = m_canvas.Dc();
 };
 
 TEST_F(Canvas, FramesARectangleWithoutFillingIt) {

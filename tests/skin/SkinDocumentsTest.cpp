@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/GdiObject.h"
+#include "platform/ui/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
 #include "skin/ZBXMLElement.h"
@@ -208,6 +210,50 @@ TEST(ShippedSkin, CutsEveryImageFromInsideItsSheet) {
     });
     EXPECT_GE(images, testing_support::kShippedImageNames.size());
   }
+}
+
+TEST(ShippedSkin, LoadsFromTheProgramAndResolvesEveryImageAndFont) {
+  platform::ui::testing::EnsureUiRuntime();
+  for (int number : {129, 330}) {
+    SCOPED_TRACE(number);
+    ZBSkinLoader loader;
+    ASSERT_TRUE(loader.LoadFromResource(AfxGetInstanceHandle(), number));
+    EXPECT_EQ(loader.GetResourceNumber(), number);
+    const auto names = PublicNames(ShippedRoot(number));
+
+    std::map<int, const ZBImage*> sheets;  // one picture per sheet, whatever cuts it
+    for (const std::string& name : names.at("images")) {
+      SCOPED_TRACE(name);
+      _ZB_IMAGEEX* image = nullptr;
+      ASSERT_TRUE(loader.GetImage(name, image));
+      ASSERT_NE(image->image, nullptr);
+      EXPECT_FALSE(image->image->IsEmpty());
+      EXPECT_TRUE(loader.OwnsImage(image));
+      const CRect source(image->source);
+      EXPECT_FALSE(source.IsRectEmpty());
+      EXPECT_LE(source.right, static_cast<LONG>(image->image->GetWidth()));
+      EXPECT_LE(source.bottom, static_cast<LONG>(image->image->GetHeight()));
+      const int sheet = image->image->GetWidth() == 1024 ? 301 : 300;
+      EXPECT_TRUE(sheets.emplace(sheet, image->image).first->second == image->image);
+    }
+    EXPECT_EQ(sheets.size(), 2u);
+
+    const std::string face = loader.GetString("font_default");
+    for (const std::string& name : names.at("fonts")) {
+      SCOPED_TRACE(name);
+      HFONT font = nullptr;
+      ASSERT_TRUE(loader.GetFont(name, font));
+      LOGFONT lf;
+      ASSERT_GT(GetObject(font, sizeof lf, &lf), 0);
+      EXPECT_EQ(std::string(lf.lfFaceName), face);
+      EXPECT_LT(lf.lfHeight, 0);
+    }
+    HICON icon = nullptr;
+    EXPECT_TRUE(loader.GetIcon("main_icon", icon));
+    EXPECT_TRUE(loader.OwnsIcon(icon));
+  }
+  ZBSkinLoader none;
+  EXPECT_FALSE(none.LoadFromResource(AfxGetInstanceHandle(), 131));
 }
 
 }  // namespace
