@@ -43,9 +43,12 @@ class Button : public CWnd {
   void OnKillFocus(CWnd* newWnd) override;
   void OnEnable(BOOL enable) override;
 
+ protected:
+  // The system look of a push button: face, raised or sunken edge and centred text.
+  void DrawPlain(CDC* dc, const RECT& rect);
+
  private:
   void Click();
-  void DrawPlain(CDC* dc, const RECT& rect);
 
   bool m_pushed = false;
   bool m_tracking = false;  // the left button went down on the button

@@ -80,6 +80,8 @@ BOOL Dialog::CreateFromTemplate(const DialogTemplate& dialogTemplate, CWnd* owne
       return FALSE;
     }
     if (m_font.GetSafeHandle()) control->SetFont(&m_font, FALSE);
+    // Template controls keep their order, the first on top, as the tab order expects.
+    control->SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     m_items.push_back(std::move(control));
   }
   HWND firstTabStop = nullptr;
