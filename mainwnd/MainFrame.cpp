@@ -19,6 +19,7 @@
 namespace {
 
 constexpr UINT kBottomBarId = 0xE801;
+// The work area before the panes draw on it, when the skin gives no background colour.
 constexpr COLORREF kWorkAreaBack = RGB(0, 0, 0);
 constexpr DWORD kFrameStyles = FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS;
 
@@ -36,15 +37,14 @@ constexpr DWORD kFrameStyles = FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS
 
 }  // namespace
 
-CMainFrame::CMainFrame(std::string skinName) : m_skinName(std::move(skinName)) {}
+CMainFrame::CMainFrame(ZBSkinLoader* loader, std::string_view skinName)
+    : ZBWndFrameT(loader, skinName), m_skinName(skinName) {}
 
 CMainFrame::~CMainFrame() = default;
 
 BOOL CMainFrame::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, void*) {
   // The frame styles steer the frame's title; they are no window styles.
-  if (!CreateEx(0, nullptr, "", (style & ~kFrameStyles) | WS_CLIPCHILDREN, CRect(0, 0, 1024, 680), parent, 0)) {
-    return FALSE;
-  }
+  if (!Create("", style & ~kFrameStyles, CRect(0, 0, 1024, 680), parent)) return FALSE;
   if (HICON icon = LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(resourceId))) {
     SetIcon(icon, TRUE);
     SetIcon(icon, FALSE);
@@ -53,29 +53,35 @@ BOOL CMainFrame::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, void*) {
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
-  if (CWnd::OnCreate(cs) == -1) return -1;
+  if (ZBWndFrameT::OnCreate(cs) == -1) return -1;
   return m_bottomWnd.Create(this, kBottomBarId) ? 0 : -1;
 }
 
 void CMainFrame::OnSize(UINT type, int cx, int cy) {
-  CWnd::OnSize(type, cx, cy);
+  ZBWndFrameT::OnSize(type, cx, cy);
   if (m_bottomWnd.m_hWnd) m_bottomWnd.MoveWindow(0, cy - CBottomWnd::kHeight, cx, CBottomWnd::kHeight);
 }
 
-BOOL CMainFrame::OnEraseBkgnd(CDC*) { return TRUE; }
-
 void CMainFrame::OnPaint() {
+  if (!IsLoaded()) {
+    ZBWndFrameT::OnPaint();
+    return;
+  }
+  // The skin draws caption and border; the client area belongs to the panes, and until they
+  // exist the frame fills it with the skin's background.
   CPaintDC dc(this);
+  PaintFrame(&dc, FALSE);
   CRect client;
   GetClientRect(&client);
-  dc.FillSolidRect(&client, kWorkAreaBack);
+  const COLORREF back = GetBackgroundColor();
+  dc.FillSolidRect(&client, back == kNoColor ? kWorkAreaBack : back);
 }
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   // The portrait-camera window comes with the teaching board; until then the key has nothing
   // to show or hide.
   if (message == WM_TOGGLE_PORTRAIT) return 0;
-  return CWnd::WindowProc(message, wParam, lParam);
+  return ZBWndFrameT::WindowProc(message, wParam, lParam);
 }
 
 void CMainFrame::OnClose() {

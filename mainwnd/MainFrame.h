@@ -1,15 +1,16 @@
-// The main window: a frame over the whole screen with the bottom bar along its lower edge.
-// Closing it is the program's usual way out: it writes the clean-exit bookkeeping, tidies the
-// recorder's leftovers and ends every process of the program.
+// The main window: a skinned frame over the whole screen with the bottom bar along its lower
+// edge. Closing it is the program's usual way out: it writes the clean-exit bookkeeping, tidies
+// the recorder's leftovers and ends every process of the program.
 //
 // Thread: the UI thread. Other threads reach it with posted or sent messages
 // (WM_TOGGLE_PORTRAIT).
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "mainwnd/BottomWnd.h"
-#include "platform/ui/Wnd.h"
+#include "skin/ZBWndFrameT.h"
 
 // Frame styles of the class library, beside the window styles of LoadFrame.
 inline constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
@@ -18,10 +19,10 @@ inline constexpr DWORD FWS_SNAPTOBARS = 0x00002000;
 // The main window's resources: its icon.
 inline constexpr UINT IDR_MAINFRAME = 128;
 
-class CMainFrame : public CWnd {
+class CMainFrame : public ZBWndFrameT<CWnd> {
  public:
-  // skinName: the skin the frame is drawn with ("main").
-  explicit CMainFrame(std::string skinName);
+  // Drawn with the skin `skinName` ("main") of the loader's document.
+  CMainFrame(ZBSkinLoader* loader, std::string_view skinName);
   ~CMainFrame() override;
 
   // Creates the window with the icon of resource `resourceId`. FALSE when it cannot be created.
@@ -36,7 +37,6 @@ class CMainFrame : public CWnd {
   void OnSize(UINT type, int cx, int cy) override;
   void OnClose() override;
   void OnPaint() override;
-  BOOL OnEraseBkgnd(CDC* dc) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:

@@ -6,7 +6,6 @@
 #include "core/QueuedCommands.h"
 #include "core/SideProcesses.h"
 #include "core/SystemMonitor.h"
-#include "core/app/PlainMessageBox.h"
 #include "core/app/RahmenSets.h"
 #include "core/app/StartupRules.h"
 #include "library/MaterialLibrary.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/UiRuntime.h"
 #include "record/RecordController.h"
 #include "record/RecordServices.h"
+#include "skin/SkinnedMessageBox.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {
@@ -41,7 +41,7 @@ DWORD MaterialIndexThread(void*) {
   return 0;
 }
 
-CVelmarWeiKeApp::CVelmarWeiKeApp() : CWinApp("VelmarWeiKe"), m_presentBox(ShowPlainMessageBox) {
+CVelmarWeiKeApp::CVelmarWeiKeApp() : CWinApp("VelmarWeiKe") {
   s_app = this;
   // A command sent while this instance is still starting waits in the mailbox until the
   // receiver listens.
@@ -67,7 +67,8 @@ int CVelmarWeiKeApp::ShowMessageBox(UINT type, const char* format, ...) {
   const std::string text = FormatMessageBoxText(format, args);
   va_end(args);
   const std::string caption = MessageBoxCaption(::GetSkinText("str_title"));
-  return m_presentBox ? m_presentBox(MainWindowHandle(), text, caption, type) : IDOK;
+  if (m_presentBox) return m_presentBox(MainWindowHandle(), text, caption, type);
+  return ShowSkinnedMessageBox(MainWindowHandle(), text.c_str(), caption.c_str(), type, m_pSkinLoader.get());
 }
 
 void CVelmarWeiKeApp::ShowInfo(const std::string& text) { ShowMessageBox(MB_TOPMOST, "%s", text.c_str()); }

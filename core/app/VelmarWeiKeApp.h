@@ -63,7 +63,7 @@ class CVelmarWeiKeApp : public CWinApp, public CCmdAAAA, public AppServices {
   int ShowMessageBox(UINT type, const char* format, ...) __attribute__((format(printf, 3, 4)));
   void ShowInfo(const std::string& text);
   void ShowError(const std::string& text);
-  // Where the boxes are shown; the plain box until the skinned one exists. For tests too.
+  // Shows the boxes somewhere else than in the skinned message box (tests).
   void SetMessageBoxPresenter(MessageBoxPresenter presenter) { m_presentBox = std::move(presenter); }
 
   // The skin document of the language from the program's resources; FALSE when it cannot be
@@ -138,7 +138,7 @@ class CVelmarWeiKeApp : public CWinApp, public CCmdAAAA, public AppServices {
   HWND BottomBarHandle() const { return m_bottomBar.load(); }
 
   std::string m_commandLine;
-  MessageBoxPresenter m_presentBox;
+  MessageBoxPresenter m_presentBox;  // empty: the skinned message box
   StartupFacts m_startupFacts;  // what the start-up measured, for its warnings
   // Set once the start-up has taken over the exit bookkeeping ("Exit_State" "ERROR"): from
   // then on ExitInstance owns the clean-up of this run.

@@ -201,7 +201,7 @@ BOOL CVelmarWeiKeApp::InitInstance() {
   m_runStarted = true;
 
   LogInfo("主程序  ：创建主界面");
-  m_pMainFrame.reset(new (std::nothrow) CMainFrame("main"));
+  m_pMainFrame.reset(new (std::nothrow) CMainFrame(m_pSkinLoader.get(), "main"));
   if (!m_pMainFrame) {
     Log(kLogError, "主程序  ：创建主程序失败！");
     LogInfo("%s", kSeparator.c_str());

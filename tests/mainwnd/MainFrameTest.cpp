@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/AppServices.h"
 #include "platform/base/Thread.h"
+#include "platform/ui/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
+#include "skin/ZBSkinLoader.h"
 #include "tests/support/TestHome.h"
 
 namespace ui = platform::ui::testing;
@@ -18,22 +22,27 @@ class MainFrameTest : public testing::Test {
  protected:
   void SetUp() override {
     ui::EnsureUiRuntime();
-    ASSERT_TRUE(m_frame.LoadFrame(IDR_MAINFRAME));
-    m_frame.SetWindowText("Velmar微课");
-    m_frame.MoveWindow(0, 0, 1024, 680);
-    m_frame.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(m_loader.LoadFromResource(AfxGetInstanceHandle(), 129));
+    m_frameStorage.emplace(&m_loader, "main");
+    ASSERT_TRUE(Frame().IsLoaded());
+    ASSERT_TRUE(Frame().LoadFrame(IDR_MAINFRAME));
+    Frame().SetWindowText("Velmar微课");
+    Frame().MoveWindow(0, 0, 1024, 680);
+    Frame().ShowWindow(SW_SHOW);
     ui::ProcessMessages();
   }
 
   void TearDown() override {
-    m_frame.DestroyWindow();
+    Frame().DestroyWindow();
     ui::ProcessMessages();
     EXPECT_EQ(ui::LiveWindowCount(), 0u);
   }
 
-  CBottomWnd& Bar() { return m_frame.GetBottomWnd(); }
+  CBottomWnd& Bar() { return Frame().GetBottomWnd(); }
 
-  CMainFrame m_frame{"main"};
+  ZBSkinLoader m_loader;
+  std::optional<CMainFrame> m_frameStorage;  // made once the skin is loaded
+  CMainFrame& Frame() { return *m_frameStorage; }
 };
 
 std::vector<std::pair<int, std::string>> Shown(const CBottomWnd& bar) {
@@ -45,18 +54,18 @@ std::vector<std::pair<int, std::string>> Shown(const CBottomWnd& bar) {
 }  // namespace
 
 TEST_F(MainFrameTest, TheBottomBarRunsAlongTheLowerEdge) {
-  EXPECT_EQ(m_frame.GetSkinName(), "main");
+  EXPECT_EQ(Frame().GetSkinName(), "main");
   CRect client, bar;
-  m_frame.GetClientRect(&client);
+  Frame().GetClientRect(&client);
   Bar().GetWindowRect(&bar);
-  m_frame.ScreenToClient(&bar);
+  Frame().ScreenToClient(&bar);
   EXPECT_EQ(bar, CRect(0, client.bottom - CBottomWnd::kHeight, client.right, client.bottom));
 
-  m_frame.ShowWindow(SW_SHOWMAXIMIZED);
+  Frame().ShowWindow(SW_SHOWMAXIMIZED);
   ui::ProcessMessages();
-  m_frame.GetClientRect(&client);
+  Frame().GetClientRect(&client);
   Bar().GetWindowRect(&bar);
-  m_frame.ScreenToClient(&bar);
+  Frame().ScreenToClient(&bar);
   EXPECT_EQ(bar.bottom, client.bottom);
   EXPECT_EQ(bar.Width(), client.Width());
 }
@@ -83,12 +92,12 @@ TEST_F(MainFrameTest, LoadAndWarningsArriveFromOtherThreads) {
 
   Bar().SetWarning(7, "麦克风音量太低");
   ui::ProcessMessages();
-  ASSERT_TRUE(ui::SaveWindow(m_frame.m_hWnd, testing_support::TestOutputDir("mainwnd") / "main-frame.png"));
-  EXPECT_EQ(ui::ShownPixel(m_frame.m_hWnd, 500, 200), RGB(0, 0, 0));
+  ASSERT_TRUE(ui::SaveWindow(Frame().m_hWnd, testing_support::TestOutputDir("mainwnd") / "main-frame.png"));
+  EXPECT_EQ(ui::ShownPixel(Frame().m_hWnd, 500, 200), RGB(0, 0, 0));
 }
 
 TEST_F(MainFrameTest, AWarningForAGoneBarIsDropped) {
   const HWND bar = Bar().m_hWnd;
-  m_frame.DestroyWindow();
+  Frame().DestroyWindow();
   EXPECT_FALSE(CBottomWnd::PostWarning(bar, 5, "磁盘空间不足"));
 }
