@@ -11,6 +11,7 @@
 #include <list>
 #include <optional>
 
+#include "core/CmdChannel.h"
 #include "core/ConfigKeys.h"
 #include "core/FileUtils.h"
 #include "core/SqliteDb.h"
@@ -280,4 +281,22 @@ TEST_F(AppEndToEnd, TheEnglishMarkerStartsInEnglish) {
   ASSERT_TRUE(window);
   EXPECT_EQ(window->title, "Velmar Micro-Class");
   EXPECT_EQ(CloseAndWait(child), 0);
+}
+
+TEST_F(AppEndToEnd, AnExitCommandFromAnotherInstanceEndsTheRunCleanly) {
+  ChildProcess& child = Start();
+  ASSERT_TRUE(WaitForWindow(child));
+  ASSERT_TRUE(WaitForLog({"主程序  ：Velmar微课程序开始工作..."}));
+  const fs::path work = m_data / "Video" / "temp";
+  ASSERT_TRUE(CreateFolder(work));
+  WriteFileBytes(work / "segment.flv", "unfinished");
+
+  // What a second start hands over when the first instance had no window yet at its check.
+  CCmdSend sender(CmdChannelNames::ForProgram(m_program.filename().string()));
+  EXPECT_EQ(sender.Send("-x"), kCmdMailboxSize);
+  ASSERT_EQ(child.Wait(kStartLimitMs), WAIT_OBJECT_0);
+  EXPECT_EQ(child.ExitCode(), 0);
+  EXPECT_EQ(Config(kCfgExitState), "OK");
+  EXPECT_TRUE(ParseExitTime(Config(kCfgExit)));
+  EXPECT_FALSE(fs::exists(work));
 }
