@@ -13,19 +13,28 @@ DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 
 void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-void GetLocalTime(SYSTEMTIME* out) {
+SYSTEMTIME ToSystemTime(std::chrono::system_clock::time_point time, TimeZone zone) {
   using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t seconds = system_clock::to_time_t(now);
-  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  out->wYear = static_cast<WORD>(local.tm_year + 1900);
-  out->wMonth = static_cast<WORD>(local.tm_mon + 1);
-  out->wDayOfWeek = static_cast<WORD>(local.tm_wday);
-  out->wDay = static_cast<WORD>(local.tm_mday);
-  out->wHour = static_cast<WORD>(local.tm_hour);
-  out->wMinute = static_cast<WORD>(local.tm_min);
-  out->wSecond = static_cast<WORD>(local.tm_sec);
-  out->wMilliseconds = static_cast<WORD>(ms);
+  // Floor, not truncation, so that instants before 1970 keep a millisecond part in 0..999.
+  const auto seconds = floor<std::chrono::seconds>(time);
+  const auto ms = duration_cast<milliseconds>(time - seconds).count();
+  const std::time_t t = system_clock::to_time_t(seconds);
+  std::tm parts{};
+  if (zone == TimeZone::Local) {
+    localtime_r(&t, &parts);
+  } else {
+    gmtime_r(&t, &parts);
+  }
+  SYSTEMTIME out;
+  out.wYear = static_cast<WORD>(parts.tm_year + 1900);
+  out.wMonth = static_cast<WORD>(parts.tm_mon + 1);
+  out.wDayOfWeek = static_cast<WORD>(parts.tm_wday);
+  out.wDay = static_cast<WORD>(parts.tm_mday);
+  out.wHour = static_cast<WORD>(parts.tm_hour);
+  out.wMinute = static_cast<WORD>(parts.tm_min);
+  out.wSecond = static_cast<WORD>(parts.tm_sec);
+  out.wMilliseconds = static_cast<WORD>(ms);
+  return out;
 }
+
+void GetLocalTime(SYSTEMTIME* out) { *out = ToSystemTime(std::chrono::system_clock::now(), TimeZone::Local); }

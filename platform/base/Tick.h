@@ -1,6 +1,8 @@
 // Millisecond clocks and sleeping, with the Win32 names. Any thread.
 #pragma once
 
+#include <chrono>
+
 #include "platform/base/WinTypes.h"
 
 // Milliseconds since an arbitrary start, from a monotonic clock; wraps after 49.7 days like
@@ -21,3 +23,7 @@ struct SYSTEMTIME {
   WORD wMilliseconds = 0;
 };
 void GetLocalTime(SYSTEMTIME* out);
+
+// A wall-clock instant (a file time, for example) split as SYSTEMTIME in either zone.
+enum class TimeZone { Local, Utc };
+SYSTEMTIME ToSystemTime(std::chrono::system_clock::time_point time, TimeZone zone);

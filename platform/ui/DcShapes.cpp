@@ -2,6 +2,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <optional>
 
 #include "platform/ui/Brush.h"
 #include "platform/ui/DC.h"
@@ -41,8 +42,10 @@ QRect Normalized(int l, int t, int r, int b) {
 
 bool NullPen(const PenObject* pen) { return !pen || pen->Style() == PS_NULL; }
 
-// Fills the pixels whose centres lie inside the path, through the ROP2.
-void FillPathMasked(Drawing& d, const QPainterPath& path, const raster::Pattern& pattern, Qt::FillRule rule) {
+// Fills the pixels whose centres lie inside the path, through the ROP2. Without a rule the
+// path's own is kept (the results of path arithmetic need theirs).
+void FillPathMasked(Drawing& d, const QPainterPath& path, const raster::Pattern& pattern,
+                    std::optional<Qt::FillRule> rule = std::nullopt) {
   if (pattern.IsNull() || path.isEmpty()) return;
   const QRect bounds = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1) & d.clip.boundingRect();
   if (bounds.isEmpty()) return;
@@ -53,7 +56,7 @@ void FillPathMasked(Drawing& d, const QPainterPath& path, const raster::Pattern&
     p.setRenderHint(QPainter::Antialiasing, false);
     p.translate(-bounds.topLeft());
     QPainterPath filled = path;
-    filled.setFillRule(rule);
+    if (rule) filled.setFillRule(*rule);
     p.fillPath(filled, Qt::white);
   }
   raster::ComposeMask(*d.target, d.clip, mask, bounds.topLeft(), pattern, d.dc->attrs.rop2);
@@ -103,7 +106,7 @@ void DrawFigure(Drawing& d, const QRect& box, const std::function<QPainterPath(c
   const QPainterPath outerPath = shape(outer);
   const QPainterPath innerPath = inner.isValid() ? shape(inner) : QPainterPath();
   FillPathMasked(d, innerPath, brush, Qt::WindingFill);
-  FillPathMasked(d, outerPath.subtracted(innerPath), raster::Pattern::Solid(pen->color), Qt::WindingFill);
+  FillPathMasked(d, outerPath.subtracted(innerPath), raster::Pattern::Solid(pen->color));
 }
 
 void OutlineCosmetic(Drawing& d, const QPoint* points, int count, bool closed) {

@@ -109,29 +109,6 @@ WORD KeyFlags() {
   return flags;
 }
 
-void SyncModifierKeys(Qt::KeyboardModifiers modifiers) {
-  SetKeyDown(VK_SHIFT, modifiers & Qt::ShiftModifier);
-  SetKeyDown(VK_CONTROL, modifiers & Qt::ControlModifier);
-  SetKeyDown(VK_MENU, modifiers & Qt::AltModifier);
-}
-
-void Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  MSG msg;
-  msg.hwnd = hwnd;
-  msg.message = message;
-  msg.wParam = wParam;
-  msg.lParam = lParam;
-  msg.pt = POINT{Mouse().position.x(), Mouse().position.y()};
-  DeliverQueued(msg);
-}
-
-bool AcceptsInput(HWND hwnd) {
-  for (const WndState* state = StateOf(hwnd); state; state = state->IsChild() ? StateOf(state->parent) : nullptr) {
-    if (state->style & WS_DISABLED) return false;
-  }
-  return StateOf(hwnd) != nullptr;
-}
-
 LPARAM ClientLParam(const WndState* state, QPoint screen) {
   return MakePointLParam(POINT{screen.x() - ClientOriginOnScreen(state).x(), screen.y() - ClientOriginOnScreen(state).y()});
 }
@@ -272,6 +249,23 @@ Qt::Edges EdgesFor(LRESULT hit) {
 
 }  // namespace
 
+void DeliverInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG msg;
+  msg.hwnd = hwnd;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  msg.pt = POINT{Mouse().position.x(), Mouse().position.y()};
+  DeliverQueued(msg);
+}
+
+bool AcceptsInput(HWND hwnd) {
+  for (const WndState* state = StateOf(hwnd); state; state = state->IsChild() ? StateOf(state->parent) : nullptr) {
+    if (state->style & WS_DISABLED) return false;
+  }
+  return StateOf(hwnd) != nullptr;
+}
+
 QWidget* WidgetUnderMouse() { return Mouse().widget; }
 QPoint LastMousePosition() { return Mouse().position; }
 void SetLastMousePosition(QPoint screen) { Mouse().position = screen; }
@@ -362,7 +356,7 @@ void WidgetMouse(HWND hwnd, QWidget* widget, QMouseEvent* event) {
     if (!message) return;
     if (!nonClient && (button == kX1 || button == kX2)) wParam = MAKEWPARAM(KeyFlags(), button == kX1 ? 1 : 2);
   }
-  Deliver(target, message, wParam, lParam);
+  DeliverInput(target, message, wParam, lParam);
   if (!press && !release) RestartHoverIfMoved();
 }
 
@@ -374,9 +368,9 @@ void WidgetWheel(HWND hwnd, QWidget*, QWheelEvent* event) {
   if (!AcceptsInput(target)) return;
   const QPoint delta = event->angleDelta();
   const LPARAM lParam = MakePointLParam(POINT{m.position.x(), m.position.y()});
-  if (delta.y() != 0) Deliver(target, WM_MOUSEWHEEL, MAKEWPARAM(KeyFlags(), static_cast<WORD>(delta.y())), lParam);
+  if (delta.y() != 0) DeliverInput(target, WM_MOUSEWHEEL, MAKEWPARAM(KeyFlags(), static_cast<WORD>(delta.y())), lParam);
   if (delta.x() != 0 && StateOf(target)) {
-    Deliver(target, WM_MOUSEHWHEEL, MAKEWPARAM(KeyFlags(), static_cast<WORD>(delta.x())), lParam);
+    DeliverInput(target, WM_MOUSEHWHEEL, MAKEWPARAM(KeyFlags(), static_cast<WORD>(delta.x())), lParam);
   }
   event->accept();
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/KeyboardState.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/impl/Dispatch.h"
+#include "platform/ui/impl/InputState.h"
 #include "platform/ui/impl/WndInternals.h"
 
 namespace platform::ui::detail {
@@ -156,32 +157,6 @@ int SideKey(int vk, quint32 nativeCode) {
   }
 }
 
-void SyncModifiers(Qt::KeyboardModifiers modifiers) {
-  auto set = [](int vk, bool down) {
-    auto& k = KeyTable()[static_cast<std::size_t>(vk)];
-    k = static_cast<std::uint8_t>(down ? (k | kDown) : (k & ~kDown));
-  };
-  set(VK_SHIFT, modifiers & Qt::ShiftModifier);
-  set(VK_CONTROL, modifiers & Qt::ControlModifier);
-  set(VK_MENU, modifiers & Qt::AltModifier);
-}
-
-void Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  MSG msg;
-  msg.hwnd = hwnd;
-  msg.message = message;
-  msg.wParam = wParam;
-  msg.lParam = lParam;
-  DeliverQueued(msg);
-}
-
-bool AcceptsInput(HWND hwnd) {
-  for (const WndState* state = StateOf(hwnd); state; state = state->IsChild() ? StateOf(state->parent) : nullptr) {
-    if (state->style & WS_DISABLED) return false;
-  }
-  return StateOf(hwnd) != nullptr;
-}
-
 }  // namespace
 
 void SetKeyDown(int vk, bool down) {
@@ -194,6 +169,12 @@ void SetKeyDown(int vk, bool down) {
 }
 
 bool IsKeyDown(int vk) { return vk > 0 && vk < 256 && (KeyTable()[static_cast<std::size_t>(vk)] & kDown); }
+
+void SyncModifierKeys(Qt::KeyboardModifiers modifiers) {
+  SetKeyDown(VK_SHIFT, modifiers & Qt::ShiftModifier);
+  SetKeyDown(VK_CONTROL, modifiers & Qt::ControlModifier);
+  SetKeyDown(VK_MENU, modifiers & Qt::AltModifier);
+}
 
 void WidgetKey(HWND hwnd, QKeyEvent* event) {
   const bool down = event->type() == QEvent::KeyPress;
@@ -209,7 +190,7 @@ void WidgetKey(HWND hwnd, QKeyEvent* event) {
     SetKeyDown(vk, down);
     SetKeyDown(SideKey(vk, event->nativeScanCode()), down);
   }
-  SyncModifiers(event->modifiers());
+  SyncModifierKeys(event->modifiers());
   if (vk) SetKeyDown(vk, down);
 
   const bool alt = (event->modifiers() & Qt::AltModifier) || (vk == VK_MENU && down);
@@ -225,13 +206,13 @@ void WidgetKey(HWND hwnd, QKeyEvent* event) {
   const auto lParam = static_cast<LPARAM>(keyData);
   if (vk) {
     const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    Deliver(target, message, static_cast<WPARAM>(vk), lParam);
+    DeliverInput(target, message, static_cast<WPARAM>(vk), lParam);
   }
   if (!down || vk == VK_DELETE) return;
   const QString text = event->text();
   for (QChar unit : text) {
     if (!StateOf(target)) return;
-    Deliver(target, system ? WM_SYSCHAR : WM_CHAR, unit.unicode(), lParam);
+    DeliverInput(target, system ? WM_SYSCHAR : WM_CHAR, unit.unicode(), lParam);
   }
 }
 
@@ -242,7 +223,7 @@ void WidgetInputMethod(HWND hwnd, QInputMethodEvent* event) {
   // Committed text (Chinese typed through an input method) arrives as characters.
   for (QChar unit : event->commitString()) {
     if (!StateOf(target)) return;
-    Deliver(target, WM_CHAR, unit.unicode(), 1);
+    DeliverInput(target, WM_CHAR, unit.unicode(), 1);
   }
   event->accept();
 }

@@ -49,22 +49,27 @@ DWORD CWnd::GetExStyle() const {
   return state ? state->exStyle : 0;
 }
 
-BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags) {
-  const DWORD style = GetStyle();
+namespace {
+
+BOOL ModifyStyleBits(CWnd* window, int index, DWORD remove, DWORD add, UINT swpFlags) {
+  const auto style = static_cast<DWORD>(window->GetWindowLongPtr(index));
   const DWORD next = (style & ~remove) | add;
-  if (!m_state || next == style) return FALSE;
-  SetWindowLongPtr(GWL_STYLE, static_cast<LONG_PTR>(next));
-  if (swpFlags) SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
+  if (!StateOf(window) || next == style) return FALSE;
+  window->SetWindowLongPtr(index, static_cast<LONG_PTR>(next));
+  if (swpFlags) {
+    window->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
+  }
   return TRUE;
 }
 
+}  // namespace
+
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags) {
+  return ModifyStyleBits(this, GWL_STYLE, remove, add, swpFlags);
+}
+
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags) {
-  const DWORD style = GetExStyle();
-  const DWORD next = (style & ~remove) | add;
-  if (!m_state || next == style) return FALSE;
-  SetWindowLongPtr(GWL_EXSTYLE, static_cast<LONG_PTR>(next));
-  if (swpFlags) SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
-  return TRUE;
+  return ModifyStyleBits(this, GWL_EXSTYLE, remove, add, swpFlags);
 }
 
 LONG_PTR CWnd::GetWindowLongPtr(int index) const {

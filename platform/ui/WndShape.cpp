@@ -39,10 +39,17 @@ HWND DeepestChildAt(HWND hwnd, QPoint screen) {
 
 }  // namespace
 
-void ApplyShape(WndState* state) {
-  if (!state->widget) return;
+std::optional<QRegion> ShapeOf(const WndState* state) {
   std::optional<QRegion> shape = state->windowRegion;
   if (UsesPixelMask(state)) shape = shape ? (*shape & state->visibleMask) : state->visibleMask;
+  return shape;
+}
+
+void ApplyShape(WndState* state) {
+  // The test platform cannot shape windows; the layer's own hit testing still follows the
+  // shape there.
+  if (!state->widget || (!state->IsChild() && HeadlessPlatform())) return;
+  const std::optional<QRegion> shape = ShapeOf(state);
   if (!shape) {
     state->widget->clearMask();
   } else if (shape->isEmpty()) {

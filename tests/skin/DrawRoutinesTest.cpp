@@ -41,9 +41,7 @@ TEST_F(Canvas, FramesARectangleWithoutFillingIt) {
   DrawFramedRect(nullptr, kRed, 1, 0, 0, 5, 5);
 }
 
-// The UI layer's Rectangle with a pen wider than one pixel fills the inside with the pen's
-// colour even under the null brush; this waits for the layer to leave it unfilled.
-TEST_F(Canvas, DISABLED_FramesWithAWidePenAcrossTheEdges) {
+TEST_F(Canvas, FramesWithAWidePenAcrossTheEdges) {
   DrawFramedRect(&m_dc, kRed, 2, 4, 4, 16, 16);
   EXPECT_EQ(At(4, 10), kRed);
   EXPECT_EQ(At(7, 10), kWhite);

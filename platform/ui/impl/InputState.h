@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QWidget>
 
+#include "platform/base/WinTypes.h"
+
 namespace platform::ui::detail {
 
 // The widget the mouse was last seen over (or the capture window's), for SetCursor.
@@ -19,5 +21,13 @@ bool MouseIsSynthetic();
 // The key state table (Keyboard.cpp); mouse buttons are keys too (VK_LBUTTON ...).
 void SetKeyDown(int virtualKey, bool down);
 bool IsKeyDown(int virtualKey);
+// Shift, Control and Alt as the toolkit last reported them.
+void SyncModifierKeys(Qt::KeyboardModifiers modifiers);
+
+// An input message on its way: the queue path (PreTranslateMessage first), with the mouse
+// position (Input.cpp).
+void DeliverInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Whether the window and every parent are enabled.
+bool AcceptsInput(HWND hwnd);
 
 }  // namespace platform::ui::detail

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/Wnd.h"
@@ -52,7 +53,9 @@ void RunPaintMessages(HWND hwnd);
 void SurfaceChanged(WndState* state, const QRect& windowRect);
 // Layered windows: recomputes which pixels take part in painting and input.
 void UpdateVisibleMask(WndState* state, const QRect& windowRect);
-// Gives the widget the shape that the window region and the layered pixels make.
+// The shape that the window region and the layered pixels make; none for a plain window.
+std::optional<QRegion> ShapeOf(const WndState* state);
+// Gives the widget that shape.
 void ApplyShape(WndState* state);
 
 // ---- focus and activation (WndFocus.cpp) ----

@@ -1,7 +1,8 @@
 #include "platform/ui/testing/UiTestSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -150,22 +151,24 @@ void ProcessMessages() {
 }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-  }
-  return true;
+  if (done()) return true;
+  // A real loop that waits, as the program's does (so that idle processing runs too).
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(2);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (done()) loop.quit();
+  });
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  poll.start();
+  loop.exec();
+  return done();
 }
 
 void RunFor(int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < milliseconds) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                    static_cast<int>(milliseconds - timer.elapsed()));
-  }
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 std::size_t LiveWindowCount() {
@@ -190,9 +193,8 @@ bool SaveWindow(HWND hwnd, const std::filesystem::path& png) {
   ProcessMessages();
   QImage shown = state->widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
   // What the window's shape leaves out is shown as it is on the screen: not at all.
-  const QRegion mask = state->widget->mask();
-  if (!mask.isEmpty()) {
-    const QRegion hidden = QRegion(shown.rect()) - mask;
+  if (const std::optional<QRegion> shape = ShapeOf(state)) {
+    const QRegion hidden = QRegion(shown.rect()) - *shape;
     for (const QRect& r : hidden) {
       for (int y = r.top(); y <= r.bottom(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(shown.scanLine(y));

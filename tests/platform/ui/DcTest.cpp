@@ -80,6 +80,26 @@ TEST_F(DcTest, RectangleDrawsItsOutlineInsideTheRightAndBottomEdges) {
   EXPECT_EQ(n.At(8, 7), kWhite);
 }
 
+TEST_F(DcTest, RoundShapesFillTheirInsideWithTheBrushAndOutlineWithThePen) {
+  for (const int width : {1, 3}) {
+    SCOPED_TRACE(width);
+    Canvas c(20, 20);
+    CPen pen(PS_SOLID, width, kBlack);
+    CBrush brush(kRed);
+    c.dc.SelectObject(&pen);
+    c.dc.SelectObject(&brush);
+    c.dc.Ellipse(0, 0, 20, 20);
+    EXPECT_EQ(c.At(10, 10), kRed);
+    EXPECT_EQ(c.At(10, 0), kBlack);
+    EXPECT_EQ(c.At(0, 0), kWhite);
+    c.dc.RoundRect(0, 0, 20, 20, 6, 6);
+    EXPECT_EQ(c.At(10, 10), kRed);
+    EXPECT_EQ(c.At(10, 0), kBlack);
+    c.dc.SelectStockObject(BLACK_PEN);
+    c.dc.SelectStockObject(WHITE_BRUSH);
+  }
+}
+
 TEST_F(DcTest, LinesAndFillsLeaveTheEndOut) {
   Canvas c(20, 20);
   c.dc.MoveTo(0, 0);

@@ -35,19 +35,7 @@ class Surface {
     for (int x = 0; x < m_width; ++x) seen.insert(At(x, row));
     return static_cast<int>(seen.size());
   }
-  CRect Ink() const {
-    CRect box(m_width, m_height, 0, 0);
-    for (int y = 0; y < m_height; ++y) {
-      for (int x = 0; x < m_width; ++x) {
-        if (At(x, y) == kWhite) continue;
-        box.left = std::min<LONG>(box.left, x);
-        box.top = std::min<LONG>(box.top, y);
-        box.right = std::max<LONG>(box.right, x + 1);
-        box.bottom = std::max<LONG>(box.bottom, y + 1);
-      }
-    }
-    return box;
-  }
+  CRect Ink() const { return InkBox(bitmap, m_width, m_height); }
 
   CDC dc;
   CBitmap bitmap;

@@ -164,6 +164,22 @@ TEST_F(MessageTest, ThreadMessagesReachTheApplicationObject) {
   EXPECT_EQ(app.threadMessages.front(), WM_APP + 7);
 }
 
+class IdleApp : public CWinApp {
+ public:
+  std::vector<LONG> counts;
+  BOOL OnIdle(LONG count) override {
+    counts.push_back(count);
+    return count < 2;  // asks for two more rounds
+  }
+};
+
+TEST_F(MessageTest, TheApplicationIdlesWhenTheLoopWaits) {
+  IdleApp app;
+  platform::ui::testing::RunFor(30);
+  ASSERT_GE(app.counts.size(), 3u);
+  EXPECT_EQ(std::vector<LONG>(app.counts.begin(), app.counts.begin() + 3), (std::vector<LONG>{0, 1, 2}));
+}
+
 TEST_F(MessageTest, QuitEndsTheLoopWithItsCode) {
   PostQuitMessage(7);
   EXPECT_EQ(platform::ui::RunMessageLoop(), 7);

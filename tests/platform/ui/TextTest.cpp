@@ -28,19 +28,7 @@ class TextCanvas {
   }
   void Clear() { dc.FillSolidRect(0, 0, m_width, m_height, kWhite); }
   // The box around every pixel that is not white.
-  CRect Ink() const {
-    CRect box(m_width, m_height, 0, 0);
-    for (int y = 0; y < m_height; ++y) {
-      for (int x = 0; x < m_width; ++x) {
-        if (BitmapPixel(bitmap, x, y) == kWhite) continue;
-        box.left = std::min<LONG>(box.left, x);
-        box.top = std::min<LONG>(box.top, y);
-        box.right = std::max<LONG>(box.right, x + 1);
-        box.bottom = std::max<LONG>(box.bottom, y + 1);
-      }
-    }
-    return box;
-  }
+  CRect Ink() const { return InkBox(bitmap, m_width, m_height); }
 
   CDC dc;
   CBitmap bitmap;

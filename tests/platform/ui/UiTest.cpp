@@ -29,6 +29,20 @@ LRESULT RecordingWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
+CRect InkBox(HBITMAP bitmap, int width, int height, COLORREF background) {
+  CRect box(width, height, 0, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (platform::ui::testing::BitmapPixel(bitmap, x, y) == background) continue;
+      box.left = std::min<LONG>(box.left, x);
+      box.top = std::min<LONG>(box.top, y);
+      box.right = std::max<LONG>(box.right, x + 1);
+      box.bottom = std::max<LONG>(box.bottom, y + 1);
+    }
+  }
+  return box;
+}
+
 bool CreatePopup(CWnd& window, int x, int y, int width, int height, DWORD exStyle, DWORD style) {
   return window.CreateEx(exStyle, nullptr, "popup", style, x, y, width, height, nullptr, nullptr) != FALSE;
 }

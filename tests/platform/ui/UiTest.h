@@ -44,6 +44,9 @@ class RecordingWnd : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
+// The box around every pixel of the bitmap that is not the background colour.
+CRect InkBox(HBITMAP bitmap, int width, int height, COLORREF background = RGB(255, 255, 255));
+
 // Creates a visible top-level popup window of the given client size at (x, y).
 bool CreatePopup(CWnd& window, int x, int y, int width, int height, DWORD exStyle = 0,
                  DWORD style = WS_POPUP | WS_VISIBLE);

@@ -1,0 +1,82 @@
+// bench_effects [frames]: every picture operation of the player on a 1920x1080 frame (planar
+// YUV for the mirrors, turns, free rotation and adjustments; 24-bit for sepia, smoothing and
+// glow), best of three runs of that many frames (10 by default), beside a plain copy of the
+// same frame as the floor. Prints ms per frame, the ratio to the copy and the 8 ms target.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "media/src/PixelFormat.h"
+#include "media/src/VideoEffects.h"
+
+using namespace tramino;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kW = 1920;
+constexpr int kH = 1080;
+
+double BestMs(int frames, const std::function<void()>& body) {
+  double best = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < frames; ++i) body();
+    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames);
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  std::mt19937 random(1);
+  std::vector<std::uint8_t> yuv(static_cast<std::size_t>(kW) * kH * 3 / 2);
+  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(kW) * kH * 3);
+  for (auto& b : yuv) b = static_cast<std::uint8_t>(random());
+  for (std::size_t i = 0; i < bgr.size(); ++i) bgr[i] = static_cast<std::uint8_t>((i / 3 % kW) * 255 / kW);
+  std::vector<std::uint8_t> out(yuv.size());
+  std::vector<std::uint8_t> scratch;
+  std::vector<std::uint8_t> work = bgr;
+  CRotator rotator;
+  rotator.SetAngle(std::sin(0.5), std::cos(0.5), 0);
+
+  const double copyYuv = BestMs(frames, [&] { std::memcpy(out.data(), yuv.data(), yuv.size()); });
+  const double copyBgr = BestMs(frames, [&] { std::memcpy(work.data(), bgr.data(), bgr.size()); });
+  struct Row {
+    const char* name;
+    bool rgb;
+    std::function<void()> run;
+  };
+  const Row rows[] = {
+      {"mirror horizontal", false, [&] { MirrorHorizontal(kPixYuv420, yuv.data(), kW, kH); }},
+      {"mirror vertical", false, [&] { MirrorVertical(kPixYuv420, scratch, yuv.data(), kW, kH); }},
+      {"quarter turn", false, [&] { RotateQuarterTurns(kPixYuv420, yuv.data(), out.data(), kW, kH, 1); }},
+      {"half turn", false, [&] { RotateQuarterTurns(kPixYuv420, yuv.data(), out.data(), kW, kH, 2); }},
+      {"free rotation", false, [&] { rotator.Rotate(yuv.data(), kW, kH); }},
+      {"lightness", false, [&] { AdjustLightness(yuv.data(), kW, kH, 10); }},
+      {"contrast", false, [&] { AdjustContrast(yuv.data(), kW, kH, 10); }},
+      {"saturation", false, [&] { AdjustSaturation(yuv.data() + kW * kH, kW, kH, 10); }},
+      {"sepia", true, [&] { ApplySepia(work.data(), kW, kH); }},
+      {"smoothing", true, [&] { ApplySmoothing(work.data(), kW, kH); }},
+      {"glow", true, [&] { ApplyGlow(work.data(), kW, kH); }},
+  };
+  std::printf("1920x1080, best of 3 x %d frames; reference: a plain copy of the frame\n", frames);
+  std::printf("copy YUV %.2f ms, copy 24-bit %.2f ms\n", copyYuv, copyBgr);
+  std::printf("%-18s %10s %10s %8s\n", "operation", "ms/frame", "x copy", "< 8 ms");
+  bool all = true;
+  for (const Row& row : rows) {
+    const double ms = BestMs(row.name == std::string("smoothing") ? std::max(1, frames / 5) : frames, row.run);
+    const bool ok = ms < 8.0;
+    all = all && ok;
+    std::printf("%-18s %10.2f %10.1f %8s\n", row.name, ms, ms / (row.rgb ? copyBgr : copyYuv), ok ? "yes" : "NO");
+  }
+  return all ? 0 : 1;
+}

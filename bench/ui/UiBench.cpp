@@ -1,0 +1,175 @@
+// Speed of the UI layer against its targets: a full repaint of a 1920 x 1080 window with
+// skin-like sprites and text at 60 frames per second or more, and 1 000 000 messages per
+// second posted from another thread with no allocation per message once running. Each
+// benchmark prints its rate, the target and their ratio (above 1 meets the target).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "bench/ui/AllocationCounter.h"
+#include "platform/base/Thread.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Gdiplus.h"
+#include "platform/ui/UiRuntime.h"
+#include "platform/ui/Wnd.h"
+#include "platform/ui/testing/UiTestSupport.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kBlits = 200;
+constexpr int kTexts = 100;
+constexpr double kTargetFps = 60;
+constexpr double kTargetMessages = 1'000'000;
+constexpr int kMessages = 100'000;
+
+// A sprite sheet like the skin's: 16 cells of 48 x 48 on a magenta key.
+Gdiplus::Bitmap* SpriteSheet() {
+  static Gdiplus::Bitmap sheet(192, 192, Gdiplus::PixelFormat32bppARGB);
+  static bool drawn = false;
+  if (!drawn) {
+    Gdiplus::Graphics g(&sheet);
+    Gdiplus::SolidBrush key(Gdiplus::Color(255, 255, 0, 255));
+    g.FillRectangle(&key, 0, 0, 192, 192);
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    for (int i = 0; i < 16; ++i) {
+      Gdiplus::SolidBrush cell(Gdiplus::Color(255, static_cast<BYTE>(40 + i * 12), 120, static_cast<BYTE>(200 - i * 8)));
+      g.FillEllipse(&cell, static_cast<Gdiplus::REAL>((i % 4) * 48 + 4), static_cast<Gdiplus::REAL>((i / 4) * 48 + 4),
+                    40.0f, 40.0f);
+    }
+    drawn = true;
+  }
+  return &sheet;
+}
+
+// Paints what a busy skinned main window paints: background, 200 sprites (colour-keyed
+// GDI+ images, GDI blits and transparent blits) and 100 labels.
+class SkinWnd : public CWnd {
+ protected:
+  void OnPaint() override {
+    CPaintDC dc(this);
+    dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(34, 34, 34));
+    Gdiplus::Graphics g(dc);
+    Gdiplus::ImageAttributes keyed;
+    keyed.SetColorKey(Gdiplus::Color(255, 255, 0, 255), Gdiplus::Color(255, 255, 0, 255));
+    CDC sprites;
+    sprites.CreateCompatibleDC(&dc);
+    CBitmap sheet;
+    sheet.CreateCompatibleBitmap(&dc, 192, 192);
+    CBitmap* old = sprites.SelectObject(&sheet);
+    {
+      Gdiplus::Graphics onSheet(sprites);
+      onSheet.DrawImage(SpriteSheet(), 0, 0);
+    }
+    for (int i = 0; i < kBlits; ++i) {
+      const int x = (i * 97) % (kWidth - 48);
+      const int y = (i * 53) % (kHeight - 48);
+      const int cell = i % 16;
+      const int sx = (cell % 4) * 48, sy = (cell / 4) * 48;
+      switch (i % 3) {
+        case 0: g.DrawImage(SpriteSheet(), Gdiplus::Rect(x, y, 48, 48), sx, sy, 48, 48, Gdiplus::UnitPixel, &keyed); break;
+        case 1: dc.BitBlt(x, y, 48, 48, &sprites, sx, sy, SRCCOPY); break;
+        default: dc.TransparentBlt(x, y, 48, 48, &sprites, sx, sy, 48, 48, RGB(255, 0, 255)); break;
+      }
+    }
+    sprites.SelectObject(old);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(254, 254, 254));
+    CFont* oldFont = dc.SelectObject(&m_font);
+    for (int i = 0; i < kTexts; ++i) {
+      CRect r((i % 10) * 190 + 10, (i / 10) * 100 + 40, (i % 10) * 190 + 190, (i / 10) * 100 + 70);
+      dc.DrawText(i % 2 ? "录制视频 Record" : "微课列表 0012.mp4", &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    dc.SelectObject(oldFont);
+  }
+  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+  int OnCreate(LPCREATESTRUCT) override {
+    m_font.CreateFont(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+    return 0;
+  }
+
+ private:
+  CFont m_font;
+};
+
+void Report(benchmark::State& state, const char* name, double rate, double target) {
+  state.counters[name] = rate;
+  state.counters["target"] = target;
+  state.counters["ratio"] = rate / target;
+}
+
+// Repaints the skinned full-HD window each round, shown by the toolkit or only drawn.
+void Repaint(benchmark::State& state, bool show) {
+  platform::ui::testing::EnsureUiRuntime();
+  SkinWnd window;
+  window.CreateEx(0, nullptr, "bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr);
+  platform::ui::testing::ProcessMessages();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    window.Invalidate(FALSE);
+    // Shown: WM_PAINT runs from the widget's paint and the surface goes to the backing store.
+    if (show) platform::ui::ProcessPendingMessages();
+    else window.UpdateWindow();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  Report(state, "frames_per_s", static_cast<double>(state.iterations()) / seconds, kTargetFps);
+}
+
+void BM_RepaintFullHdSurface(benchmark::State& state) { Repaint(state, false); }
+void BM_RepaintAndShowFullHdWindow(benchmark::State& state) { Repaint(state, true); }
+
+class CountingWnd : public CWnd {
+ public:
+  long long received = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_APP) {
+      ++received;
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+void BM_PostMessagesFromAnotherThread(benchmark::State& state) {
+  platform::ui::testing::EnsureUiRuntime();
+  CountingWnd window;
+  window.CreateEx(0, nullptr, "bench", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+  const HWND hwnd = window.m_hWnd;
+  const auto run = [&] {
+    const long long before = window.received;
+    auto poster = platform::StartThread("bench-post", [hwnd](std::stop_token) {
+      for (int i = 0; i < kMessages; ++i) PostMessage(hwnd, WM_APP, static_cast<WPARAM>(i), 0);
+    });
+    while (window.received - before < kMessages) platform::ui::ProcessPendingMessages();
+  };
+  run();  // warms the queue's buffers up: the steady state allocates nothing per message
+  double seconds = 0;
+  long long allocations = 0;
+  for (auto _ : state) {
+    const long long allocationsBefore = AllocationCount();
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    allocations += AllocationCount() - allocationsBefore;
+  }
+  const double messages = static_cast<double>(state.iterations()) * kMessages;
+  Report(state, "messages_per_s", messages / seconds, kTargetMessages);
+  state.counters["allocations_per_message"] = static_cast<double>(allocations) / messages;
+}
+
+}  // namespace
+
+BENCHMARK(BM_RepaintFullHdSurface)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RepaintAndShowFullHdWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PostMessagesFromAnotherThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,44 @@
+#include "core/JsonFile.h"
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "core/TextConvert.h"
+
+BOOL ParseJsonText(const std::string& text, Json::Value& out) {
+  Json::Reader reader;
+  return reader.parse(ToStdString(text), out) ? TRUE : FALSE;
+}
+
+std::string JsonToText(const Json::Value& value) {
+  Json::StyledWriter writer;
+  return ToCString(writer.write(value));
+}
+
+BOOL WriteJsonFile(const std::filesystem::path& path, const Json::Value& value) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) return FALSE;
+  const std::string bytes = "\xFF\xFE" + Utf8ToUtf16LeBytes(JsonToText(value));
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  return file ? TRUE : FALSE;
+}
+
+BOOL ReadJsonFile(const std::filesystem::path& path, Json::Value& out) {
+  out = Json::Value();
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return FALSE;
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (file.bad()) return FALSE;
+
+  // The first two bytes are the byte-order mark; their values are not checked.
+  if (bytes.size() < 4) return TRUE;
+  // Line ends stay in the text: JSON reads them as white space, and a "//" comment needs its
+  // own to end.
+  if (ParseJsonText(Utf16LeBytesToUtf8(std::string_view(bytes).substr(2)), out)) return TRUE;
+  out = Json::Value();
+  return FALSE;
+}

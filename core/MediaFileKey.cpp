@@ -1,0 +1,25 @@
+#include "core/MediaFileKey.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "media/Tramino.h"
+#include "platform/base/Tick.h"
+#include "platform/sys/FileSystem.h"
+
+std::string MakeFileKey(const std::filesystem::path& path) {
+  const auto facts = platform::sys::GetFileFacts(path);
+  if (!facts || facts->kind == platform::sys::EntryKind::Folder) return {};
+  if (!std::ifstream(path, std::ios::binary)) return {};
+
+  const SYSTEMTIME written = ToSystemTime(facts->lastWrite, TimeZone::Local);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d %02d:%02d:%02d_%llu", written.wYear, written.wMonth, written.wDay,
+                written.wHour, written.wMinute, written.wSecond, static_cast<unsigned long long>(facts->size));
+  const std::string text = path.string() + stamp;
+
+  // The engine's digest works before the engine is started.
+  char digest[33] = {};
+  Tramino_StrTransTo32ByteMd5(text.c_str(), digest);
+  return digest;
+}

@@ -1,0 +1,13 @@
+#include "media/src/EngineClock.h"
+
+#include <chrono>
+
+namespace tramino {
+
+std::int64_t NowMs() {
+  using Clock = std::chrono::steady_clock;
+  static const Clock::time_point first = Clock::now();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - first).count();
+}
+
+}  // namespace tramino

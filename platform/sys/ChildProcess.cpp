@@ -1,0 +1,216 @@
+#include "platform/sys/ChildProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <thread>
+
+#include "platform/base/Thread.h"
+#include "platform/sys/Win32Error.h"
+
+extern char** environ;
+
+namespace platform::sys {
+namespace {
+
+int PollTimeout(DWORD timeoutMs) {
+  if (timeoutMs == INFINITE) return -1;
+  return timeoutMs > static_cast<DWORD>(INT_MAX) ? INT_MAX : static_cast<int>(timeoutMs);
+}
+
+int ExitCodeFromStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+// The spawn attributes and file actions, released on every path.
+struct SpawnSetup {
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_t actions;
+  SpawnSetup() {
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_init(&actions);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+}  // namespace
+
+Result<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv, const StartOptions& options) {
+  if (argv.empty() || argv[0].empty()) return MakeError(static_cast<int>(ERROR_INVALID_PARAMETER), "start: no program");
+  const std::string& program = argv[0];
+
+  UniqueFd outRead, outWrite, inRead, inWrite;
+  int fds[2];
+  if (options.output == ChildOutput::Pipe) {
+    if (pipe2(fds, O_CLOEXEC) != 0) return ErrnoError(errno, "pipe", program);
+    outRead.Reset(fds[0]);
+    outWrite.Reset(fds[1]);
+  }
+  if (options.input == ChildInput::Pipe) {
+    if (pipe2(fds, O_CLOEXEC) != 0) return ErrnoError(errno, "pipe", program);
+    inRead.Reset(fds[0]);
+    inWrite.Reset(fds[1]);
+  }
+
+  SpawnSetup setup;
+  // The child starts with default signal handling and nothing blocked, whatever this
+  // process has set up for itself.
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&setup.attr, &signals);
+  sigfillset(&signals);
+  posix_spawnattr_setsigdefault(&setup.attr, &signals);
+  posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  if (inRead.IsValid()) {
+    posix_spawn_file_actions_adddup2(&setup.actions, inRead.Get(), STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  if (outWrite.IsValid()) {
+    posix_spawn_file_actions_adddup2(&setup.actions, outWrite.Get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&setup.actions, outWrite.Get(), STDERR_FILENO);
+  } else if (options.output == ChildOutput::Discard) {
+    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
+  }
+  // Descriptors that libraries opened without close-on-exec must not leak into the child.
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+  if (!options.workingFolder.empty())
+    posix_spawn_file_actions_addchdir_np(&setup.actions, options.workingFolder.c_str());
+
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, args.data(), environ);
+  if (rc != 0) return ErrnoError(rc, "start", program);
+
+  ChildProcess child;
+  child.m_pid = static_cast<DWORD>(pid);
+  // Our own unreaped child cannot be replaced by another process, so this cannot race.
+  child.m_pidFd.Reset(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+  child.m_output = std::move(outRead);
+  child.m_input = std::move(inWrite);
+  return child;
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : m_pid(std::exchange(other.m_pid, 0)),
+      m_pidFd(std::move(other.m_pidFd)),
+      m_output(std::move(other.m_output)),
+      m_input(std::move(other.m_input)),
+      m_exitCode(std::exchange(other.m_exitCode, std::nullopt)) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    Release();
+    m_pid = std::exchange(other.m_pid, 0);
+    m_pidFd = std::move(other.m_pidFd);
+    m_output = std::move(other.m_output);
+    m_input = std::move(other.m_input);
+    m_exitCode = std::exchange(other.m_exitCode, std::nullopt);
+  }
+  return *this;
+}
+
+ChildProcess::~ChildProcess() { Release(); }
+
+ChildProcess::ReadStatus ChildProcess::ReadOutput(std::string& appendTo, DWORD timeoutMs) {
+  if (!m_output.IsValid()) return ReadStatus::Failed;
+  pollfd item{m_output.Get(), POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = poll(&item, 1, PollTimeout(timeoutMs));
+  } while (ready < 0 && errno == EINTR);
+  if (ready < 0) return ReadStatus::Failed;
+  if (ready == 0) return ReadStatus::TimedOut;
+  char buffer[65536];
+  ssize_t got = 0;
+  do {
+    got = read(m_output.Get(), buffer, sizeof buffer);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return ReadStatus::Failed;
+  if (got == 0) return ReadStatus::Closed;
+  appendTo.append(buffer, static_cast<std::size_t>(got));
+  return ReadStatus::Data;
+}
+
+void ChildProcess::CloseInput() { m_input.Reset(); }
+
+bool ChildProcess::TryReap(bool block) {
+  if (m_exitCode) return true;
+  if (m_pid == 0) return false;
+  int status = 0;
+  pid_t rc = 0;
+  do {
+    rc = waitpid(static_cast<pid_t>(m_pid), &status, block ? 0 : WNOHANG);
+  } while (rc < 0 && errno == EINTR);
+  if (rc == static_cast<pid_t>(m_pid)) {
+    m_exitCode = ExitCodeFromStatus(status);
+    return true;
+  }
+  return false;
+}
+
+DWORD ChildProcess::Wait(DWORD timeoutMs) {
+  if (m_exitCode) return WAIT_OBJECT_0;
+  if (m_pid == 0) return WAIT_FAILED;
+  if (m_pidFd.IsValid()) {
+    pollfd item{m_pidFd.Get(), POLLIN, 0};
+    int ready = 0;
+    do {
+      ready = poll(&item, 1, PollTimeout(timeoutMs));
+    } while (ready < 0 && errno == EINTR);
+    if (ready < 0) return WAIT_FAILED;
+    if (ready == 0) return WAIT_TIMEOUT;
+    return TryReap(true) ? WAIT_OBJECT_0 : WAIT_FAILED;
+  }
+  // Without pidfds: look every few milliseconds.
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    if (TryReap(false)) return WAIT_OBJECT_0;
+    if (timeoutMs != INFINITE && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs))
+      return WAIT_TIMEOUT;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool ChildProcess::Kill() {
+  if (m_pid == 0 || TryReap(false)) return false;
+  if (m_pidFd.IsValid()) return syscall(SYS_pidfd_send_signal, m_pidFd.Get(), SIGKILL, nullptr, 0) == 0;
+  return kill(static_cast<pid_t>(m_pid), SIGKILL) == 0;
+}
+
+void ChildProcess::Release() {
+  m_output.Reset();
+  m_input.Reset();
+  m_pidFd.Reset();
+  if (m_pid != 0 && !TryReap(false)) {
+    platform::StartThread("reap-child", [pid = static_cast<pid_t>(m_pid)](std::stop_token) {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  }
+  m_pid = 0;
+  m_exitCode.reset();
+}
+
+}  // namespace platform::sys

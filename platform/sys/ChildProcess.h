@@ -1,0 +1,76 @@
+// Starting another program: always with an argument vector, never a command string, so that no
+// argument is ever split or interpreted by a shell. Thread: one owner at a time (movable).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Result.h"
+#include "platform/base/WinTypes.h"
+#include "platform/sys/UniqueFd.h"
+
+namespace platform::sys {
+
+// Where the child's standard output and error go. Pipe is the Windows "hidden, redirected"
+// start: both streams arrive in one pipe in the order written, for ReadOutput.
+enum class ChildOutput { Inherit, Discard, Pipe };
+// Null gives the child an empty input. Pipe keeps the writing end here: the child sees the end
+// of its input when CloseInput is called or this process ends, however it ends.
+enum class ChildInput { Null, Pipe };
+
+struct StartOptions {
+  ChildOutput output = ChildOutput::Inherit;
+  ChildInput input = ChildInput::Null;
+  std::filesystem::path workingFolder;  // empty: this process's current folder
+};
+
+class ChildProcess {
+ public:
+  // argv[0] is a path, or a name looked up in PATH. Errors: ERROR_FILE_NOT_FOUND when the
+  // program does not exist, ERROR_ACCESS_DENIED when it may not be run, others.
+  static Result<ChildProcess> Start(const std::vector<std::string>& argv, const StartOptions& options = {});
+
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  // A child still running is let go (see Release), never ended.
+  ~ChildProcess();
+
+  DWORD Pid() const { return m_pid; }
+
+  enum class ReadStatus { Data, TimedOut, Closed, Failed };
+  // Appends what the child wrote, waiting up to timeoutMs (INFINITE allowed) for the first
+  // byte. Closed once every writer of the pipe has gone; Failed without an output pipe.
+  ReadStatus ReadOutput(std::string& appendTo, DWORD timeoutMs);
+
+  void CloseInput();
+
+  // WAIT_OBJECT_0 once the child has ended, WAIT_TIMEOUT, or WAIT_FAILED. INFINITE allowed.
+  DWORD Wait(DWORD timeoutMs);
+  // After the child ended: its exit code, or 128 + the signal that ended it.
+  std::optional<int> ExitCode() const { return m_exitCode; }
+
+  // Ends the child at once (SIGKILL); true when it was running and got the signal.
+  bool Kill();
+
+  // Lets the child run on by itself; it is reaped in the background when it ends, so it never
+  // lingers as a zombie. Its pipes are closed (its input ends). The object then holds no
+  // process.
+  void Release();
+
+ private:
+  ChildProcess() = default;
+  bool TryReap(bool block);
+
+  DWORD m_pid = 0;
+  UniqueFd m_pidFd;   // to wait with a time-out and signal without pid-reuse races
+  UniqueFd m_output;  // reading end of the output pipe
+  UniqueFd m_input;   // writing end of the input pipe
+  std::optional<int> m_exitCode;
+};
+
+}  // namespace platform::sys

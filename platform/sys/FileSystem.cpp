@@ -1,0 +1,89 @@
+#include "platform/sys/FileSystem.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <cerrno>
+
+#include "platform/sys/Win32Error.h"
+
+namespace fs = std::filesystem;
+
+namespace platform::sys {
+namespace {
+
+std::chrono::system_clock::time_point ToTimePoint(const timespec& ts) {
+  using namespace std::chrono;
+  return system_clock::time_point(duration_cast<system_clock::duration>(seconds(ts.tv_sec) + nanoseconds(ts.tv_nsec)));
+}
+
+constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+
+}  // namespace
+
+bool IsHiddenName(const fs::path& path) {
+  fs::path name = path.filename();
+  if (name.empty()) name = path.parent_path().filename();
+  const std::string text = name.string();
+  return text.size() > 1 && text[0] == '.' && text != "..";
+}
+
+std::optional<FileFacts> GetFileFacts(const fs::path& path, Links links) {
+  struct stat st {};
+  const int rc = links == Links::Follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
+  if (rc != 0) return std::nullopt;
+  FileFacts facts;
+  if (S_ISDIR(st.st_mode)) {
+    facts.kind = EntryKind::Folder;
+  } else if (S_ISLNK(st.st_mode)) {
+    facts.kind = EntryKind::Link;
+  } else {
+    facts.kind = EntryKind::File;
+    facts.size = static_cast<std::uint64_t>(st.st_size);
+  }
+  facts.hidden = IsHiddenName(path);
+  facts.readOnly = (st.st_mode & kAnyWrite) == 0;
+  facts.lastWrite = ToTimePoint(st.st_mtim);
+  return facts;
+}
+
+DWORD CreateFolderWithParents(const fs::path& path) {
+  if (path.empty() || path.is_relative()) return ERROR_BAD_PATHNAME;
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS;
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (!ec) return ERROR_SUCCESS;
+  // Another process may have made it in between; only a folder counts.
+  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS;
+  // A parent that exists as a file is reported by the library as "file exists" for the
+  // whole path; Windows calls that a path that cannot be found.
+  if (ec == std::errc::file_exists || ec == std::errc::not_a_directory) return ERROR_PATH_NOT_FOUND;
+  return Win32ErrorFromErrno(ec.value());
+}
+
+bool SetNormalAttributes(const fs::path& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) return true;
+  mode_t wanted = st.st_mode | S_IWUSR;
+  if (S_ISDIR(st.st_mode)) wanted |= S_IRUSR | S_IXUSR;
+  if (wanted == st.st_mode) return true;
+  return chmod(path.c_str(), wanted & 07777) == 0;
+}
+
+Result<std::uint64_t> FreeDiskSpace(const fs::path& path) {
+  if (path.empty()) return MakeError(static_cast<int>(ERROR_BAD_PATHNAME), "free space: empty path");
+  fs::path probe = path;
+  struct statvfs vfs {};
+  for (;;) {
+    if (statvfs(probe.c_str(), &vfs) == 0) break;
+    const int error = errno;
+    fs::path parent = probe.parent_path();
+    if (error != ENOENT || parent.empty() || parent == probe) return ErrnoError(error, "statvfs", path.string());
+    probe = std::move(parent);
+  }
+  return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
+}
+
+}  // namespace platform::sys

@@ -1,0 +1,51 @@
+// Files and folders with the facts and result codes that Windows gives its callers: hidden
+// and read-only attributes, last-write times, folder creation codes, free space. Any thread.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "platform/base/Result.h"
+#include "platform/base/WinTypes.h"
+
+namespace platform::sys {
+
+enum class EntryKind { File, Folder, Link };
+
+// What Windows calls a file's attributes, size and last-write time. A file is hidden when its
+// name starts with a dot and read-only when nobody may write it.
+struct FileFacts {
+  EntryKind kind = EntryKind::File;  // File: anything that is neither folder nor symbolic link
+  bool hidden = false;
+  bool readOnly = false;
+  std::uint64_t size = 0;  // 0 for folders
+  std::chrono::system_clock::time_point lastWrite;
+};
+
+// Whether a symbolic link is looked through or described itself.
+enum class Links { Follow, DontFollow };
+
+// Nothing when the path does not exist (or a link it follows is dangling).
+std::optional<FileFacts> GetFileFacts(const std::filesystem::path& path, Links links = Links::Follow);
+
+// True for a name that starts with a dot, other than "." and "..". A trailing separator
+// is ignored.
+bool IsHiddenName(const std::filesystem::path& path);
+
+// Creates the folder and any missing parents. ERROR_SUCCESS when created, ERROR_ALREADY_EXISTS
+// when the folder was there, ERROR_FILE_EXISTS when something that is not a folder holds the
+// path, ERROR_BAD_PATHNAME for an empty or relative path, or the code of the failure.
+DWORD CreateFolderWithParents(const std::filesystem::path& path);
+
+// Lifts what stands in the way of deleting an entry: files become writable by their owner,
+// folders writable, readable and enterable (their entries can then be listed and deleted).
+// Links are left alone: changing one would change what it points to.
+bool SetNormalAttributes(const std::filesystem::path& path);
+
+// Bytes available to this user on the volume holding the path; a path that does not exist
+// yet is measured at its nearest existing parent.
+Result<std::uint64_t> FreeDiskSpace(const std::filesystem::path& path);
+
+}  // namespace platform::sys

@@ -1,0 +1,56 @@
+// The running processes as the process list of /proc shows them, found by executable name and
+// ended. Only processes of the calling user are ever ended. Any thread.
+//
+// Names follow the Windows habit of the suite's callers: "VelmarDog.exe" names the program
+// VelmarDog (the ".exe" is dropped), and names compare without regard to ASCII case.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Result.h"
+#include "platform/base/WinTypes.h"
+
+namespace platform::sys {
+
+struct ProcessEntry {
+  DWORD pid = 0;
+  DWORD uid = 0;           // owner: the user id of /proc/<pid>
+  std::string exeName;     // file name of the executable; empty when it cannot be read
+                           // (other users' processes, kernel threads)
+  std::string argv0Name;   // file name of argv[0]; a program started through a link of
+                           // another name (Tarvix -> ffmpeg) is known by it
+  ULONGLONG startTime = 0; // start in clock ticks after boot; tells a reused pid apart
+};
+
+// Every running process that could be read, in ascending pid order. Processes that ended but
+// were not yet collected by their parent (zombies) are not listed: they run no more.
+std::vector<ProcessEntry> ListProcesses();
+// One running process; nothing when it has ended.
+std::optional<ProcessEntry> ReadProcess(DWORD pid);
+
+DWORD CurrentProcessId();
+DWORD CurrentUserId();
+
+// The path and the file name of an executable from the text of its /proc/<pid>/exe link,
+// without the " (deleted)" the kernel adds once the file was replaced (after an update, say).
+std::string ExecutablePathFromLink(std::string_view linkText);
+std::string ExecutableNameFromLink(std::string_view linkText);
+
+// True when name (with or without ".exe", any case) is the process's executable file name or
+// its argv[0] file name. The kernel's 15-character short name is never used: it would
+// confuse longer names that share their first 15 characters.
+bool ExecutableNameMatches(const ProcessEntry& process, std::string_view name);
+
+// The entries of `processes` that match name and belong to user `uid`, in list order, except
+// that process `selfPid` comes last: a caller ending them all ends the others before itself.
+std::vector<ProcessEntry> SelectOwnProcessesByName(const std::vector<ProcessEntry>& processes,
+                                                   std::string_view name, DWORD uid, DWORD selfPid);
+
+// Ends the process at once (SIGKILL). Refused (ERROR_ACCESS_DENIED) when it belongs to another
+// user; ERROR_FILE_NOT_FOUND when it is gone or its pid now names another process.
+Result<void> EndProcess(const ProcessEntry& process);
+
+}  // namespace platform::sys

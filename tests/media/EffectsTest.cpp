@@ -1,0 +1,206 @@
+// The picture operations against references worked out here: exact pixels for mirrors and
+// turns, the formulas for the adjustments and sepia, a direct sigma filter for smoothing, and
+// the fixed points of the glow.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "media/src/PixelFormat.h"
+#include "media/src/VideoEffects.h"
+
+namespace {
+
+using namespace tramino;
+
+// A 4 x 2 planar YUV frame: luma 0..7 row by row, chroma planes one pixel each (2 x 1).
+std::vector<std::uint8_t> Pattern() { return {0, 1, 2, 3, 4, 5, 6, 7, 100, 101, 200, 201}; }
+
+TEST(Effects, MirrorsAndQuarterTurnsMoveEveryPixel) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> want;
+  };
+  const Case kCases[] = {
+      {"mirror horizontal", {3, 2, 1, 0, 7, 6, 5, 4, 101, 100, 201, 200}},
+      {"mirror vertical", {4, 5, 6, 7, 0, 1, 2, 3, 100, 101, 200, 201}},
+      {"turn 90", {4, 0, 5, 1, 6, 2, 7, 3, 100, 101, 200, 201}},
+      {"turn 180", {7, 6, 5, 4, 3, 2, 1, 0, 101, 100, 201, 200}},
+      {"turn 270", {3, 7, 2, 6, 1, 5, 0, 4, 101, 100, 201, 200}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> frame = Pattern();
+    std::vector<std::uint8_t> out(frame.size(), 0xEE);
+    std::vector<std::uint8_t> scratch;
+    const std::string name = c.name;
+    if (name == "mirror horizontal") MirrorHorizontal(kPixYuv420, frame.data(), 4, 2), out = frame;
+    else if (name == "mirror vertical") MirrorVertical(kPixYuv420, scratch, frame.data(), 4, 2), out = frame;
+    else ASSERT_TRUE(RotateQuarterTurns(kPixYuv420, frame.data(), out.data(), 4, 2, name == "turn 90" ? 1 : name == "turn 180" ? 2 : 3));
+    EXPECT_EQ(out, c.want);
+  }
+  std::vector<std::uint8_t> frame = Pattern();
+  std::vector<std::uint8_t> out(frame.size());
+  EXPECT_FALSE(RotateQuarterTurns(kPixRgb24, frame.data(), out.data(), 4, 2, 1)) << "24-bit frames are not turned";
+}
+
+TEST(Effects, MirrorOfPackedPicturesKeepsPixelsWhole) {
+  std::vector<std::uint8_t> bgr = {1, 2, 3, 4, 5, 6};  // two pixels
+  MirrorHorizontal(kPixRgb24, bgr.data(), 2, 1);
+  EXPECT_EQ(bgr, (std::vector<std::uint8_t>{4, 5, 6, 1, 2, 3}));
+}
+
+std::vector<std::uint8_t> GreyFrame(int w, int h, std::uint8_t luma) {
+  std::vector<std::uint8_t> f(static_cast<std::size_t>(w) * h * 3 / 2, 128);
+  std::fill(f.begin(), f.begin() + w * h, luma);
+  return f;
+}
+
+TEST(Effects, FreeRotationTurnsByTheAngleCounterClockwise) {
+  const int w = 64, h = 64;
+  std::vector<std::uint8_t> frame = GreyFrame(w, h, 50);
+  frame[32 * w + 32 + 20] = 250;  // 20 pixels right of the centre
+  CRotator rotator;
+  const double a = 45 * 3.14159265358979323846 / 180;
+  rotator.SetAngle(std::sin(a), std::cos(a), 0x000000);
+  ASSERT_TRUE(rotator.Rotate(frame.data(), w, h));
+  ASSERT_EQ(rotator.OutputWidth(), 64);
+  // Turned by 45 degrees, not 90: up and to the right by 20 / sqrt 2.
+  int foundX = -1, foundY = -1;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      if (rotator.Output()[y * 64 + x] == 250) foundX = x, foundY = y;
+    }
+  }
+  EXPECT_NEAR(foundX, 32 + 14, 1);
+  EXPECT_NEAR(foundY, 32 - 14, 1);
+  EXPECT_EQ(rotator.Output()[0], 16) << "corners show the black background";
+  EXPECT_EQ(rotator.Output()[64 * 64], 128);
+}
+
+TEST(Effects, FreeRotationCanvasIsRoundedToSixteen) {
+  CRotator rotator;
+  rotator.SetAngle(std::sin(0.3), std::cos(0.3), 0xFFFFFF);
+  const std::vector<std::uint8_t> frame = GreyFrame(650, 490, 90);
+  ASSERT_TRUE(rotator.Rotate(frame.data(), 650, 490));
+  EXPECT_EQ(rotator.OutputWidth(), 656);
+  EXPECT_EQ(rotator.OutputHeight(), 496);
+  EXPECT_EQ(rotator.Output()[0], 235) << "white background";
+  CRotator inactive;
+  EXPECT_FALSE(inactive.Rotate(frame.data(), 650, 490));
+}
+
+std::uint8_t ClampTrunc(float v) { return static_cast<std::uint8_t>(std::clamp(std::trunc(v), 0.0f, 255.0f)); }
+
+TEST(Effects, AdjustmentsFollowTheirFormulas) {
+  std::mt19937 random(7);
+  std::vector<std::uint8_t> frame(8 * 4 * 3 / 2);
+  for (auto& b : frame) b = static_cast<std::uint8_t>(random());
+  struct Case {
+    const char* name;
+    int lightness, contrast, saturation;
+  };
+  const Case kCases[] = {{"lightness +30", 30, 0, 0}, {"contrast -100", 0, -100, 0}, {"contrast +40", 0, 40, 0},
+                         {"saturation -100", 0, 0, -100}, {"saturation +70", 0, 0, 70}, {"all", -20, 25, -35}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> got = frame;
+    AdjustPicture(kPixYuv420, got.data(), 8, 4, c.lightness, c.contrast, c.saturation);
+    std::vector<std::uint8_t> want = frame;
+    for (int i = 0; i < 32; ++i) {
+      int y = std::clamp(want[i] + c.lightness, 0, 255);
+      if (c.contrast) y = ClampTrunc((c.contrast + 100) / 100.0f * (y - 127) + 127);
+      want[i] = static_cast<std::uint8_t>(y);
+    }
+    for (std::size_t i = 32; i < want.size(); ++i) {
+      if (c.saturation) want[i] = ClampTrunc((c.saturation + 100) / 100.0f * (want[i] - 128) + 128);
+    }
+    EXPECT_EQ(got, want);
+  }
+}
+
+TEST(Effects, AdjustmentsWorkOnPackedPictures) {
+  std::vector<std::uint8_t> bgr = {10, 20, 30, 200, 100, 50};
+  AdjustPicture(kPixRgb24, bgr.data(), 2, 1, 20, 0, 0);
+  EXPECT_EQ(bgr, (std::vector<std::uint8_t>{30, 40, 50, 220, 120, 70}));
+  std::vector<std::uint8_t> bgra = {0, 100, 255, 77};
+  AdjustPicture(kPixBgra, bgra.data(), 1, 1, 0, 0, -100);
+  EXPECT_EQ(bgra[0], bgra[1]) << "no saturation leaves grey";
+  EXPECT_EQ(bgra[1], bgra[2]);
+  EXPECT_EQ(bgra[3], 77) << "alpha untouched";
+}
+
+TEST(Effects, SepiaFollowsItsMatrix) {
+  std::mt19937 random(3);
+  std::vector<std::uint8_t> bgr(5 * 3 * 3);
+  for (auto& b : bgr) b = static_cast<std::uint8_t>(random());
+  bgr[0] = bgr[1] = bgr[2] = 255;
+  std::vector<std::uint8_t> got = bgr;
+  ApplySepia(got.data(), 5, 3);
+  for (std::size_t p = 0; p < 15; ++p) {
+    const float b = bgr[p * 3], g = bgr[p * 3 + 1], r = bgr[p * 3 + 2];
+    EXPECT_EQ(got[p * 3 + 2], static_cast<std::uint8_t>(std::min(0.393f * r + 0.769f * g + 0.189f * b, 255.0f)));
+    EXPECT_EQ(got[p * 3 + 1], static_cast<std::uint8_t>(std::min(0.349f * r + 0.686f * g + 0.168f * b, 255.0f)));
+    EXPECT_EQ(got[p * 3 + 0], static_cast<std::uint8_t>(std::min(0.272f * r + 0.534f * g + 0.131f * b, 255.0f)));
+  }
+  EXPECT_EQ(got[0], 238) << "white turns (255, 255, 238)";
+}
+
+TEST(Effects, SmoothingIsTheMeanOfCloseSamplesInTheWrappedWindow) {
+  const int w = 23, h = 13;  // smaller than the window in one direction: the wrap counts twice
+  std::mt19937 random(11);
+  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
+  for (auto& b : bgr) b = static_cast<std::uint8_t>(100 + random() % 50);
+  std::vector<std::uint8_t> got = bgr;
+  ApplySmoothing(got.data(), w, h);
+  for (int c = 0; c < 3; ++c) {
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const int v = bgr[(y * w + x) * 3 + c];
+        int sum = 0, count = 0;
+        for (int dy = -10; dy <= 10; ++dy) {
+          for (int dx = -10; dx <= 10; ++dx) {
+            const int q = bgr[(((y + dy + h * 2) % h) * w + (x + dx + w * 2) % w) * 3 + c];
+            if (std::abs(q - v) <= 15) sum += q, ++count;
+          }
+        }
+        ASSERT_EQ(got[(y * w + x) * 3 + c], sum / count) << x << "," << y << " channel " << c;
+      }
+    }
+  }
+}
+
+TEST(Effects, GlowBrightensByTheScreenOfItsMask) {
+  struct Case {
+    std::uint8_t value;
+  };
+  for (const Case c : {Case{0}, Case{100}, Case{140}, Case{255}}) {
+    SCOPED_TRACE(static_cast<int>(c.value));
+    std::vector<std::uint8_t> bgr(16 * 12 * 3, c.value);
+    ApplyGlow(bgr.data(), 16, 12);
+    // A flat picture has a flat mask; the recursive blur keeps it within its gain (about 1 % a
+    // pass) and rounding.
+    const double m = std::clamp(255.0 / (1.0 + std::exp(-202.0 * (c.value / 255.0 - 0.5))) * 0.5, 0.0, 255.0);
+    const unsigned mask = static_cast<unsigned>(m);
+    const unsigned t = (255u - c.value) * (255u - mask) + 128u;
+    const int want = 255 - static_cast<int>(((t >> 8) + t) >> 8);
+    for (std::uint8_t got : bgr) {
+      ASSERT_NEAR(got, want, 3);
+      ASSERT_GE(got, c.value) << "a glow never darkens";
+    }
+  }
+}
+
+TEST(Effects, GlowSpreadsAroundABrightSpotOnly) {
+  const int w = 32, h = 32;
+  std::vector<std::uint8_t> bgr(w * h * 3, 0);
+  for (int i = 0; i < 3; ++i) bgr[(16 * w + 16) * 3 + i] = 255;
+  ApplyGlow(bgr.data(), w, h);
+  EXPECT_EQ(bgr[(16 * w + 16) * 3], 255);
+  EXPECT_GT(bgr[(16 * w + 17) * 3], 0) << "the neighbour glows";
+  EXPECT_EQ(bgr[(16 * w + 17) * 3], bgr[(16 * w + 15) * 3]) << "symmetric";
+  EXPECT_EQ(bgr[(2 * w + 2) * 3], 0) << "far away stays dark";
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "platform/sys/ChildProcess.h"
+#include "platform/sys/Processes.h"
+#include "tests/platform/SysTestUtil.h"
+
+using namespace platform::sys;
+using testing_support::MakeTempDir;
+using testing_support::WaitUntilGone;
+namespace fs = std::filesystem;
+
+namespace {
+
+StartOptions Piped() {
+  StartOptions options;
+  options.output = ChildOutput::Pipe;
+  return options;
+}
+
+// Everything the child writes until it closes its output.
+std::string ReadAll(ChildProcess& child) {
+  std::string out;
+  while (child.ReadOutput(out, 10000) == ChildProcess::ReadStatus::Data) {
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(ChildProcess, ArgumentsArriveUnchangedAndUninterpreted) {
+  const std::vector<std::string> args = {"two words", "\"quoted\"", "$HOME", "a;b && c", "*", "", "中文 路径"};
+  std::vector<std::string> argv = {"sh", "-c", "for a in \"$@\"; do printf '[%s]' \"$a\"; done", "sh"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto child = ChildProcess::Start(argv, Piped());
+  ASSERT_TRUE(child) << child.error().text;
+  EXPECT_EQ(ReadAll(*child), "[two words][\"quoted\"][$HOME][a;b && c][*][][中文 路径]");
+  ASSERT_EQ(child->Wait(10000), WAIT_OBJECT_0);
+  EXPECT_EQ(child->ExitCode(), 0);
+}
+
+TEST(ChildProcess, PipeCarriesOutputAndErrorInOrderWritten) {
+  auto child = ChildProcess::Start({"sh", "-c", "echo one; echo two >&2; echo three; exit 7"}, Piped());
+  ASSERT_TRUE(child);
+  EXPECT_EQ(ReadAll(*child), "one\ntwo\nthree\n");
+  ASSERT_EQ(child->Wait(INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(child->ExitCode(), 7);
+}
+
+TEST(ChildProcess, StartsInTheGivenFolderWithEmptyInput) {
+  const fs::path folder = MakeTempDir("work dir");
+  StartOptions options = Piped();
+  options.workingFolder = folder;
+  auto child = ChildProcess::Start({"sh", "-c", "pwd; cat; echo end"}, options);
+  ASSERT_TRUE(child);
+  EXPECT_EQ(ReadAll(*child), folder.string() + "\nend\n");
+}
+
+TEST(ChildProcess, StartFailuresGiveWindowsCodes) {
+  const fs::path folder = MakeTempDir("start");
+  testing_support::WriteFileBytes(folder / "not-executable", "#!/bin/sh\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> argv;
+    DWORD want;
+  };
+  const Case kCases[] = {
+      {"missing program in PATH", {"velmar-no-such-program"}, ERROR_FILE_NOT_FOUND},
+      {"missing path", {(folder / "missing").string()}, ERROR_FILE_NOT_FOUND},
+      {"not executable", {(folder / "not-executable").string()}, ERROR_ACCESS_DENIED},
+      {"no program", {}, ERROR_INVALID_PARAMETER},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "not executable" && CurrentUserId() == 0) continue;  // root may run anything
+    auto child = ChildProcess::Start(c.argv);
+    ASSERT_FALSE(child);
+    EXPECT_EQ(child.error().code, static_cast<int>(c.want));
+    EXPECT_FALSE(child.error().text.empty());
+  }
+}
+
+TEST(ChildProcess, WaitTimesOutUntilTheChildEndsOrIsKilled) {
+  auto child = ChildProcess::Start({"sleep", "30"});
+  ASSERT_TRUE(child);
+  EXPECT_EQ(child->Wait(0), WAIT_TIMEOUT);
+  EXPECT_EQ(child->Wait(50), WAIT_TIMEOUT);
+  EXPECT_FALSE(child->ExitCode());
+  EXPECT_TRUE(child->Kill());
+  ASSERT_EQ(child->Wait(10000), WAIT_OBJECT_0);
+  EXPECT_EQ(child->ExitCode(), 128 + 9);
+  EXPECT_FALSE(child->Kill()) << "nothing left to kill";
+  EXPECT_EQ(child->Wait(0), WAIT_OBJECT_0);
+}
+
+TEST(ChildProcess, ReadOutputTimesOutThenSeesTheEnd) {
+  auto child = ChildProcess::Start({"sh", "-c", "sleep 0.3; echo late"}, Piped());
+  ASSERT_TRUE(child);
+  std::string out;
+  EXPECT_EQ(child->ReadOutput(out, 0), ChildProcess::ReadStatus::TimedOut);
+  EXPECT_EQ(ReadAll(*child), "late\n");
+  EXPECT_EQ(child->ReadOutput(out, 0), ChildProcess::ReadStatus::Closed);
+
+  auto unpiped = ChildProcess::Start({"true"});
+  ASSERT_TRUE(unpiped);
+  EXPECT_EQ(unpiped->ReadOutput(out, 0), ChildProcess::ReadStatus::Failed);
+}
+
+TEST(ChildProcess, InputPipeEndsWhenClosed) {
+  StartOptions options = Piped();
+  options.input = ChildInput::Pipe;
+  auto child = ChildProcess::Start({"sh", "-c", "cat; echo eof"}, options);
+  ASSERT_TRUE(child);
+  EXPECT_EQ(child->Wait(100), WAIT_TIMEOUT) << "waits for input";
+  child->CloseInput();
+  EXPECT_EQ(ReadAll(*child), "eof\n");
+  EXPECT_EQ(child->Wait(10000), WAIT_OBJECT_0);
+}
+
+TEST(ChildProcess, ReleasedChildRunsOnAndLeavesNoZombie) {
+  const fs::path marker = MakeTempDir("release") / "done";
+  DWORD pid = 0;
+  {
+    auto child = ChildProcess::Start({"sh", "-c", "sleep 0.2; : > \"$0\"", marker.string()});
+    ASSERT_TRUE(child);
+    pid = child->Pid();
+  }  // let go while running
+  EXPECT_TRUE(WaitUntilGone(pid));
+  EXPECT_TRUE(fs::exists(marker)) << "the child must have run to its end";
+  // Collected by the background reaper: no /proc entry, not even a zombie.
+  for (int i = 0; i < 500 && fs::exists("/proc/" + std::to_string(pid)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid)));
+}
+
+TEST(ChildProcess, MovedObjectOwnsTheProcess) {
+  auto started = ChildProcess::Start({"sleep", "30"});
+  ASSERT_TRUE(started);
+  ChildProcess moved = std::move(*started);
+  EXPECT_EQ(started->Pid(), 0u);
+  EXPECT_EQ(started->Wait(0), WAIT_FAILED);
+  EXPECT_TRUE(moved.Kill());
+  EXPECT_EQ(moved.Wait(10000), WAIT_OBJECT_0);
+}
