@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/Resource.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
@@ -84,6 +85,71 @@ TEST_F(FrameTest, TakesTheSizeItsSkinWants) {
     EXPECT_TRUE(frame.GetStyle() & WS_MINIMIZEBOX);
     EXPECT_TRUE(frame.GetStyle() & WS_MAXIMIZEBOX);
   }
+}
+
+TEST_F(FrameTest, SizingEdgesOnlyWithAThickFrame) {
+  auto loader = Loader();
+  for (const DWORD style : {static_cast<DWORD>(WS_POPUP), static_cast<DWORD>(WS_POPUP | WS_THICKFRAME)}) {
+    SCOPED_TRACE(style);
+    Frame frame(loader.get(), "f");
+    ASSERT_TRUE(frame.Create("Frame", style, CRect(0, 0, 400, 320)));
+    const bool thick = style & WS_THICKFRAME;
+    CRect window;
+    frame.GetWindowRect(&window);
+    // The skin's border style is Resizing; only the window style counts for a frame.
+    EXPECT_EQ(frame.NcHitTest(window.left + 1, window.top + 150), thick ? HTLEFT : HTCLIENT);
+    EXPECT_EQ(frame.NcHitTest(window.right - 1, window.bottom - 1), thick ? HTBOTTOMRIGHT : HTCLIENT);
+    EXPECT_EQ(frame.NcHitTest(window.right - 12, window.top + 10), HTCLOSE);
+    EXPECT_EQ(frame.NcHitTest(window.left + 150, window.top + 10), HTCAPTION);
+    if (!thick) continue;
+    frame.ShowWindow(SW_SHOWMAXIMIZED);
+    ui::ProcessMessages();
+    frame.GetWindowRect(&window);
+    EXPECT_EQ(frame.NcHitTest(window.left + 1, window.top + 150), HTCLIENT);
+  }
+}
+
+TEST_F(FrameTest, TheSystemFrameMakesWayForTheSkins) {
+  auto loader = Loader();
+  Frame frame(loader.get(), "f");
+  ASSERT_TRUE(frame.Create("Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 320)));
+  CRect window;
+  frame.GetWindowRect(&window);
+  POINT origin{0, 0};
+  frame.ClientToScreen(&origin);
+  EXPECT_EQ(origin.x - window.left, 2);   // the skin's left border
+  EXPECT_EQ(origin.y - window.top, 30);   // the skin's caption
+  CRect client;
+  frame.GetClientRect(&client);
+  EXPECT_EQ(client.Size(), CSize(400 - 4, 320 - 30 - 2));
+}
+
+TEST_F(FrameTest, CaptionAnchorsActAndTheSystemAnchorIsLeftToTheSystem) {
+  auto loader = Loader();
+  Frame frame(loader.get(), "f");
+  ASSERT_TRUE(frame.Create("Frame", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 320)));
+  ui::ProcessMessages();
+  CRect window;
+  frame.GetWindowRect(&window);
+  ui::Click(POINT{window.right - 56, window.top + 10});  // Minimize
+  ui::Click(POINT{window.right - 90, window.top + 10});  // "Menu", a user anchor
+  ui::ProcessMessages();
+  EXPECT_EQ(frame.commands, std::vector<UINT>{SC_MINIMIZE});
+  EXPECT_EQ(frame.notified, std::vector<UINT>{7});
+  EXPECT_FALSE(frame.NcButtonDown(HTSYSMENU, window.left + 5, window.top + 5));
+  EXPECT_EQ(frame.GetPressedId(), _ZB_ANCHOR::kSystem);
+}
+
+TEST_F(FrameTest, PictureOfTheMainFrame) {
+  ZBSkinLoader loader;
+  ASSERT_TRUE(loader.LoadFromResource(AfxGetInstanceHandle(), 129));
+  Frame frame(&loader, "main");
+  ASSERT_TRUE(frame.IsLoaded());
+  ASSERT_TRUE(frame.Create(loader.GetString("str_title").c_str(), WS_OVERLAPPEDWINDOW, CRect(0, 0, 1024, 680)));
+  frame.ShowWindow(SW_SHOW);
+  ui::ProcessMessages();
+  EXPECT_TRUE(ui::SaveWindow(frame.m_hWnd, TestOutputDir("skin") / "main_frame.png"));
+  frame.DestroyWindow();
 }
 
 }  // namespace
