@@ -133,7 +133,7 @@ int CAudioCapture::Run(const char* inputName, int maxMs, const char* outputPath,
     m_cut = true;
     m_stopRequested = true;
     WaitForThreads();
-    return TRAMINO_E_FILE_OPEN;
+    return kAcThreadNotStarted;
   }
   return TRAMINO_OK;
 }

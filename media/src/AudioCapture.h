@@ -23,8 +23,9 @@
 
 namespace tramino {
 
-// Codes reported through the error callback.
+// Codes reported through the error callback (and 11 from Run).
 enum AudioCaptureCode : int {
+  kAcThreadNotStarted = 11,
   kAcWatchdog = 99,        // no sound for more than 2 s; flag 1 when the trailer failed
   kAcInputOpen = 100,      // the microphone could not be opened
   kAcOutputContext = 120,  // no container for the file name

@@ -65,11 +65,19 @@ EOF
     # Ends both servers when the owner goes, also when it crashed and never called stop.
     (
       trap '' HUP
-      while kill -0 "$owner" 2>/dev/null && [ -f "$dir/env" ]; do sleep 0.5; done
+      while running "$owner" && [ -f "$dir/env" ]; do sleep 0.5; done
       stop "$dir"
     ) </dev/null >/dev/null 2>&1 &
   fi
   cat "$dir/env"
+}
+
+# Whether the process still runs; one that ended but waits for its parent to collect it counts
+# as ended (its parent, the shell that started it, is gone by then).
+running() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
 }
 
 stop_pid() {
@@ -78,9 +86,9 @@ stop_pid() {
   pid=$(cat "$file")
   rm -f "$file"
   kill "$pid" 2>/dev/null || return 0
-  for i in $(seq 40); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.05
+  for i in $(seq 100); do
+    running "$pid" || return 0
+    sleep 0.02
   done
   kill -9 "$pid" 2>/dev/null || true
 }
