@@ -33,11 +33,6 @@ const std::string kSeparator(98, '=');
 // The processes of the suite's helpers that a new start finds left over from an earlier run.
 constexpr const char* kLeftoverHelpers[] = {"VelmarUpdate.exe", "VelmarCam.exe", "record.exe", "obs32.exe"};
 
-const char* StartTooSoonText(int language) {
-  return language == kLanguageEnglish ? "Velmar Micro-Class has just been closed. Please start it again in a moment."
-                                      : "Velmar微课软件刚刚退出，请稍后再启动！";
-}
-
 void RaiseWindow(HWND window) {
   if (CWnd* wnd = CWnd::FromHandle(window)) {
     wnd->SetForegroundWindow();
@@ -150,7 +145,7 @@ BOOL CVelmarWeiKeApp::InitInstance() {
     Log(kLogError, "主程序  ：距离上次启动时间太短！");
     LogInfo("%s", kSeparator.c_str());
     // Refused silently, the start would look like a program that does not start at all.
-    ShowInfo(::GetSkinText("str_msg_start_too_soon", StartTooSoonText(m_language)));
+    ShowInfo(::GetSkinText("str_msg_start_too_soon"));
     EndStart(true);
   }
 
