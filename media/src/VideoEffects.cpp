@@ -117,63 +117,6 @@ void TurnPlane(const std::uint8_t* src, std::uint8_t* dst, int pw, int ph, bool 
   }
 }
 
-// ---- sigma filter ------------------------------------------------------------------------
-
-constexpr int kSigmaRadius = 10;
-constexpr int kSigmaRange = 15;
-
-int Wrap(int i, int n) {
-  i %= n;
-  return i < 0 ? i + n : i;
-}
-
-// One channel: src and dst are w x h planes of samples.
-void SigmaPlane(const std::uint8_t* src, std::uint8_t* dst, int w, int h) {
-  // Column histograms of the 21 rows around the current one, and the histogram of the 21 x 21
-  // window that slides along the row; counts never exceed 441.
-  std::vector<std::uint16_t> columns(static_cast<std::size_t>(w) * 256, 0);
-  auto column = [&](int c) { return columns.data() + static_cast<std::size_t>(Wrap(c, w)) * 256; };
-  for (int dy = -kSigmaRadius; dy <= kSigmaRadius; ++dy) {
-    const std::uint8_t* row = src + static_cast<std::size_t>(Wrap(dy, h)) * w;
-    for (int c = 0; c < w; ++c) ++columns[static_cast<std::size_t>(c) * 256 + row[c]];
-  }
-  alignas(32) std::uint16_t window[256 + 32];
-  for (int r = 0; r < h; ++r) {
-    if (r > 0) {
-      const std::uint8_t* gone = src + static_cast<std::size_t>(Wrap(r - kSigmaRadius - 1, h)) * w;
-      const std::uint8_t* come = src + static_cast<std::size_t>(Wrap(r + kSigmaRadius, h)) * w;
-      for (int c = 0; c < w; ++c) {
-        --columns[static_cast<std::size_t>(c) * 256 + gone[c]];
-        ++columns[static_cast<std::size_t>(c) * 256 + come[c]];
-      }
-    }
-    std::fill(std::begin(window), std::end(window), std::uint16_t{0});
-    for (int dx = -kSigmaRadius; dx <= kSigmaRadius; ++dx) {
-      const std::uint16_t* add = column(dx);
-      for (int b = 0; b < 256; ++b) window[b] = static_cast<std::uint16_t>(window[b] + add[b]);
-    }
-    const std::uint8_t* in = src + static_cast<std::size_t>(r) * w;
-    std::uint8_t* out = dst + static_cast<std::size_t>(r) * w;
-    for (int x = 0; x < w; ++x) {
-      const int v = in[x];
-      const int lo = std::max(0, v - kSigmaRange);
-      const int hi = std::min(255, v + kSigmaRange);
-      unsigned count = 0;
-      unsigned sum = 0;
-      for (int b = lo; b <= hi; ++b) {
-        count += window[b];
-        sum += static_cast<unsigned>(b) * window[b];
-      }
-      out[x] = static_cast<std::uint8_t>(sum / count);  // the sample itself always counts
-      if (x + 1 < w) {
-        const std::uint16_t* add = column(x + kSigmaRadius + 1);
-        const std::uint16_t* sub = column(x - kSigmaRadius);
-        for (int b = 0; b < 256; ++b) window[b] = static_cast<std::uint16_t>(window[b] + add[b] - sub[b]);
-      }
-    }
-  }
-}
-
 std::int32_t Fixed(double v) { return static_cast<std::int32_t>(std::trunc(v * 65536.0)); }
 
 }  // namespace
@@ -285,18 +228,6 @@ void ApplySepia(std::uint8_t* bgr, int w, int h) {
     p[2] = static_cast<std::uint8_t>(std::min(nr, 255.0f));
     p[1] = static_cast<std::uint8_t>(std::min(ng, 255.0f));
     p[0] = static_cast<std::uint8_t>(std::min(nb, 255.0f));
-  }
-}
-
-void ApplySmoothing(std::uint8_t* bgr, int w, int h) {
-  if (!bgr || w <= 0 || h <= 0) return;
-  const std::size_t pixels = static_cast<std::size_t>(w) * h;
-  std::vector<std::uint8_t> channel(pixels);
-  std::vector<std::uint8_t> filtered(pixels);
-  for (int c = 0; c < 3; ++c) {
-    for (std::size_t i = 0; i < pixels; ++i) channel[i] = bgr[i * 3 + static_cast<std::size_t>(c)];
-    SigmaPlane(channel.data(), filtered.data(), w, h);
-    for (std::size_t i = 0; i < pixels; ++i) bgr[i * 3 + static_cast<std::size_t>(c)] = filtered[i];
   }
 }
 
