@@ -15,8 +15,10 @@
 //   date, so a calm stretch touches two or three pieces instead of all sixteen. Columns are
 //   brought down to the current row only where a pixel needs them.
 //
-// The picture is first copied, channel by channel, into a plane with a 10-sample border of
-// wrapped samples on every side, so that no window needs index arithmetic.
+// Both ways work on the picture as it is laid out, three channels interleaved: a byte's
+// neighbours in its channel lie 3 bytes apart. The picture is first copied with a border of 10
+// wrapped pixels on every side, so that no window needs index arithmetic and the filtered
+// bytes can go straight back into the picture.
 // The inner loops are written for the compiler to vectorise; -O2 alone leaves most of them scalar.
 #pragma GCC optimize("O3")
 #include <algorithm>
@@ -51,151 +53,188 @@ constexpr bool MeanFactorHolds() {
 static_assert(MeanFactorHolds());
 
 struct SmoothScratch {
-  std::vector<std::uint8_t> plane;       // one channel with its wrapped border
-  std::vector<std::uint16_t> columnSum;  // sums of the 21 samples of every border column
-  std::vector<std::uint16_t> sum2, sum4, sum8, sum16;
-  std::vector<std::uint8_t> lowest, highest;  // per border column over a tile row's rows
-  std::vector<std::uint8_t> tileLow, tileHigh;  // per pixel of the row: its tile's bounds
-  std::vector<std::uint8_t> out;
-  std::vector<std::uint8_t> slow;         // 1 where the histogram must answer
-  std::vector<std::uint8_t> columnHist;   // kBins counts per border column
-  std::vector<int> columnRow;             // the output row each column histogram is for
+  std::vector<std::uint8_t> plane;       // the picture with its wrapped border
+  std::vector<std::uint16_t> columnSum;  // sums of the 21 samples of every byte column
+  std::vector<std::uint16_t> sum7;       // sums of 7 neighbouring columns of a channel
+  std::vector<std::uint8_t> lowest, highest;    // per byte column over a tile row's rows
+  std::vector<std::uint8_t> tileLow, tileHigh;  // per byte of the row: its tile's bounds
+  std::vector<std::uint8_t> slow;               // 1 where the histogram must answer
+  // Column histograms: counts of the 21 samples of a channel's pixel column, stored piece by
+  // piece ([channel][piece][pixel column][16 bins]) so that sliding a piece along a row reads
+  // consecutive memory.
+  std::vector<std::uint8_t> columnHist;
+  std::vector<int> columnRow;                   // [channel][pixel column]: the output row it is for
+  std::vector<int> slowPixels[3];               // per channel, the pixels of the row to answer
   alignas(16) std::int16_t window[kPad + kBins + kPad];
-  int pieceAt[kPieces];                   // the x each piece of `window` is for, -1: none
+  int pieceAt[kPieces];                         // the x each piece of `window` is for, -1: none
 };
 
-// Copies channel c of the picture into s.plane with the wrapped border.
-void FillPlane(SmoothScratch& s, const std::uint8_t* bgr, int w, int h, int c) {
-  const int pw = w + 2 * kRadius;
-  const int ph = h + 2 * kRadius;
-  s.plane.resize(static_cast<std::size_t>(pw) * ph);
-  std::vector<int> fromX(static_cast<std::size_t>(pw));
-  for (int x = 0; x < pw; ++x) fromX[static_cast<std::size_t>(x)] = (((x - kRadius) % w) + w) % w * 3 + c;
-  for (int y = 0; y < ph; ++y) {
-    const std::uint8_t* row = bgr + static_cast<std::size_t>((((y - kRadius) % h) + h) % h) * w * 3;
-    std::uint8_t* dst = s.plane.data() + static_cast<std::size_t>(y) * pw;
-    for (int x = 0; x < pw; ++x) dst[x] = row[fromX[static_cast<std::size_t>(x)]];
+// Copies the picture into s.plane with the wrapped border.
+void FillPlane(SmoothScratch& s, const std::uint8_t* bgr, int w, int h) {
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
+  const std::size_t planeRow = rowBytes + 6 * kRadius;
+  s.plane.resize(planeRow * static_cast<std::size_t>(h + 2 * kRadius));
+  for (int y = 0; y < h + 2 * kRadius; ++y) {
+    const std::uint8_t* row = bgr + static_cast<std::size_t>((((y - kRadius) % h) + h) % h) * rowBytes;
+    std::uint8_t* dst = s.plane.data() + static_cast<std::size_t>(y) * planeRow;
+    for (int x = 0; x < kRadius; ++x) {
+      std::memcpy(dst + 3 * x, row + static_cast<std::size_t>((((x - kRadius) % w) + w) % w) * 3, 3);
+      std::memcpy(dst + 3 * (kRadius + w + x), row + static_cast<std::size_t>(x % w) * 3, 3);
+    }
+    std::memcpy(dst + 3 * kRadius, row, rowBytes);
   }
 }
 
-// The bounds of the samples around every tile of the tile row starting at output row r0:
-// rows r0 .. r0 + 27 and columns 8X .. 8X + 27 of the plane, spread over the pixels.
+// The bounds of the samples around every tile of the tile row starting at output row r0, per
+// channel: rows r0 .. r0 + 27 and pixels 8X .. 8X + 27 of the plane, spread over the bytes.
 void TileBounds(SmoothScratch& s, int w, int h, int r0) {
-  const int pw = w + 2 * kRadius;
+  const std::size_t planeRow = static_cast<std::size_t>(w + 2 * kRadius) * 3;
   const int rows = std::min(kTile, h - r0) + 2 * kRadius;
   std::uint8_t* __restrict lo = s.lowest.data();
   std::uint8_t* __restrict hi = s.highest.data();
-  const std::uint8_t* first = s.plane.data() + static_cast<std::size_t>(r0) * pw;
-  std::memcpy(lo, first, static_cast<std::size_t>(pw));
-  std::memcpy(hi, first, static_cast<std::size_t>(pw));
+  const std::uint8_t* first = s.plane.data() + static_cast<std::size_t>(r0) * planeRow;
+  std::memcpy(lo, first, planeRow);
+  std::memcpy(hi, first, planeRow);
   for (int y = 1; y < rows; ++y) {
-    const std::uint8_t* __restrict row = first + static_cast<std::size_t>(y) * pw;
-    for (int x = 0; x < pw; ++x) {
-      lo[x] = std::min(lo[x], row[x]);
-      hi[x] = std::max(hi[x], row[x]);
+    const std::uint8_t* __restrict row = first + static_cast<std::size_t>(y) * planeRow;
+    for (std::size_t j = 0; j < planeRow; ++j) {
+      lo[j] = std::min(lo[j], row[j]);
+      hi[j] = std::max(hi[j], row[j]);
     }
   }
-  for (int x0 = 0; x0 < w; x0 += kTile) {
-    const int x1 = std::min(w, x0 + kTile);
-    std::uint8_t a = 255, b = 0;
-    for (int x = x0; x < x1 + 2 * kRadius; ++x) {
-      a = std::min(a, lo[x]);
-      b = std::max(b, hi[x]);
+  // Then across 28 pixels by doubling (a pixel's neighbour in its channel is 3 bytes on); the
+  // ranges may overlap, as bounds do not mind counting a sample twice.
+  const std::size_t tileSpan = 3 * (kTile + 2 * kRadius);
+  for (int step = 3; step <= 24; step *= 2) {
+    for (std::size_t j = 0; j + step < planeRow; ++j) {
+      lo[j] = std::min(lo[j], lo[j + step]);
+      hi[j] = std::max(hi[j], hi[j + step]);
     }
-    std::fill(s.tileLow.begin() + x0, s.tileLow.begin() + x1, a);
-    std::fill(s.tileHigh.begin() + x0, s.tileHigh.begin() + x1, b);
+  }
+  const std::size_t over = tileSpan - 48;
+  for (std::size_t j = 0; j + over < planeRow; ++j) {
+    lo[j] = std::min(lo[j], lo[j + over]);
+    hi[j] = std::max(hi[j], hi[j + over]);
+  }
+  for (int x0 = 0; x0 < w; x0 += kTile) {
+    // A short last tile keeps the bounds of a whole one, which hold it.
+    const std::size_t from = static_cast<std::size_t>(std::min(x0, std::max(0, w - kTile))) * 3;
+    for (int x = x0; x < std::min(w, x0 + kTile); ++x) {
+      for (int c = 0; c < 3; ++c) {
+        s.tileLow[static_cast<std::size_t>(3 * x + c)] = lo[from + c];
+        s.tileHigh[static_cast<std::size_t>(3 * x + c)] = hi[from + c];
+      }
+    }
   }
 }
 
 // out = the window's mean, slow = 0 where every sample of the window lies within 15 of the
 // centre, judged by the bounds of its tile; slow = 1 elsewhere. The window sum is
-// s16[x] + s4[x + 16] + col[x + 20] modulo 2^16.
-void FlatMeans(const std::uint8_t* __restrict centre, const std::uint16_t* __restrict s16, const std::uint16_t* __restrict s4,
-               const std::uint16_t* __restrict col, const std::uint8_t* __restrict tileLow,
-               const std::uint8_t* __restrict tileHigh, std::uint8_t* __restrict out, std::uint8_t* __restrict slow, int w) {
-  for (int x = 0; x < w; ++x) {
-    const int v = centre[x];
-    const std::uint16_t sum = static_cast<std::uint16_t>(s16[x] + s4[x + 16] + col[x + 20]);
+// s7[j] + s7[j + 21] + s7[j + 42] modulo 2^16.
+void FlatMeans(const std::uint8_t* __restrict centre, const std::uint16_t* __restrict s7, const std::uint8_t* __restrict tileLow,
+               const std::uint8_t* __restrict tileHigh, std::uint8_t* __restrict out, std::uint8_t* __restrict slow,
+               std::size_t bytes) {
+  for (std::size_t j = 0; j < bytes; ++j) {
+    const int v = centre[j];
+    const std::uint16_t sum = static_cast<std::uint16_t>(s7[j] + s7[j + 21] + s7[j + 42]);
     // The sum lies within 441 * 30 above 441 * max(v - 15, 0), which fixes its upper bits.
     const int base = std::max(v - kRange, 0);
     const std::uint16_t above = static_cast<std::uint16_t>(sum - static_cast<std::uint16_t>(base * kWindow));
     const std::uint16_t high = static_cast<std::uint16_t>((static_cast<std::uint32_t>(above) * kMeanFactor) >> 16);
-    out[x] = static_cast<std::uint8_t>(base + (high >> 8));
-    const bool flat = (tileLow[x] >= v - kRange) & (tileHigh[x] <= v + kRange);
-    slow[x] = flat ? 0 : 1;
+    out[j] = static_cast<std::uint8_t>(base + (high >> 8));
+    const bool flat = (tileLow[j] >= v - kRange) & (tileHigh[j] <= v + kRange);
+    slow[j] = flat ? 0 : 1;
   }
 }
 
-// The flat way for output row r (plane rows r .. r + 20): s.out gets the window's mean where
-// it is the answer, s.slow marks the other pixels.
-void FlatRow(SmoothScratch& s, int w, int r) {
-  const int pw = w + 2 * kRadius;
+// The flat way for output row r (plane rows r .. r + 20), written to out.
+void FlatRow(SmoothScratch& s, int w, int r, std::uint8_t* out) {
+  const std::size_t planeRow = static_cast<std::size_t>(w + 2 * kRadius) * 3;
   const std::uint8_t* __restrict plane = s.plane.data();
   std::uint16_t* __restrict col = s.columnSum.data();
   if (r == 0) {
     std::fill(s.columnSum.begin(), s.columnSum.end(), std::uint16_t{0});
     for (int y = 0; y < kSide; ++y) {
-      const std::uint8_t* __restrict row = plane + static_cast<std::size_t>(y) * pw;
-      for (int x = 0; x < pw; ++x) col[x] = static_cast<std::uint16_t>(col[x] + row[x]);
+      const std::uint8_t* __restrict row = plane + static_cast<std::size_t>(y) * planeRow;
+      for (std::size_t j = 0; j < planeRow; ++j) col[j] = static_cast<std::uint16_t>(col[j] + row[j]);
     }
   } else {
-    const std::uint8_t* __restrict gone = plane + static_cast<std::size_t>(r - 1) * pw;
-    const std::uint8_t* __restrict come = plane + static_cast<std::size_t>(r + 2 * kRadius) * pw;
-    for (int x = 0; x < pw; ++x) col[x] = static_cast<std::uint16_t>(col[x] + come[x] - gone[x]);
+    const std::uint8_t* __restrict gone = plane + static_cast<std::size_t>(r - 1) * planeRow;
+    const std::uint8_t* __restrict come = plane + static_cast<std::size_t>(r + 2 * kRadius) * planeRow;
+    for (std::size_t j = 0; j < planeRow; ++j) col[j] = static_cast<std::uint16_t>(col[j] + come[j] - gone[j]);
   }
-  // Window sums by doubling, modulo 2^16.
-  std::uint16_t* __restrict s2 = s.sum2.data();
-  std::uint16_t* __restrict s4 = s.sum4.data();
-  std::uint16_t* __restrict s8 = s.sum8.data();
-  std::uint16_t* __restrict s16 = s.sum16.data();
-  for (int x = 0; x + 1 < pw; ++x) s2[x] = static_cast<std::uint16_t>(col[x] + col[x + 1]);
-  for (int x = 0; x + 3 < pw; ++x) s4[x] = static_cast<std::uint16_t>(s2[x] + s2[x + 2]);
-  for (int x = 0; x + 7 < pw; ++x) s8[x] = static_cast<std::uint16_t>(s4[x] + s4[x + 4]);
-  for (int x = 0; x + 15 < pw; ++x) s16[x] = static_cast<std::uint16_t>(s8[x] + s8[x + 8]);
-  FlatMeans(plane + static_cast<std::size_t>(r + kRadius) * pw + kRadius, s16, s4, col, s.tileLow.data(), s.tileHigh.data(),
-            s.out.data(), s.slow.data(), w);
+  // Window sums modulo 2^16, seven columns and then three sevens; a channel's next pixel is 3
+  // bytes on.
+  std::uint16_t* __restrict s7 = s.sum7.data();
+  for (std::size_t j = 0; j + 18 < planeRow; ++j) {
+    s7[j] = static_cast<std::uint16_t>(col[j] + col[j + 3] + col[j + 6] + col[j + 9] + col[j + 12] + col[j + 15] + col[j + 18]);
+  }
+  FlatMeans(plane + static_cast<std::size_t>(r + kRadius) * planeRow + 3 * kRadius, s7, s.tileLow.data(),
+            s.tileHigh.data(), out, s.slow.data(), static_cast<std::size_t>(w) * 3);
 }
 
-// Brings the histograms of plane columns [c0, c1) to output row r.
-void ColumnsToRow(SmoothScratch& s, int pw, int c0, int c1, int r) {
-  const std::uint8_t* plane = s.plane.data();
-  for (int c = c0; c < c1; ++c) {
-    int& at = s.columnRow[static_cast<std::size_t>(c)];
+std::uint8_t* PieceColumns(SmoothScratch& s, int pw, int c, int k) {
+  return s.columnHist.data() + (static_cast<std::size_t>(c) * kPieces + static_cast<std::size_t>(k)) * pw * kPiece;
+}
+
+// Brings the histograms of channel c's pixel columns [px0, px1) to output row r.
+void ColumnsToRow(SmoothScratch& s, int w, int c, int px0, int px1, int r) {
+  const int pw = w + 2 * kRadius;
+  const std::size_t planeRow = static_cast<std::size_t>(pw) * 3;
+  const std::uint8_t* plane = s.plane.data() + c;
+  std::uint8_t* hist = PieceColumns(s, pw, c, 0);
+  const std::size_t pieceStride = static_cast<std::size_t>(pw) * kPiece;
+  auto bin = [&](int px, int q) -> std::uint8_t& {
+    return hist[static_cast<std::size_t>(q >> 4) * pieceStride + static_cast<std::size_t>(px) * kPiece + (q & 15)];
+  };
+  for (int px = px0; px < px1; ++px) {
+    int& at = s.columnRow[static_cast<std::size_t>(c) * pw + px];
     if (at == r) continue;
-    std::uint8_t* hist = s.columnHist.data() + static_cast<std::size_t>(c) * kBins;
+    const std::uint8_t* column = plane + static_cast<std::size_t>(px) * 3;
     if (at >= 0 && r - at < kSide) {
       for (int y = at + 1; y <= r; ++y) {
-        --hist[plane[static_cast<std::size_t>(y - 1) * pw + c]];
-        ++hist[plane[static_cast<std::size_t>(y + 2 * kRadius) * pw + c]];
+        --bin(px, column[static_cast<std::size_t>(y - 1) * planeRow]);
+        ++bin(px, column[static_cast<std::size_t>(y + 2 * kRadius) * planeRow]);
       }
     } else {
-      std::memset(hist, 0, kBins);
-      for (int y = r; y < r + kSide; ++y) ++hist[plane[static_cast<std::size_t>(y) * pw + c]];
+      for (int k = 0; k < kPieces; ++k) std::memset(&bin(px, k * kPiece), 0, kPiece);
+      for (int y = r; y < r + kSide; ++y) ++bin(px, column[static_cast<std::size_t>(y) * planeRow]);
     }
     at = r;
   }
 }
 
-// Brings piece k of the window's histogram to the window whose left column is x.
-void PieceTo(SmoothScratch& s, int k, int x) {
+// piece += the columns that enter minus those that leave as the window's left pixel moves from
+// `from` to `to`; columns holds one 16-bin piece per pixel column.
+void SlidePiece(std::int16_t* __restrict piece, const std::uint8_t* __restrict columns, int from, int to) {
+  std::int16_t acc[kPiece];
+  std::memcpy(acc, piece, sizeof acc);
+  for (int t = from + 1; t <= to; ++t) {
+    const std::uint8_t* come = columns + static_cast<std::size_t>(t + 2 * kRadius) * kPiece;
+    const std::uint8_t* gone = columns + static_cast<std::size_t>(t - 1) * kPiece;
+    for (int b = 0; b < kPiece; ++b) acc[b] = static_cast<std::int16_t>(acc[b] + come[b] - gone[b]);
+  }
+  std::memcpy(piece, acc, sizeof acc);
+}
+
+// piece = the sum of the 21 columns from pixel x on.
+void SumPiece(std::int16_t* __restrict piece, const std::uint8_t* __restrict columns, int x) {
+  std::int16_t acc[kPiece] = {};
+  for (int px = x; px < x + kSide; ++px) {
+    const std::uint8_t* h = columns + static_cast<std::size_t>(px) * kPiece;
+    for (int b = 0; b < kPiece; ++b) acc[b] = static_cast<std::int16_t>(acc[b] + h[b]);
+  }
+  std::memcpy(piece, acc, sizeof acc);
+}
+
+// Brings piece k of the window's histogram of channel c to the window whose left pixel is x.
+void PieceTo(SmoothScratch& s, int pw, int c, int k, int x) {
   int& at = s.pieceAt[k];
   if (at == x) return;
-  std::int16_t* __restrict piece = s.window + kPad + k * kPiece;
-  const std::uint8_t* hist = s.columnHist.data() + k * kPiece;
-  if (at >= 0 && x - at <= kRadius) {
-    for (int t = at + 1; t <= x; ++t) {
-      const std::uint8_t* __restrict come = hist + static_cast<std::size_t>(t + 2 * kRadius) * kBins;
-      const std::uint8_t* __restrict gone = hist + static_cast<std::size_t>(t - 1) * kBins;
-      for (int b = 0; b < kPiece; ++b) piece[b] = static_cast<std::int16_t>(piece[b] + come[b] - gone[b]);
-    }
-  } else {
-    std::int16_t sum[kPiece] = {};
-    for (int c = x; c < x + kSide; ++c) {
-      const std::uint8_t* __restrict h = hist + static_cast<std::size_t>(c) * kBins;
-      for (int b = 0; b < kPiece; ++b) sum[b] = static_cast<std::int16_t>(sum[b] + h[b]);
-    }
-    std::copy(std::begin(sum), std::end(sum), piece);
-  }
+  std::int16_t* piece = s.window + kPad + k * kPiece;
+  const std::uint8_t* columns = PieceColumns(s, pw, c, k);
+  if (at >= 0 && x - at <= kRadius) SlidePiece(piece, columns, at, x);
+  else SumPiece(piece, columns, x);
   at = x;
 }
 
@@ -215,45 +254,57 @@ constexpr QueryWeights MakeQueryWeights() {
 }
 constexpr QueryWeights kQuery = MakeQueryWeights();
 
-// The histogram way for output row r, pixels flagged in s.slow.
-void SlowRow(SmoothScratch& s, int w, int r) {
+// The histogram way for the pixels of channel c of output row r listed in s.slowPixels[c],
+// written to out.
+void SlowRow(SmoothScratch& s, int w, int r, int c, std::uint8_t* out) {
   const int pw = w + 2 * kRadius;
-  const std::uint8_t* centre = s.plane.data() + static_cast<std::size_t>(r + kRadius) * pw + kRadius;
-  const std::uint8_t* slow = s.slow.data();
-  int x = 0;
-  while (x < w) {
-    while (x < w && !slow[x]) ++x;
-    if (x == w) break;
-    // A stretch of pixels to answer: runs of slow pixels less than a window apart share it.
-    const int a = x;
-    int b = x;
-    for (int gap = 0; x < w && gap <= kSide; ++x) {
-      if (slow[x]) {
-        b = x;
-        gap = 0;
-      } else {
-        ++gap;
-      }
-    }
-    ColumnsToRow(s, pw, a, b + kSide, r);
+  const std::uint8_t* centre = s.plane.data() + (static_cast<std::size_t>(r + kRadius) * pw + kRadius) * 3 + c;
+  const std::vector<int>& pixels = s.slowPixels[c];
+  std::size_t i = 0;
+  while (i < pixels.size()) {
+    // A stretch of pixels to answer: pixels less than a window apart share it.
+    std::size_t end = i + 1;
+    while (end < pixels.size() && pixels[end] - pixels[end - 1] <= kSide) ++end;
+    ColumnsToRow(s, w, c, pixels[i], pixels[end - 1] + kSide, r);
     std::fill(std::begin(s.pieceAt), std::end(s.pieceAt), -1);
-    for (int p = a; p <= b; ++p) {
-      if (!slow[p]) continue;
-      const int v = centre[p];
+    for (; i < end; ++i) {
+      const int p = pixels[i];
+      const int v = centre[3 * p];
       const int first = std::max(v - kRange, 0) / kPiece;
       const int last = std::min(v + kRange, kBins - 1) / kPiece;
-      for (int k = first; k <= last; ++k) PieceTo(s, k, p);
+      for (int k = first; k <= last; ++k) PieceTo(s, pw, c, k, p);
       const std::int16_t* __restrict bins = s.window + kPad + v - kRange;
       int count = 0;
       int weighted = 0;
-      for (int i = 0; i < 32; ++i) {
-        count += bins[i] * kQuery.one[i];
-        weighted += bins[i] * kQuery.offset[i];
+      for (int b = 0; b < 32; ++b) {
+        count += bins[b] * kQuery.one[b];
+        weighted += bins[b] * kQuery.offset[b];
       }
       const int sum = (v - kRange) * count + weighted;
-      s.out[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(sum / count);
+      out[3 * p + c] = static_cast<std::uint8_t>(sum / count);
     }
   }
+}
+
+// Lists the pixels flagged in s.slow channel by channel; false when there are none.
+bool ListSlow(SmoothScratch& s, std::size_t bytes) {
+  for (auto& list : s.slowPixels) list.clear();
+  const std::uint8_t* slow = s.slow.data();
+  bool any = false;
+  for (std::size_t j0 = 0; j0 < bytes; j0 += 8) {
+    const std::size_t j1 = std::min(bytes, j0 + 8);
+    std::uint64_t word = 0;
+    if (j1 - j0 == 8) std::memcpy(&word, slow + j0, 8);
+    else word = 1;
+    if (word == 0) continue;
+    for (std::size_t j = j0; j < j1; ++j) {
+      if (slow[j]) {
+        s.slowPixels[j % 3].push_back(static_cast<int>(j / 3));
+        any = true;
+      }
+    }
+  }
+  return any;
 }
 
 }  // namespace
@@ -263,28 +314,27 @@ void ApplySmoothing(std::uint8_t* bgr, int w, int h) {
   // Kept between frames: fresh megabytes every frame would cost page faults every frame.
   thread_local SmoothScratch scratch;
   SmoothScratch& s = scratch;
-  const int pw = w + 2 * kRadius;
-  s.columnSum.resize(static_cast<std::size_t>(pw));
-  for (auto* v : {&s.sum2, &s.sum4, &s.sum8, &s.sum16}) v->resize(static_cast<std::size_t>(pw));
-  s.lowest.resize(static_cast<std::size_t>(pw));
-  s.highest.resize(static_cast<std::size_t>(pw));
-  s.tileLow.resize(static_cast<std::size_t>(w));
-  s.tileHigh.resize(static_cast<std::size_t>(w));
-  s.out.resize(static_cast<std::size_t>(w));
-  s.slow.resize(static_cast<std::size_t>(w));
-  s.columnHist.resize(static_cast<std::size_t>(pw) * kBins);
-  s.columnRow.resize(static_cast<std::size_t>(pw));
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
+  const std::size_t planeRow = rowBytes + 6 * kRadius;
+  s.columnSum.resize(planeRow);
+  s.sum7.resize(planeRow);
+  s.lowest.resize(planeRow);
+  s.highest.resize(planeRow);
+  s.tileLow.resize(rowBytes);
+  s.tileHigh.resize(rowBytes);
+  s.slow.resize(rowBytes);
+  s.columnHist.resize(planeRow * kBins);
+  s.columnRow.assign(planeRow, -1);
+  for (auto& list : s.slowPixels) list.reserve(static_cast<std::size_t>(w));
   std::fill(std::begin(s.window), std::end(s.window), std::int16_t{0});
-  for (int c = 0; c < 3; ++c) {
-    FillPlane(s, bgr, w, h, c);
-    std::fill(s.columnRow.begin(), s.columnRow.end(), -1);
-    for (int r = 0; r < h; ++r) {
-      if (r % kTile == 0) TileBounds(s, w, h, r);
-      FlatRow(s, w, r);
-      SlowRow(s, w, r);
-      std::uint8_t* dst = bgr + static_cast<std::size_t>(r) * w * 3 + c;
-      for (int x = 0; x < w; ++x) dst[static_cast<std::size_t>(x) * 3] = s.out[static_cast<std::size_t>(x)];
-    }
+  FillPlane(s, bgr, w, h);
+  // Every byte is read from the copy, so the results can go straight into the picture.
+  for (int r = 0; r < h; ++r) {
+    std::uint8_t* out = bgr + static_cast<std::size_t>(r) * rowBytes;
+    if (r % kTile == 0) TileBounds(s, w, h, r);
+    FlatRow(s, w, r, out);
+    if (!ListSlow(s, rowBytes)) continue;
+    for (int c = 0; c < 3; ++c) SlowRow(s, w, r, c, out);
   }
 }
 
