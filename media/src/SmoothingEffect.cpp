@@ -135,14 +135,14 @@ void FlatMeans(const std::uint8_t* __restrict centre, const std::uint16_t* __res
                const std::uint8_t* __restrict tileHigh, std::uint8_t* __restrict out, std::uint8_t* __restrict slow,
                std::size_t bytes) {
   for (std::size_t j = 0; j < bytes; ++j) {
-    const int v = centre[j];
+    const std::uint8_t v = centre[j];
     const std::uint16_t sum = static_cast<std::uint16_t>(s7[j] + s7[j + 21] + s7[j + 42]);
-    // The sum lies within 441 * 30 above 441 * max(v - 15, 0), which fixes its upper bits.
-    const int base = std::max(v - kRange, 0);
-    const std::uint16_t above = static_cast<std::uint16_t>(sum - static_cast<std::uint16_t>(base * kWindow));
+    // Where the way applies the sum lies within 441 * 30 above 441 * (v - 15), which fixes
+    // its upper bits, and the mean is v - 15 plus a 441st of the excess.
+    const std::uint16_t above = static_cast<std::uint16_t>(sum - static_cast<std::uint16_t>(v * kWindow) + kWindow * kRange);
     const std::uint16_t high = static_cast<std::uint16_t>((static_cast<std::uint32_t>(above) * kMeanFactor) >> 16);
-    out[j] = static_cast<std::uint8_t>(base + (high >> 8));
-    const bool flat = (tileLow[j] >= v - kRange) & (tileHigh[j] <= v + kRange);
+    out[j] = static_cast<std::uint8_t>(v - kRange + (high >> 8));
+    const bool flat = (v - tileLow[j] <= kRange) & (tileHigh[j] - v <= kRange);
     slow[j] = flat ? 0 : 1;
   }
 }
@@ -254,6 +254,18 @@ constexpr QueryWeights MakeQueryWeights() {
 }
 constexpr QueryWeights kQuery = MakeQueryWeights();
 
+// n / d = (n * of[d]) >> 32 for the sums (below 2^17) and counts (1 to 441) of a window: of[d]
+// exceeds 2^32 / d by e < d, and n * e < 2^32 keeps the error below the next multiple.
+struct Reciprocals {
+  std::uint64_t of[kWindow + 1];
+};
+constexpr Reciprocals MakeReciprocals() {
+  Reciprocals r{};
+  for (std::uint64_t d = 1; d <= kWindow; ++d) r.of[d] = ((std::uint64_t{1} << 32) + d - 1) / d;
+  return r;
+}
+constexpr Reciprocals kReciprocal = MakeReciprocals();
+
 // The histogram way for the pixels of channel c of output row r listed in s.slowPixels[c],
 // written to out.
 void SlowRow(SmoothScratch& s, int w, int r, int c, std::uint8_t* out) {
@@ -281,7 +293,7 @@ void SlowRow(SmoothScratch& s, int w, int r, int c, std::uint8_t* out) {
         weighted += bins[b] * kQuery.offset[b];
       }
       const int sum = (v - kRange) * count + weighted;
-      out[3 * p + c] = static_cast<std::uint8_t>(sum / count);
+      out[3 * p + c] = static_cast<std::uint8_t>((static_cast<std::uint64_t>(sum) * kReciprocal.of[count]) >> 32);
     }
   }
 }
