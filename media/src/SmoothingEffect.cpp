@@ -12,8 +12,8 @@
 //   a row by taking one sample out and putting one in, and the window's histogram, the sum of
 //   21 column histograms, moved along the row by adding one column and taking one away. Only
 //   the 16-value pieces of the window's histogram that a pixel asks about are brought up to
-//   date, so a calm stretch touches two or three pieces instead of all sixteen. Columns are
-//   brought down to the current row only where a pixel needs them.
+//   date, so a calm stretch touches two or three pieces instead of all sixteen; a busy one
+//   slides them all. Columns are brought down to the current row only where a pixel needs them.
 //
 // Both ways work on the picture as it is laid out, three channels interleaved: a byte's
 // neighbours in its channel lie 3 bytes apart. The picture is first copied with a border of 10
@@ -227,15 +227,29 @@ void SumPiece(std::int16_t* __restrict piece, const std::uint8_t* __restrict col
   std::memcpy(piece, acc, sizeof acc);
 }
 
-// Brings piece k of the window's histogram of channel c to the window whose left pixel is x.
-void PieceTo(SmoothScratch& s, int pw, int c, int k, int x) {
+// Moves every piece of the window's histogram (window) on to the window whose left pixel is x,
+// from x - 1; columns holds the pieces of every pixel column, piece by piece, pieceStride apart.
+void SlideAll(std::int16_t* __restrict window, const std::uint8_t* __restrict columns, std::size_t pieceStride, int x) {
+  for (int k = 0; k < kPieces; ++k) {
+    const std::uint8_t* come = columns + k * pieceStride + static_cast<std::size_t>(x + 2 * kRadius) * kPiece;
+    const std::uint8_t* gone = columns + k * pieceStride + static_cast<std::size_t>(x - 1) * kPiece;
+    std::int16_t* piece = window + k * kPiece;
+    for (int b = 0; b < kPiece; ++b) piece[b] = static_cast<std::int16_t>(piece[b] + come[b] - gone[b]);
+  }
+}
+
+// Brings piece k of the window's histogram of channel c to the window whose left pixel is x;
+// returns the number of columns it had to read.
+int PieceTo(SmoothScratch& s, int pw, int c, int k, int x) {
   int& at = s.pieceAt[k];
-  if (at == x) return;
+  if (at == x) return 0;
   std::int16_t* piece = s.window + kPad + k * kPiece;
   const std::uint8_t* columns = PieceColumns(s, pw, c, k);
-  if (at >= 0 && x - at <= kRadius) SlidePiece(piece, columns, at, x);
+  const int read = at >= 0 && x - at <= kRadius ? 2 * (x - at) : kSide;
+  if (read < kSide) SlidePiece(piece, columns, at, x);
   else SumPiece(piece, columns, x);
   at = x;
+  return read;
 }
 
 // Weights of the 32 bins read from v - 15 on: their distance from v - 15 for the sum, and 1 for
@@ -277,20 +291,36 @@ void SlowRow(SmoothScratch& s, int w, int r, int c, std::uint8_t* out) {
     // A stretch of pixels to answer: pixels less than a window apart share it.
     std::size_t end = i + 1;
     while (end < pixels.size() && pixels[end] - pixels[end - 1] <= kSide) ++end;
-    ColumnsToRow(s, w, c, pixels[i], pixels[end - 1] + kSide, r);
+    const int a = pixels[i];
+    const int b = pixels[end - 1];
+    ColumnsToRow(s, w, c, a, b + kSide, r);
     std::fill(std::begin(s.pieceAt), std::end(s.pieceAt), -1);
-    for (; i < end; ++i) {
+    // In a busy stretch the pieces that pixels ask for jump about, and catching each of them
+    // up, with its branches, costs more than sliding all sixteen one pixel at a time: once the
+    // catching up has read half the columns that sliding all would have, the rest of the
+    // stretch slides them all.
+    bool all = false;
+    int read = 0;
+    for (const std::size_t start = i; i < end; ++i) {
       const int p = pixels[i];
+      if (!all && i - start >= 16 && read > kPieces * (p - a)) {
+        for (int k = 0; k < kPieces; ++k) PieceTo(s, pw, c, k, p);
+        all = true;
+      }
+      if (all) {
+        for (int x = s.pieceAt[0] + 1; x <= p; ++x) SlideAll(s.window + kPad, PieceColumns(s, pw, c, 0), static_cast<std::size_t>(pw) * kPiece, x);
+        std::fill(std::begin(s.pieceAt), std::end(s.pieceAt), p);
+      }
       const int v = centre[3 * p];
       const int first = std::max(v - kRange, 0) / kPiece;
       const int last = std::min(v + kRange, kBins - 1) / kPiece;
-      for (int k = first; k <= last; ++k) PieceTo(s, pw, c, k, p);
+      for (int k = first; k <= last; ++k) read += PieceTo(s, pw, c, k, p);
       const std::int16_t* __restrict bins = s.window + kPad + v - kRange;
       int count = 0;
       int weighted = 0;
-      for (int b = 0; b < 32; ++b) {
-        count += bins[b] * kQuery.one[b];
-        weighted += bins[b] * kQuery.offset[b];
+      for (int q = 0; q < 32; ++q) {
+        count += bins[q] * kQuery.one[q];
+        weighted += bins[q] * kQuery.offset[q];
       }
       const int sum = (v - kRange) * count + weighted;
       out[3 * p + c] = static_cast<std::uint8_t>((static_cast<std::uint64_t>(sum) * kReciprocal.of[count]) >> 32);
