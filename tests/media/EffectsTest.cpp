@@ -338,8 +338,9 @@ void PlainGlow(std::vector<std::uint8_t>& bgr, int w, int h) {
 }
 
 // Pictures that reach every path of the fast effects: noise over the whole range, noise so
-// narrow that every window lies within the smoothing's range, and flat blocks with sharp
-// edges, a little noise and bright spots, where some windows do and some do not.
+// narrow that every window lies within the smoothing's range, a gentle slope whose windows
+// span about that range, and flat blocks with sharp edges, a little noise and bright spots,
+// where some windows do and some do not.
 std::vector<std::uint8_t> TestPicture(const std::string& kind, int w, int h, std::mt19937& random) {
   std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
   for (int y = 0; y < h; ++y) {
@@ -347,6 +348,7 @@ std::vector<std::uint8_t> TestPicture(const std::string& kind, int w, int h, std
       for (int c = 0; c < 3; ++c) {
         int v = static_cast<int>(random() % 256);
         if (kind == "narrow") v = 120 + v % 14;
+        if (kind == "slope") v = 40 + x / 3 + y / 4 + v % 2;
         if (kind == "blocks") v = ((x / 9 + y / 7 + c) % 3) * 90 + v % 9 + (((x * 7 + y * 3) % 23 == 0) ? 60 : 0);
         bgr[(static_cast<std::size_t>(y) * w + x) * 3 + c] = static_cast<std::uint8_t>(v);
       }
@@ -362,7 +364,7 @@ TEST(Effects, WholeFrameEffectsMatchTheirPlainVersionsOnOddPictures) {
   // Below, at and above the 21-sample window in each direction, and one a few windows large.
   const Size kSizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 3}, {5, 20}, {20, 21}, {21, 22},
                          {23, 13}, {33, 7}, {37, 29}, {67, 45}, {131, 53}};
-  const char* const kKinds[] = {"noise", "narrow", "blocks"};
+  const char* const kKinds[] = {"noise", "narrow", "slope", "blocks"};
   struct Effect {
     const char* name;
     void (*fast)(std::uint8_t*, int, int);
