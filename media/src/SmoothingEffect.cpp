@@ -5,8 +5,8 @@
 // Two exact ways, chosen pixel by pixel:
 // - Where every sample of the window lies within 15 of v, the result is the window's mean,
 //   worked out for a whole row at once from running column sums. A pixel qualifies when the
-//   smallest and largest sample around its 8 x 8 tile (a 28 x 28 area holding the window of
-//   every pixel of the tile) are within 15 of it. Smooth pictures take this way almost
+//   smallest and largest sample of its window's columns over the 28 rows that the windows of
+//   its group of 8 rows reach are within 15 of it. Smooth pictures take this way almost
 //   everywhere.
 // - Elsewhere the window's histogram answers: a histogram of 21 samples per column, moved down
 //   a row by taking one sample out and putting one in, and the window's histogram, the sum of
@@ -57,7 +57,7 @@ struct SmoothScratch {
   std::vector<std::uint16_t> columnSum;  // sums of the 21 samples of every byte column
   std::vector<std::uint16_t> sum7;       // sums of 7 neighbouring columns of a channel
   std::vector<std::uint8_t> lowest, highest;    // per byte column over a tile row's rows
-  std::vector<std::uint8_t> tileLow, tileHigh;  // per byte of the row: its tile's bounds
+  std::vector<std::uint8_t> tileLow, tileHigh;  // per byte of the row: its window's bounds
   std::vector<std::uint8_t> slow;               // 1 where the histogram must answer
   // Column histograms: counts of the 21 samples of a channel's pixel column, stored piece by
   // piece ([channel][piece][pixel column][16 bins]) so that sliding a piece along a row reads
@@ -85,8 +85,8 @@ void FillPlane(SmoothScratch& s, const std::uint8_t* bgr, int w, int h) {
   }
 }
 
-// The bounds of the samples around every tile of the tile row starting at output row r0, per
-// channel: rows r0 .. r0 + 27 and pixels 8X .. 8X + 27 of the plane, spread over the bytes.
+// Bounds of the samples of every window of the 8 output rows from r0 on, per byte: over the
+// window's 21 pixels of a row and over the 28 rows that the 8 windows reach together.
 void TileBounds(SmoothScratch& s, int w, int h, int r0) {
   const std::size_t planeRow = static_cast<std::size_t>(w + 2 * kRadius) * 3;
   const int rows = std::min(kTile, h - r0) + 2 * kRadius;
@@ -102,34 +102,24 @@ void TileBounds(SmoothScratch& s, int w, int h, int r0) {
       hi[j] = std::max(hi[j], row[j]);
     }
   }
-  // Then across 28 pixels by doubling (a pixel's neighbour in its channel is 3 bytes on); the
-  // ranges may overlap, as bounds do not mind counting a sample twice.
-  const std::size_t tileSpan = 3 * (kTile + 2 * kRadius);
+  // Then across the 21 pixels of each window by doubling (a pixel's neighbour in its channel
+  // is 3 bytes on): 16 pixels, and 16 from the sixth on; bounds do not mind the overlap.
   for (int step = 3; step <= 24; step *= 2) {
     for (std::size_t j = 0; j + step < planeRow; ++j) {
       lo[j] = std::min(lo[j], lo[j + step]);
       hi[j] = std::max(hi[j], hi[j + step]);
     }
   }
-  const std::size_t over = tileSpan - 48;
-  for (std::size_t j = 0; j + over < planeRow; ++j) {
-    lo[j] = std::min(lo[j], lo[j + over]);
-    hi[j] = std::max(hi[j], hi[j + over]);
-  }
-  for (int x0 = 0; x0 < w; x0 += kTile) {
-    // A short last tile keeps the bounds of a whole one, which hold it.
-    const std::size_t from = static_cast<std::size_t>(std::min(x0, std::max(0, w - kTile))) * 3;
-    for (int x = x0; x < std::min(w, x0 + kTile); ++x) {
-      for (int c = 0; c < 3; ++c) {
-        s.tileLow[static_cast<std::size_t>(3 * x + c)] = lo[from + c];
-        s.tileHigh[static_cast<std::size_t>(3 * x + c)] = hi[from + c];
-      }
-    }
+  std::uint8_t* __restrict low = s.tileLow.data();
+  std::uint8_t* __restrict high = s.tileHigh.data();
+  for (std::size_t j = 0; j < static_cast<std::size_t>(w) * 3; ++j) {
+    low[j] = std::min(lo[j], lo[j + 15]);
+    high[j] = std::max(hi[j], hi[j + 15]);
   }
 }
 
 // out = the window's mean, slow = 0 where every sample of the window lies within 15 of the
-// centre, judged by the bounds of its tile; slow = 1 elsewhere. The window sum is
+// centre, judged by the bounds of its window; slow = 1 elsewhere. The window sum is
 // s7[j] + s7[j + 21] + s7[j + 42] modulo 2^16.
 void FlatMeans(const std::uint8_t* __restrict centre, const std::uint16_t* __restrict s7, const std::uint8_t* __restrict tileLow,
                const std::uint8_t* __restrict tileHigh, std::uint8_t* __restrict out, std::uint8_t* __restrict slow,
