@@ -132,8 +132,10 @@ void FlatMeans(const std::uint8_t* __restrict centre, const std::uint16_t* __res
     const std::uint16_t above = static_cast<std::uint16_t>(sum - static_cast<std::uint16_t>(v * kWindow) + kWindow * kRange);
     const std::uint16_t high = static_cast<std::uint16_t>((static_cast<std::uint32_t>(above) * kMeanFactor) >> 16);
     out[j] = static_cast<std::uint8_t>(v - kRange + (high >> 8));
-    const bool flat = (v - tileLow[j] <= kRange) & (tileHigh[j] - v <= kRange);
-    slow[j] = flat ? 0 : 1;
+    // The window holds v itself, so neither distance is negative.
+    const std::uint8_t below = static_cast<std::uint8_t>(v - tileLow[j]);
+    const std::uint8_t over = static_cast<std::uint8_t>(tileHigh[j] - v);
+    slow[j] = static_cast<std::uint8_t>(std::max(below, over) > kRange);
   }
 }
 
