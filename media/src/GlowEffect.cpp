@@ -318,23 +318,35 @@ void MaskRow(const std::uint8_t* bgr, int w, std::uint8_t* mask, std::vector<std
   for (int x = 0; x < w; ++x) mask[x] = lut[l[static_cast<std::size_t>(x) * 3]];
 }
 
-// Screens the row's mask over its colour bytes: c' = 255 - (255 - c)(255 - m) / 255, rounded
-// the way the rest of the suite divides by 255. The mask is first spread over the three bytes
-// of its pixel so that the arithmetic runs over contiguous bytes.
-void ScreenRow(std::uint8_t* bgr, const std::uint8_t* mask, int w, std::vector<std::uint8_t>& spread) {
-  const std::size_t bytes = static_cast<std::size_t>(w) * 3;
-  spread.resize(bytes + 1);
-  std::uint8_t* __restrict s = spread.data();
+// Screens the mask of pixels [x0, x1) over their colour bytes: c' = 255 - (255 - c)(255 - m)
+// / 255, rounded the way the rest of the suite divides by 255. The mask is first spread over
+// the three bytes of its pixel so that the arithmetic runs over contiguous bytes.
+void ScreenPixels(std::uint8_t* bgr, const std::uint8_t* mask, int x0, int x1, std::uint8_t* spread) {
+  std::uint8_t* __restrict s = spread;
   // Four bytes a pixel, each write's last byte overwritten by the next pixel's first.
-  for (int x = 0; x < w; ++x) {
+  for (int x = x0; x < x1; ++x) {
     const std::uint32_t m = mask[x] * 0x01010101u;
-    std::memcpy(s + 3 * static_cast<std::size_t>(x), &m, 4);
+    std::memcpy(s + 3 * static_cast<std::size_t>(x - x0), &m, 4);
   }
-  std::uint8_t* __restrict c = bgr;
+  std::uint8_t* __restrict c = bgr + 3 * static_cast<std::size_t>(x0);
+  const std::size_t bytes = 3 * static_cast<std::size_t>(x1 - x0);
   for (std::size_t i = 0; i < bytes; ++i) {
     const std::uint16_t b = static_cast<std::uint16_t>(255 - s[i]);
     const std::uint16_t t = static_cast<std::uint16_t>(static_cast<std::uint16_t>(255 - c[i]) * b + 128);
     c[i] = static_cast<std::uint8_t>(255 - ((t + (t >> 8)) >> 8));
+  }
+}
+
+// Screens a row's mask over it; a mask of 0 leaves a pixel as it is, so dark stretches are
+// passed over 64 pixels at a time.
+void ScreenRow(std::uint8_t* bgr, const std::uint8_t* mask, int w, std::vector<std::uint8_t>& spread) {
+  constexpr int kStretch = 64;
+  spread.resize(3 * kStretch + 1);
+  for (int x0 = 0; x0 < w; x0 += kStretch) {
+    const int x1 = std::min(w, x0 + kStretch);
+    std::uint8_t any = 0;
+    for (int x = x0; x < x1; ++x) any |= mask[x];
+    if (any) ScreenPixels(bgr, mask, x0, x1, spread.data());
   }
 }
 
