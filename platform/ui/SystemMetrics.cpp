@@ -109,6 +109,8 @@ int GetSystemMetrics(int index) {
     case SM_CYDOUBLECLK: return 4;
     case SM_CXDRAG:
     case SM_CYDRAG: return 4;
+    case SM_CXMENUCHECK:
+    case SM_CYMENUCHECK: return 15;
     case SM_MOUSEPRESENT: return 1;
     case SM_SWAPBUTTON: return 0;
     default: return 0;
