@@ -65,6 +65,16 @@ class MenuStyle : public QProxyStyle {
   }
 };
 
+// The font the system selects into the DC of an owner-drawn item: the menu font.
+HFONT MenuFont() {
+  static HFONT font = [] {
+    NONCLIENTMETRICS metrics;
+    SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    return CreateFontIndirect(&metrics.lfMenuFont);  // kept for the whole process
+  }();
+  return font;
+}
+
 QStyle* SharedMenuStyle() {
   static MenuStyle* style = nullptr;
   if (!style) {
@@ -305,7 +315,7 @@ void PopupMenu::PaintOwnerDraw(QWidget* widget, QAction* action) {
   const bool selected = activeAction() == action;
   dc.FillSolidRect(0, 0, r.width(), r.height(), GetSysColor(COLOR_MENU));
   dc.SetViewportOrg(-r.left(), -r.top());
-  CFont* oldFont = dc.SelectObject(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+  CFont* oldFont = dc.SelectObject(CFont::FromHandle(MenuFont()));
   dc.SetTextColor(GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
   dc.SetBkColor(GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
 

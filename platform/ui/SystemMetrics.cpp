@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -117,6 +118,38 @@ int GetSystemMetrics(int index) {
   }
 }
 
+namespace {
+
+LOGFONT NonClientFont(LONG weight) {
+  LOGFONT font;
+  font.lfHeight = -12;
+  font.lfWeight = weight;
+  std::strcpy(font.lfFaceName, "Microsoft YaHei");
+  return font;
+}
+
+bool FillNonClientMetrics(NONCLIENTMETRICS* metrics) {
+  if (metrics->cbSize != sizeof(NONCLIENTMETRICS)) return false;
+  metrics->iBorderWidth = GetSystemMetrics(SM_CXBORDER);
+  metrics->iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+  metrics->iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+  metrics->iCaptionWidth = GetSystemMetrics(SM_CXSIZE);
+  metrics->iCaptionHeight = GetSystemMetrics(SM_CYCAPTION) - 1;
+  metrics->lfCaptionFont = NonClientFont(FW_NORMAL);
+  metrics->iSmCaptionWidth = GetSystemMetrics(SM_CYSMCAPTION) - 1;
+  metrics->iSmCaptionHeight = GetSystemMetrics(SM_CYSMCAPTION) - 1;
+  metrics->lfSmCaptionFont = NonClientFont(FW_NORMAL);
+  metrics->iMenuWidth = GetSystemMetrics(SM_CYMENU) - 1;
+  metrics->iMenuHeight = GetSystemMetrics(SM_CYMENU) - 1;
+  metrics->lfMenuFont = NonClientFont(FW_NORMAL);
+  metrics->lfStatusFont = NonClientFont(FW_NORMAL);
+  metrics->lfMessageFont = NonClientFont(FW_NORMAL);
+  metrics->iPaddedBorderWidth = GetSystemMetrics(SM_CXPADDEDBORDER);
+  return true;
+}
+
+}  // namespace
+
 BOOL SystemParametersInfo(UINT action, UINT, void* data, UINT) {
   if (!data) return FALSE;
   switch (action) {
@@ -129,6 +162,7 @@ BOOL SystemParametersInfo(UINT action, UINT, void* data, UINT) {
     case SPI_GETMOUSEHOVERHEIGHT: *static_cast<UINT*>(data) = 4; return TRUE;
     case SPI_GETMOUSEHOVERTIME: *static_cast<UINT*>(data) = GetMouseHoverTime(); return TRUE;
     case SPI_GETWHEELSCROLLLINES: *static_cast<UINT*>(data) = 3; return TRUE;
+    case SPI_GETNONCLIENTMETRICS: return FillNonClientMetrics(static_cast<NONCLIENTMETRICS*>(data)) ? TRUE : FALSE;
     default: return FALSE;
   }
 }

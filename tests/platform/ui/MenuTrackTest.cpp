@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/ui/DC.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/VirtualKeys.h"
 #include "tests/platform/ui/UiTest.h"
 
@@ -280,6 +282,7 @@ class DrawnMenu : public CMenu {
   static constexpr COLORREF kGrayedSelected = RGB(90, 0, 90);
   std::vector<MEASUREITEMSTRUCT> measured;
   std::vector<DRAWITEMSTRUCT> drawn;
+  std::string font;  // the face selected into the item's DC
 
   void MeasureItem(LPMEASUREITEMSTRUCT item) override {
     measured.push_back(*item);
@@ -288,6 +291,9 @@ class DrawnMenu : public CMenu {
   }
   void DrawItem(LPDRAWITEMSTRUCT item) override {
     drawn.push_back(*item);
+    LOGFONT lf;
+    CDC::FromHandle(item->hDC)->GetCurrentFont()->GetLogFont(&lf);
+    font = lf.lfFaceName;
     const bool selected = item->itemState & ODS_SELECTED;
     const bool grayed = item->itemState & ODS_GRAYED;
     const COLORREF fill = grayed ? (selected ? kGrayedSelected : kGrayed) : (selected ? kSelected : kNormal);
@@ -328,6 +334,11 @@ TEST_F(MenuTrackTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheirMenuObject) {
   EXPECT_EQ(drawn.measured[0].CtlType, ODT_MENU);
   EXPECT_EQ(drawn.measured[0].itemID, 301u);
   EXPECT_EQ(drawn.measured[1].itemData, 2u);
+  NONCLIENTMETRICS metrics;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  EXPECT_EQ(drawn.font, metrics.lfMenuFont.lfFaceName) << "items draw in the menu font";
+  metrics.cbSize = 8;
+  EXPECT_FALSE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
   ASSERT_FALSE(drawn.drawn.empty());
   for (const DRAWITEMSTRUCT& d : drawn.drawn) {
     EXPECT_EQ(d.CtlType, ODT_MENU);
