@@ -173,8 +173,10 @@ TEST_F(MenuTrackTest, SubmenusOpenWithTheirOwnAnnouncements) {
   AppendMenu(sub, MF_STRING, 201, "MP4");
   AppendMenu(sub, MF_STRING, 202, "FLV");
   AppendMenu(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "Export");  // position 4
+  AppendMenu(menu, MF_STRING | MF_CHECKED | MF_DEFAULT, 106, "&Save\tCtrl+S");
   WhenMenuOpens([&](HMENU top) {
     EXPECT_EQ(top, menu);
+    SaveOpenMenu(Png("menu_items"));
     WhenMenuOpens([&](HMENU open) {
       EXPECT_EQ(open, sub);
       EXPECT_EQ(OpenMenu(), sub);
