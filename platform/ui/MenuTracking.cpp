@@ -106,7 +106,6 @@ class PopupMenu : public QMenu {
   }
 
   HMENU Handle() const { return m_menu; }
-  Session* GetSession() const { return m_session; }
 
   // Tells the owner the menu opens and fills it from the menu's items.
   void Open() {

@@ -332,10 +332,6 @@ void CommitText(const std::string& utf8) {
   QApplication::sendEvent(widget, &event);
 }
 
-}  // namespace platform::ui::testing
-
-namespace platform::ui::testing {
-
 void WhenMenuOpens(std::function<void(HMENU)> act) {
   if (!act) {
     SetMenuShownHook(nullptr);
