@@ -205,6 +205,7 @@ TRAMINO_API int32_t Tramino_SetVDrawViewUseGdi(void* handle, uint8_t useGdi);
 TRAMINO_API int32_t Tramino_GetVDrawViewUseGdi(void* handle, uint8_t* useGdi);
 TRAMINO_API int32_t Tramino_SetVEffect(void* handle, int32_t effect);
 TRAMINO_API int32_t Tramino_GetVEffect(void* handle, int32_t* effect);
+/* Lightness, contrast and saturation take -100..100; other values are refused with 2. */
 TRAMINO_API int32_t Tramino_SetVLightness(void* handle, int32_t value);
 TRAMINO_API int32_t Tramino_GetVLightness(void* handle, int32_t* value);
 TRAMINO_API int32_t Tramino_SetVContrast(void* handle, int32_t value);
@@ -216,7 +217,8 @@ TRAMINO_API int32_t Tramino_GetVMirrorLeftRight(void* handle, uint8_t* on);
 TRAMINO_API int32_t Tramino_SetVMirrorUpDown(void* handle, uint8_t on);
 TRAMINO_API int32_t Tramino_GetVMirrorUpDown(void* handle, uint8_t* on);
 TRAMINO_API int32_t Tramino_SetVRotateAngle(void* handle, int32_t degrees, COLORREF background);
-TRAMINO_API int32_t Tramino_GetVRotateAngle(void* handle);
+/* The angle last set with Tramino_SetVRotateAngle, in degrees as it was given (0 at first). */
+TRAMINO_API int32_t Tramino_GetVRotateAngle(void* handle, int32_t* degrees);
 TRAMINO_API int32_t Tramino_SetVEnableMark(void* handle, uint8_t on);
 TRAMINO_API int32_t Tramino_GetVEnableMark(void* handle, uint8_t* on);
 
@@ -288,7 +290,9 @@ TRAMINO_API int32_t Tramino_GetAEffect(void* handle, int32_t* effect);
  * Devices and sound. The device functions answer a count and work before Tramino_InitLib.
  * ------------------------------------------------------------------------------------- */
 TRAMINO_API int32_t Tramino_GetCameras(char names[10][256], char paths[10][1024]);
-TRAMINO_API int32_t Tramino_GetAudioDevs(char names[][256]);
+/* Fills at most capacity slots of 256 bytes (each name cut to fit, always zero-terminated) and
+ * answers how many it filled. */
+TRAMINO_API int32_t Tramino_GetAudioDevs(char names[][256], int32_t capacity);
 TRAMINO_API int32_t Tramino_StartCheckSound(CheckSoundCB cb, void* user, void** outObj, int32_t deviceId);
 TRAMINO_API int32_t Tramino_StopCheckSound(void* obj);
 TRAMINO_API int32_t Tramino_SetSoundVolume(int32_t percent);

@@ -72,8 +72,11 @@ int32_t Tramino_SetVRotateAngle(void* handle, int32_t degrees, COLORREF backgrou
   return WithInstance(__func__, handle,
                       [&](CInstance& instance) { return instance.SetRotateAngle(degrees, background); });
 }
-int32_t Tramino_GetVRotateAngle(void* handle) {
-  return WithInstance(__func__, handle, [](CInstance& instance) { return instance.GetRotateAngle(); });
+int32_t Tramino_GetVRotateAngle(void* handle, int32_t* degrees) {
+  return WithInstance(__func__, handle, [&](CInstance& instance) -> std::int32_t {
+    if (!degrees) return TRAMINO_E_ARGUMENT;
+    return instance.GetRotateAngle(degrees);
+  });
 }
 
 int32_t Tramino_GetVFileFirstFrame(void* handle, ::CClip* clip, FrameInfo* outInfo, void** outBuf, int32_t* outBytes) {

@@ -31,6 +31,10 @@ class CInstance {
   virtual int RegMarkCB(::MarkCB, void*) { return TRAMINO_E_NOT_SUPPORTED; }
   virtual int RegTaskJsCB(::TaskJsCB, void*, std::int32_t) { return TRAMINO_E_NOT_SUPPORTED; }
 
+  // Output settings of the instances that write files (screen recorder, exporter).
+  virtual int SetOutput(const OutVParam*, std::int32_t /*quality*/, bool /*stretch*/) { return TRAMINO_E_NOT_SUPPORTED; }
+  virtual int SetOutputFile(std::int32_t /*containerType*/, const char* /*path*/) { return TRAMINO_E_NOT_SUPPORTED; }
+
   // Clip list. *out receives the new clip.
   virtual int AddVideoClip(const char*, bool /*sync*/, bool /*enableAudio*/, int /*probeArg*/, CClip** /*out*/) {
     return TRAMINO_E_NOT_SUPPORTED;
@@ -53,14 +57,14 @@ class CInstance {
   // Picture size of a clip of the video list (null: the first).
   virtual int GetVideoSize(const void*, std::int32_t*, std::int32_t*) { return TRAMINO_E_NOT_SUPPORTED; }
 
-  // Picture settings. A value outside a setting's range is ignored and still answers 0.
+  // Picture settings. Lightness, contrast and saturation outside -100..100 are refused with 2.
   virtual int SetPlayWindow(HWND) { return TRAMINO_E_NOT_SUPPORTED; }
   virtual int GetPlayWindow(HWND*) { return TRAMINO_E_NOT_SUPPORTED; }
   virtual int SetPictureSetting(PictureSetting, std::int32_t) { return TRAMINO_E_NOT_SUPPORTED; }
   virtual int GetPictureSetting(PictureSetting, std::int32_t*) { return TRAMINO_E_NOT_SUPPORTED; }
   virtual int SetRotateAngle(std::int32_t /*degrees*/, COLORREF /*background*/) { return TRAMINO_E_NOT_SUPPORTED; }
-  // Reports no angle: 0 when offered.
-  virtual int GetRotateAngle() { return TRAMINO_E_NOT_SUPPORTED; }
+  // The angle last set, as it was given.
+  virtual int GetRotateAngle(std::int32_t* /*degrees*/) { return TRAMINO_E_NOT_SUPPORTED; }
 
   // Playback. clip: null for the whole timeline, else one of this instance's clips.
   virtual int Run(const void* /*clip*/, bool /*render*/, int /*startMs*/, bool /*startPaused*/, int /*flag*/) {
@@ -78,6 +82,10 @@ class CInstance {
     return TRAMINO_E_NOT_SUPPORTED;
   }
   virtual int CapturePicture(int /*timelineMs*/, FrameInfo*, void**, std::int32_t*) { return TRAMINO_E_NOT_SUPPORTED; }
+
+  // The microphone effect of the screen recorder (AudioEffect).
+  virtual int SetAEffect(int /*effect*/) { return TRAMINO_E_NOT_SUPPORTED; }
+  virtual int GetAEffect(std::int32_t* /*effect*/) { return TRAMINO_E_NOT_SUPPORTED; }
 };
 
 }  // namespace tramino

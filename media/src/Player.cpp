@@ -230,4 +230,15 @@ int CPlayer::GetVideoSize(const void* clip, std::int32_t* width, std::int32_t* h
   return TRAMINO_OK;
 }
 
+int CPlayer::GetRotateAngle(std::int32_t* degrees) {
+  ApiAwareLock play(m_playLock);
+  *degrees = m_rotateDegrees;
+  return TRAMINO_OK;
+}
+
+bool CPlayer::IsAudioOnlyTimeline() {
+  ApiAwareLock guard(m_listLock);
+  return m_videoClips.size() == 1 && m_videoClips.front() && m_videoClips.front()->IsAudioOnly();
+}
+
 }  // namespace tramino

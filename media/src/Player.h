@@ -50,7 +50,7 @@ class CPlayer final : public CInstance, private IClipOwner {
   int SetPictureSetting(PictureSetting setting, std::int32_t value) override;
   int GetPictureSetting(PictureSetting setting, std::int32_t* value) override;
   int SetRotateAngle(std::int32_t degrees, COLORREF background) override;
-  int GetRotateAngle() override { return TRAMINO_OK; }
+  int GetRotateAngle(std::int32_t* degrees) override;
 
   // Playback (see PlayerPlayback.cpp). Run with render false hands every processed frame to
   // the frame sink on the decoder's threads instead of drawing it.
@@ -84,6 +84,9 @@ class CPlayer final : public CInstance, private IClipOwner {
   bool HasSound(const void* clip);
   // 0 stopped, 1 running, 2 paused.
   int State() const { return m_state; }
+
+  // The video list is one clip whose source has sound only.
+  bool IsAudioOnlyTimeline();
 
  private:
   struct AudioTrack {

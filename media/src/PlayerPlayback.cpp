@@ -62,7 +62,11 @@ int CPlayer::SetPictureSetting(PictureSetting setting, std::int32_t value) {
     case PictureSetting::Effect: m_pipeline.SetEffect(value); break;
     case PictureSetting::Lightness:
     case PictureSetting::Contrast:
-    case PictureSetting::Saturation: m_pipeline.SetAdjustment(setting, value); break;
+    case PictureSetting::Saturation:
+      // A value the caller cannot have meant is refused, not silently dropped.
+      if (value < -100 || value > 100) return TRAMINO_E_ARGUMENT;
+      m_pipeline.SetAdjustment(setting, value);
+      break;
     case PictureSetting::MirrorLeftRight: m_pipeline.SetMirrorLeftRight(value != 0); break;
     case PictureSetting::MirrorUpDown: m_pipeline.SetMirrorUpDown(value != 0); break;
     case PictureSetting::EnableMark: m_pipeline.SetEnableMark(value != 0); break;
@@ -91,6 +95,7 @@ int CPlayer::GetPictureSetting(PictureSetting setting, std::int32_t* value) {
 int CPlayer::SetRotateAngle(std::int32_t degrees, COLORREF background) {
   m_pipeline.SetRotation(degrees, background);
   ApiAwareLock play(m_playLock);
+  m_rotateDegrees = degrees;
   if (m_state == 2 && m_renderMode && m_renderer && !m_renderer->IsDrawing()) {
     ApiUnlockScope unlocked;
     m_renderer->Refresh();

@@ -1,0 +1,78 @@
+#include "media/src/MediaWriterSettings.h"
+
+#include <cerrno>
+
+#include "media/Tramino.h"
+
+namespace tramino {
+
+const char* ContainerName(int containerType) {
+  switch (containerType) {
+    case 1: return "mp4";
+    case 2: return "flv";
+    case 3: return "asf";
+    default: return "avi";
+  }
+}
+
+int VideoQmin(AVCodecID codec, int quality) {
+  const int d = 100 - quality;
+  int qmin = 0;
+  switch (codec) {
+    case AV_CODEC_ID_MSMPEG4V3: qmin = d / 4 + 5; break;
+    case AV_CODEC_ID_FLV1: qmin = d / 10 + 2; break;
+    case AV_CODEC_ID_H264: qmin = d / 10 + 23; break;
+    default: qmin = d / 4; break;
+  }
+  return qmin < 1 ? 1 : qmin;
+}
+
+std::int64_t VideoBitRate(AVCodecID codec, int width, int height, int fps, int bitRate) {
+  if (bitRate >= 1) return bitRate;
+  const std::int64_t units = static_cast<std::int64_t>(width) * height * fps * 12;
+  const bool mpeg4Family = codec == AV_CODEC_ID_MPEG4 || codec == AV_CODEC_ID_MSMPEG4V3;
+  return units / (mpeg4Family ? 150 : 100);
+}
+
+std::int64_t AudioBitRate(AVCodecID codec) {
+  switch (codec) {
+    case AV_CODEC_ID_MP3: return 320000;
+    case AV_CODEC_ID_AAC:
+    case AV_CODEC_ID_WMAV2: return 128000;
+    default: return 640000;
+  }
+}
+
+AVSampleFormat AudioSampleFormat(const AVCodec& codec) {
+  if (codec.sample_fmts && codec.sample_fmts[0] != AV_SAMPLE_FMT_NONE) return codec.sample_fmts[0];
+  return AV_SAMPLE_FMT_FLTP;
+}
+
+int AudioSampleRate(const AVCodec& codec) {
+  if (!codec.supported_samplerates || codec.supported_samplerates[0] == 0) return 44100;
+  int highest = 0;
+  for (const int* rate = codec.supported_samplerates; *rate; ++rate) {
+    if (*rate == 44100) return 44100;
+    if (*rate > highest) highest = *rate;
+  }
+  return highest;
+}
+
+AVChannelLayout AudioChannelLayout(const AVCodec& codec, AVSampleFormat format) {
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+  if (!codec.ch_layouts) return stereo;
+  const AVChannelLayout& wanted = av_sample_fmt_is_planar(format) ? mono : stereo;
+  const AVChannelLayout* last = nullptr;
+  for (const AVChannelLayout* layout = codec.ch_layouts; layout->nb_channels; ++layout) {
+    if (av_channel_layout_compare(layout, &wanted) == 0) return *layout;
+    last = layout;
+  }
+  return last ? *last : mono;
+}
+
+int WriteErrorCode(int averror) {
+  return averror == AVERROR(ENOSPC) || averror == AVERROR(EDQUOT) ? TRAMINO_E_DISK_FULL : TRAMINO_E_WRITE;
+}
+
+}  // namespace tramino

@@ -1,0 +1,45 @@
+// Dialog templates: the declarative description a dialog window and its controls are made
+// from (control class, id, rectangle, style, text), written in code and registered under the
+// template number that dialog classes are constructed with. Rectangles are pixels of the
+// dialog's client area. Thread: templates are registered and looked up on the UI thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base/Geometry.h"
+#include "platform/base/WinTypes.h"
+
+// One control of a dialog.
+struct DialogItemTemplate {
+  std::string className;  // "Button", or any registered window class
+  int id = 0;
+  RECT rect{};
+  DWORD style = 0;  // WS_CHILD is added
+  DWORD exStyle = 0;
+  std::string text;
+};
+
+struct DialogTemplate {
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  RECT rect{};  // position and size of the window; empty for a window sized by its class
+  std::string title;
+  // The font the dialog and its controls use; no face keeps the layer's default font.
+  std::string fontFace;
+  int fontSize = 0;  // pixels
+  std::vector<DialogItemTemplate> items;
+};
+
+namespace skin {
+// Dialog style bits of templates, with their Windows values.
+constexpr DWORD DS_FIXEDSYS = 0x00000008;
+constexpr DWORD DS_SETFONT = 0x00000040;
+constexpr DWORD DS_MODALFRAME = 0x00000080;
+constexpr DWORD DS_CENTER = 0x00000800;
+}  // namespace skin
+
+// Makes a template known under a number; a later registration of the number replaces it.
+void RegisterDialogTemplate(UINT templateId, DialogTemplate dialogTemplate);
+// The template of a number, or null.
+const DialogTemplate* FindDialogTemplate(UINT templateId);
