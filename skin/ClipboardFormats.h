@@ -1,6 +1,5 @@
-// Private clipboard formats of the program. The UI layer has no clipboard yet; this small
-// registry gives each format name its id until the layer's own registration takes over.
-// A name's id is derived from the name itself, so every process of the suite gets the same
+// Private clipboard formats of the program. The ids come from the UI layer's registry,
+// which makes a name's id from the name itself, so every process of the suite gets the same
 // id for it. Thread: any.
 #pragma once
 

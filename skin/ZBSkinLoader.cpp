@@ -6,6 +6,7 @@
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/GdiplusTypes.h"
 #include "platform/ui/Icon.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/WinStyles.h"
 #include "platform/ui/Wnd.h"
@@ -73,6 +74,8 @@ void ZBSkinLoader::Reset() {
   for (const auto& [name, icon] : m_icons) DestroyIcon(icon);
   m_icons.clear();
   m_images.clear();  // before the pictures the records point at
+  for (const auto& [name, menu] : m_menus) DestroyMenu(menu);
+  m_menus.clear();
   m_imageCache.clear();
   m_document.reset();
 }
@@ -128,6 +131,9 @@ BOOL ZBSkinLoader::ParseSection(const ZBXMLElement& section) {
       return ParseImage(&e, out) != 0;
     });
   }
+  if (section.NameIs("Menus")) {
+    return ParseTable(section, "Menu", m_menus, [this](const ZBXMLElement& e, HMENU& out) { return ParseMenu(&e, out) != 0; });
+  }
   if (section.NameIs("Strings")) ParseStrings(section);
   return TRUE;
 }
@@ -161,6 +167,7 @@ BOOL ZBSkinLoader::GetRect(std::string_view name, RECT& out) const { return Look
 BOOL ZBSkinLoader::GetColor(std::string_view name, COLORREF& out) const { return Lookup(m_colors, name, out); }
 BOOL ZBSkinLoader::GetFont(std::string_view name, HFONT& out) const { return Lookup(m_fonts, name, out); }
 BOOL ZBSkinLoader::GetIcon(std::string_view name, HICON& out) const { return Lookup(m_icons, name, out); }
+BOOL ZBSkinLoader::GetMenu(std::string_view name, HMENU& out) const { return Lookup(m_menus, name, out); }
 
 BOOL ZBSkinLoader::GetImage(std::string_view name, _ZB_IMAGEEX*& out) const {
   const auto found = m_images.find(name);
@@ -181,6 +188,7 @@ BOOL Holds(const Map& table, T value) {
 
 BOOL ZBSkinLoader::OwnsFont(HFONT font) const { return Holds(m_fonts, font); }
 BOOL ZBSkinLoader::OwnsIcon(HICON icon) const { return Holds(m_icons, icon); }
+BOOL ZBSkinLoader::OwnsMenu(HMENU menu) const { return Holds(m_menus, menu); }
 BOOL ZBSkinLoader::OwnsImage(const _ZB_IMAGEEX* image) const {
   if (!image) return FALSE;
   return std::any_of(m_images.begin(), m_images.end(), [&](const auto& entry) { return entry.second.get() == image; })

@@ -7,8 +7,6 @@
 // Table rules: names are exact (case-sensitive); the first definition of a size, rectangle,
 // colour, font, icon, image or menu wins, the last definition of a text wins. The loader owns
 // every handle and record of its tables.
-// FIXME: the Menus table (and the Menu and Item parsers) wait for menus in the UI layer; a
-// Menus section is skipped until then.
 // Thread: the UI thread.
 #pragma once
 
@@ -57,10 +55,12 @@ class ZBSkinLoader : public ZBParseBase {
   BOOL GetFont(std::string_view name, HFONT& out) const;
   BOOL GetIcon(std::string_view name, HICON& out) const;
   BOOL GetImage(std::string_view name, _ZB_IMAGEEX*& out) const;
+  BOOL GetMenu(std::string_view name, HMENU& out) const;
   // Whether a handle is one of the tables' own: skinned objects free only what is not.
   BOOL OwnsFont(HFONT font) const;
   BOOL OwnsIcon(HICON icon) const;
   BOOL OwnsImage(const _ZB_IMAGEEX* image) const;
+  BOOL OwnsMenu(HMENU menu) const;
 
   // Replaces each "[key]" whose text exists and is not empty by that text, brackets
   // included; a replacement that names further keys is expanded in turn.
@@ -110,6 +110,16 @@ class ZBSkinLoader : public ZBParseBase {
   // picture is loaded once per file or resource and stays in the loader's cache; the caller
   // owns the record.
   BOOL ParseImage(const ZBXMLElement* element, std::unique_ptr<_ZB_IMAGEEX>& out);
+  // A Menu element: each Item child applied in order to `menu`. A null menu is made here (a
+  // popup menu) and handed back. A Menu without children, or a child that fails, fails; a
+  // menu made here is then destroyed again and the handle is null once more.
+  BOOL ParseMenu(const ZBXMLElement* element, HMENU& menu) const;
+  // An Item element: ID and Pos ("%i"), Type ("Separator" or "String") and State ("Enable",
+  // "Disable", "Default", "Checked"; joined by "&"; none at all means disabled) and Text
+  // (references expanded). Without Pos the item with that ID is updated; otherwise the item at
+  // Pos, or a new one when Pos is at or beyond the end. Children make the item a submenu,
+  // filled the same way. A null menu is made here and handed back, as ParseMenu does.
+  BOOL ParseMenuItem(const ZBXMLElement* element, HMENU& menu) const;
   // A Title element's Align, Font and Color children (anything else, null included, gives
   // TRUE untouched). A Font written inline belongs to the caller.
   BOOL ParseTitle(const ZBXMLElement* element, int& align, HFONT& font, COLORREF& color) const;
@@ -166,6 +176,7 @@ class ZBSkinLoader : public ZBParseBase {
   std::map<std::string, HFONT, std::less<>> m_fonts;
   std::map<std::string, HICON, std::less<>> m_icons;
   std::map<std::string, std::unique_ptr<_ZB_IMAGEEX>, std::less<>> m_images;
+  std::map<std::string, HMENU, std::less<>> m_menus;
   // Pictures by file path or by resource number, shared by every record cut from them.
   std::map<std::string, std::unique_ptr<ZBImage>, std::less<>> m_imageCache;
 };

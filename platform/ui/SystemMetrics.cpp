@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -109,11 +110,45 @@ int GetSystemMetrics(int index) {
     case SM_CYDOUBLECLK: return 4;
     case SM_CXDRAG:
     case SM_CYDRAG: return 4;
+    case SM_CXMENUCHECK:
+    case SM_CYMENUCHECK: return 15;
     case SM_MOUSEPRESENT: return 1;
     case SM_SWAPBUTTON: return 0;
     default: return 0;
   }
 }
+
+namespace {
+
+LOGFONT NonClientFont(LONG weight) {
+  LOGFONT font;
+  font.lfHeight = -12;
+  font.lfWeight = weight;
+  std::strcpy(font.lfFaceName, "Microsoft YaHei");
+  return font;
+}
+
+bool FillNonClientMetrics(NONCLIENTMETRICS* metrics) {
+  if (metrics->cbSize != sizeof(NONCLIENTMETRICS)) return false;
+  metrics->iBorderWidth = GetSystemMetrics(SM_CXBORDER);
+  metrics->iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+  metrics->iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+  metrics->iCaptionWidth = GetSystemMetrics(SM_CXSIZE);
+  metrics->iCaptionHeight = GetSystemMetrics(SM_CYCAPTION) - 1;
+  metrics->lfCaptionFont = NonClientFont(FW_NORMAL);
+  metrics->iSmCaptionWidth = GetSystemMetrics(SM_CYSMCAPTION) - 1;
+  metrics->iSmCaptionHeight = GetSystemMetrics(SM_CYSMCAPTION) - 1;
+  metrics->lfSmCaptionFont = NonClientFont(FW_NORMAL);
+  metrics->iMenuWidth = GetSystemMetrics(SM_CYMENU) - 1;
+  metrics->iMenuHeight = GetSystemMetrics(SM_CYMENU) - 1;
+  metrics->lfMenuFont = NonClientFont(FW_NORMAL);
+  metrics->lfStatusFont = NonClientFont(FW_NORMAL);
+  metrics->lfMessageFont = NonClientFont(FW_NORMAL);
+  metrics->iPaddedBorderWidth = GetSystemMetrics(SM_CXPADDEDBORDER);
+  return true;
+}
+
+}  // namespace
 
 BOOL SystemParametersInfo(UINT action, UINT, void* data, UINT) {
   if (!data) return FALSE;
@@ -127,6 +162,7 @@ BOOL SystemParametersInfo(UINT action, UINT, void* data, UINT) {
     case SPI_GETMOUSEHOVERHEIGHT: *static_cast<UINT*>(data) = 4; return TRUE;
     case SPI_GETMOUSEHOVERTIME: *static_cast<UINT*>(data) = GetMouseHoverTime(); return TRUE;
     case SPI_GETWHEELSCROLLLINES: *static_cast<UINT*>(data) = 3; return TRUE;
+    case SPI_GETNONCLIENTMETRICS: return FillNonClientMetrics(static_cast<NONCLIENTMETRICS*>(data)) ? TRUE : FALSE;
     default: return FALSE;
   }
 }

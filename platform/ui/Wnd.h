@@ -15,6 +15,7 @@
 
 class CDC;
 class CFont;
+class CMenu;
 class CRgn;
 
 namespace platform::ui::detail {
@@ -228,8 +229,15 @@ class CWnd {
   // TRUE when handled; the default (FALSE) leaves the message to DefWindowProc.
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+  // Owner-drawn menu items go to the CMenu object attached to their menu, when there is one.
   virtual void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
   virtual void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
+  virtual void OnContextMenu(CWnd* wnd, CPoint screen);
+  virtual void OnEnterMenuLoop(BOOL isTrackPopupMenu);
+  virtual void OnExitMenuLoop(BOOL isTrackPopupMenu);
+  virtual void OnInitMenu(CMenu* menu);
+  virtual void OnInitMenuPopup(CMenu* popup, UINT index, BOOL isSystemMenu);
+  virtual void OnMenuSelect(UINT item, UINT flags, HMENU menu);
 
  private:
   explicit CWnd(HWND special);

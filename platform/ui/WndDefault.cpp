@@ -6,10 +6,12 @@
 #include "platform/ui/Brush.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/impl/DcDrawing.h"
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/IconData.h"
+#include "platform/ui/impl/MenuTracking.h"
 #include "platform/ui/impl/WndInternals.h"
 #include "platform/ui/impl/WndWidget.h"
 
@@ -19,6 +21,9 @@ namespace {
 // The caption button pressed with the left button, released to act. UI thread only.
 HWND g_pressedWindow = nullptr;
 LRESULT g_pressedHit = HTNOWHERE;
+// The window whose caption the right button went down on: its release asks for the
+// context menu there, which is the system menu unless the window shows its own.
+HWND g_rightPressedWindow = nullptr;
 
 UINT SizeKind(const WndState* state) {
   if (state->style & WS_MINIMIZE) return SIZE_MINIMIZED;
@@ -86,6 +91,15 @@ void ClampToTrackSize(WndState* state, WINDOWPOS* pos) {
   pos->cy = std::clamp<int>(pos->cy, info.ptMinTrackSize.y, std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
 }
 
+bool OpensSystemMenu(LRESULT hit) { return hit == HTCAPTION || hit == HTSYSMENU; }
+
+LRESULT ContextMenuDefault(WndState* state, WPARAM wParam, LPARAM lParam) {
+  if (state->IsChild()) return SendToWindow(state->parent, WM_CONTEXTMENU, wParam, lParam);
+  const LRESULT hit = SendToWindow(state->wnd, WM_NCHITTEST, 0, lParam);
+  if (OpensSystemMenu(hit)) TrackSystemMenu(state->hwnd, PointFromLParam(lParam));
+  return 0;
+}
+
 UINT CommandForHit(const WndState* state, LRESULT hit) {
   switch (hit) {
     case HTCLOSE: return SC_CLOSE;
@@ -139,6 +153,7 @@ LRESULT SystemDefWindowProc(CWnd* window, UINT message, WPARAM wParam, LPARAM lP
         case SC_MINIMIZE: ShowWindowImpl(state, SW_MINIMIZE); break;
         case SC_MAXIMIZE: ShowWindowImpl(state, SW_MAXIMIZE); break;
         case SC_RESTORE: ShowWindowImpl(state, SW_RESTORE); break;
+        case SC_MOUSEMENU: TrackSystemMenu(hwnd, PointFromLParam(lParam)); break;
         default: break;
       }
       return 0;
@@ -179,7 +194,8 @@ LRESULT SystemDefWindowProc(CWnd* window, UINT message, WPARAM wParam, LPARAM lP
     case WM_GETICON: return reinterpret_cast<LRESULT>(wParam ? state->bigIcon : state->smallIcon);
     case WM_NCLBUTTONDOWN: {
       const auto hit = static_cast<LRESULT>(wParam);
-      if (hit == HTCAPTION && !(state->style & WS_MAXIMIZE)) StartSystemMoveOrSize(state, hit);
+      if (hit == HTSYSMENU) SendToWindow(window, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, lParam);
+      else if (hit == HTCAPTION && !(state->style & WS_MAXIMIZE)) StartSystemMoveOrSize(state, hit);
       else if (IsSizingHit(hit) && !(state->style & WS_MAXIMIZE)) StartSystemMoveOrSize(state, hit);
       else if (CommandForHit(state, hit)) {
         g_pressedWindow = hwnd;
@@ -203,6 +219,23 @@ LRESULT SystemDefWindowProc(CWnd* window, UINT message, WPARAM wParam, LPARAM lP
         ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
       }
       return 0;
+    case WM_NCRBUTTONDOWN:
+      g_rightPressedWindow = OpensSystemMenu(static_cast<LRESULT>(wParam)) ? hwnd : nullptr;
+      return 0;
+    case WM_NCRBUTTONUP:
+      if (g_rightPressedWindow == hwnd && OpensSystemMenu(static_cast<LRESULT>(wParam))) {
+        g_rightPressedWindow = nullptr;
+        SendToWindow(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), lParam);
+      }
+      g_rightPressedWindow = nullptr;
+      return 0;
+    case WM_RBUTTONUP: {
+      POINT screen = PointFromLParam(lParam);
+      ::ClientToScreen(hwnd, &screen);
+      SendToWindow(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MakePointLParam(screen));
+      return 0;
+    }
+    case WM_CONTEXTMENU: return ContextMenuDefault(state, wParam, lParam);
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & (1 << 29)) && !state->IsChild()) ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "platform/ui/impl/Dispatch.h"
+#include "platform/ui/impl/MenuTracking.h"
 #include "platform/ui/impl/WindowRegistry.h"
 #include "platform/ui/impl/WndInternals.h"
 #include "platform/ui/impl/WndWidget.h"
@@ -93,6 +94,7 @@ void ForgetWindow(HWND hwnd) {
   }
   ForgetWindowInput(hwnd);
   KillTimersOf(hwnd);
+  EndMenusOwnedBy(hwnd);
 }
 
 }  // namespace platform::ui::detail

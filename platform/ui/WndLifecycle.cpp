@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/ui/WinApp.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/WindowRegistry.h"
@@ -162,6 +163,7 @@ void DestroyWindowOf(CWnd* window) {
   WindowRegistry::Instance().Remove(hwnd);
   std::unique_ptr<WndState> gone = CWndAccess::TakeState(window);
   window->m_hWnd = nullptr;
+  if (gone->systemMenu) ::DestroyMenu(gone->systemMenu);
   if (gone->widget) {
     gone->widget->Detach();
     // Deleted by the loop: the widget may be inside one of its own event handlers now.

@@ -95,7 +95,7 @@ TEST(ClipboardFormats, GiveEveryNameOneIdInEveryProcess) {
   const UINT list = GetListDragClipboardFormat();
   EXPECT_EQ(skin::RegisterClipboardFormatName(kListDragFormatName), list);
   // The id depends on the name alone: this is what every other process of the suite gets.
-  EXPECT_EQ(list, 0xC000u + 0x37BEu);
+  EXPECT_EQ(list, 0xC000u + 0x3A9Eu);
   const UINT other = skin::RegisterClipboardFormatName("Another format");
   EXPECT_NE(other, list);
   EXPECT_GE(other, 0xC000u);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/GdiObject.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
@@ -212,7 +213,15 @@ TEST(ShippedSkin, CutsEveryImageFromInsideItsSheet) {
   }
 }
 
-TEST(ShippedSkin, LoadsFromTheProgramAndResolvesEveryImageAndFont) {
+// Every Menu element below an element, in document order.
+void CollectMenus(const ZBXMLElement& e, std::vector<const ZBXMLElement*>& out) {
+  for (const auto& child : e.Children()) {
+    if (child->NameIs("menu")) out.push_back(child.get());
+    else CollectMenus(*child, out);
+  }
+}
+
+TEST(ShippedSkin, LoadsFromTheProgramAndResolvesEveryImageFontAndMenu) {
   platform::ui::testing::EnsureUiRuntime();
   for (int number : {129, 330}) {
     SCOPED_TRACE(number);
@@ -251,6 +260,28 @@ TEST(ShippedSkin, LoadsFromTheProgramAndResolvesEveryImageAndFont) {
     HICON icon = nullptr;
     EXPECT_TRUE(loader.GetIcon("main_icon", icon));
     EXPECT_TRUE(loader.OwnsIcon(icon));
+
+    // The public menus, and the menus that window skins write out in place.
+    if (const auto menus = names.find("menus"); menus != names.end()) {
+      for (const std::string& name : menus->second) {
+        SCOPED_TRACE(name);
+        HMENU menu = nullptr;
+        ASSERT_TRUE(loader.GetMenu(name, menu));
+        EXPECT_TRUE(loader.OwnsMenu(menu));
+        EXPECT_GT(GetMenuItemCount(menu), 0);
+      }
+    }
+    std::vector<const ZBXMLElement*> inlineMenus;
+    for (const auto& section : ShippedRoot(number).Children()) {
+      if (section->NameIs("windowskin")) CollectMenus(*section, inlineMenus);
+    }
+    for (const ZBXMLElement* element : inlineMenus) {
+      std::string name = element->GetAttribute("name");
+      if (ZBParseBase::StripBrackets(name)) continue;  // a public menu, checked above
+      HMENU menu = nullptr;
+      EXPECT_TRUE(loader.ParseMenu(element, menu)) << "a menu written in a window skin";
+      if (menu) DestroyMenu(menu);
+    }
   }
   ZBSkinLoader none;
   EXPECT_FALSE(none.LoadFromResource(AfxGetInstanceHandle(), 131));

@@ -35,6 +35,7 @@ struct WndState {
   HFONT font = nullptr;
   HICON bigIcon = nullptr;
   HICON smallIcon = nullptr;
+  HMENU systemMenu = nullptr;  // made by GetSystemMenu; destroyed with the window
   bool created = false;     // WM_CREATE has succeeded
   bool destroying = false;  // DestroyWindow runs
 

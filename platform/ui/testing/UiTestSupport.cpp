@@ -9,12 +9,14 @@
 #include <QPointer>
 #include <QWheelEvent>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/ui/UiRuntime.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/impl/DcObject.h"
 #include "platform/ui/impl/InputState.h"
+#include "platform/ui/impl/MenuTracking.h"
 #include "platform/ui/impl/WndInternals.h"
 #include "platform/ui/impl/WndWidget.h"
 
@@ -36,10 +38,21 @@ Qt::MouseButton ToQt(Button b) {
   }
 }
 
+// The deepest widget of an open popup at a point (the popup itself outside it); an open
+// popup takes all of the mouse, as it grabs it on a real screen.
+QWidget* PopupWidgetAt(POINT screen) {
+  QWidget* popup = QApplication::activePopupWidget();
+  if (!popup) return nullptr;
+  QWidget* child = popup->childAt(popup->mapFromGlobal(QPoint(screen.x, screen.y)));
+  return child ? child : popup;
+}
+
 QWidget* WidgetAt(POINT screen, QPoint* local) {
-  QWidget* widget = nullptr;
-  if (HWND capture = GetCapture()) {
-    if (WndState* state = StateOf(capture)) widget = state->widget;
+  QWidget* widget = PopupWidgetAt(screen);
+  if (!widget) {
+    if (HWND capture = GetCapture()) {
+      if (WndState* state = StateOf(capture)) widget = state->widget;
+    }
   }
   if (!widget && g_grab) widget = g_grab;
   if (!widget) {
@@ -103,6 +116,7 @@ QString TextFor(int vk, bool shift, bool control) {
 }
 
 QWidget* FocusWidget() {
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup;
   HWND focus = GetFocus();
   if (!focus) focus = GetActiveWindow();
   WndState* state = StateOf(focus);
@@ -316,6 +330,43 @@ void CommitText(const std::string& utf8) {
   QInputMethodEvent event;
   event.setCommitString(QString::fromUtf8(utf8.c_str()));
   QApplication::sendEvent(widget, &event);
+}
+
+}  // namespace platform::ui::testing
+
+namespace platform::ui::testing {
+
+void WhenMenuOpens(std::function<void(HMENU)> act) {
+  if (!act) {
+    SetMenuShownHook(nullptr);
+    return;
+  }
+  auto shared = std::make_shared<std::function<void(HMENU)>>(std::move(act));
+  SetMenuShownHook([shared](HMENU menu) {
+    SetMenuShownHook(nullptr);
+    (*shared)(menu);
+  });
+}
+
+HMENU OpenMenu() { return OpenPopupMenu(); }
+
+bool ChooseMenuItem(UINT id) { return ChooseOpenMenuItem(id, false); }
+
+bool ChooseMenuItemAt(UINT position) { return ChooseOpenMenuItem(position, true); }
+
+bool SaveOpenMenu(const std::filesystem::path& png) {
+  QWidget* popup = OpenPopupWidget();
+  return popup && popup->grab().toImage().save(QString::fromStdString(png.string()), "PNG");
+}
+
+COLORREF OpenMenuPixel(POINT screen) {
+  QWidget* popup = OpenPopupWidget();
+  if (!popup) return CLR_INVALID;
+  const QImage shown = popup->grab().toImage();
+  const QPoint p = popup->mapFromGlobal(QPoint(screen.x, screen.y));
+  if (!shown.rect().contains(p)) return CLR_INVALID;
+  const QRgb rgb = shown.pixel(p);
+  return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
 }
 
 }  // namespace platform::ui::testing

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/ui/GdiTypes.h"
+#include "platform/ui/Handles.h"
 
 namespace platform::ui::testing {
 
@@ -60,5 +61,21 @@ void KeyUp(int virtualKey, bool shift = false, bool control = false, bool alt = 
 void TypeText(const std::string& utf8);
 // Text committed by an input method (Chinese typing).
 void CommitText(const std::string& utf8);
+
+// ---- popup menus (TrackPopupMenu runs its own loop; tests act from inside it) ----
+// Runs `act` once, inside the menu's loop, when the next popup menu (or submenu) has
+// appeared, with that menu's handle. The mouse and keys above reach an open popup as they
+// would on screen: GetMenuItemRect gives where to click. A null `act` disarms it.
+void WhenMenuOpens(std::function<void(HMENU)> act);
+// The innermost popup menu on screen, or null.
+HMENU OpenMenu();
+// Chooses an item of the innermost open popup with the keyboard (highlight, Return), by
+// command id or by position; false when no menu is open or it has no such item.
+bool ChooseMenuItem(UINT id);
+bool ChooseMenuItemAt(UINT position);
+// The innermost open popup as it shows, and one of its pixels at a screen point
+// (CLR_INVALID outside it or with no menu open).
+bool SaveOpenMenu(const std::filesystem::path& png);
+COLORREF OpenMenuPixel(POINT screen);
 
 }  // namespace platform::ui::testing
