@@ -8,6 +8,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Gdiplus.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/SystemMetrics.h"
 #include "skin/SkinText.h"
 #include "skin/ZBImage.h"
@@ -133,10 +134,23 @@ BOOL ZBSkinBase::ReadColor(const std::string& value, COLORREF& out) const {
 
 BOOL ZBSkinBase::ParseImage(const ZBXMLElement* element) { return ReadImage(element, m_image, m_ownedImage); }
 
-BOOL ZBSkinBase::ParseMenu(const ZBXMLElement*) {
-  // Neither the loader's Menus table nor inline menus exist without menu support in the UI
-  // layer, so a Skin that asks for a menu cannot be read completely.
-  return FALSE;
+BOOL ZBSkinBase::ParseMenu(const ZBXMLElement* element) {
+  if (!m_loader) return FALSE;
+  std::string name = element->GetAttribute("Name");
+  HMENU menu = nullptr;
+  if (ZBParseBase::StripBrackets(name)) {
+    if (!m_loader->GetMenu(name, menu)) return FALSE;
+  } else if (!m_loader->ParseMenu(element, menu)) {
+    return FALSE;
+  }
+  FreeMenu();
+  m_menu = menu;
+  return TRUE;
+}
+
+void ZBSkinBase::FreeMenu() {
+  if (m_menu && !(m_loader && m_loader->OwnsMenu(m_menu))) DestroyMenu(m_menu);
+  m_menu = nullptr;
 }
 
 BOOL ZBSkinBase::ParsePosition(const ZBXMLElement* element) {
@@ -228,7 +242,7 @@ void ZBSkinBase::ReleaseSkin() {
   m_ownedImage.reset();
   m_backgroundImage = nullptr;
   m_ownedBackgroundImage.reset();
-  m_menu = nullptr;
+  FreeMenu();
   if (m_backgroundBrush) DeleteObject(m_backgroundBrush);
   if (m_listBoxBrush) DeleteObject(m_listBoxBrush);
   m_backgroundBrush = nullptr;

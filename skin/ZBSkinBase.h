@@ -112,6 +112,8 @@ class ZBSkinBase : public ZBParseBase, public ZBLayout {
  protected:
   BOOL ParseImage(const ZBXMLElement* element);
   BOOL ParseMenu(const ZBXMLElement* element);
+  // Destroys the skin's own menu; the loader's stay.
+  void FreeMenu();
   BOOL ParsePosition(const ZBXMLElement* element);
   BOOL ParseBackground(const ZBXMLElement* element);
   BOOL ParseBorder(const ZBXMLElement* element);
