@@ -430,10 +430,11 @@ void ZBFrameCore::PaintFrame(CDC* dc, BOOL windowDC) {
   } else {
     for (HWND child = ::GetWindow(window.m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
       if (!::IsWindowVisible(child)) continue;
+      // A dialog paints its frame behind group boxes, which draw only their outline.
       CWnd* control = CWnd::FromHandle(child);
       const bool groupBox = control && skin::EqualsNoCase(control->GetClassName(), "Button") &&
                             (control->GetStyle() & skin::seam::BS_TYPEMASK) == skin::seam::BS_GROUPBOX;
-      if (groupBox) continue;
+      if (groupBox && m_kind == Kind::Dialog) continue;
       CRect childRect;
       ::GetWindowRect(child, &childRect);
       childRect.OffsetRect(-windowRect.left, -windowRect.top);
