@@ -1,8 +1,9 @@
-# velmar_library(<name> [SHARED] DEPS <targets...>)
+# velmar_library(<name> [SHARED] DEPS <targets...> [EXCLUDE <subfolders...>])
 # A library built from every .cpp below the calling folder's CMakeLists.txt. Sources are
-# globbed so that adding a file does not mean editing the build.
+# globbed so that adding a file does not mean editing the build. EXCLUDE leaves out the
+# subfolders (relative to the calling folder) that build something of their own.
 function(velmar_library name)
-  cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS;DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS;DIRS;EXCLUDE" ${ARGN})
   set(dirs ${ARG_DIRS})
   if(NOT dirs)
     set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
@@ -11,6 +12,18 @@ function(velmar_library name)
   foreach(dir IN LISTS dirs)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
     list(APPEND sources ${found})
+  endforeach()
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    set(prefix "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}/")
+    string(LENGTH "${prefix}" prefixLength)
+    set(kept)
+    foreach(source IN LISTS sources)
+      string(SUBSTRING "${source}" 0 ${prefixLength} head)
+      if(NOT head STREQUAL prefix)
+        list(APPEND kept ${source})
+      endif()
+    endforeach()
+    set(sources ${kept})
   endforeach()
   if(ARG_SHARED)
     add_library(${name} SHARED ${sources})
@@ -31,8 +44,14 @@ function(velmar_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # The environment goes through env(1) as the test launcher: a list in gtest_discover_tests'
+  # PROPERTIES is flattened on its way into the discovery script and would keep only the first
+  # variable, and the launcher also serves the discovery run itself.
+  if(ARG_ENV)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${ARG_ENV}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
 endfunction()

@@ -2,6 +2,9 @@
 // YUV for the mirrors, turns, free rotation and adjustments; 24-bit for sepia, smoothing and
 // glow), best of three runs of that many frames (10 by default), beside a plain copy of the
 // same frame as the floor. Prints ms per frame, the ratio to the copy and the 8 ms target.
+// The 24-bit frame is a smooth ramp; the smoothing, whose speed depends on the picture, also
+// runs on a scene of flat areas with sharp edges and a little noise and on pure noise, its
+// worst case, for information.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -45,6 +48,14 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> out(yuv.size());
   std::vector<std::uint8_t> scratch;
   std::vector<std::uint8_t> work = bgr;
+  // Areas of three levels per channel in 97 x 61 blocks, with noise of +-3 and a gentle ramp.
+  std::vector<std::uint8_t> scene(bgr.size());
+  for (std::size_t i = 0; i < scene.size(); ++i) {
+    const int x = static_cast<int>(i / 3 % kW), y = static_cast<int>(i / 3 / kW);
+    scene[i] = static_cast<std::uint8_t>(((x / 97 + y / 61 + static_cast<int>(i % 3)) % 3) * 80 + 30 + random() % 7 + x * y / 500 % 20);
+  }
+  std::vector<std::uint8_t> noise(bgr.size());
+  for (auto& b : noise) b = static_cast<std::uint8_t>(random());
   CRotator rotator;
   rotator.SetAngle(std::sin(0.5), std::cos(0.5), 0);
 
@@ -54,6 +65,14 @@ int main(int argc, char** argv) {
     const char* name;
     bool rgb;
     std::function<void()> run;
+    bool target = true;
+  };
+  auto smoothOnce = [&](const std::vector<std::uint8_t>& picture) {
+    return [&] {
+      // The filter's speed depends on the picture, so every frame starts from the same one.
+      std::memcpy(work.data(), picture.data(), picture.size());
+      ApplySmoothing(work.data(), kW, kH);
+    };
   };
   const Row rows[] = {
       {"mirror horizontal", false, [&] { MirrorHorizontal(kPixYuv420, yuv.data(), kW, kH); }},
@@ -65,18 +84,20 @@ int main(int argc, char** argv) {
       {"contrast", false, [&] { AdjustContrast(yuv.data(), kW, kH, 10); }},
       {"saturation", false, [&] { AdjustSaturation(yuv.data() + kW * kH, kW, kH, 10); }},
       {"sepia", true, [&] { ApplySepia(work.data(), kW, kH); }},
-      {"smoothing", true, [&] { ApplySmoothing(work.data(), kW, kH); }},
+      {"smoothing", true, smoothOnce(bgr)},
       {"glow", true, [&] { ApplyGlow(work.data(), kW, kH); }},
+      {"smoothing, scene", true, smoothOnce(scene), false},
+      {"smoothing, noise", true, smoothOnce(noise), false},
   };
   std::printf("1920x1080, best of 3 x %d frames; reference: a plain copy of the frame\n", frames);
   std::printf("copy YUV %.2f ms, copy 24-bit %.2f ms\n", copyYuv, copyBgr);
   std::printf("%-18s %10s %10s %8s\n", "operation", "ms/frame", "x copy", "< 8 ms");
   bool all = true;
   for (const Row& row : rows) {
-    const double ms = BestMs(row.name == std::string("smoothing") ? std::max(1, frames / 5) : frames, row.run);
+    const double ms = BestMs(row.target ? frames : std::max(1, frames / 5), row.run);
     const bool ok = ms < 8.0;
-    all = all && ok;
-    std::printf("%-18s %10.2f %10.1f %8s\n", row.name, ms, ms / (row.rgb ? copyBgr : copyYuv), ok ? "yes" : "NO");
+    if (row.target) all = all && ok;
+    std::printf("%-18s %10.2f %10.1f %8s\n", row.name, ms, ms / (row.rgb ? copyBgr : copyYuv), !row.target ? "-" : ok ? "yes" : "NO");
   }
   return all ? 0 : 1;
 }

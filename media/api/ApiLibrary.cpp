@@ -11,6 +11,7 @@ extern "C" {
 #include "media/src/PictureRegistry.h"
 #include "media/src/PixelFormat.h"
 #include "media/src/Player.h"
+#include "media/src/ScrnCapture.h"
 #include "media/src/TimeBase.h"
 
 using namespace tramino;
@@ -53,8 +54,9 @@ int32_t Tramino_GetNewInstance(int32_t type, void** outHandle) {
     std::shared_ptr<CInstance> instance;
     switch (type) {
       case TRAMINO_PLAYER: instance = std::make_shared<CPlayer>(); break;
+      case TRAMINO_SCREEN_RECORDER: instance = std::make_shared<CScrnCapture>(); break;
       case TRAMINO_EXPORTER: instance = std::make_shared<CExporter>(); break;
-      default: return TRAMINO_E_NOT_SUPPORTED;  // the screen recorder is not offered here
+      default: return TRAMINO_E_NOT_SUPPORTED;
     }
     void* handle = instance->Handle();
     InstanceRegistry::Get().Add(std::move(instance));

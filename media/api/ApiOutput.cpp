@@ -1,5 +1,4 @@
-// Output settings of the instances that write files, pictures made from frames, and the list
-// of sound input devices.
+// Output settings of the instances that write files, and pictures made from frames.
 #include <cstring>
 
 #include "media/api/ApiCommon.h"
@@ -35,9 +34,5 @@ int32_t Tramino_CvtToPicture(const FrameInfo* info, const void* pixels, int32_t 
     return TRAMINO_OK;
   });
 }
-
-// The names come from the sound input layer's list of microphones, whose order is the device
-// id that the microphone functions take; until that layer is linked in there are none.
-int32_t Tramino_GetAudioDevs(char[][256], int32_t) { return 0; }
 
 }  // extern "C"

@@ -82,6 +82,10 @@ class CInstance {
     return TRAMINO_E_NOT_SUPPORTED;
   }
   virtual int CapturePicture(int /*timelineMs*/, FrameInfo*, void**, std::int32_t*) { return TRAMINO_E_NOT_SUPPORTED; }
+
+  // The microphone effect of the screen recorder (AudioEffect).
+  virtual int SetAEffect(int /*effect*/) { return TRAMINO_E_NOT_SUPPORTED; }
+  virtual int GetAEffect(std::int32_t* /*effect*/) { return TRAMINO_E_NOT_SUPPORTED; }
 };
 
 }  // namespace tramino

@@ -59,7 +59,7 @@ TEST_F(TraminoInstances, CreateAndFree) {
   const Case kCases[] = {
       {"player", TRAMINO_PLAYER, TRAMINO_OK},
       {"exporter", TRAMINO_EXPORTER, TRAMINO_OK},
-      {"screen recorder is not offered", TRAMINO_SCREEN_RECORDER, TRAMINO_E_NOT_SUPPORTED},
+      {"screen recorder", TRAMINO_SCREEN_RECORDER, TRAMINO_OK},
       {"unknown type", 4, TRAMINO_E_NOT_SUPPORTED},
       {"negative type", -1, TRAMINO_E_NOT_SUPPORTED},
   };

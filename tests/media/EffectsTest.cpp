@@ -1,10 +1,14 @@
 // The picture operations against references worked out here: exact pixels for mirrors and
-// turns, the formulas for the adjustments and sepia, a direct sigma filter for smoothing, and
-// the fixed points of the glow.
+// turns, the formulas for the adjustments and sepia, a direct sigma filter for smoothing, the
+// fixed points of the glow, and plain one-pixel-at-a-time versions of the three whole-frame
+// effects that the fast ones must match byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "media/src/PixelFormat.h"
@@ -202,5 +206,190 @@ TEST(Effects, GlowSpreadsAroundABrightSpotOnly) {
   EXPECT_EQ(bgr[(16 * w + 17) * 3], bgr[(16 * w + 15) * 3]) << "symmetric";
   EXPECT_EQ(bgr[(2 * w + 2) * 3], 0) << "far away stays dark";
 }
+
+// ---- plain versions of the whole-frame effects ---------------------------------------------
+
+void PlainSepia(std::vector<std::uint8_t>& bgr) {
+  for (std::size_t i = 0; i + 2 < bgr.size(); i += 3) {
+    const float b = bgr[i], g = bgr[i + 1], r = bgr[i + 2];
+    bgr[i + 2] = static_cast<std::uint8_t>(std::min(0.393f * r + 0.769f * g + 0.189f * b, 255.0f));
+    bgr[i + 1] = static_cast<std::uint8_t>(std::min(0.349f * r + 0.686f * g + 0.168f * b, 255.0f));
+    bgr[i + 0] = static_cast<std::uint8_t>(std::min(0.272f * r + 0.534f * g + 0.131f * b, 255.0f));
+  }
+}
+
+// Every sample becomes the mean of the samples of its wrapped 21 x 21 window that lie within
+// 15 of it, all read from the unfiltered picture.
+void PlainSmoothing(std::vector<std::uint8_t>& bgr, int w, int h) {
+  const std::vector<std::uint8_t> src = bgr;
+  for (int c = 0; c < 3; ++c) {
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const int v = src[(static_cast<std::size_t>(y) * w + x) * 3 + c];
+        int sum = 0, count = 0;
+        for (int dy = -10; dy <= 10; ++dy) {
+          for (int dx = -10; dx <= 10; ++dx) {
+            const int yy = ((y + dy) % h + h) % h;
+            const int xx = ((x + dx) % w + w) % w;
+            const int q = src[(static_cast<std::size_t>(yy) * w + xx) * 3 + c];
+            if (std::abs(q - v) <= 15) sum += q, ++count;
+          }
+        }
+        bgr[(static_cast<std::size_t>(y) * w + x) * 3 + c] = static_cast<std::uint8_t>(sum / count);
+      }
+    }
+  }
+}
+
+// Coefficients of the fourth-order recursive Gaussian (standard deviation about 0.48), worked
+// out in double and used in single precision.
+struct GlowFilter {
+  float n[5], m[5], d[5], bd[5], bm[5];
+};
+
+GlowFilter PlainGlowFilter() {
+  const double s = std::sqrt(1.6 * 1.6 / (2.0 * std::log(255.0)));
+  const double dd = std::sqrt(2.0 * 3.14159265358979323846) * s;
+  const double x0 = -1.783 / s, x1 = -1.723 / s, x2 = 0.6318 / s, x3 = 1.997 / s;
+  const double x4 = 1.6803 / dd, x5 = 3.735 / dd, x6 = -0.6803 / dd, x7 = -0.2598 / dd;
+  double n[5], d[5], m[5];
+  n[0] = x4 + x6;
+  n[1] = std::exp(x1) * (x7 * std::sin(x3) - (x6 + 2 * x4) * std::cos(x3)) +
+         std::exp(x0) * (x5 * std::sin(x2) - (2 * x6 + x4) * std::cos(x2));
+  n[2] = 2 * std::exp(x0 + x1) *
+             ((x4 + x6) * std::cos(x3) * std::cos(x2) - x5 * std::cos(x3) * std::sin(x2) -
+              x7 * std::cos(x2) * std::sin(x3)) +
+         x6 * std::exp(2 * x0) + x4 * std::exp(2 * x1);
+  n[3] = std::exp(x1 + 2 * x0) * (x7 * std::sin(x3) - x6 * std::cos(x3)) +
+         std::exp(x0 + 2 * x1) * (x5 * std::sin(x2) - x4 * std::cos(x2));
+  n[4] = 0;
+  d[0] = 0;
+  d[1] = -2 * std::exp(x1) * std::cos(x3) - 2 * std::exp(x0) * std::cos(x2);
+  d[2] = 4 * std::cos(x3) * std::cos(x2) * std::exp(x0 + x1) + std::exp(2 * x1) + std::exp(2 * x0);
+  d[3] = -2 * std::cos(x2) * std::exp(x0 + 2 * x1) - 2 * std::cos(x3) * std::exp(x1 + 2 * x0);
+  d[4] = std::exp(2 * x0 + 2 * x1);
+  m[0] = 0;
+  for (int i = 1; i <= 3; ++i) m[i] = n[i] - d[i] * n[0];
+  m[4] = -d[4] * n[0];
+  double sumN = 0, sumM = 0, sumD = 0;
+  for (int i = 0; i <= 4; ++i) sumN += n[i], sumM += m[i], sumD += d[i];
+  GlowFilter f{};
+  for (int i = 0; i <= 4; ++i) {
+    f.n[i] = static_cast<float>(n[i]);
+    f.m[i] = static_cast<float>(m[i]);
+    f.d[i] = static_cast<float>(d[i]);
+    f.bd[i] = static_cast<float>(d[i] * sumN / (1 + sumD));
+    f.bm[i] = static_cast<float>(d[i] * sumM / (1 + sumD));
+  }
+  return f;
+}
+
+// One line through the causal and the anti-causal recursion, the samples before the first and
+// after the last taken equal to the edge samples.
+std::vector<std::uint8_t> PlainBlurLine(const std::vector<std::uint8_t>& x) {
+  static const GlowFilter f = PlainGlowFilter();
+  const int n = static_cast<int>(x.size());
+  std::vector<float> p(x.size()), q(x.size());
+  for (int i = 0; i < n; ++i) {
+    float acc = f.n[0] * x[i];
+    for (int j = 1; j <= 4; ++j) {
+      if (j <= i) acc += f.n[j] * x[i - j] - f.d[j] * p[i - j];
+      else acc += (f.n[j] - f.bd[j]) * x[0];
+    }
+    p[i] = acc;
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    float acc = 0.0f;
+    for (int j = 1; j <= 4; ++j) {
+      if (i + j < n) acc += f.m[j] * x[i + j] - f.d[j] * q[i + j];
+      else acc += (f.m[j] - f.bm[j]) * x[n - 1];
+    }
+    q[i] = acc;
+  }
+  std::vector<std::uint8_t> out(x.size());
+  for (int i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(std::clamp(p[i] + q[i], 0.0f, 255.0f));
+  return out;
+}
+
+void PlainGlow(std::vector<std::uint8_t>& bgr, int w, int h) {
+  std::vector<std::uint8_t> mask(static_cast<std::size_t>(w) * h);
+  for (std::size_t i = 0; i < mask.size(); ++i) {
+    const std::uint8_t* p = &bgr[i * 3];
+    const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+    const int l = static_cast<int>((lo + hi) * 0.5 + 0.5);
+    const double m = 255.0 / (1.0 + std::exp(-202.0 * (l / 255.0 - 0.5))) * 0.5;
+    mask[i] = static_cast<std::uint8_t>(std::clamp(m, 0.0, 255.0));
+  }
+  for (int x = 0; x < w; ++x) {
+    std::vector<std::uint8_t> line(h);
+    for (int y = 0; y < h; ++y) line[y] = mask[static_cast<std::size_t>(y) * w + x];
+    line = PlainBlurLine(line);
+    for (int y = 0; y < h; ++y) mask[static_cast<std::size_t>(y) * w + x] = line[y];
+  }
+  for (int y = 0; y < h; ++y) {
+    const auto row = mask.begin() + static_cast<std::ptrdiff_t>(y) * w;
+    const std::vector<std::uint8_t> line = PlainBlurLine(std::vector<std::uint8_t>(row, row + w));
+    std::copy(line.begin(), line.end(), row);
+  }
+  for (std::size_t i = 0; i < bgr.size(); ++i) {
+    const unsigned t = (255u - bgr[i]) * (255u - mask[i / 3]) + 128u;
+    bgr[i] = static_cast<std::uint8_t>(255u - (((t >> 8) + t) >> 8));
+  }
+}
+
+// Pictures that reach every path of the fast effects: noise over the whole range, noise so
+// narrow that every window lies within the smoothing's range, a gentle slope whose windows
+// span about that range, and flat blocks with sharp edges, a little noise and bright spots,
+// where some windows do and some do not.
+std::vector<std::uint8_t> TestPicture(const std::string& kind, int w, int h, std::mt19937& random) {
+  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        int v = static_cast<int>(random() % 256);
+        if (kind == "narrow") v = 120 + v % 14;
+        if (kind == "slope") v = 40 + x / 3 + y / 4 + v % 2;
+        if (kind == "blocks") v = ((x / 9 + y / 7 + c) % 3) * 90 + v % 9 + (((x * 7 + y * 3) % 23 == 0) ? 60 : 0);
+        bgr[(static_cast<std::size_t>(y) * w + x) * 3 + c] = static_cast<std::uint8_t>(v);
+      }
+    }
+  }
+  return bgr;
+}
+
+TEST(Effects, WholeFrameEffectsMatchTheirPlainVersionsOnOddPictures) {
+  struct Size {
+    int w, h;
+  };
+  // Below, at and above the 21-sample window in each direction, and one a few windows large.
+  const Size kSizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 3}, {5, 20}, {20, 21}, {21, 22},
+                         {23, 13}, {33, 7}, {37, 29}, {67, 45}, {131, 53}};
+  const char* const kKinds[] = {"noise", "narrow", "slope", "blocks"};
+  struct Effect {
+    const char* name;
+    void (*fast)(std::uint8_t*, int, int);
+    void (*plain)(std::vector<std::uint8_t>&, int, int);
+  };
+  const Effect kEffects[] = {
+      {"sepia", ApplySepia, [](std::vector<std::uint8_t>& p, int, int) { PlainSepia(p); }},
+      {"smoothing", ApplySmoothing, PlainSmoothing},
+      {"glow", ApplyGlow, PlainGlow},
+  };
+  std::mt19937 random(2024);
+  for (const Size& size : kSizes) {
+    for (const char* kind : kKinds) {
+      const std::vector<std::uint8_t> picture = TestPicture(kind, size.w, size.h, random);
+      for (const Effect& effect : kEffects) {
+        SCOPED_TRACE(std::string(effect.name) + " " + kind + " " + std::to_string(size.w) + "x" + std::to_string(size.h));
+        std::vector<std::uint8_t> want = picture;
+        effect.plain(want, size.w, size.h);
+        std::vector<std::uint8_t> got = picture;
+        effect.fast(got.data(), size.w, size.h);
+        ASSERT_EQ(got, want);
+      }
+    }
+  }
+}
+
 
 }  // namespace

@@ -1,8 +1,15 @@
 #include "tests/support/AvSession.h"
 
-#include <cstdio>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
 #include "tests/support/TestHome.h"
@@ -10,42 +17,131 @@
 namespace testing_support {
 namespace {
 
-std::string Script() { return std::string(VELMAR_SOURCE_DIR) + "/tests/support/av-session.sh"; }
+namespace sys = platform::sys;
 
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+const std::string kScript = std::string(VELMAR_SOURCE_DIR) + "/tests/support/av-session.sh";
+
+void WriteLittleEndian(std::ofstream& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A 16-bit stereo WAV file of a sine at half of full scale.
+void WriteSineWave(const std::string& path, int frequency, int seconds) {
+  constexpr int kRate = 44100;
+  const std::uint32_t frames = static_cast<std::uint32_t>(kRate * seconds);
+  std::ofstream out(path, std::ios::binary);
+  out.write("RIFF", 4);
+  WriteLittleEndian(out, 36 + frames * 4, 4);
+  out.write("WAVEfmt ", 8);
+  WriteLittleEndian(out, 16, 4);
+  WriteLittleEndian(out, 1, 2);  // PCM
+  WriteLittleEndian(out, 2, 2);
+  WriteLittleEndian(out, kRate, 4);
+  WriteLittleEndian(out, kRate * 4, 4);
+  WriteLittleEndian(out, 4, 2);
+  WriteLittleEndian(out, 16, 2);
+  out.write("data", 4);
+  WriteLittleEndian(out, frames * 4, 4);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    const auto sample = static_cast<std::int16_t>(16384 * std::sin(2 * std::numbers::pi * frequency * i / kRate));
+    WriteLittleEndian(out, static_cast<std::uint16_t>(sample), 2);
+    WriteLittleEndian(out, static_cast<std::uint16_t>(sample), 2);
+  }
 }
 
 }  // namespace
 
-SoundServer::SoundServer() : m_folder(MakeTempDir("sound-server")) {
-  const std::string command = Script() + " start " + Quoted(m_folder.string());
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return;
-  char line[1024];
-  while (std::fgets(line, sizeof line, pipe)) {
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    const std::size_t equals = text.find('=');
-    if (equals != std::string::npos) setenv(text.substr(0, equals).c_str(), text.substr(equals + 1).c_str(), 1);
+int RunToEnd(const std::vector<std::string>& argv, std::string* output) {
+  auto child = sys::ChildProcess::Start(argv, {sys::ChildOutput::Pipe, sys::ChildInput::Null, {}});
+  if (!child) return -1;
+  std::string text;
+  while (child->ReadOutput(text, INFINITE) == sys::ChildProcess::ReadStatus::Data) {
   }
-  m_running = pclose(pipe) == 0;
+  child->Wait(INFINITE);
+  if (output) *output = text;
+  return child->ExitCode().value_or(-1);
+}
+
+std::vector<std::int16_t> DecodeMono(const std::string& path, int sampleRate) {
+  std::string raw;
+  if (RunToEnd({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-ar",
+                std::to_string(sampleRate), "-"},
+               &raw) != 0) {
+    return {};
+  }
+  std::vector<std::int16_t> samples(raw.size() / 2);
+  std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+  return samples;
+}
+
+double ProbeDuration(const std::string& path) {
+  std::string text;
+  if (RunToEnd({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path}, &text) != 0) {
+    return -1;
+  }
+  try {
+    return std::stod(text);
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+namespace {
+
+// Starts the servers in folder; their environment lines, or an error text.
+bool StartServers(const std::string& folder, const std::vector<std::string>& extra, std::string* output) {
+  std::vector<std::string> argv = {kScript, "start", folder};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  return RunToEnd(argv, output) == 0;
+}
+
+// Takes over the KEY=value lines the script prints; the value of DISPLAY.
+std::string ExportEnvironment(const std::string& lines) {
+  std::string display;
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) {
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string name = line.substr(0, equals), value = line.substr(equals + 1);
+    setenv(name.c_str(), value.c_str(), 1);
+    if (name == "DISPLAY") display = value;
+  }
+  return display;
+}
+
+int ReadPid(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  int pid = 0;
+  in >> pid;
+  return pid;
+}
+
+}  // namespace
+
+SoundServer::SoundServer(const std::string& screen) : m_folder(MakeTempDir("sound-server")) {
+  for (const char* name : {"PULSE_SERVER", "DISPLAY"}) {
+    const char* value = std::getenv(name);
+    m_previous.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+  }
+  std::string env;
+  m_running = StartServers(m_folder.string(), screen.empty() ? std::vector<std::string>{} : std::vector{screen}, &env);
+  if (m_running) m_display = ExportEnvironment(env);
 }
 
 SoundServer::~SoundServer() {
-  const std::string command = Script() + " stop " + Quoted(m_folder.string());
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "av-session stop failed\n");
-  unsetenv("PULSE_SERVER");
+  RunToEnd({kScript, "stop", m_folder.string()}, nullptr);
+  for (const auto& [name, value] : m_previous) {
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
 }
 
-int SoundServer::Pid() const {
-  std::ifstream in(m_folder / "pulse.pid");
-  int pid = 0;
-  in >> pid;
-  return m_running ? pid : 0;
-}
+int SoundServer::Pid() const { return m_running ? ReadPid(m_folder / "pulse.pid") : 0; }
+
+int SoundServer::XServerPid() const { return m_running ? ReadPid(m_folder / "xvfb.pid") : 0; }
 
 NoSoundServer::NoSoundServer() {
   const std::filesystem::path nowhere = MakeTempDir("no-sound") / "native";
@@ -53,5 +149,164 @@ NoSoundServer::NoSoundServer() {
 }
 
 NoSoundServer::~NoSoundServer() { unsetenv("PULSE_SERVER"); }
+
+struct AvSession::XConnection {
+  xcb_connection_t* connection = nullptr;
+  xcb_screen_t* screen = nullptr;
+  ~XConnection() {
+    if (connection) xcb_disconnect(connection);
+  }
+};
+
+AvSession& AvSession::Get() {
+  static AvSession session;
+  return session;
+}
+
+AvSession::AvSession() {
+  m_dir = (TestHome() / "av-session").string();
+  std::string env;
+  const std::string screen =
+      std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+  if (!StartServers(m_dir, {screen, std::to_string(getpid())}, &env)) {
+    ADD_FAILURE() << "the test's X and sound servers did not start: " << env;
+    return;
+  }
+  m_display = ExportEnvironment(env);
+  // Nothing may reach the developer's own sound server through its usual places.
+  setenv("XDG_RUNTIME_DIR", (m_dir + "/runtime").c_str(), 1);
+  setenv("PULSE_RUNTIME_PATH", (m_dir + "/pulse").c_str(), 1);
+  unsetenv("PULSE_COOKIE");
+
+  m_x = std::make_unique<XConnection>();
+  m_x->connection = xcb_connect(m_display.c_str(), nullptr);
+  if (xcb_connection_has_error(m_x->connection)) {
+    ADD_FAILURE() << "no connection to the test's X server " << m_display;
+    return;
+  }
+  m_x->screen = xcb_setup_roots_iterator(xcb_get_setup(m_x->connection)).data;
+  m_ok = !m_display.empty();
+}
+
+AvSession::~AvSession() {
+  m_x.reset();
+  if (!m_dir.empty()) RunToEnd({kScript, "stop", m_dir}, nullptr);
+}
+
+int AvSession::Pactl(const std::vector<std::string>& args, std::string* output) const {
+  std::vector<std::string> argv = {"pactl"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunToEnd(argv, output);
+}
+
+std::unique_ptr<AvSession::Tone> AvSession::PlayTone(int frequency) {
+  const std::string file = m_dir + "/sine-" + std::to_string(frequency) + ".wav";
+  if (!std::ifstream(file).good()) WriteSineWave(file, frequency, 60);
+  auto player = sys::ChildProcess::Start({"paplay", "--device", kSink, file}, {sys::ChildOutput::Discard, sys::ChildInput::Null, {}});
+  if (!player) {
+    ADD_FAILURE() << "paplay did not start: " << player.error().text;
+    return nullptr;
+  }
+  auto tone = std::unique_ptr<Tone>(new Tone(std::move(*player)));
+  // The first reader of a fresh sound server waits up to 2 s for the null sink to wake up;
+  // waiting here once keeps that out of what the tests measure.
+  RunToEnd({"sh", "-c", std::string("parec --device=") + kMicrophone + " --latency-msec=10 | head -c 4096 >/dev/null"},
+           nullptr);
+  return tone;
+}
+
+AvSession::Tone::~Tone() {
+  m_player.Kill();
+  m_player.Wait(INFINITE);
+}
+
+void AvSession::ShowPicture(const std::vector<std::uint32_t>& rgb) {
+  xcb_connection_t* c = m_x->connection;
+  const xcb_screen_t* screen = m_x->screen;
+  const int width = screen->width_in_pixels, height = screen->height_in_pixels;
+  ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width) * height);
+  const xcb_pixmap_t pixmap = xcb_generate_id(c);
+  xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root, static_cast<std::uint16_t>(width),
+                    static_cast<std::uint16_t>(height));
+  const xcb_gcontext_t gc = xcb_generate_id(c);
+  xcb_create_gc(c, gc, pixmap, 0, nullptr);
+  // Bands of rows small enough for one request each.
+  const int bandRows = std::max(1, static_cast<int>(xcb_get_maximum_request_length(c) * 4 / 2 / (width * 4)));
+  for (int top = 0; top < height; top += bandRows) {
+    const int rows = std::min(bandRows, height - top);
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<std::uint16_t>(width),
+                  static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(top), 0, screen->root_depth,
+                  static_cast<std::uint32_t>(rows * width * 4),
+                  reinterpret_cast<const std::uint8_t*>(rgb.data() + static_cast<std::size_t>(top) * width));
+  }
+  xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXMAP, &pixmap);
+  xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+  xcb_free_gc(c, gc);
+  xcb_free_pixmap(c, pixmap);
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // the server has drawn it
+}
+
+void AvSession::MovePointer(int x, int y) {
+  xcb_connection_t* c = m_x->connection;
+  xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_x->screen->root, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), 0);
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+void AvSession::SetButton(int button, bool down) {
+  xcb_connection_t* c = m_x->connection;
+  xcb_test_fake_input(c, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(button),
+                      XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+void PaintScreen(const std::string& display, std::uint32_t rgb) {
+  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    ADD_FAILURE() << "no X server " << display;
+    return;
+  }
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  // The pixel value of the colour in the root window's visual.
+  std::uint32_t pixel = 0;
+  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d)) {
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+      if (v.data->visual_id != screen->root_visual) continue;
+      auto scale = [](std::uint32_t value8, std::uint32_t mask) {
+        int shift = 0;
+        while (mask && !((mask >> shift) & 1)) ++shift;
+        const std::uint32_t max = mask >> shift;
+        return ((value8 * max + 127) / 255) << shift;
+      };
+      pixel = scale((rgb >> 16) & 0xFF, v.data->red_mask) | scale((rgb >> 8) & 0xFF, v.data->green_mask) |
+              scale(rgb & 0xFF, v.data->blue_mask);
+    }
+  }
+  xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXEL, &pixel);
+  xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  xcb_disconnect(c);
+}
+
+int DominantFrequency(const std::vector<std::int16_t>& mono, int sampleRate) {
+  int best = 0;
+  double bestPower = -1;
+  for (int f = 50; f <= 5000; f += 10) {
+    const double coefficient = 2 * std::cos(2 * std::numbers::pi * f / sampleRate);
+    double s1 = 0, s2 = 0;
+    for (std::int16_t sample : mono) {
+      const double s0 = sample + coefficient * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    if (power > bestPower) {
+      bestPower = power;
+      best = f;
+    }
+  }
+  return best;
+}
 
 }  // namespace testing_support

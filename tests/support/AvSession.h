@@ -1,28 +1,43 @@
-// A private sound server for the length of a test (tests/support/av-session.sh): started in a
-// fresh folder below the test HOME, reached through PULSE_SERVER in this process's
-// environment, ended (and the variable removed) by the destructor.
+// Private X and sound servers for tests (tests/support/av-session.sh), so that no test ever
+// touches the developer's screen or sound: DISPLAY and PULSE_SERVER point at them while they
+// run. The sound server has a null sink "velmar_null" (the default sink) and a microphone
+// "velmar_mic" that hears what is played into it (the default source).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/sys/ChildProcess.h"
 
 namespace testing_support {
 
+// Servers for the length of one test: started in a fresh folder below the test HOME, ended
+// by the destructor, which gives PULSE_SERVER and DISPLAY back their earlier values.
 class SoundServer {
  public:
-  SoundServer();
+  // screen: the X screen as WIDTHxHEIGHTxDEPTH, empty for the script's default.
+  explicit SoundServer(const std::string& screen = "");
   ~SoundServer();
   SoundServer(const SoundServer&) = delete;
   SoundServer& operator=(const SoundServer&) = delete;
 
   bool Running() const { return m_running; }
-  // The server's process id (for tests that stop and continue it), 0 when not running.
+  // The sound server's process id (for tests that stop and continue it), 0 when not running.
   int Pid() const;
+  // The X server's process id (for tests that end it under a recording).
+  int XServerPid() const;
   const std::filesystem::path& Folder() const { return m_folder; }
+  const std::string& Display() const { return m_display; }
 
  private:
   std::filesystem::path m_folder;
   bool m_running = false;
+  std::string m_display;
+  std::vector<std::pair<std::string, std::optional<std::string>>> m_previous;  // environment to give back
 };
 
 // Removes PULSE_SERVER for its lifetime and points the client at a socket that does not
@@ -32,5 +47,72 @@ class NoSoundServer {
   NoSoundServer();
   ~NoSoundServer();
 };
+
+// The servers of a whole test process, started on first use in the test HOME and kept until
+// the process ends (also when it crashes), for tests that share one desktop.
+class AvSession {
+ public:
+  static constexpr const char* kSink = "velmar_null";
+  static constexpr const char* kSinkMonitor = "velmar_null.monitor";
+  static constexpr const char* kMicrophone = "velmar_mic";
+  static constexpr const char* kMicrophoneDescription = "Test-Microphone";
+  static constexpr int kScreenWidth = 1366;
+  static constexpr int kScreenHeight = 768;
+
+  // The session, started on first use; a test that needs it asserts Ok().
+  static AvSession& Get();
+  ~AvSession();
+
+  bool Ok() const { return m_ok; }
+  const std::string& Display() const { return m_display; }
+
+  // Runs pactl against the session's sound server; the exit code (its output in *output).
+  int Pactl(const std::vector<std::string>& args, std::string* output = nullptr) const;
+
+  // A sine played into the null sink (so the microphone hears it) while the object lives; the
+  // microphone hears it when this returns.
+  class Tone {
+   public:
+    ~Tone();
+    Tone(const Tone&) = delete;
+    Tone& operator=(const Tone&) = delete;
+
+   private:
+    friend class AvSession;
+    explicit Tone(platform::sys::ChildProcess player) : m_player(std::move(player)) {}
+    platform::sys::ChildProcess m_player;
+  };
+  std::unique_ptr<Tone> PlayTone(int frequency);
+
+  // Shows the picture (0xRRGGBB per pixel, top row first, the whole screen) as the desktop.
+  void ShowPicture(const std::vector<std::uint32_t>& rgb);
+  // Moves the pointer and presses or releases a button (1 left, 3 right) as a user would.
+  void MovePointer(int x, int y);
+  void SetButton(int button, bool down);
+
+ private:
+  AvSession();
+  struct XConnection;
+
+  bool m_ok = false;
+  std::string m_dir;
+  std::string m_display;
+  std::unique_ptr<XConnection> m_x;
+};
+
+// Fills the whole screen of that X server with one colour (0xRRGGBB), whatever its depth.
+void PaintScreen(const std::string& display, std::uint32_t rgb);
+
+// Runs a program to its end: its exit code, and what it wrote (output and errors) in *output.
+int RunToEnd(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+// The sound of a media file as mono 16-bit samples at that rate (decoded by the ffmpeg
+// program); empty when it cannot be decoded.
+std::vector<std::int16_t> DecodeMono(const std::string& path, int sampleRate);
+// The length of a media file in seconds as ffprobe reads it; negative when it cannot.
+double ProbeDuration(const std::string& path);
+
+// The strongest frequency of mono 16-bit sound in Hz, to 10 Hz (scanned from 50 to 5000 Hz).
+int DominantFrequency(const std::vector<std::int16_t>& mono, int sampleRate);
 
 }  // namespace testing_support

@@ -1,60 +1,122 @@
 #!/usr/bin/env bash
-# A private PulseAudio sound server with a null sink, for tests that play or record sound.
+# A private X server and sound server for tests and benchmarks, so that nothing touches the
+# developer's own desktop or sound.
 #
-#   av-session.sh start <folder>   starts the server with its runtime files in <folder> and
-#                                  prints the environment that reaches it (KEY=value lines);
-#                                  exits non-zero when the server does not come up in 5 s
-#   av-session.sh stop <folder>    ends the server started for <folder>
-#
-# The server runs as the calling user, loads nothing but a null sink ("velmar_null", the
-# default sink, whose monitor is the default source) and the native protocol socket, and never
-# exits on idle. Nothing outside <folder> is touched.
+#   av-session.sh start <dir> [WxHxDEPTH] [owner-pid]
+#       Starts Xvfb on a free display number and a PulseAudio daemon whose runtime, state and
+#       socket live in <dir>. The daemon has a null sink "velmar_null" (the default sink) and a
+#       microphone "velmar_mic" that hears what is played into that sink (the default source).
+#       Writes <dir>/env (DISPLAY=..., PULSE_SERVER=...), one assignment per line, and prints
+#       it. With an owner pid, both servers stop by themselves when that process ends.
+#   av-session.sh stop <dir>
+#       Stops both servers.
+#   av-session.sh run [WxHxDEPTH] -- <command...>
+#       Starts a session in a temporary folder, runs the command in it and stops it again.
 set -euo pipefail
 
-command=${1:?start or stop}
-folder=${2:?runtime folder}
-pidfile="$folder/pulse.pid"
+die() { echo "av-session: $*" >&2; exit 1; }
 
-case "$command" in
-  start)
-    mkdir -p "$folder/runtime" "$folder/state"
-    chmod 700 "$folder/runtime"
-    export XDG_RUNTIME_DIR="$folder/runtime"
-    export PULSE_RUNTIME_PATH="$folder/runtime/pulse"
-    export PULSE_STATE_PATH="$folder/state"
-    export HOME="$folder"
-    pulseaudio --daemonize=no --exit-idle-time=-1 -n --disable-shm=yes --use-pid-file=no \
-      --load="module-null-sink sink_name=velmar_null" \
-      --load="module-native-protocol-unix auth-anonymous=1" \
-      --log-target=file:"$folder/pulse.log" </dev/null >/dev/null 2>&1 &
-    echo $! >"$pidfile"
-    for _ in $(seq 1 100); do
-      if [ -S "$PULSE_RUNTIME_PATH/native" ]; then
-        echo "PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native"
-        echo "PULSE_RUNTIME_PATH=$PULSE_RUNTIME_PATH"
-        echo "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"
-        exit 0
-      fi
-      sleep 0.05
-    done
-    kill "$(cat "$pidfile")" 2>/dev/null || true
-    echo "av-session: pulseaudio did not start (see $folder/pulse.log)" >&2
-    exit 1
-    ;;
-  stop)
-    [ -f "$pidfile" ] || exit 0
-    pid=$(cat "$pidfile")
-    kill -CONT "$pid" 2>/dev/null || true
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 50); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.05
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-    rm -f "$pidfile"
-    ;;
-  *)
-    echo "usage: av-session.sh start|stop <folder>" >&2
-    exit 2
-    ;;
+start() {
+  local dir=$1 screen=${2:-1280x720x24} owner=${3:-}
+  mkdir -p "$dir/pulse" "$dir/runtime"
+  chmod 700 "$dir/runtime"
+
+  rm -f "$dir/display"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset +extension MIT-SHM \
+    3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+  echo $! >"$dir/xvfb.pid"
+
+  cat >"$dir/pulse/session.pa" <<EOF
+load-module module-native-protocol-unix socket=$dir/pulse/native auth-anonymous=1
+load-module module-null-sink sink_name=velmar_null rate=44100 channels=2 sink_properties=device.description=Test-Speakers
+load-module module-remap-source source_name=velmar_mic master=velmar_null.monitor source_properties=device.description=Test-Microphone
+set-default-sink velmar_null
+set-default-source velmar_mic
+EOF
+  HOME="$dir" XDG_RUNTIME_DIR="$dir/runtime" PULSE_RUNTIME_PATH="$dir/pulse" PULSE_STATE_PATH="$dir/pulse" \
+    pulseaudio -n -F "$dir/pulse/session.pa" --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    --disable-shm=yes --log-target="file:$dir/pulse/pulse.log" >/dev/null 2>&1 &
+  echo $! >"$dir/pulse.pid"
+
+  local display="" i
+  for i in $(seq 100); do
+    display=$(tr -d '\n' <"$dir/display" 2>/dev/null || true)
+    [ -n "$display" ] && break
+    sleep 0.05
+  done
+  [ -n "$display" ] || { stop "$dir"; die "Xvfb did not start (see $dir/xvfb.log)"; }
+
+  for i in $(seq 100); do
+    PULSE_SERVER="unix:$dir/pulse/native" pactl info >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  PULSE_SERVER="unix:$dir/pulse/native" pactl info >/dev/null 2>&1 ||
+    { stop "$dir"; die "PulseAudio did not start (see $dir/pulse/pulse.log)"; }
+
+  # An idle null sink wakes only every 2 s, so the first reader after a quiet spell waits that
+  # long for sound; one reader that never stops keeps it working in 10 ms steps.
+  PULSE_SERVER="unix:$dir/pulse/native" parec --device=velmar_null.monitor --latency-msec=10 \
+    </dev/null >/dev/null 2>&1 &
+  echo $! >"$dir/keeper.pid"
+
+  printf 'DISPLAY=:%s\nPULSE_SERVER=unix:%s/pulse/native\n' "$display" "$dir" >"$dir/env"
+
+  if [ -n "$owner" ]; then
+    # Ends both servers when the owner goes, also when it crashed and never called stop.
+    (
+      trap '' HUP
+      while running "$owner" && [ -f "$dir/env" ]; do sleep 0.5; done
+      stop "$dir"
+    ) </dev/null >/dev/null 2>&1 &
+  fi
+  cat "$dir/env"
+}
+
+# Whether the process still runs; one that ended but waits for its parent to collect it counts
+# as ended (its parent, the shell that started it, is gone by then).
+running() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+stop_pid() {
+  local file=$1 pid i
+  [ -f "$file" ] || return 0
+  pid=$(cat "$file")
+  rm -f "$file"
+  kill "$pid" 2>/dev/null || return 0
+  for i in $(seq 100); do
+    running "$pid" || return 0
+    sleep 0.02
+  done
+  kill -9 "$pid" 2>/dev/null || true
+}
+
+stop() {
+  local dir=$1
+  rm -f "$dir/env"
+  stop_pid "$dir/keeper.pid"
+  stop_pid "$dir/pulse.pid"
+  stop_pid "$dir/xvfb.pid"
+}
+
+run() {
+  local screen=1280x720x24
+  if [ "${1:-}" != "--" ]; then screen=$1; shift; fi
+  [ "${1:-}" = "--" ] || die "usage: av-session.sh run [WxHxDEPTH] -- command..."
+  shift
+  session_dir=$(mktemp -d "${TMPDIR:-/tmp}/velmar-av-XXXXXX")
+  trap 'stop "$session_dir"; rm -rf "$session_dir"' EXIT
+  start "$session_dir" "$screen" >/dev/null
+  local line
+  while IFS= read -r line; do export "${line?}"; done <"$session_dir/env"
+  "$@"
+}
+
+case "${1:-}" in
+  start) shift; [ $# -ge 1 ] || die "usage: av-session.sh start <dir> [WxHxDEPTH] [owner-pid]"; start "$@" ;;
+  stop) shift; [ $# -eq 1 ] || die "usage: av-session.sh stop <dir>"; stop "$1" ;;
+  run) shift; run "$@" ;;
+  *) die "usage: av-session.sh start|stop|run ..." ;;
 esac

@@ -1,0 +1,265 @@
+// The start-up of the main program, step by step in the order the program depends on.
+#include <cstdlib>
+#include <string>
+
+#include "board/CameraDevices.h"
+#include "board/DisplayAdapters.h"
+#include "core/ConfigKeys.h"
+#include "core/FileUtils.h"
+#include "core/Log.h"
+#include "core/MediaFileNames.h"
+#include "core/SideProcesses.h"
+#include "core/SqliteDb.h"
+#include "core/SystemMonitor.h"
+#include "core/SystemProbes.h"
+#include "core/SystemUtils.h"
+#include "core/app/OtherInstances.h"
+#include "core/app/StartupRules.h"
+#include "core/app/UnsavedRecordings.h"
+#include "core/app/VelmarWeiKeApp.h"
+#include "mainwnd/MainFrame.h"
+#include "media/Tramino.h"
+#include "platform/base/Thread.h"
+#include "platform/sys/Folders.h"
+#include "record/RecordController.h"
+#include "record/RecordFolders.h"
+#include "record/RecordServices.h"
+#include "skin/ZBSkinLoader.h"
+
+namespace {
+
+const std::string kSeparator(98, '=');
+
+// The processes of the suite's helpers that a new start finds left over from an earlier run.
+constexpr const char* kLeftoverHelpers[] = {"VelmarUpdate.exe", "VelmarCam.exe", "record.exe", "obs32.exe"};
+
+void RaiseWindow(HWND window) {
+  if (CWnd* wnd = CWnd::FromHandle(window)) {
+    wnd->SetForegroundWindow();
+    wnd->SetFocus();
+  }
+}
+
+bool IsListVideoExtension(std::string_view extension) { return IsListVideoExt(extension) != FALSE; }
+
+std::string TrimmedRight(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+void CVelmarWeiKeApp::EndStart(bool deleteGuard) {
+  if (deleteGuard) m_pSingleInstance.reset();
+  // The process ends here, as a process that never ran: nothing of the framework's exit runs.
+  std::_Exit(0);
+}
+
+BOOL CVelmarWeiKeApp::InitInstance() {
+  // The log goes to the data folder; a folder that does not exist yet is not made for it.
+  LogInit(GetDataFolder(FolderCreation::No));
+  RefreshUsbDevices();
+
+  // "-e" ends the suite's side programs, for an uninstaller or updater, and nothing else.
+  if (m_commandLine == "-e") {
+    for (const char* program : kLeftoverHelpers) KillProcessesByName(program);
+    KillProcessesByName("Tarvix.exe");
+    EndStart(false);
+  }
+
+  // Another instance shows its window: the user works there; this start ends silently.
+  if (FindWindowedInstance()) EndStart(false);
+
+  DetectLanguage();
+
+  m_pSingleInstance = std::make_unique<CSingleInstance>();
+  if (!m_pSingleInstance->IsAnotherRunning()) {
+    for (const char* program : kLeftoverHelpers) KillProcessesByName(program);
+  } else if (FindWindowedInstance()) {
+    // The running instance got its window meanwhile: it acts on this command line instead.
+    if (!m_commandLine.empty()) {
+      CCmdSend sender;
+      sender.Send(m_commandLine);
+    }
+    m_pSingleInstance.reset();
+    return FALSE;
+  }
+
+  CRecordController& recorder = GetRecordController();
+  if (!IsObsUsable()) recorder.m_engineChoice = kEngineNormal;
+
+  // COM and the common controls have no counterpart: the toolkit needs no initialisation
+  // beyond the UI runtime that runs already.
+  CWinApp::InitInstance();
+
+  LogInfo("当前软件版本: %s", kAppVersionText);
+  std::string cpuName, cpuType;
+  GetCpuInfo(cpuName, cpuType, m_startupFacts.cpuCount, m_startupFacts.cpuMhz);
+  LogInfo("主程序  ：%s %d核 %.02fGHz", cpuName.c_str(), m_startupFacts.cpuCount, m_startupFacts.cpuMhz / 1000.0);
+  double virtualGb = 0;
+  GetMemoryInfo(m_startupFacts.physicalGb, virtualGb);
+  LogInfo("主程序  ：物理内存:%.02fGB 虚拟内存:%.02fGB", m_startupFacts.physicalGb, virtualGb);
+  LogInfo("主程序  ：Velmar微课软件启动");
+
+  // Windows 7's Aero state and the Windows 10 compatibility layer for OBS are Windows
+  // matters: desktop composition is the window manager's business here, and the OBS build
+  // needs no compatibility setting. Nothing is checked or set.
+
+  LogInfo("主程序  ：结束多余进程");
+  KillOtherInstances();
+
+  LogInfo("主程序  ：初始化网络通讯");
+  // A server that does not start leaves the program without the portrait key and OBS's
+  // reports; nothing else depends on it.
+  SetSocketProtocol(&m_socket);
+  (void)m_socket.Start(kSocketPort);
+
+  LogInfo("主程序  ：初始化皮肤");
+  if (!LoadSkin()) {
+    Log(kLogError, "主程序  ：加载资源失败");
+    LogInfo("%s", kSeparator.c_str());
+    ShowMessageBox(MB_ICONERROR, "Error！");
+    EndStart(true);
+  }
+  // The file-name checks answer in the skin's language from now on.
+  SetNameCheckMessages([](const std::string& key) { return ::GetSkinText(key); });
+
+  LogInfo("主程序  ：初始化OLE");
+  // OLE, the control container, the registry key and the framework's menu, keyboard and
+  // tooltip managers have no counterpart: drag and drop and tooltips are the UI layer's own.
+
+  LogInfo("主程序  ：初始化打开配置文件");
+  if (!GetSqliteDb().Open()) {
+    Log(kLogError, "主程序  ：打开数据库配置文件失败 %s", GetConfigDbPath().c_str());
+    ShowMessageBox(MB_ICONERROR, "Open DB Failed！");
+    EndStart(true);
+  }
+
+  LogInfo("主程序  ：初始化手写板");
+  ChoosePenTablet();
+
+  LogInfo("主程序  ：检测上次程序退出状态");
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  if (IsTooSoonAfterExit(GetLastExitTime(), now)) {
+    Log(kLogError, "主程序  ：距离上次启动时间太短！");
+    LogInfo("%s", kSeparator.c_str());
+    // Refused silently, the start would look like a program that does not start at all.
+    ShowInfo(::GetSkinText("str_msg_start_too_soon"));
+    EndStart(true);
+  }
+
+  if (!IsInstallPathAscii(platform::sys::ProgramFolder().string())) {
+    ShowMessageBox(MB_OK, "%s", ::GetSkinText("str_msg_install_path_error").c_str());
+    return FALSE;
+  }
+
+  LogInfo("主程序  ：初始化素材列表");
+  m_materialIndexThread = platform::StartThread("material-index", [](std::stop_token) { MaterialIndexThread(nullptr); });
+
+  StoreConfigDefaults();
+  const std::string angle = GetSqliteDb().GetConfig(kCfgDefaultAngle);
+  m_defaultRotation = angle.empty() ? kNoDefaultAngle : StoredInt(angle);
+  if (const auto save = GetSaveFolder(); !save.empty()) CreateFolder(save / "Output");
+
+  m_recorderStopPath = platform::sys::ProgramFolder() / "Quorbel";
+  m_recorderPath = platform::sys::ProgramFolder() / "Tarvix";
+
+  StoreMissingEffectDefaults();
+
+  LogInfo("主程序  ：初始化视频库");
+  Tramino_InitLib();
+  if (Tramino_InitLib() != 0) LogInfo("主程序  ：加载视频库失败！");
+
+  LogInfo("主程序  ：初始化配置文件");
+  ApplyStoredRecordQuality(recorder, GetSqliteDb().GetConfig(kCfgRecordQuality),
+                           GetSqliteDb().GetConfig(kCfgRecordFrameRate));
+
+  LogInfo("主程序  ：加载界面");
+  LoadRahmenSets();
+
+  if (WasLastExitClean()) {
+    if (const auto work = GetRecorderWorkFolder(); !work.empty()) DeleteFolderTree(work);
+  } else {
+    RepairUnsavedRecordings();
+  }
+
+  if (GetSqliteDb().GetConfig(kCfgRecordMode) == kRecordModeFfmpeg) {
+    recorder.m_engineChoice = kEngineNormal;
+    LogInfo("主程序  ：默认录制模式：普通模式");
+  } else {
+    LogInfo("主程序  ：默认录制模式：增强模式");
+  }
+
+  // From here on a run that does not end cleanly counts as a crash at the next start.
+  SetExitState(FALSE);
+  m_runStarted = true;
+
+  LogInfo("主程序  ：创建主界面");
+  m_pMainFrame.reset(new (std::nothrow) CMainFrame(m_pSkinLoader.get(), "main"));
+  if (!m_pMainFrame) {
+    Log(kLogError, "主程序  ：创建主程序失败！");
+    LogInfo("%s", kSeparator.c_str());
+    ShowError("Init Failed");
+    EndStart(true);
+  }
+  m_pMainWnd = m_pMainFrame.get();
+
+  LogInfo("主程序  ：创建主界面工具");
+  if (!m_pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
+    Log(kLogError, "主程序  ：加载主程序失败！");
+    LogInfo("%s", kSeparator.c_str());
+    ShowError("Init Failed");
+    EndStart(false);
+  }
+  m_pMainFrame->SetWindowText(TrimmedRight(::GetSkinText("str_title")));
+  m_mainWindow.store(m_pMainFrame->m_hWnd);
+  m_bottomBar.store(m_pMainFrame->GetBottomWnd().m_hWnd);
+
+  m_pMainFrame->ShowWindow(SW_SHOWMAXIMIZED);
+  m_pMainFrame->UpdateWindow();
+  SetForegroundWindowRaiser(RaiseWindow);
+  ForceForegroundWindow(m_pMainFrame->m_hWnd);
+
+  SwitchCameraLightAndPortraitOff();
+
+  Listen();
+
+  ApplyStoredRecordFlags(recorder, GetSqliteDb().GetConfig(kCfgRecordMouse), GetSqliteDb().GetConfig(kCfgRecordSpeaker),
+                         GetSqliteDb().GetConfig(kCfgRecordPhone), GetSqliteDb().GetConfig(kCfgRecordVolume));
+  recorder.PrepareRecorder();
+
+  // A VelmarDog of an earlier run would speak to a program that is gone: it starts afresh.
+  KillProcessesByName("VelmarDog.exe");
+  StartDog();
+  m_dogKeeper = std::make_unique<DogKeeper>();
+  m_dogKeeper->Start();
+
+  LogInfo("主程序  ：Velmar微课程序开始工作...");
+
+  AddStartupWarnings();
+  return TRUE;
+}
+
+void CVelmarWeiKeApp::AddStartupWarnings() {
+  // The theme warning and its "current_date" note follow the Aero state, which is never off
+  // here.
+  m_startupFacts.hasSpeaker = HasDefaultRenderEndpoint() != FALSE;
+  m_startupFacts.appliedMicVolume = GetRecordController().m_micVolume;
+  if (const auto save = GetSaveFolder(); !save.empty()) {
+    m_startupFacts.recordedVideos = CountRecordedVideos(save, IsListVideoExtension);
+  }
+  std::vector<platform::sys::DisplayAdapter> adapters;
+  EnumDisplayAdapters(adapters);
+  m_startupFacts.displayAdapters = static_cast<int>(adapters.size());
+
+  SystemMonitor::Options options;
+  options.saveFolder = [] { return GetSaveFolder(); };
+  m_monitor = std::make_unique<SystemMonitor>(*this, std::move(options));
+  for (const WarningId warning : ChooseStartupWarnings(m_startupFacts)) {
+    // The monitor starts before the adapter warning, which comes last.
+    if (warning == kWarningMoreAdapters) m_monitor->Start();
+    AddStartupWarning(*this, warning);
+  }
+  m_monitor->Start();
+}

@@ -1,0 +1,404 @@
+#include "media/src/ScrnCapture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/samplefmt.h>
+}
+
+#include "media/src/ApiLock.h"
+#include "media/src/EngineClock.h"
+#include "media/src/EngineLog.h"
+#include "media/src/PixelFormat.h"
+#include "platform/av/ScreenGrabber.h"
+#include "platform/base/Thread.h"
+
+namespace tramino {
+namespace {
+
+constexpr COLORREF kGreen = 0x00FF00;
+constexpr COLORREF kBlue = 0xFF0000;
+constexpr COLORREF kRed = 0x0000FF;
+constexpr int kDefaultFps = 20;
+constexpr int kFirstFrameMs = 40;
+constexpr std::int64_t kLongGapMs = 1000;
+// A microphone that has not delivered anything by then no longer holds the pictures back.
+constexpr std::int64_t kMicrophoneWaitMs = 3000;
+constexpr auto kClockPoll = std::chrono::milliseconds(5);
+
+int RoundUp16(int value) { return (value + 15) / 16 * 16; }
+
+platform::av::ScreenGrabber::Size DesktopSize() {
+  auto size = platform::av::ScreenGrabber::ScreenSize();
+  return size ? *size : platform::av::ScreenGrabber::Size{};
+}
+
+}  // namespace
+
+CScrnCapture::CScrnCapture() {
+  const auto desktop = DesktopSize();
+  m_params.w = desktop.width;
+  m_params.h = desktop.height;
+  m_params.drawCursor = 0;
+  m_params.recordAudio = 1;
+  m_params.micDevice = -1;
+  m_params.micVolume = -1;
+  m_params.haloColor = kGreen;
+  m_params.haloColorLeft = kBlue;
+  m_params.haloColorRight = kRed;
+  m_params.outWidth = RoundUp16(desktop.width);
+  m_params.outHeight = RoundUp16(desktop.height);
+  m_params.fps = kDefaultFps;
+  m_params.bitRate = 0;
+}
+
+CScrnCapture::~CScrnCapture() { StopCapture(); }
+
+int CScrnCapture::SetOutput(const OutVParam* params, std::int32_t quality, bool) {
+  if (!params) return TRAMINO_E_ARGUMENT;
+  const OutVParam& p = *params;
+  m_params.x = p.x;
+  m_params.y = p.y;
+  m_params.w = p.w;
+  m_params.h = p.h;
+  m_params.drawCursor = p.drawCursor;
+  m_params.recordAudio = p.recordAudio;
+  m_params.micDevice = p.micDevice;
+  m_params.haloColor = p.haloColor;
+  m_params.haloColorLeft = p.haloColorLeft;
+  m_params.haloColorRight = p.haloColorRight;
+  m_params.outWidth = p.outWidth != 0 ? p.outWidth : p.w;
+  m_params.outHeight = p.outHeight != 0 ? p.outHeight : p.h;
+  if (p.fps < 1 || p.fps > 60) {
+    LogLine(kLogError, "Capture frame rate(%d) not range(0, 100].", p.fps);
+    return TRAMINO_E_ARGUMENT;
+  }
+  m_params.fps = p.fps;
+  m_quality = quality;
+  m_params.bitRate = p.bitRate;
+  m_params.micVolume = p.micVolume;
+  if (p.w <= 0 || p.h <= 0) {
+    const auto desktop = DesktopSize();
+    m_params.x = m_params.y = 0;
+    m_params.w = m_params.outWidth = desktop.width;
+    m_params.h = m_params.outHeight = desktop.height;
+  } else {
+    LogLine(kLogDebug, "Scrn size(%dx%d).", p.w, p.h);
+    m_params.w = p.w / 4 * 4;
+    m_params.h = p.h / 4 * 4;
+  }
+  m_params.outWidth = RoundUp16(m_params.outWidth);
+  m_params.outHeight = RoundUp16(m_params.outHeight);
+  return TRAMINO_OK;
+}
+
+int CScrnCapture::SetOutputFile(std::int32_t containerType, const char* path) {
+  if (!path) {
+    m_path.clear();
+    LogLine(kLogError, "SetOutputFile is  NULL .");
+    return -1;
+  }
+  m_containerType = containerType;
+  m_path = path;
+  return TRAMINO_OK;
+}
+
+int CScrnCapture::SetAEffect(int effect) {
+  m_audioEffect = effect;
+  return TRAMINO_OK;
+}
+
+int CScrnCapture::GetAEffect(std::int32_t* effect) {
+  if (!effect) return TRAMINO_E_ARGUMENT;
+  *effect = m_audioEffect;
+  return TRAMINO_OK;
+}
+
+int CScrnCapture::Run(const void*, bool, int, bool, int) { return StartCapture(); }
+
+int CScrnCapture::Pause(bool on) {
+  if (on) {
+    if (m_paused) return TRAMINO_OK;
+    m_pauseStartMs = NowMs();
+    m_paused = true;
+    return TRAMINO_OK;
+  }
+  // The pause is counted before pictures flow again, so none gets the paused time.
+  if (m_pauseStartMs > 0) m_pausedTotalMs += NowMs() - m_pauseStartMs;
+  m_pauseStartMs = 0;
+  m_paused = false;
+  return TRAMINO_OK;
+}
+
+int CScrnCapture::Stop(int) {
+  StopCapture();
+  std::lock_guard guard(m_finishLock);
+  return m_failure;
+}
+
+int CScrnCapture::StartCapture() {
+  StopCapture();
+  m_paused = false;
+  m_pauseStartMs = 0;
+  m_pausedTotalMs = 0;
+  m_startTimeMs = -1;
+  m_lastFrameMs = -1;
+  m_audioSamples = 0;
+  {
+    std::lock_guard guard(m_finishLock);
+    m_failure = 0;
+  }
+  if (m_params.w <= 0 || m_params.h <= 0 || m_params.outWidth <= 0 || m_params.outHeight <= 0) {
+    return TRAMINO_E_ARGUMENT;
+  }
+
+  auto grabber = platform::av::ScreenGrabber::Open();
+  if (!grabber) {
+    LogLine(kLogError, "Create screen dc error(%d).", grabber.error().code);
+    LogLine(kLogError, "screen: %s", grabber.error().text.c_str());
+    return kScreenUnavailable;
+  }
+  m_grabber = std::move(*grabber);
+  switch (m_grabber->BitsPerPixel()) {
+    case 32: m_frameInfo.format = kPixBgra; break;
+    case 24: m_frameInfo.format = kPixRgb24; break;
+    case 16: m_frameInfo.format = kPixRgb555; break;
+    default:
+      LogLine(kLogError, "GetDeviceCaps BITSPIXEL(%d) not support.", m_grabber->BitsPerPixel());
+      StopCapture();
+      return kScreenUnavailable;
+  }
+  m_convert565 = m_grabber->BitsPerPixel() == 16 && m_grabber->Is565();
+  m_frameInfo.frameNumber = 0;
+  m_frameInfo.width = m_params.outWidth;
+  m_frameInfo.height = m_params.outHeight;
+  m_frameInfo.framePeriodMs = 0;
+
+  const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(m_params.outWidth) * (m_grabber->BitsPerPixel() / 8);
+  try {
+    m_pixels.assign(static_cast<std::size_t>(rowBytes) * m_params.outHeight, 0);
+  } catch (const std::bad_alloc&) {
+    StopCapture();
+    return TRAMINO_E_ALLOC;
+  }
+  // Stored bottom row first, as the writer reads packed pictures; drawn on from the top.
+  m_view = {m_pixels.data() + (m_params.outHeight - 1) * rowBytes, -rowBytes, m_params.outWidth, m_params.outHeight,
+            m_frameInfo.format};
+  // The captured area sits in the middle of the picture, unscaled; a picture smaller than the
+  // area shows the area's middle.
+  m_grabX = m_params.x;
+  m_grabY = m_params.y;
+  m_grabWidth = m_params.w;
+  m_grabHeight = m_params.h;
+  m_offsetX = (m_params.outWidth - m_params.w) / 2;
+  m_offsetY = (m_params.outHeight - m_params.h) / 2;
+  if (m_offsetX < 0) {
+    m_grabX -= m_offsetX;
+    m_grabWidth = m_params.outWidth;
+    m_offsetX = 0;
+  }
+  if (m_offsetY < 0) {
+    m_grabY -= m_offsetY;
+    m_grabHeight = m_params.outHeight;
+    m_offsetY = 0;
+  }
+
+  m_writer = std::make_unique<CMediaWriter>(CImgConvert::Stretch::Keep);
+  if (const int code = m_writer->Open(m_containerType, m_params.outWidth, m_params.outHeight, m_params.fps, m_quality,
+                                      m_path, m_params.bitRate, m_params.recordAudio != 0);
+      code != TRAMINO_OK) {
+    StopCapture();
+    return code;
+  }
+  m_writer->SetAudioPtsFromSamples(true);
+  {
+    std::lock_guard guard(m_finishLock);
+    m_finished = false;
+  }
+
+  m_audioReady = true;
+  m_videoWaiting = false;
+  int sampleFormat = -1, channels = 0, rate = 0, frameSamples = 0;
+  if (m_params.recordAudio && m_writer->GetAudioFormat(&sampleFormat, &channels, &rate, &frameSamples)) {
+    m_audioRate = rate;
+    m_audioFrameSamples = frameSamples;
+    m_soundIn = std::make_unique<CSoundIn>();
+    m_soundIn->SetTargetFormat(sampleFormat, channels, rate, frameSamples);
+    m_soundIn->SetAudioEffect(m_audioEffect);
+    m_soundIn->SetBlockCallback(&CScrnCapture::OnAudioBlock, this);
+    const int deviceFormat =
+        av_get_bytes_per_sample(ToAvSampleFormat(sampleFormat)) == 1 ? TRAMINO_SAMPLE_U8 : TRAMINO_SAMPLE_S16;
+    int code = m_soundIn->StartMic(m_params.micDevice, channels, rate, deviceFormat, m_params.micVolume);
+    if (code != TRAMINO_OK) {
+      int ownChannels = 0, ownRate = 0, ownFormat = 0;
+      if (!CSoundIn::GetWaveFmt(m_params.micDevice, &ownChannels, &ownRate, &ownFormat)) {
+        StopCapture();
+        return kMicNotStarted;
+      }
+      code = m_soundIn->StartMic(m_params.micDevice, ownChannels, ownRate, ownFormat, m_params.micVolume);
+      if (code != TRAMINO_OK) {
+        StopCapture();
+        return code;
+      }
+    }
+    m_audioReady = false;
+  }
+
+  try {
+    m_thread = platform::StartThread("scrn-capture", [this](std::stop_token stop) { CaptureLoop(stop); });
+  } catch (const std::system_error& e) {
+    LogLine(kLogError, "start ThreadCapture error(%d).", e.code().value());
+    StopCapture();
+    return TRAMINO_E_THREAD;
+  }
+  return TRAMINO_OK;
+}
+
+void CScrnCapture::StopCapture() {
+  m_thread.request_stop();
+  JoinOutsideApiLock(m_thread);
+  FinishRecording();
+  m_grabber.reset();
+  m_pixels.clear();
+  m_pixels.shrink_to_fit();
+}
+
+int CScrnCapture::FinishRecording() {
+  std::lock_guard guard(m_finishLock);
+  if (m_finished) return TRAMINO_OK;
+  m_finished = true;
+  // The microphone pushes into the writer: it stops first.
+  if (m_soundIn) m_soundIn->StopMic();
+  m_soundIn.reset();
+  int code = TRAMINO_OK;
+  if (m_writer) code = m_writer->Close(CMediaWriter::CloseMode::Finish);
+  m_writer.reset();
+  if (m_failure == TRAMINO_OK) m_failure = code;
+  return code;
+}
+
+bool CScrnCapture::StartClockOnce() {
+  const std::int64_t now = std::max<std::int64_t>(NowMs(), 1);
+  std::int64_t unset = -1;
+  if (!m_startTimeMs.compare_exchange_strong(unset, now)) return false;
+  if (m_soundIn) m_soundIn->SetStartMs(now);
+  return true;
+}
+
+bool CScrnCapture::WaitForClock(std::stop_token stop) {
+  const std::int64_t waitingSince = NowMs();
+  while (m_startTimeMs <= 0) {
+    if (stop.stop_requested()) return false;
+    m_videoWaiting = true;
+    if (m_audioReady && m_startTimeMs == -1) {
+      StartClockOnce();
+    } else if (NowMs() - waitingSince > kMicrophoneWaitMs) {
+      LogLine(kLogError, "the microphone delivered nothing for %lld ms; recording starts without waiting for it.",
+              static_cast<long long>(kMicrophoneWaitMs));
+      StartClockOnce();
+    } else {
+      std::this_thread::sleep_for(kClockPoll);
+    }
+  }
+  return true;
+}
+
+void CScrnCapture::CaptureLoop(std::stop_token stop) {
+  if (!WaitForClock(stop)) return;
+  using Clock = std::chrono::steady_clock;
+  const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(
+      1000.0 / m_params.fps));
+  // Frames are due on a fixed grid, so the rate holds exactly instead of drifting by the
+  // rounding of the interval and the time each frame takes.
+  Clock::time_point due = Clock::now();
+  while (!stop.stop_requested()) {
+    if (m_paused) {
+      std::this_thread::sleep_for(kClockPoll);
+      due = Clock::now();
+      continue;
+    }
+    if (const int code = CaptureFrame(NowMs()); code != TRAMINO_OK) {
+      {
+        std::lock_guard guard(m_finishLock);
+        m_failure = code;
+      }
+      // What was recorded so far is kept in a finished file.
+      FinishRecording();
+      return;
+    }
+    due += interval;
+    const Clock::time_point now = Clock::now();
+    if (due + interval < now) due = now;  // far behind: no burst of frames to catch up
+    std::this_thread::sleep_until(std::max(due, now + std::chrono::milliseconds(1)));
+  }
+}
+
+int CScrnCapture::CaptureFrame(std::int64_t nowMs) {
+  const int bytesPerPixel = m_grabber->BitsPerPixel() / 8;
+  std::uint8_t* area = m_view.top + m_offsetY * m_view.stride + static_cast<std::ptrdiff_t>(m_offsetX) * bytesPerPixel;
+  if (auto grabbed = m_grabber->Grab(m_grabX, m_grabY, m_grabWidth, m_grabHeight, area, m_view.stride); !grabbed) {
+    LogLine(kLogError, "StretchBlt error(%d) of scrn.", grabbed.error().code);
+    LogLine(kLogError, "screen: %s", grabbed.error().text.c_str());
+    return kScreenUnavailable;
+  }
+  if (m_convert565) ConvertTo555(area);
+
+  // Read every frame, so that button events never pile up on the connection.
+  const platform::av::ScreenGrabber::Buttons buttons = m_grabber->PointerButtons();
+  if (m_params.drawCursor) {
+    const platform::av::ScreenGrabber::Cursor& cursor = m_grabber->ReadCursor();
+    CursorPlacement placement;
+    placement.hotX = cursor.x - m_grabX + m_offsetX;
+    placement.hotY = cursor.y - m_grabY + m_offsetY;
+    placement.halo = HaloColour(m_params, buttons.left, buttons.right);
+    placement.clipLeft = m_offsetX;
+    placement.clipTop = m_offsetY;
+    placement.clipRight = m_offsetX + m_grabWidth;
+    placement.clipBottom = m_offsetY + m_grabHeight;
+    DrawCursor(m_view, cursor, placement);
+  }
+
+  // The engine's clock starts at 0 and the recording's clock at 1 at the earliest, so the first
+  // picture can come a millisecond "early"; times never go below 0.
+  std::int64_t pts = std::max<std::int64_t>(nowMs - m_startTimeMs, 0);
+  const std::int64_t paused = m_pausedTotalMs;
+  if (pts > paused) pts -= paused;
+  const std::int64_t gap = nowMs - m_lastFrameMs;
+  m_frameInfo.durationMs = m_lastFrameMs < 0 || gap > kLongGapMs ? kFirstFrameMs : static_cast<int>(gap);
+  m_lastFrameMs = nowMs;
+  m_frameInfo.ptsMs = static_cast<int>(pts);
+  return m_writer->PushFrame(m_frameInfo, m_pixels.data(), static_cast<int>(m_pixels.size()),
+                             CMediaWriter::FillSilence::No, CMediaWriter::Chroma::UV);
+}
+
+void CScrnCapture::ConvertTo555(std::uint8_t* area) {
+  for (int row = 0; row < m_grabHeight; ++row) {
+    std::uint8_t* p = area + row * m_view.stride;
+    for (int col = 0; col < m_grabWidth; ++col, p += 2) {
+      std::uint16_t v;
+      std::memcpy(&v, p, 2);
+      v = static_cast<std::uint16_t>((v & 0xF800) >> 1 | (v & 0x07C0) >> 1 | (v & 0x001F));
+      std::memcpy(p, &v, 2);
+    }
+  }
+}
+
+void CScrnCapture::OnAudioBlock(FrameInfo* info, const std::uint8_t* data, int bytes, void* user) {
+  auto* self = static_cast<CScrnCapture*>(user);
+  if (self->m_startTimeMs <= 0) {
+    self->m_audioReady = true;
+    if (self->m_videoWaiting && self->m_startTimeMs == -1) self->StartClockOnce();
+    return;
+  }
+  if (self->m_paused) return;
+  // Sound runs on its own sample count, which a pause stops like the pictures' clock; the
+  // blocks' times follow it so that the writer interleaves both streams by the same time.
+  FrameInfo block = *info;
+  block.ptsMs = static_cast<int>(self->m_audioSamples * 1000 / std::max(self->m_audioRate, 1));
+  self->m_audioSamples += self->m_audioFrameSamples;
+  self->m_writer->PushFrame(block, data, bytes, CMediaWriter::FillSilence::No, CMediaWriter::Chroma::VU);
+}
+
+}  // namespace tramino

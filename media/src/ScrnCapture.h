@@ -1,0 +1,110 @@
+// CScrnCapture: the screen recorder (instance type 2). Records a rectangle of the desktop,
+// optionally with the mouse cursor and a halo that shows clicks, together with the microphone,
+// into a video file through a media writer. Video and sound start on one clock; a pause
+// leaves no gap in the file's time.
+//
+// Threads: the interface's callers (settings, Run, Pause, Stop, destruction, one at a time);
+// "scrn-capture" grabs and pushes pictures; the microphone's thread pushes sound. A failure
+// of the capture thread finishes the file there and then; Stop reports it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "media/src/Instance.h"
+#include "media/src/MediaWriter.h"
+#include "media/src/ScrnCaptureCursor.h"
+#include "media/src/SoundIn.h"
+
+namespace platform::av {
+class ScreenGrabber;
+}
+
+namespace tramino {
+
+// Codes of the start beside the common ones.
+constexpr int kScreenUnavailable = 16;  // no screen, a depth other than 16, 24 or 32 bits, or a failed grab
+
+class CScrnCapture final : public CInstance {
+ public:
+  CScrnCapture();
+  ~CScrnCapture() override;  // stops first
+
+  int Type() const override { return TRAMINO_SCREEN_RECORDER; }
+
+  // 2 for a frame rate outside 1..60 (the rectangle, cursor, sound and colours are taken all
+  // the same); the stretch flag has no meaning here.
+  int SetOutput(const OutVParam* params, std::int32_t quality, bool stretch) override;
+  // -1 for a null path (which clears the stored one).
+  int SetOutputFile(std::int32_t containerType, const char* path) override;
+  int SetAEffect(int effect) override;
+  int GetAEffect(std::int32_t* effect) override;
+
+  // Starts recording; the arguments are not used.
+  int Run(const void* clip, bool render, int startMs, bool startPaused, int flag) override;
+  int Pause(bool on) override;
+  // Stops and finishes the file. 0, or the code of a failure that ended the recording early
+  // (the file is finished up to it) or of finishing the file.
+  int Stop(int flag) override;
+
+  const OutVParam& Params() const { return m_params; }
+  int Quality() const { return m_quality; }
+
+ private:
+  int StartCapture();
+  void StopCapture();
+  // Stops the microphone and finishes the file, once, from whichever thread gets there first.
+  int FinishRecording();
+  void CaptureLoop(std::stop_token stop);
+  bool WaitForClock(std::stop_token stop);
+  int CaptureFrame(std::int64_t nowMs);
+  void ConvertTo555(std::uint8_t* area);
+  static void OnAudioBlock(FrameInfo* info, const std::uint8_t* data, int bytes, void* self);
+  bool StartClockOnce();
+
+  int m_containerType = TRAMINO_CONTAINER_MP4;
+  OutVParam m_params{};
+  int m_quality = 50;
+  std::filesystem::path m_path;
+  int m_audioEffect = TRAMINO_AEFFECT_NONE;
+
+  // The recording, set up by StartCapture. Read by the capture thread while it runs.
+  std::unique_ptr<platform::av::ScreenGrabber> m_grabber;
+  FrameInfo m_frameInfo{};
+  std::vector<std::uint8_t> m_pixels;  // the picture, bottom row first, borders black
+  PictureView m_view;                  // m_pixels seen from the top row
+  int m_grabX = 0;                     // the part of the screen grabbed
+  int m_grabY = 0;
+  int m_grabWidth = 0;
+  int m_grabHeight = 0;
+  int m_offsetX = 0;                   // where it sits in the picture
+  int m_offsetY = 0;
+  bool m_convert565 = false;
+  std::unique_ptr<CSoundIn> m_soundIn;
+  std::unique_ptr<CMediaWriter> m_writer;
+  int m_audioRate = 0;
+  int m_audioFrameSamples = 0;
+  std::int64_t m_audioSamples = 0;  // sound handed to the writer; the microphone's thread only
+
+  std::atomic<bool> m_paused{false};
+  std::atomic<std::int64_t> m_pausedTotalMs{0};
+  std::int64_t m_pauseStartMs = 0;
+  std::atomic<std::int64_t> m_startTimeMs{-1};
+  std::atomic<bool> m_audioReady{false};
+  std::atomic<bool> m_videoWaiting{false};
+  std::int64_t m_lastFrameMs = -1;
+
+  std::mutex m_finishLock;
+  // Guarded by m_finishLock:
+  bool m_finished = true;
+  int m_failure = 0;  // what ended the recording early
+
+  std::jthread m_thread;
+};
+
+}  // namespace tramino

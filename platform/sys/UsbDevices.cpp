@@ -1,0 +1,62 @@
+#include "platform/sys/UsbDevices.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+#include "platform/sys/TextFile.h"
+
+namespace fs = std::filesystem;
+
+namespace platform::sys {
+namespace {
+
+std::string FirstLine(const fs::path& file) {
+  std::string text = ReadWholeFile(file);
+  const std::size_t end = text.find_first_of("\r\n");
+  if (end != std::string::npos) text.resize(end);
+  return text;
+}
+
+bool IsHexId(const std::string& text) {
+  return text.size() == 4 && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); });
+}
+
+// Windows builds the instance from the serial number only when every character of it is
+// printable ASCII other than a blank or a comma; otherwise it makes one up from the port.
+bool IsUsableSerial(const std::string& serial) {
+  return !serial.empty() &&
+         std::all_of(serial.begin(), serial.end(), [](unsigned char c) { return c > 0x20 && c < 0x7F && c != ','; });
+}
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> EnumUsbDeviceIds(const fs::path& devicesFolder) {
+  std::vector<std::string> ports;
+  std::error_code ec;
+  for (fs::directory_iterator it(devicesFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // "usb1" is a root hub and "1-1:1.0" an interface of device "1-1".
+    if (name.starts_with("usb") || name.find(':') != std::string::npos) continue;
+    ports.push_back(name);
+  }
+  std::sort(ports.begin(), ports.end());
+
+  std::vector<std::string> ids;
+  for (const std::string& port : ports) {
+    const fs::path device = devicesFolder / port;
+    const std::string vendor = FirstLine(device / "idVendor");
+    const std::string product = FirstLine(device / "idProduct");
+    if (!IsHexId(vendor) || !IsHexId(product)) continue;
+    const std::string serial = FirstLine(device / "serial");
+    ids.push_back(Upper("USB\\VID_" + vendor + "&PID_" + product + "\\" + (IsUsableSerial(serial) ? serial : port)));
+  }
+  return ids;
+}
+
+}  // namespace platform::sys

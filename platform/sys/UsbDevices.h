@@ -1,0 +1,20 @@
+// The USB devices present, named the way Windows names their device instances, because the
+// callers recognise devices by comparing those names ("VID_0AC8&PID_C497"). Read from sysfs.
+// Any thread.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform::sys {
+
+inline constexpr const char* kUsbDevicesFolder = "/sys/bus/usb/devices";
+
+// "USB\VID_0AC8&PID_C497\<instance>" for every device below `devicesFolder`, upper-case, in
+// port order. The instance is the device's serial number when it has a usable one (as Windows
+// takes it), else its port path ("1-1.2"). Root hubs and the interfaces of a device are not
+// devices of their own and are left out. Empty when the folder cannot be read.
+std::vector<std::string> EnumUsbDeviceIds(const std::filesystem::path& devicesFolder = kUsbDevicesFolder);
+
+}  // namespace platform::sys

@@ -1,0 +1,64 @@
+// The X display seen from outside any of its windows, as a window manager or a second program
+// sees it: the top-level windows of every client with the process that made them, and the
+// request to close a window that a window manager's close button sends. The suite uses it to
+// tell whether another instance of a program shows a window, and its scripts and tests to look
+// at the main window and close it as a user would.
+//
+// Thread: one connection per owner; the object is movable.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Geometry.h"
+#include "platform/base/Result.h"
+#include "platform/base/WinTypes.h"
+
+namespace platform::x11 {
+
+using WindowId = std::uint32_t;
+
+struct TopLevelWindow {
+  WindowId id = 0;
+  DWORD pid = 0;          // the process that made the window (its _NET_WM_PID)
+  std::string title;      // UTF-8
+  RECT rect{};            // on the screen
+  bool viewable = false;  // mapped, and so are its parents
+  bool closable = false;  // it takes the window manager's close request
+};
+
+class XDisplay {
+ public:
+  // The display of $DISPLAY when `name` is empty. ERROR_NOT_CONNECTED when there is none or
+  // it cannot be reached.
+  static Result<XDisplay> Open(std::string_view name = {});
+
+  XDisplay(XDisplay&& other) noexcept;
+  XDisplay& operator=(XDisplay&& other) noexcept;
+  ~XDisplay();
+
+  SIZE ScreenSize() const;
+
+  // Every top-level window that names the process it belongs to, in stacking order from the
+  // bottom. Windows a window manager wrapped in its frames count as top-level too.
+  std::vector<TopLevelWindow> TopLevelWindows();
+  std::vector<TopLevelWindow> WindowsOfProcess(DWORD pid);
+
+  // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+  Result<void> RequestClose(WindowId window);
+
+ private:
+  struct Impl;
+  explicit XDisplay(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> m_impl;
+};
+
+// The processes that show a top-level window on the display of $DISPLAY; empty when there is
+// no display. Any thread.
+std::set<DWORD> ProcessesWithTopLevelWindows();
+
+}  // namespace platform::x11

@@ -1,0 +1,3 @@
+#include "record/RecordApp.h"
+
+void CRecordApp::OnTimingEvent(int) {}

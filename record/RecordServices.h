@@ -1,0 +1,24 @@
+// What the rest of the program asks of the recording subsystem outside a recording: whether
+// the OBS engine can be used, whether system sound can be recorded, the camera light through
+// VelmarDog and the recorder's debug trace. Any thread.
+#pragma once
+
+#include <string>
+
+#include "platform/base/WinTypes.h"
+
+// FALSE: the program records with the FFmpeg engine. The OBS build is not part of the suite
+// yet, so it is never usable.
+BOOL IsObsUsable();
+
+// TRUE when the sound server has a default output whose sound can be recorded (the monitor of
+// the default sink).
+BOOL HasDefaultRenderEndpoint();
+
+// Starts VelmarDog of the program folder with "on" or "off" to switch the document camera's
+// light, when the program is there.
+void RunVelmarDogLed(BOOL on);
+
+// "【Record_Info】", the trimmed text and a line end on the standard error output, where a
+// developer watching the program reads it.
+void RecordDebugLog(const std::string& text);

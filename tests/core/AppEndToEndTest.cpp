@@ -1,0 +1,302 @@
+// The main program as a user meets it, on the test's private X and sound servers: it starts,
+// shows its maximised window, turns a second start away, quits cleanly when the window system
+// closes its window, and after a crash brings the unfinished recordings back.
+//
+// Each test runs its own copy of the program under a name of its own: the program ends other
+// processes of its name, so copies of parallel tests (or a developer's own program) must not
+// share one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <list>
+#include <optional>
+
+#include "core/CmdChannel.h"
+#include "core/ConfigKeys.h"
+#include "core/FileUtils.h"
+#include "core/SqliteDb.h"
+#include "core/app/StartupRules.h"
+#include "mainwnd/ExitBookkeeping.h"
+#include "platform/base/Tick.h"
+#include "platform/sys/ChildProcess.h"
+#include "platform/x11/XDisplay.h"
+#include "tests/core/AppTestUtil.h"
+#include "tests/platform/SysTestUtil.h"
+#include "tests/support/AvSession.h"
+#include "tests/support/TestHome.h"
+
+namespace fs = std::filesystem;
+using platform::sys::ChildProcess;
+using platform::x11::TopLevelWindow;
+using platform::x11::XDisplay;
+using namespace testing_support;
+
+namespace {
+
+constexpr DWORD kStartLimitMs = 30000;
+
+const std::vector<std::string> kStartupLines = {
+    "当前软件版本: V3.2.6.006",   "主程序  ：Velmar微课软件启动", "主程序  ：结束多余进程",
+    "主程序  ：初始化网络通讯",   "主程序  ：初始化皮肤",         "主程序  ：初始化OLE",
+    "主程序  ：初始化打开配置文件", "主程序  ：初始化手写板",     "主程序  ：检测上次程序退出状态",
+    "主程序  ：初始化素材列表",   "主程序  ：初始化视频库",       "主程序  ：初始化配置文件",
+    "主程序  ：加载界面",         "主程序  ：默认录制模式：",     "主程序  ：创建主界面",
+    "主程序  ：创建主界面工具",   "主程序  ：Velmar微课程序开始工作...",
+};
+
+fs::file_time_type Utc(int year, unsigned month, unsigned day, int hour, int minute, int second) {
+  using namespace std::chrono;
+  return fs::file_time_type::clock::from_sys(sys_days{std::chrono::year{year} / month / day} + hours{hour} +
+                                             minutes{minute} + seconds{second});
+}
+
+// Seconds since midnight of a log line's stamp "【hh:mm:ss_mmm"; -1 when it has none.
+int StampSeconds(const std::string& line) {
+  int hour = 0, minute = 0, second = 0;
+  if (std::sscanf(line.c_str(), "【%d:%d:%d_", &hour, &minute, &second) != 3) return -1;
+  return hour * 3600 + minute * 60 + second;
+}
+
+class AppEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(AvSession::Get().Ok());
+    Result<XDisplay> display = XDisplay::Open();
+    ASSERT_TRUE(display) << display.error().text;
+    m_display.emplace(std::move(*display));
+    m_programFolder = MakeTempDir("program");
+    m_program = m_programFolder / UniqueName("VelmarWeiKe");
+    fs::copy_file(BinDir() / "VelmarWeiKe", m_program);
+    // As after an earlier run, so that the log of this one is kept.
+    m_data = GetDataFolder(FolderCreation::IfMissing);
+  }
+
+  void TearDown() override {
+    for (ChildProcess& child : m_children) {
+      if (child.Wait(0) == WAIT_TIMEOUT) child.Kill();
+      child.Wait(INFINITE);
+    }
+  }
+
+  ChildProcess& Start() {
+    auto child = ChildProcess::Start({m_program.string()});
+    EXPECT_TRUE(child) << child.error().text;
+    m_children.push_back(std::move(*child));
+    return m_children.back();
+  }
+
+  // The first shown window of the process, once there is one; nothing when the process ended
+  // without one.
+  std::optional<TopLevelWindow> WaitForWindow(ChildProcess& child) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kStartLimitMs) {
+      if (std::optional<TopLevelWindow> window = ShownWindow(child)) return window;
+      if (child.Wait(0) == WAIT_OBJECT_0) return std::nullopt;
+      Sleep(50);
+    }
+    return std::nullopt;
+  }
+
+  bool WaitForLog(const std::vector<std::string>& lines) {
+    const DWORD start = GetTickCount();
+    std::string missing;
+    while (!ContainsInOrder(ReadLogLines(m_data), lines, &missing)) {
+      if (GetTickCount() - start > kStartLimitMs) {
+        ADD_FAILURE() << "no log line " << missing;
+        return false;
+      }
+      Sleep(50);
+    }
+    return true;
+  }
+
+  // The window the process shows now. The toolkit may replace a window's X window while it
+  // sets it up, so a window found earlier is looked up again.
+  std::optional<TopLevelWindow> ShownWindow(ChildProcess& child) {
+    for (const TopLevelWindow& window : m_display->WindowsOfProcess(child.Pid())) {
+      if (window.viewable) return window;
+    }
+    return std::nullopt;
+  }
+
+  // Closes the process's window as a window manager's close button does; the program's exit
+  // code, or -1 (with the reason reported) when it did not end.
+  int CloseAndWait(ChildProcess& child) {
+    const std::optional<TopLevelWindow> window = ShownWindow(child);
+    if (!window) {
+      ADD_FAILURE() << "the program shows no window to close";
+      return -1;
+    }
+    if (!m_display->RequestClose(window->id)) {
+      ADD_FAILURE() << "the window is gone";
+      return -1;
+    }
+    if (child.Wait(kStartLimitMs) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "the program did not end; last log line: " << ReadLogLines(m_data).back();
+      return -1;
+    }
+    return child.ExitCode().value_or(-1);
+  }
+
+  // The whole screen as the user sees it.
+  void Screenshot(const std::string& name) {
+    const fs::path png = TestOutputDir("core") / name;
+    auto ffmpeg = ChildProcess::Start({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-i",
+                                       AvSession::Get().Display(), "-frames:v", "1", png.string()},
+                                      {platform::sys::ChildOutput::Discard, platform::sys::ChildInput::Null, {}});
+    ASSERT_TRUE(ffmpeg) << ffmpeg.error().text;
+    ASSERT_EQ(ffmpeg->Wait(kStartLimitMs), WAIT_OBJECT_0);
+    EXPECT_EQ(ffmpeg->ExitCode(), 0);
+    EXPECT_TRUE(fs::exists(png)) << png;
+  }
+
+  // A setting as the program stored it; the store is opened once the program made it.
+  std::string Config(const std::string& key) {
+    if (!m_storeOpen) m_storeOpen = GetSqliteDb().Open() != FALSE;
+    return GetSqliteDb().GetConfig(key);
+  }
+
+  std::optional<XDisplay> m_display;
+  fs::path m_programFolder, m_program, m_data;
+  std::list<ChildProcess> m_children;  // a list: tests hold references to its entries
+  bool m_storeOpen = false;
+};
+
+}  // namespace
+
+TEST_F(AppEndToEnd, StartsMaximisedTurnsASecondStartAwayAndQuitsWhenClosed) {
+  ChildProcess& first = Start();
+  ASSERT_TRUE(WaitForWindow(first)) << "the program showed no window";
+  ASSERT_TRUE(WaitForLog(kStartupLines));
+  const std::optional<TopLevelWindow> window = ShownWindow(first);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->title, "Velmar微课");
+  // Maximised: the whole screen but the last row, which the skinned frame leaves to a hidden
+  // task bar.
+  EXPECT_EQ(window->rect.left, 0);
+  EXPECT_EQ(window->rect.top, 0);
+  EXPECT_EQ(window->rect.right, AvSession::kScreenWidth);
+  EXPECT_GE(window->rect.bottom, AvSession::kScreenHeight - 1);
+
+  ASSERT_TRUE(fs::exists(m_data / "config.db"));
+  EXPECT_EQ(Config(kCfgSavePath), m_data.string());
+  EXPECT_EQ(Config(kCfgNameFmt), "QM");
+  EXPECT_EQ(Config(kCfgExitState), "ERROR");
+  for (const EffectDefault& effect : kDefaultEffects) {
+    SCOPED_TRACE(effect.id);
+    int brightness = 0, saturation = 0, contrast = 0;
+    ASSERT_TRUE(GetSqliteDb().GetEffect(effect.id, brightness, saturation, contrast));
+    EXPECT_EQ(brightness, effect.brightness);
+    EXPECT_EQ(saturation, effect.saturation);
+    EXPECT_EQ(contrast, effect.contrast);
+  }
+  Screenshot("main-window.png");
+
+  // The user works in the first window: a second start ends at once and shows nothing.
+  ChildProcess& second = Start();
+  ASSERT_EQ(second.Wait(kStartLimitMs), WAIT_OBJECT_0);
+  EXPECT_EQ(second.ExitCode(), 0);
+  EXPECT_EQ(first.Wait(0), WAIT_TIMEOUT);
+
+  EXPECT_EQ(CloseAndWait(first), 0);
+  EXPECT_EQ(Config(kCfgExitState), "OK");
+  EXPECT_TRUE(ParseExitTime(Config(kCfgExit)));
+}
+
+TEST_F(AppEndToEnd, ACrashLeavesErrorAndTheNextStartRecoversTheSegments) {
+  // Recovered names are in local time; this zone is eight hours ahead of UTC.
+  setenv("TZ", "CST-8", 1);
+  ChildProcess& crashing = Start();
+  ASSERT_TRUE(WaitForWindow(crashing));
+  const fs::path video = m_data / "Video";
+  const fs::path work = video / "temp";
+  ASSERT_TRUE(CreateFolder(work));
+  for (const char* name : {"a.mp4", "b.mp4", "c.txt", ".d.mp4"}) {
+    WriteFileBytes(work / name, name);
+    fs::last_write_time(work / name, Utc(2019, 5, 15, 14, 30, 5));
+  }
+  crashing.Kill();
+  crashing.Wait(INFINITE);
+  EXPECT_EQ(Config(kCfgExitState), "ERROR");
+
+  ChildProcess& next = Start();
+  ASSERT_TRUE(WaitForWindow(next));
+  ASSERT_TRUE(WaitForLog({"主程序  ：上次录制时，微课软件异常退出,尝试修复未保存的视频文件...",
+                          "主程序  ：录制文件修复成功", "主程序  ：Velmar微课程序开始工作..."}));
+  EXPECT_EQ(ReadFileBytes(video / "2019-05-15 22：30：05：.mp4"), "a.mp4");
+  EXPECT_EQ(ReadFileBytes(video / "2019-05-15 22：30：05：(2).mp4"), "b.mp4");
+  EXPECT_TRUE(fs::exists(work / "c.txt"));
+  EXPECT_TRUE(fs::exists(work / ".d.mp4"));
+
+  EXPECT_EQ(CloseAndWait(next), 0);
+  EXPECT_EQ(Config(kCfgExitState), "OK");
+  // A clean exit leaves no work folder behind.
+  EXPECT_FALSE(fs::exists(work));
+  EXPECT_TRUE(fs::exists(video / "2019-05-15 22：30：05：.mp4"));
+}
+
+TEST_F(AppEndToEnd, ARestartRightAfterTheExitIsRefusedWithABox) {
+  ASSERT_TRUE(GetSqliteDb().Open());
+  m_storeOpen = true;
+  SYSTEMTIME exitTime;
+  GetLocalTime(&exitTime);
+  const std::string exitText = FormatExitTime(exitTime);
+  SetLastExitTime(exitText);
+  SetExitState(TRUE);
+
+  ChildProcess& child = Start();
+  const std::optional<TopLevelWindow> window = WaitForWindow(child);
+  ASSERT_TRUE(window);
+  int checkedAt = -1;
+  for (const std::string& line : ReadLogLines(m_data)) {
+    if (line.find("主程序  ：检测上次程序退出状态") != std::string::npos) checkedAt = StampSeconds(line);
+  }
+  ASSERT_GE(checkedAt, 0);
+  const int exitAt = exitTime.wHour * 3600 + exitTime.wMinute * 60 + exitTime.wSecond;
+  if (checkedAt - exitAt >= kMinSecondsAfterExit || checkedAt < exitAt) {
+    CloseAndWait(child);
+    GTEST_SKIP() << "the program reached its check " << checkedAt - exitAt << " s after the exit";
+  }
+
+  EXPECT_EQ(window->title, "Velmar微课  V3.2.6.006");
+  EXPECT_LT(window->rect.right - window->rect.left, AvSession::kScreenWidth);
+  Screenshot("start-refused.png");
+  EXPECT_EQ(CloseAndWait(child), 0);
+
+  const std::vector<std::string> lines = ReadLogLines(m_data);
+  EXPECT_TRUE(ContainsInOrder(lines, {"主程序  ：检测上次程序退出状态", "*error*】主程序  ：距离上次启动时间太短！",
+                                      std::string(98, '=')}));
+  EXPECT_FALSE(ContainsInOrder(lines, {"主程序  ：创建主界面"}));
+  // The refused start changed nothing of the last run's bookkeeping.
+  EXPECT_EQ(Config(kCfgExitState), "OK");
+  EXPECT_EQ(Config(kCfgExit), exitText);
+}
+
+TEST_F(AppEndToEnd, TheEnglishMarkerStartsInEnglish) {
+  WriteFileBytes(m_programFolder / "Language_EN.isl", "");
+  ChildProcess& child = Start();
+  ASSERT_TRUE(WaitForWindow(child));
+  ASSERT_TRUE(WaitForLog({"主程序  ：Velmar微课程序开始工作..."}));
+  const std::optional<TopLevelWindow> window = ShownWindow(child);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->title, "Velmar Micro-Class");
+  EXPECT_EQ(CloseAndWait(child), 0);
+}
+
+TEST_F(AppEndToEnd, AnExitCommandFromAnotherInstanceEndsTheRunCleanly) {
+  ChildProcess& child = Start();
+  ASSERT_TRUE(WaitForWindow(child));
+  ASSERT_TRUE(WaitForLog({"主程序  ：Velmar微课程序开始工作..."}));
+  const fs::path work = m_data / "Video" / "temp";
+  ASSERT_TRUE(CreateFolder(work));
+  WriteFileBytes(work / "segment.flv", "unfinished");
+
+  // What a second start hands over when the first instance had no window yet at its check.
+  CCmdSend sender(CmdChannelNames::ForProgram(m_program.filename().string()));
+  EXPECT_EQ(sender.Send("-x"), kCmdMailboxSize);
+  ASSERT_EQ(child.Wait(kStartLimitMs), WAIT_OBJECT_0);
+  EXPECT_EQ(child.ExitCode(), 0);
+  EXPECT_EQ(Config(kCfgExitState), "OK");
+  EXPECT_TRUE(ParseExitTime(Config(kCfgExit)));
+  EXPECT_FALSE(fs::exists(work));
+}

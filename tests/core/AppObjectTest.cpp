@@ -1,0 +1,203 @@
+// The application object outside the start-up: its message boxes, the pen-tablet choice, the
+// decorative frame sets of the shipped skin and the overlay's delayed close. Boxes are
+// recorded instead of shown.
+#include "core/app/VelmarWeiKeApp.h"
+
+#include <gtest/gtest.h>
+
+#include "board/HandBoardYouJi.h"
+#include "core/app/DelayedClose.h"
+#include "core/app/RahmenSets.h"
+#include "core/app/StartupRules.h"
+#include "platform/base/Thread.h"
+#include "platform/base/Tick.h"
+#include "platform/ui/testing/UiTestSupport.h"
+#include "platform/ui/Wnd.h"
+#include "skin/ZBImage.h"
+#include "skin/ZBSkinLoader.h"
+
+namespace ui = platform::ui::testing;
+
+namespace {
+
+struct ShownBox {
+  std::string text;
+  std::string caption;
+  UINT type = 0;
+};
+
+class AppObjectTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ui::EnsureUiRuntime();
+    m_app.SetMessageBoxPresenter([this](HWND, const std::string& text, const std::string& caption, UINT type) {
+      m_boxes.push_back({text, caption, type});
+      return IDOK;
+    });
+  }
+
+  void LoadSkin(int language) {
+    m_app.m_language = language;
+    ASSERT_TRUE(m_app.LoadSkin());
+  }
+
+  CVelmarWeiKeApp m_app;
+  std::vector<ShownBox> m_boxes;
+};
+
+const std::string kOtherTablet = "USB\\VID_2FEB&PID_0001\\2-4";
+const std::string kYouJiTablet = "USB\\VID_28BD&PID_0905\\2-3";
+
+}  // namespace
+
+TEST_F(AppObjectTest, BoxesCarryTheTitleAndVersionOfTheLanguage) {
+  struct Case {
+    const char* name;
+    int language;
+    const char* wantCaption;
+  };
+  const Case kCases[] = {
+      {"Chinese", kLanguageChinese, "Velmar微课  V3.2.6.006"},
+      {"English", kLanguageEnglish, "Velmar Micro-Class   V3.2.6.006"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    m_boxes.clear();
+    LoadSkin(c.language);
+    m_app.ShowInfo("info");
+    m_app.ShowError("error");
+    EXPECT_EQ(m_app.ShowMessageBox(MB_OKCANCEL, "%d files in %s", 3, "Video"), IDOK);
+    ASSERT_EQ(m_boxes.size(), 3u);
+    for (const ShownBox& box : m_boxes) EXPECT_EQ(box.caption, c.wantCaption);
+    EXPECT_EQ(m_boxes[0].type, MB_TOPMOST);
+    EXPECT_EQ(m_boxes[1].type, MB_TOPMOST | MB_ICONERROR);
+    EXPECT_EQ(m_boxes[2].text, "3 files in Video");
+    EXPECT_EQ(m_boxes[2].type, MB_OKCANCEL);
+  }
+}
+
+TEST_F(AppObjectTest, BoxesBeforeTheSkinShowTheVersionAlone) {
+  m_app.ShowInfo("starting");
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].caption, "V3.2.6.006");
+}
+
+TEST_F(AppObjectTest, ALongBoxTextIsCutAtTheMessageBuffer) {
+  std::string text;
+  for (int i = 0; i < 1500; ++i) text += "课";
+  m_app.ShowInfo(text);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  std::string want;
+  for (int i = 0; i < 1023; ++i) want += "课";
+  EXPECT_EQ(m_boxes[0].text, want);
+}
+
+TEST_F(AppObjectTest, PenTabletDetectedOnTheDeviceList) {
+  m_app.SetUsbDevices({"USB\\VID_046D&PID_C52B\\1-2", kYouJiTablet, kOtherTablet});
+  EXPECT_EQ(m_app.DetectPenTablet(), 1);
+  m_app.SetUsbDevices({kOtherTablet, kYouJiTablet});
+  EXPECT_EQ(m_app.DetectPenTablet(), 2);
+  m_app.SetUsbDevices({});
+  EXPECT_EQ(m_app.DetectPenTablet(), 0);
+}
+
+TEST_F(AppObjectTest, TheFirstTabletKeepsItsBindingUntilARestart) {
+  LoadSkin(kLanguageChinese);
+  m_app.SetUsbDevices({});
+  m_app.ChoosePenTablet();
+  EXPECT_EQ(m_app.m_pHandBoard, nullptr);
+  EXPECT_EQ(m_app.m_tabletKind, 0);
+
+  m_app.SetUsbDevices({kYouJiTablet});
+  m_app.ChoosePenTablet();
+  ASSERT_NE(m_app.m_pYouJiBoard, nullptr);
+  EXPECT_EQ(m_app.m_pHandBoard, m_app.m_pYouJiBoard.get());
+  EXPECT_EQ(m_app.m_tabletKind, 1);
+  EXPECT_TRUE(m_boxes.empty());
+
+  // The same tablet again, or none, says nothing; the other model asks for a restart, every time.
+  m_app.ChoosePenTablet();
+  m_app.SetUsbDevices({});
+  m_app.ChoosePenTablet();
+  EXPECT_TRUE(m_boxes.empty());
+  m_app.SetUsbDevices({kOtherTablet});
+  m_app.ChoosePenTablet();
+  m_app.ChoosePenTablet();
+  ASSERT_EQ(m_boxes.size(), 2u);
+  EXPECT_EQ(m_boxes[0].text, m_app.GetSkinLoader()->GetString("str_msg_hand_board_change"));
+  EXPECT_EQ(m_app.m_pHandBoard, m_app.m_pYouJiBoard.get());
+  EXPECT_EQ(m_app.m_pHuiKeBoard, nullptr);
+}
+
+TEST_F(AppObjectTest, TheShippedSkinHasFourCompleteFrameSets) {
+  LoadSkin(kLanguageChinese);
+  m_app.LoadRahmenSets();
+  ASSERT_EQ(m_app.m_rahmenSets.size(), 4u);
+  for (const auto& set : m_app.m_rahmenSets) {
+    SCOPED_TRACE(set->name);
+    EXPECT_TRUE(IsRahmenComplete(*set));
+  }
+  EXPECT_EQ(m_app.m_rahmenSets[3]->name, "Rahmen4");
+}
+
+TEST_F(AppObjectTest, AFrameSetIsCompleteOnlyWithNineLoadedPieces) {
+  LoadSkin(kLanguageChinese);
+  m_app.LoadRahmenSets();
+  ASSERT_FALSE(m_app.m_rahmenSets.empty());
+  const RAHMEN_DATA& shipped = *m_app.m_rahmenSets.front();
+  ZBImage empty;
+  _ZB_IMAGEEX emptyPicture{&empty, {}, kNoColor, kNoColor};
+  _ZB_IMAGEEX noPicture{};
+
+  struct Case {
+    const char* name;
+    int piece;
+    const _ZB_IMAGEEX* image;
+  };
+  const Case kCases[] = {
+      {"the first piece missing", kRahmenAll, nullptr},
+      {"the last piece missing", kRahmenLeft, nullptr},
+      {"a piece whose picture is empty", kRahmenTop, &emptyPicture},
+      {"a piece without a picture", kRahmenBottom, &noPicture},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RAHMEN_DATA set = shipped;
+    set.images[c.piece] = c.image;
+    EXPECT_FALSE(IsRahmenComplete(set));
+  }
+}
+
+namespace {
+
+class Overlay : public CWnd {
+ public:
+  DWORD m_closedAt = 0;
+
+ protected:
+  void OnClose() override {
+    m_closedAt = GetTickCount();
+    DestroyWindow();
+  }
+};
+
+}  // namespace
+
+TEST_F(AppObjectTest, TheOverlayClosesAfterItsDelay) {
+  Overlay overlay;
+  ASSERT_TRUE(overlay.CreateEx(0, nullptr, "overlay", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+  m_app.SetModeSwitchOverlay(overlay.m_hWnd);
+
+  EXPECT_EQ(DelayedCloseThread(nullptr), 0u);
+  ui::ProcessMessages();
+  EXPECT_TRUE(::IsWindow(overlay.m_hWnd));
+
+  const DWORD started = GetTickCount();
+  std::jthread closer = platform::StartThread("overlay-close", [](std::stop_token) {
+    int nonNull = 1;
+    DelayedCloseThread(&nonNull);
+  });
+  ASSERT_TRUE(ui::WaitFor([&] { return overlay.m_closedAt != 0; }, 5000));
+  EXPECT_GE(overlay.m_closedAt - started, kOverlayCloseDelayMs);
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
