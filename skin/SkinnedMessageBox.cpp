@@ -179,12 +179,15 @@ BOOL ZBMessageBox::OnInitDialog() {
   if (IsLoaded()) {
     ResizeToFrame(size.cx, size.cy);
   } else {
-    // Room for the system frame around a client area of the computed size.
+    // Room for the system frame around a client area of the computed size: the frame is
+    // measured on a window of that size first.
+    constexpr UINT kFlags = SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE;
+    SetWindowPos(nullptr, 0, 0, size.cx, size.cy, kFlags);
     CRect window, client;
     GetWindowRect(&window);
     GetClientRect(&client);
     SetWindowPos(nullptr, 0, 0, size.cx + window.Width() - client.Width(), size.cy + window.Height() - client.Height(),
-                 SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
+                 kFlags);
   }
   UpdateRegion();
   RebuildTooltips();

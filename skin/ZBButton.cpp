@@ -3,7 +3,6 @@
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
-#include "platform/ui/GdiObject.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/Rgn.h"
 #include "platform/ui/WindowClass.h"
@@ -30,12 +29,7 @@ BOOL ZBButtonSkin::ParseSkin(const ZBXMLElement* windowSkin, std::string_view sk
   for (const auto& child : skin->Children()) {
     const ZBXMLElement* e = child.get();
     if (e->NameIs("Icon")) {
-      std::string name = e->GetAttribute("Name");
-      HICON icon = nullptr;
-      const BOOL ok = ZBParseBase::StripBrackets(name) ? m_loader->GetIcon(name, icon) : m_loader->ParseIcon(e, icon);
-      if (!ok) return FALSE;
-      if (m_icon && m_icon != icon && !m_loader->OwnsIcon(m_icon)) DestroyIcon(m_icon);
-      m_icon = icon;
+      if (!ReadHandle(e, m_icon)) return FALSE;
     } else if (e->NameIs("Shadow")) {
       if (!m_loader->ParseRectRef(e->GetAttribute("Rect"), m_shadow)) return FALSE;
     }
@@ -45,8 +39,7 @@ BOOL ZBButtonSkin::ParseSkin(const ZBXMLElement* windowSkin, std::string_view sk
 
 void ZBButtonSkin::ReleaseSkin() {
   m_shadow = RECT{};
-  if (m_icon && !(m_loader && m_loader->OwnsIcon(m_icon))) DestroyIcon(m_icon);
-  m_icon = nullptr;
+  FreeOwn(m_icon);
   ZBDirectUIBase::ReleaseSkin();
 }
 

@@ -6,7 +6,9 @@
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
+#include "platform/base/Tick.h"
 #include "platform/ui/GdiObject.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Rgn.h"
 #include "platform/ui/SystemMetrics.h"
 #include "skin/SeamButton.h"
@@ -153,9 +155,10 @@ BOOL ZBFrameCore::NcButtonDown(LRESULT hit, int x, int y) {
     case HTSYSMENU:
       m_hotId = m_pressedId = m_armedId = _ZB_ANCHOR::kSystem;
       InvalidateCaptionButtons();
-      // The frame window leaves the anchor to the system's own handling. A dialog tracks the
-      // system menu itself, which needs the layer's menus; until then the press only shows.
-      return m_kind == Kind::Dialog ? TRUE : FALSE;
+      // The frame window leaves the anchor to the system's own handling.
+      if (m_kind == Kind::MainFrame) return FALSE;
+      TrackSystemMenu();
+      return TRUE;
     case HTMINBUTTON:
     case HTMAXBUTTON:
     case HTCLOSE:
@@ -169,6 +172,36 @@ BOOL ZBFrameCore::NcButtonDown(LRESULT hit, int x, int y) {
   m_hotId = m_pressedId = m_armedId = id;
   InvalidateCaptionButtons();
   return TRUE;
+}
+
+void ZBFrameCore::TrackSystemMenu() {
+  CWnd& window = FrameWnd();
+  const HWND hwnd = window.m_hWnd;
+  const _ZB_ANCHOR* system = GetAnchor(_ZB_ANCHOR::kSystem);
+  HMENU menu = GetSystemMenu(hwnd, FALSE);
+  if (!system || !menu) return;  // the press only shows
+  CRect windowRect;
+  window.GetWindowRect(&windowRect);
+  CRect hotspot(system->hotspot);
+  OffsetSkinRect(windowRect, hotspot);
+  const LPARAM where = MAKELPARAM(static_cast<WORD>(hotspot.left), static_cast<WORD>(hotspot.bottom));
+  const DWORD opened = GetTickCount();
+  const UINT chosen =
+      static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD, hotspot.left, hotspot.bottom, 0, hwnd, nullptr));
+  if (!::IsWindow(hwnd)) return;
+  // The release went to the menu: the anchor no longer looks pressed.
+  m_hotId = m_pressedId = m_armedId = 0;
+  InvalidateCaptionButtons();
+  if (chosen != 0) {
+    ::PostMessage(hwnd, WM_SYSCOMMAND, chosen, where);
+    return;
+  }
+  // A menu dismissed at once by a second click on the anchor is a double click: close.
+  POINT cursor;
+  GetCursorPos(&cursor);
+  if (GetTickCount() - opened < kSystemDoubleClickMs && NcHitTest(cursor.x, cursor.y) == HTSYSMENU) {
+    ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, where);
+  }
 }
 
 BOOL ZBFrameCore::NcButtonUp(LRESULT hit, int x, int y) {
@@ -397,10 +430,11 @@ void ZBFrameCore::PaintFrame(CDC* dc, BOOL windowDC) {
   } else {
     for (HWND child = ::GetWindow(window.m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
       if (!::IsWindowVisible(child)) continue;
+      // A dialog paints its frame behind group boxes, which draw only their outline.
       CWnd* control = CWnd::FromHandle(child);
       const bool groupBox = control && skin::EqualsNoCase(control->GetClassName(), "Button") &&
                             (control->GetStyle() & skin::seam::BS_TYPEMASK) == skin::seam::BS_GROUPBOX;
-      if (groupBox) continue;
+      if (groupBox && m_kind == Kind::Dialog) continue;
       CRect childRect;
       ::GetWindowRect(child, &childRect);
       childRect.OffsetRect(-windowRect.left, -windowRect.top);

@@ -28,6 +28,9 @@ class ZBFrameCore : public ZBFrameSkin {
   // Undocumented theme messages that would draw a system caption over the skin.
   static constexpr UINT kNcUahDrawCaption = 0xAE;
   static constexpr UINT kNcUahDrawFrame = 0xAF;
+  // A system menu that closes this soon after it opened, over the System anchor, was a
+  // double click on the anchor.
+  static constexpr DWORD kSystemDoubleClickMs = 300;
 
   explicit ZBFrameCore(Kind kind) : m_kind(kind) {}
 
@@ -84,6 +87,8 @@ class ZBFrameCore : public ZBFrameSkin {
   POINT ToWindow(int screenX, int screenY);
   RECT WindowBox();  // (0, 0, width, height)
   void TrackLeave(BOOL client);
+  // The dialog's system menu below the System anchor; the chosen command is posted.
+  void TrackSystemMenu();
 
   const Kind m_kind;
   skin::seam::ToolTip m_toolTip;

@@ -4,7 +4,6 @@
 
 #include "platform/ui/Brush.h"
 #include "platform/ui/DC.h"
-#include "platform/ui/GdiObject.h"
 #include "platform/ui/Icon.h"
 #include "skin/SkinText.h"
 #include "skin/ZBImage.h"
@@ -48,38 +47,13 @@ BOOL ZBFrameSkin::ParseSkin(const ZBXMLElement* windowSkin, std::string_view ski
   return TRUE;
 }
 
-BOOL ZBFrameSkin::ParseIcon(const ZBXMLElement* element) {
-  if (!m_loader) return FALSE;
-  std::string name = element->GetAttribute("Name");
-  HICON icon = nullptr;
-  if (ZBParseBase::StripBrackets(name)) {
-    if (!m_loader->GetIcon(name, icon)) return FALSE;
-  } else if (!m_loader->ParseIcon(element, icon)) {
-    return FALSE;
-  }
-  if (m_icon && m_icon != icon && !m_loader->OwnsIcon(m_icon)) DestroyIcon(m_icon);
-  m_icon = icon;
-  return TRUE;
-}
+BOOL ZBFrameSkin::ParseIcon(const ZBXMLElement* element) { return ReadHandle(element, m_icon); }
 
 BOOL ZBFrameSkin::ParseShadow(const ZBXMLElement* element) {
   if (!m_loader) return FALSE;
   std::string value = element->GetAttribute("Rect");
   if (ZBParseBase::StripBrackets(value)) return m_loader->GetRect(value, m_shadow);
   return ZBParseBase::ParseRectAttr(*element, m_shadow);
-}
-
-BOOL ZBFrameSkin::ReadFont(const ZBXMLElement* element, HFONT& font) {
-  std::string name = element->GetAttribute("Name");
-  HFONT parsed = nullptr;
-  if (ZBParseBase::StripBrackets(name)) {
-    if (!m_loader->GetFont(name, parsed)) return FALSE;
-  } else if (!m_loader->ParseFont(element, parsed)) {
-    return FALSE;
-  }
-  if (font && font != parsed && !m_loader->OwnsFont(font)) DeleteObject(font);
-  font = parsed;
-  return TRUE;
 }
 
 BOOL ZBFrameSkin::ParseClient(const ZBXMLElement* element) {
@@ -91,7 +65,7 @@ BOOL ZBFrameSkin::ParseClient(const ZBXMLElement* element) {
     if (e->NameIs("Rect")) {
       ok = m_loader->ParseRectRef(e->GetAttribute("Value"), m_clientRect);
     } else if (e->NameIs("Font")) {
-      ok = ReadFont(e, m_clientFont);
+      ok = ReadHandle(e, m_clientFont);
     } else if (e->NameIs("Color")) {
       ok = m_loader->ParseColorRef(e->GetAttribute("Value"), m_clientColor);
     } else {
@@ -130,7 +104,7 @@ BOOL ZBFrameSkin::ParseCaption(const ZBXMLElement* element) {
     } else if (e->NameIs("Title")) {
       const HFONT before = m_titleFont;
       result = m_loader->ParseTitle(e, m_titleAlign, m_titleFont, m_titleColor);
-      if (before && before != m_titleFont && !m_loader->OwnsFont(before)) DeleteObject(before);
+      FreeReplaced(before, m_titleFont);
     } else if (e->NameIs("Anchors")) {
       result = ParseAnchors(e);
     } else if (!result) {
@@ -156,10 +130,8 @@ void ZBFrameSkin::ReleaseSkin() {
   m_minSize = SIZE{};
   m_maxSize = SIZE{};
   m_captionHeight = 0;
-  if (m_icon && !(m_loader && m_loader->OwnsIcon(m_icon))) DestroyIcon(m_icon);
-  m_icon = nullptr;
-  if (m_clientFont && !(m_loader && m_loader->OwnsFont(m_clientFont))) DeleteObject(m_clientFont);
-  m_clientFont = nullptr;
+  FreeOwn(m_icon);
+  FreeOwn(m_clientFont);
   m_radioGroups.clear();
   ZBSkinBase::ReleaseSkin();
 }

@@ -81,7 +81,6 @@ class ZBFrameSkin : public ZBSkinBase {
   BOOL ParseSize(const ZBXMLElement* element, SIZE& out);
   BOOL ParseCaption(const ZBXMLElement* element);
   BOOL ParseAutoClose(const ZBXMLElement* element);
-  BOOL ReadFont(const ZBXMLElement* element, HFONT& font);
 
   HICON m_icon = nullptr;
   RECT m_shadow{};  // margins left, top, right, bottom between the window edge and the frame

@@ -8,6 +8,8 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Gdiplus.h"
+#include "platform/ui/Icon.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/SystemMetrics.h"
 #include "skin/SkinText.h"
 #include "skin/ZBImage.h"
@@ -100,8 +102,7 @@ BOOL ZBSkinBase::ParseSkin(const ZBXMLElement* windowSkin, std::string_view skin
       if (!m_loader) return FALSE;
       const HFONT before = m_titleFont;
       ok = m_loader->ParseTitle(e, m_titleAlign, m_titleFont, m_titleColor);
-      // A second Title replaces the first; an inline font of the first is the skin's to free.
-      if (before && before != m_titleFont && !m_loader->OwnsFont(before)) DeleteObject(before);
+      FreeReplaced(before, m_titleFont);
     } else if (e->NameIs("Anchors")) {
       ok = ParseAnchors(e);
     }
@@ -133,11 +134,74 @@ BOOL ZBSkinBase::ReadColor(const std::string& value, COLORREF& out) const {
 
 BOOL ZBSkinBase::ParseImage(const ZBXMLElement* element) { return ReadImage(element, m_image, m_ownedImage); }
 
-BOOL ZBSkinBase::ParseMenu(const ZBXMLElement*) {
-  // Neither the loader's Menus table nor inline menus exist without menu support in the UI
-  // layer, so a Skin that asks for a menu cannot be read completely.
-  return FALSE;
+BOOL ZBSkinBase::ParseMenu(const ZBXMLElement* element) { return ReadHandle(element, m_menu); }
+
+namespace {
+
+// How the loader looks up, reads, owns and frees each kind of handle a skin may hold.
+template <typename Handle>
+struct HandleKind;
+
+template <>
+struct HandleKind<HFONT> {
+  static BOOL Get(const ZBSkinLoader& l, const std::string& n, HFONT& h) { return l.GetFont(n, h); }
+  static BOOL Parse(const ZBSkinLoader& l, const ZBXMLElement* e, HFONT& h) { return l.ParseFont(e, h); }
+  static BOOL Owns(const ZBSkinLoader& l, HFONT h) { return l.OwnsFont(h); }
+  static void Free(HFONT h) { DeleteObject(h); }
+};
+
+template <>
+struct HandleKind<HICON> {
+  static BOOL Get(const ZBSkinLoader& l, const std::string& n, HICON& h) { return l.GetIcon(n, h); }
+  static BOOL Parse(const ZBSkinLoader& l, const ZBXMLElement* e, HICON& h) { return l.ParseIcon(e, h); }
+  static BOOL Owns(const ZBSkinLoader& l, HICON h) { return l.OwnsIcon(h); }
+  static void Free(HICON h) { DestroyIcon(h); }
+};
+
+template <>
+struct HandleKind<HMENU> {
+  static BOOL Get(const ZBSkinLoader& l, const std::string& n, HMENU& h) { return l.GetMenu(n, h); }
+  static BOOL Parse(const ZBSkinLoader& l, const ZBXMLElement* e, HMENU& h) { return l.ParseMenu(e, h); }
+  static BOOL Owns(const ZBSkinLoader& l, HMENU h) { return l.OwnsMenu(h); }
+  static void Free(HMENU h) { DestroyMenu(h); }
+};
+
+}  // namespace
+
+template <typename Handle>
+BOOL ZBSkinBase::ReadHandle(const ZBXMLElement* element, Handle& slot) {
+  if (!m_loader || !element) return FALSE;
+  using Kind = HandleKind<Handle>;
+  std::string name = element->GetAttribute("Name");
+  Handle read = nullptr;
+  const BOOL ok = ZBParseBase::StripBrackets(name) ? Kind::Get(*m_loader, name, read)
+                                                  : Kind::Parse(*m_loader, element, read);
+  if (!ok) return FALSE;
+  FreeReplaced(slot, read);
+  slot = read;
+  return TRUE;
 }
+
+template <typename Handle>
+void ZBSkinBase::FreeOwn(Handle& slot) {
+  if (slot && !(m_loader && HandleKind<Handle>::Owns(*m_loader, slot))) HandleKind<Handle>::Free(slot);
+  slot = nullptr;
+}
+
+template <typename Handle>
+void ZBSkinBase::FreeReplaced(Handle before, Handle now) {
+  if (before && before != now) FreeOwn(before);
+}
+
+template BOOL ZBSkinBase::ReadHandle(const ZBXMLElement*, HFONT&);
+template BOOL ZBSkinBase::ReadHandle(const ZBXMLElement*, HICON&);
+template BOOL ZBSkinBase::ReadHandle(const ZBXMLElement*, HMENU&);
+template void ZBSkinBase::FreeOwn(HFONT&);
+template void ZBSkinBase::FreeOwn(HICON&);
+template void ZBSkinBase::FreeOwn(HMENU&);
+template void ZBSkinBase::FreeReplaced(HFONT, HFONT);
+template void ZBSkinBase::FreeReplaced(HICON, HICON);
+template void ZBSkinBase::FreeReplaced(HMENU, HMENU);
 
 BOOL ZBSkinBase::ParsePosition(const ZBXMLElement* element) {
   if (!m_loader) return FALSE;
@@ -228,13 +292,12 @@ void ZBSkinBase::ReleaseSkin() {
   m_ownedImage.reset();
   m_backgroundImage = nullptr;
   m_ownedBackgroundImage.reset();
-  m_menu = nullptr;
+  FreeOwn(m_menu);
   if (m_backgroundBrush) DeleteObject(m_backgroundBrush);
   if (m_listBoxBrush) DeleteObject(m_listBoxBrush);
   m_backgroundBrush = nullptr;
   m_listBoxBrush = nullptr;
-  if (m_titleFont && !(m_loader && m_loader->OwnsFont(m_titleFont))) DeleteObject(m_titleFont);
-  m_titleFont = nullptr;
+  FreeOwn(m_titleFont);
   m_parts.clear();
   // Laid-out items point at anchor rectangles: they go with the anchors.
   ZBLayout::Clear();

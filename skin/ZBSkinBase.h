@@ -112,6 +112,18 @@ class ZBSkinBase : public ZBParseBase, public ZBLayout {
  protected:
   BOOL ParseImage(const ZBXMLElement* element);
   BOOL ParseMenu(const ZBXMLElement* element);
+  // A font, icon or menu named by the element's Name: "[name]" takes the loader's table
+  // entry, anything else is read from the element itself and is the skin's own. The handle
+  // it replaces is freed when it was the skin's own.
+  template <typename Handle>
+  BOOL ReadHandle(const ZBXMLElement* element, Handle& slot);
+  // Frees a font, icon or menu when it is the skin's own (the loader's stay) and clears it.
+  template <typename Handle>
+  void FreeOwn(Handle& slot);
+  // After a parser that may have put another handle into a slot: frees the one it replaced
+  // when that was the skin's own.
+  template <typename Handle>
+  void FreeReplaced(Handle before, Handle now);
   BOOL ParsePosition(const ZBXMLElement* element);
   BOOL ParseBackground(const ZBXMLElement* element);
   BOOL ParseBorder(const ZBXMLElement* element);

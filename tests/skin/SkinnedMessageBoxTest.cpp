@@ -215,7 +215,9 @@ TEST_F(MessageBoxTest, ButtonsAndBandFollowTheType) {
 
 TEST_F(MessageBoxTest, WithoutASkinDocumentTheBoxStillAnswers) {
   ZBSkinLoader empty;
-  for (ZBSkinLoader* loader : {static_cast<ZBSkinLoader*>(nullptr), &empty}) {
+  // A document without the skin "messagebox" opens the box the same way.
+  auto noBoxSkin = testing_support::LoadTestSkin("");
+  for (ZBSkinLoader* loader : {static_cast<ZBSkinLoader*>(nullptr), &empty, noBoxSkin.get()}) {
     std::string title;
     DWORD style = 0;
     const int answer = Show(MB_YESNO, "Text",
@@ -224,6 +226,16 @@ TEST_F(MessageBoxTest, WithoutASkinDocumentTheBoxStillAnswers) {
                                ASSERT_NE(box, nullptr);
                                title = box->GetWindowText();
                                style = box->GetStyle();
+                               // The client area has the box's size: the buttons lie inside it.
+                               CRect client, button;
+                               box->GetClientRect(&client);
+                               box->ButtonAt(1).GetWindowRect(&button);
+                               box->ScreenToClient(&button);
+                               EXPECT_EQ(button.right, client.right - 8);
+                               EXPECT_EQ(button.bottom, client.bottom - 14);
+                               if (!loader) {
+                                 ui::SaveWindow(box->m_hWnd, testing_support::TestOutputDir("skin") / "messagebox_plain.png");
+                               }
                                ui::Click(CentreOf(box->ButtonAt(1).m_hWnd));
                              }},
                             loader);

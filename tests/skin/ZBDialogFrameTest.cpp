@@ -10,6 +10,7 @@
 
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/Rgn.h"
 #include "platform/ui/SystemMetrics.h"
@@ -27,6 +28,7 @@ using namespace testing_support;
 
 constexpr UINT kTemplate = 5101;
 constexpr UINT kTemplateWithButton = 5102;
+constexpr UINT kTemplateWithSystemMenu = 5103;
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 constexpr int kCaption = 30;
@@ -83,6 +85,9 @@ class DialogFrameTest : public testing::Test {
     withButton.fontSize = 12;
     withButton.items.push_back(DialogItemTemplate{"Button", 1001, RECT{10, 10, 90, 34}, WS_VISIBLE | WS_TABSTOP, 0, "Go"});
     RegisterDialogTemplate(kTemplateWithButton, withButton);
+    DialogTemplate withSystemMenu = plain;
+    withSystemMenu.style |= WS_SYSMENU;
+    RegisterDialogTemplate(kTemplateWithSystemMenu, withSystemMenu);
   }
   void TearDown() override {
     m_dialog.reset();
@@ -218,6 +223,33 @@ TEST_F(DialogFrameTest, CaptionAnchorsActWhenReleasedWhereTheyWerePressed) {
   input(up, At(150, 20));
   EXPECT_TRUE(dlg.commands.empty());
   EXPECT_EQ(dlg.GetArmedId(), 0);
+}
+
+TEST_F(DialogFrameTest, TheSystemAnchorOpensTheSystemMenu) {
+  // Without a system menu the press only shows.
+  TestDialog& plain = Open(DialogSkin());
+  ui::MouseDown(At(10, 10));
+  ui::ProcessMessages();
+  EXPECT_EQ(plain.GetPressedId(), _ZB_ANCHOR::kSystem);
+  ui::MouseUp(At(10, 10));
+  ui::ProcessMessages();
+  EXPECT_EQ(plain.commands, std::vector<UINT>{SC_MOUSEMENU});
+
+  TestDialog& dlg = Open(DialogSkin(), kTemplateWithSystemMenu);
+  // A command chosen from the menu is posted.
+  ui::WhenMenuOpens([](HMENU) { ui::ChooseMenuItem(SC_MINIMIZE); });
+  ui::Click(At(12, 12));
+  ui::ProcessMessages();
+  EXPECT_EQ(dlg.commands, std::vector<UINT>{SC_MINIMIZE});
+  EXPECT_EQ(dlg.GetPressedId(), 0);
+
+  // Dismissed at once with the mouse still on the anchor: a double click, which closes.
+  dlg.commands.clear();
+  ui::RunFor(static_cast<int>(GetDoubleClickTime()) + 50);
+  ui::WhenMenuOpens([](HMENU) { EndMenu(); });
+  ui::Click(At(14, 14));
+  ui::ProcessMessages();
+  EXPECT_EQ(dlg.commands, std::vector<UINT>{SC_CLOSE});
 }
 
 TEST_F(DialogFrameTest, UserAnchorsNotifyTheDialog) {

@@ -9,6 +9,7 @@
 
 #include "platform/ui/Font.h"
 #include "platform/ui/GdiObject.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBImage.h"
 #include "tests/skin/MemoryCanvas.h"
@@ -171,6 +172,25 @@ TEST_F(SkinBase, FreesWhatItsSkinDefinesInline) {
   EXPECT_GT(GetLiveGdiObjectCount(), before);
   m_skin.ReleaseSkin();
   EXPECT_EQ(GetLiveGdiObjectCount(), before);
+}
+
+TEST_F(SkinBase, MenusByReferenceStayTheLoadersAndInlineOnesAreFreed) {
+  m_loader = LoadTestSkin(
+      "<Public><Menus><Menu Name=\"m\"><Item ID=\"1\" Pos=\"0\" Text=\"A\" State=\"Enable\"/></Menu></Menus></Public>"
+      "<WindowSkin><Skin Name=\"ref\" Class=\"TestSkin\"><Menu Name=\"[m]\"/></Skin>"
+      "<Skin Name=\"inline\" Class=\"TestSkin\"><Menu><Item ID=\"2\" Pos=\"0\" Text=\"B\" State=\"Enable\"/></Menu></Skin>"
+      "<Skin Name=\"missing\" Class=\"TestSkin\"><Menu Name=\"[nothing]\"/></Skin></WindowSkin>");
+  HMENU shared = nullptr;
+  ASSERT_TRUE(m_loader->GetMenu("m", shared));
+  ASSERT_TRUE(m_skin.LoadSkin(m_loader.get(), "ref"));
+  EXPECT_EQ(m_skin.GetSkinMenu(), shared);
+  ASSERT_TRUE(m_skin.LoadSkin(m_loader.get(), "inline"));
+  HMENU own = m_skin.GetSkinMenu();
+  ASSERT_NE(own, nullptr);
+  EXPECT_FALSE(m_loader->OwnsMenu(own));
+  EXPECT_FALSE(m_skin.LoadSkin(m_loader.get(), "missing"));
+  EXPECT_FALSE(IsMenu(own));   // released with its skin
+  EXPECT_TRUE(IsMenu(shared));  // the loader's stays
 }
 
 TEST_F(SkinBase, NineGridTilesStretchesAndPlacesCorners) {
