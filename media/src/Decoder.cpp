@@ -236,7 +236,7 @@ int IDecoder::DeliverVideo(std::uint8_t* data, int bytes, int width, int height,
                            int frameNumber, bool swapChroma, int keepEvery) {
   if (!data || bytes < 1) return TRAMINO_E_ARGUMENT;
   if (!m_mediaInfo || !m_hasVideoInfo) return TRAMINO_E_MISSING;
-  if (m_cutEndMs > 0 && ptsMs > CutEndOnTimeline()) return TRAMINO_E_ARGUMENT;
+  if (PastCutEnd(ptsMs)) return TRAMINO_E_ARGUMENT;
   if (m_stopRequested) return TRAMINO_OK;
   if (m_mode == Mode::Render) ptsMs += kRenderDelayMs;
   if (m_cutStartMs > 0) {
@@ -294,7 +294,7 @@ int IDecoder::DeliverVideo(std::uint8_t* data, int bytes, int width, int height,
 
 bool IDecoder::DeliverAudio(const std::uint8_t* data, int bytes, int ptsMs, int* producedMs, int volume) {
   if (!data || bytes <= 0 || !m_audioConverter || !m_mediaInfo || !m_source) return false;
-  if (m_cutEndMs > 0 && ptsMs > CutEndOnTimeline()) return false;
+  if (PastCutEnd(ptsMs)) return false;
   if (m_mode == Mode::Render ? !m_audioPool : (!m_frameCallback || !m_hasAudioInfo)) return false;
   if (m_stopRequested) return false;
   if (m_cutStartMs > 0) {

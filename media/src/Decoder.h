@@ -85,7 +85,7 @@ class IDecoder {
   virtual void Stop(int flag) = 0;
   virtual void RequestStop() = 0;
 
-  // One planar YUV 4:2:0 picture (planes one after another). 2 past the cut end, 0 when
+  // One planar YUV 4:2:0 picture (planes one after another). 2 at or past the cut end, 0 when
   // dropped or stored, else the frame callback's answer. keepEvery thins pictures in render
   // mode (see the .cpp).
   int DeliverVideo(std::uint8_t* data, int bytes, int width, int height, int ptsMs, int durationMs,
@@ -96,6 +96,10 @@ class IDecoder {
   void NotifyEnd();
 
   int CutEndOnTimeline() const;
+  // Whether a time on the clip's clock lies outside the cut. The cut end is exclusive, as the
+  // clip's length counts it: a clip cut to [0, 1000) at 25 fps ends with the picture at 960,
+  // and the next clip's first picture takes the place at 1000.
+  bool PastCutEnd(int ms) const { return m_cutEndMs > 0 && ms >= CutEndOnTimeline(); }
 
   std::unique_ptr<CSource> m_source;
   std::shared_ptr<MediaInfo> m_mediaInfo;
