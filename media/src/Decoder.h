@@ -90,7 +90,8 @@ class IDecoder {
   // mode (see the .cpp).
   int DeliverVideo(std::uint8_t* data, int bytes, int width, int height, int ptsMs, int durationMs,
                    int frameNumber, bool swapChroma, int keepEvery);
-  // Sound in the source's format; producedMs (optional) receives the delivered duration.
+  // Sound in the source's format (planar formats: planes one after another); the part that lies
+  // past the cut end is cut off. producedMs (optional) receives the delivered duration.
   bool DeliverAudio(const std::uint8_t* data, int bytes, int ptsMs, int* producedMs, int volume);
   // The threads ran out of input: mark finished and report (unless being stopped).
   void NotifyEnd();
@@ -117,6 +118,9 @@ class IDecoder {
  private:
   bool WaitForRoom();
   int PoolSlotCount() const;
+  // The bytes of a block of source sound at ptsMs that lie before the cut end; *data moves to
+  // m_trimBuffer when the planes of a planar block have to close up.
+  int BytesBeforeCutEnd(const std::uint8_t** data, int bytes, int ptsMs);
 
   FrameCallback m_frameCallback = nullptr;
   void* m_frameUser = nullptr;
@@ -139,6 +143,7 @@ class IDecoder {
   std::atomic<CFramePool*> m_writePool{nullptr};
   std::unique_ptr<CFramePool> m_audioPool;
   std::vector<std::uint8_t> m_chromaBuffer;
+  std::vector<std::uint8_t> m_trimBuffer;  // the sound thread's
   std::unique_ptr<CCvtAudioFmt> m_audioConverter;
 
   std::optional<int> m_baseFrameNumber;

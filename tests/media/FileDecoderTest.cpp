@@ -209,7 +209,9 @@ TEST_F(FileDecoder, CutStartsAtZeroAndEndsBeforeTheCutEnd) {
     EXPECT_EQ(m_recorder.pictures.back().ptsMs, c.lastPts);
     EXPECT_EQ(m_recorder.pictures.back().ptsMs + 40, length) << "the last picture ends where the clip does";
     EXPECT_NEAR(m_recorder.SoundMs(), c.soundMs, 50);
-    for (const FrameInfo& s : m_recorder.sounds) EXPECT_LT(s.ptsMs, length);
+    for (const FrameInfo& s : m_recorder.sounds) {
+      ASSERT_LE(s.ptsMs + s.durationMs, length) << "no sound past the cut end, at " << s.ptsMs;
+    }
   }
 }
 
