@@ -155,6 +155,9 @@ TEST_F(Export, TimelineWithAnAudioTrackGoesIntoEveryContainer) {
     EXPECT_NEAR(static_cast<double>(facts.lastVideoMs), 3960.0, 40.0);
     EXPECT_FALSE(facts.audioCodec.empty());
     EXPECT_GT(facts.audioPackets, 0);
+    // Clip sound, silence and track sound fill the whole timeline, give or take a frame or two
+    // (the encoder's first block included).
+    EXPECT_NEAR(static_cast<double>(facts.audioMs), 4000.0, 80.0);
   }
 }
 
