@@ -174,6 +174,25 @@ TEST_F(Export, TimelineWithoutSoundFinishesWithPicturesOnly) {
   EXPECT_TRUE(facts.audioCodec.empty());
 }
 
+TEST_F(Export, GrabbingAPictureFirstKeepsTheClipsSound) {
+  CClip* clip = AddVideo(Fixture::Mp4H264Aac, 1000);
+  ASSERT_TRUE(clip);
+  FrameInfo info{};
+  void* picture = nullptr;
+  int32_t bytes = 0;
+  ASSERT_EQ(Tramino_GetVFileFirstFrame(m_exporter, clip, &info, &picture, &bytes), TRAMINO_OK);
+  Tramino_FreeBuf(&picture);
+  const auto file = m_dir / "grabbed.mp4";
+  SetOutput(TRAMINO_CONTAINER_MP4, file);
+  ASSERT_EQ(Tramino_Run(m_exporter, nullptr, 0, 0, 0, 0), TRAMINO_OK);
+  ASSERT_TRUE(WaitForEnd());
+  ASSERT_EQ(Tramino_Stop(m_exporter, 0), TRAMINO_OK);
+  const media_test::ContainerFacts facts = media_test::ReadContainer(file);
+  EXPECT_EQ(facts.videoPackets, 25);
+  EXPECT_FALSE(facts.audioCodec.empty()) << "the grab switched the clip's sound off for good";
+  EXPECT_NEAR(static_cast<double>(facts.audioEndMs), 1000.0, 24.0);
+}
+
 TEST_F(Export, ProgressClimbsToTheEndAndReportsCarryTheExportersHandle) {
   ASSERT_TRUE(AddVideo(Fixture::Mp4H264Aac, 2000));
   ASSERT_TRUE(AddVideo(Fixture::Mp4H264Silent, 1000));
