@@ -94,9 +94,10 @@ class Pacer {
     }
     std::unique_lock guard(m_lock);
     if (m_lag == Lag::Sound) {
-      // The clip whose pictures are being written, or the one this sound belongs to when
-      // that one has shown none yet (its sound came first); a block that starts just past the
-      // clip's end still belongs to it.
+      // Held until the pictures of the clip that is playing have reached its end. A block
+      // whose time lies in a later clip is either that clip's sound coming before its first
+      // picture (the clip that played is done: it goes on) or the playing clip's sound running
+      // over its end (it waits like the rest).
       const int playing = m_lastPicture < 0 ? 0 : m_lastPicture / kClipMs;
       const int clip = std::min(info.ptsMs / kClipMs, playing);
       if (!m_changed.wait_for(guard, kPatience, [&] { return m_lastPicture >= LastPictureOf(clip); })) m_gaveUp = true;
