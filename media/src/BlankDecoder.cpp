@@ -136,7 +136,7 @@ void CBlankDecoder::Generate() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (m_lastResult != TRAMINO_OK) {
       // Reaching the clip's cut end is its normal end.
-      if (m_lastResult == TRAMINO_E_ARGUMENT && m_cutEndMs > 0 && position > CutEndOnTimeline()) m_lastResult = 0;
+      if (m_lastResult == TRAMINO_E_ARGUMENT && PastCutEnd(position)) m_lastResult = 0;
       break;
     }
     position += period;

@@ -236,7 +236,7 @@ int IDecoder::DeliverVideo(std::uint8_t* data, int bytes, int width, int height,
                            int frameNumber, bool swapChroma, int keepEvery) {
   if (!data || bytes < 1) return TRAMINO_E_ARGUMENT;
   if (!m_mediaInfo || !m_hasVideoInfo) return TRAMINO_E_MISSING;
-  if (m_cutEndMs > 0 && ptsMs > CutEndOnTimeline()) return TRAMINO_E_ARGUMENT;
+  if (PastCutEnd(ptsMs)) return TRAMINO_E_ARGUMENT;
   if (m_stopRequested) return TRAMINO_OK;
   if (m_mode == Mode::Render) ptsMs += kRenderDelayMs;
   if (m_cutStartMs > 0) {
@@ -292,9 +292,37 @@ int IDecoder::DeliverVideo(std::uint8_t* data, int bytes, int width, int height,
   }
 }
 
+int IDecoder::BytesBeforeCutEnd(const std::uint8_t** data, int bytes, int ptsMs) {
+  if (m_cutEndMs <= 0) return bytes;
+  const MediaInfo& info = *m_mediaInfo;
+  const AVSampleFormat format = ToAvSampleFormat(info.sampleFormat);
+  const int sampleBytes = av_get_bytes_per_sample(format);
+  if (sampleBytes <= 0 || info.channels <= 0 || info.sampleRate <= 0) return bytes;
+  const std::int64_t samples = bytes / (sampleBytes * info.channels);
+  const std::int64_t keep = static_cast<std::int64_t>(CutEndOnTimeline() - ptsMs) * info.sampleRate / 1000;
+  if (keep >= samples) return bytes;
+  if (keep <= 0) return 0;
+  const std::size_t keepBytes = static_cast<std::size_t>(keep) * sampleBytes * info.channels;
+  if (av_sample_fmt_is_planar(format) && info.channels > 1) {
+    const std::size_t planeBytes = static_cast<std::size_t>(samples) * sampleBytes;
+    const std::size_t keepPlane = static_cast<std::size_t>(keep) * sampleBytes;
+    m_trimBuffer.resize(keepBytes);
+    for (int c = 0; c < info.channels; ++c) {
+      std::memcpy(m_trimBuffer.data() + c * keepPlane, *data + c * planeBytes, keepPlane);
+    }
+    *data = m_trimBuffer.data();
+  }
+  return static_cast<int>(keepBytes);
+}
+
 bool IDecoder::DeliverAudio(const std::uint8_t* data, int bytes, int ptsMs, int* producedMs, int volume) {
   if (!data || bytes <= 0 || !m_audioConverter || !m_mediaInfo || !m_source) return false;
-  if (m_cutEndMs > 0 && ptsMs > CutEndOnTimeline()) return false;
+  if (PastCutEnd(ptsMs)) return false;
+  // A block that runs over the cut end is cut there: sound past it would push every later
+  // clip's sound back by as much, and a long timeline would drift out of step with its
+  // pictures.
+  bytes = BytesBeforeCutEnd(&data, bytes, ptsMs);
+  if (bytes <= 0) return false;
   if (m_mode == Mode::Render ? !m_audioPool : (!m_frameCallback || !m_hasAudioInfo)) return false;
   if (m_stopRequested) return false;
   if (m_cutStartMs > 0) {

@@ -85,17 +85,22 @@ class IDecoder {
   virtual void Stop(int flag) = 0;
   virtual void RequestStop() = 0;
 
-  // One planar YUV 4:2:0 picture (planes one after another). 2 past the cut end, 0 when
+  // One planar YUV 4:2:0 picture (planes one after another). 2 at or past the cut end, 0 when
   // dropped or stored, else the frame callback's answer. keepEvery thins pictures in render
   // mode (see the .cpp).
   int DeliverVideo(std::uint8_t* data, int bytes, int width, int height, int ptsMs, int durationMs,
                    int frameNumber, bool swapChroma, int keepEvery);
-  // Sound in the source's format; producedMs (optional) receives the delivered duration.
+  // Sound in the source's format (planar formats: planes one after another); the part that lies
+  // past the cut end is cut off. producedMs (optional) receives the delivered duration.
   bool DeliverAudio(const std::uint8_t* data, int bytes, int ptsMs, int* producedMs, int volume);
   // The threads ran out of input: mark finished and report (unless being stopped).
   void NotifyEnd();
 
   int CutEndOnTimeline() const;
+  // Whether a time on the clip's clock lies outside the cut. The cut end is exclusive, as the
+  // clip's length counts it: a clip cut to [0, 1000) at 25 fps ends with the picture at 960,
+  // and the next clip's first picture takes the place at 1000.
+  bool PastCutEnd(int ms) const { return m_cutEndMs > 0 && ms >= CutEndOnTimeline(); }
 
   std::unique_ptr<CSource> m_source;
   std::shared_ptr<MediaInfo> m_mediaInfo;
@@ -113,6 +118,9 @@ class IDecoder {
  private:
   bool WaitForRoom();
   int PoolSlotCount() const;
+  // The bytes of a block of source sound at ptsMs that lie before the cut end; *data moves to
+  // m_trimBuffer when the planes of a planar block have to close up.
+  int BytesBeforeCutEnd(const std::uint8_t** data, int bytes, int ptsMs);
 
   FrameCallback m_frameCallback = nullptr;
   void* m_frameUser = nullptr;
@@ -135,6 +143,7 @@ class IDecoder {
   std::atomic<CFramePool*> m_writePool{nullptr};
   std::unique_ptr<CFramePool> m_audioPool;
   std::vector<std::uint8_t> m_chromaBuffer;
+  std::vector<std::uint8_t> m_trimBuffer;  // the sound thread's
   std::unique_ptr<CCvtAudioFmt> m_audioConverter;
 
   std::optional<int> m_baseFrameNumber;

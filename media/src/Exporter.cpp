@@ -210,6 +210,7 @@ std::int32_t CExporter::Sink(FrameInfo* info, const std::uint8_t* data, std::int
                              std::uint8_t noTrackAudio, void* self) {
   auto* exporter = static_cast<CExporter*>(self);
   if (!exporter) return TRAMINO_E_MISSING;
+  if (info && exporter->m_seams.frame) exporter->m_seams.frame(*info);
   if (exporter->m_stopRequested && exporter->m_abortOnStop) return TRAMINO_OK;  // abandoned: dropped
   CMediaWriter* writer = exporter->m_sinkWriter.load();
   if (!writer || !info) return TRAMINO_E_MISSING;
@@ -280,10 +281,15 @@ int CExporter::RunExport(const void* clip) {
       if (result == TRAMINO_OK) m_sinkWriter = m_writer.get();
     }
   }
-  if (result == TRAMINO_OK) result = StartInnerPlayer(clip);
+  // The decoder threads deliver from the moment the inner player runs, and the sink drops
+  // every frame while the stop flags are set: they are cleared first, or the start of the
+  // export (all the sound of a short clip, whose sound runs ahead) is lost whenever this
+  // thread is slow to go on.
   m_stopRequested = false;
   m_abortOnStop = false;
   m_running = true;
+  if (result == TRAMINO_OK) result = StartInnerPlayer(clip);
+  if (result == TRAMINO_OK && m_seams.started) m_seams.started();
   if (result != TRAMINO_OK) StopExport(1);
   return result;
 }

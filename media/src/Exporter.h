@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -86,6 +87,17 @@ class CExporter final : public CInstance {
   static std::int32_t Sink(FrameInfo* info, const std::uint8_t* data, std::int32_t bytes, std::uint8_t noTrackAudio,
                            void* self);
 
+  // Test seams, empty in the product. Each runs on an engine thread and may hold it, so that a
+  // test can make one thread lag behind the others every time instead of only under load:
+  // started on Run's thread once the inner player runs (before Run returns), frame on a
+  // decoder thread for every frame that reaches the sink, before it is written. Set while no
+  // export runs.
+  struct Seams {
+    std::function<void()> started;
+    std::function<void(const FrameInfo& info)> frame;
+  };
+  void SetSeams(Seams seams) { m_seams = std::move(seams); }
+
  private:
   // Reads what the source says when the settings leave something to learn.
   int ReadSourceFacts(const void* clip, const OutVParam& params, struct SourceFacts* facts);
@@ -125,6 +137,8 @@ class CExporter final : public CInstance {
   std::unique_ptr<CMediaWriter> m_writer;
   // What the sink pushes to; set while the inner player runs.
   std::atomic<CMediaWriter*> m_sinkWriter{nullptr};
+
+  Seams m_seams;  // changed only while no export runs
 };
 
 }  // namespace tramino

@@ -260,8 +260,6 @@ bool CFfmpegDecoder::FrameTimeMs(const AVFrame& frame, const ReaderClock& clock,
   return true;
 }
 
-bool CFfmpegDecoder::PastCutEnd(int ms) const { return m_cutEndMs > 0 && ms > CutEndOnTimeline(); }
-
 int CFfmpegDecoder::Copies(int frameCount) const {
   switch (m_speedIndex) {
     case 0: return 4;

@@ -47,8 +47,6 @@ class CFfmpegDecoder final : public IDecoder {
   ReaderClock PrepareReader(FileReader& reader, int* positionMs, int* frameNumber);
   // The frame's time on the clip's clock, or nothing when it carries none.
   bool FrameTimeMs(const AVFrame& frame, const ReaderClock& clock, int* ms) const;
-  // Whether a time on the clip's clock lies after the cut end.
-  bool PastCutEnd(int ms) const;
   // How often a decoded frame counts at the clip's speed: 0 dropped, else the copies.
   int Copies(int frameCount) const;
   int ScalePicture(const AVFrame& frame);

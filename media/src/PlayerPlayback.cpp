@@ -535,15 +535,27 @@ int CPlayer::GrabPicture(CClip* clip, int offsetMs, FrameInfo* outInfo, void** b
     target = m_grabClone.get();
   }
   IDecoder* decoder;
+  bool audioWasOn;
   {
     ApiAwareLock clipGuard(target->Lock());
     decoder = target->Decoder();
     if (!decoder) return TRAMINO_E_NOT_STARTED;
+    audioWasOn = decoder->GetEnableAudio();
     decoder->SetEnableAudio(false);
     decoder->SetFrameCallback(nullptr, nullptr);  // the picture as the source has it
     decoder->SetEndCallback(nullptr, nullptr);
   }
-  if (const int result = target->StartAt(offsetMs, IDecoder::Mode::Render); result != TRAMINO_OK) return result;
+  // The clip's sound is only off for the grab: whether an export of the clip gets a sound
+  // stream is read from this switch before anything starts the clip again.
+  auto stopGrab = [&] {
+    ApiAwareLock clipGuard(target->Lock());
+    decoder->StopDecoder(0);
+    decoder->SetEnableAudio(audioWasOn);
+  };
+  if (const int result = target->StartAt(offsetMs, IDecoder::Mode::Render); result != TRAMINO_OK) {
+    stopGrab();
+    return result;
+  }
   FrameInfo info{};
   std::vector<std::uint8_t> picture;
   int result = TRAMINO_E_MISSING;
@@ -563,10 +575,7 @@ int CPlayer::GrabPicture(CClip* clip, int offsetMs, FrameInfo* outInfo, void** b
       decoder->MarkHeld(true);
     }
   }
-  {
-    ApiAwareLock clipGuard(target->Lock());
-    decoder->StopDecoder(0);
-  }
+  stopGrab();
   if (picture.empty()) return result != TRAMINO_OK ? result : TRAMINO_E_MISSING;
   auto* copy = new (std::nothrow) std::uint8_t[picture.size()];
   if (!copy) return TRAMINO_E_ALLOC;

@@ -66,8 +66,9 @@ class FileDecoder : public testing::Test {
  protected:
   // Opens the fixture into m_clip with direct delivery into m_recorder; sound as 16-bit
   // stereo at 44.1 kHz in chunks of 1024 samples.
-  void Open(Fixture fixture, bool withSound = false) {
-    ASSERT_EQ(m_clip.Open(FixturePath(fixture).c_str(), true, nullptr), TRAMINO_OK);
+  void Open(Fixture fixture, bool withSound = false) { Open(FixturePath(fixture).string(), withSound); }
+  void Open(const std::string& source, bool withSound) {
+    ASSERT_EQ(m_clip.Open(source.c_str(), true, nullptr), TRAMINO_OK) << source;
     m_clip.SetEnableAudio(withSound);
     IDecoder* decoder = m_clip.Decoder();
     decoder->SetEnableAudio(withSound);
@@ -76,12 +77,13 @@ class FileDecoder : public testing::Test {
     decoder->SetOutputAudioFormat(TRAMINO_SAMPLE_S16, 2, 44100, 1024);
   }
   // A fresh clip and recorder for the next row of a table.
-  void Reopen(Fixture fixture) {
+  void Reopen(Fixture fixture, bool withSound = false) { Reopen(FixturePath(fixture).string(), withSound); }
+  void Reopen(const std::string& source, bool withSound) {
     m_clip.Destroy();
     m_recorder.pictures.clear();
     m_recorder.sounds.clear();
     m_recorder.ends = 0;
-    Open(fixture);
+    Open(source, withSound);
   }
   void DecodeAll(int offsetMs = 0) {
     ASSERT_EQ(m_clip.StartAt(offsetMs, IDecoder::Mode::Direct), TRAMINO_OK);
@@ -175,16 +177,42 @@ TEST_F(FileDecoder, SpeedRepeatsOrDropsPictures) {
   }
 }
 
-TEST_F(FileDecoder, CutStartsAtZeroAndEndsAtTheCutEnd) {
-  Open(Fixture::Mp4H264Aac, true);
-  ASSERT_EQ(m_clip.SetInfo(1000, 3000, 0), TRAMINO_OK);
-  DecodeAll();
-  EXPECT_EQ(m_recorder.endResult, TRAMINO_OK) << "reaching the cut end is a normal end";
-  ASSERT_EQ(m_recorder.pictures.size(), 51u);
-  EXPECT_EQ(m_recorder.pictures.front().ptsMs, 0);
-  EXPECT_EQ(m_recorder.pictures.front().frameNumber, 0);
-  EXPECT_EQ(m_recorder.pictures.back().ptsMs, 2000);
-  EXPECT_NEAR(m_recorder.SoundMs(), 2000, 100);
+TEST_F(FileDecoder, CutStartsAtZeroAndEndsBeforeTheCutEnd) {
+  // The clip's length counts [start, end): the place at the cut end belongs to the next clip.
+  struct Case {
+    const char* name;
+    std::string source;
+    int start, end, speed;
+    std::size_t count;
+    int lastPts;
+    int soundMs;
+  };
+  const Case kCases[] = {
+      {"the first second", FixturePath(Fixture::Mp4H264Aac).string(), 0, 1000, TRAMINO_SPEED_NORMAL, 25, 960, 1000},
+      {"from one second to three", FixturePath(Fixture::Mp4H264Aac).string(), 1000, 3000, TRAMINO_SPEED_NORMAL, 50,
+       1960, 2000},
+      {"half a second slowed to one", FixturePath(Fixture::Mp4H264Aac).string(), 0, 500, TRAMINO_SPEED_HALF, 25, 960,
+       1000},
+      {"a blank source", "BlankSource:1000:64:48", 0, 400, TRAMINO_SPEED_NORMAL, 10, 360, 400},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Reopen(c.source, true);
+    ASSERT_EQ(m_clip.SetInfoAndSpeed(c.start, c.end, 0, c.speed), TRAMINO_OK);
+    int length = 0;
+    ASSERT_EQ(m_clip.Length(&length), TRAMINO_OK);
+    DecodeAll();
+    EXPECT_EQ(m_recorder.endResult, TRAMINO_OK) << "reaching the cut end is a normal end";
+    ASSERT_EQ(m_recorder.pictures.size(), c.count);
+    EXPECT_EQ(m_recorder.pictures.front().ptsMs, 0);
+    EXPECT_EQ(m_recorder.pictures.front().frameNumber, 0);
+    EXPECT_EQ(m_recorder.pictures.back().ptsMs, c.lastPts);
+    EXPECT_EQ(m_recorder.pictures.back().ptsMs + 40, length) << "the last picture ends where the clip does";
+    EXPECT_NEAR(m_recorder.SoundMs(), c.soundMs, 50);
+    for (const FrameInfo& s : m_recorder.sounds) {
+      ASSERT_LE(s.ptsMs + s.durationMs, length) << "no sound past the cut end, at " << s.ptsMs;
+    }
+  }
 }
 
 TEST_F(FileDecoder, CutEndingAfterTheFileHoldsTheLastPictureAndFillsSilence) {

@@ -37,6 +37,10 @@ ContainerFacts ReadContainer(const std::filesystem::path& path) {
       facts.audioCodec = avcodec_get_name(par->codec_id);
     }
   }
+  // Sound packets last a fraction of a millisecond more or less than a whole number of them:
+  // their durations are added in the stream's own units.
+  std::int64_t audioUnits = 0;
+  AVRational audioBase{1, 1000};
   AVPacket* packet = av_packet_alloc();
   while (av_read_frame(input, packet) >= 0) {
     const AVStream* stream = input->streams[packet->stream_index];
@@ -50,11 +54,14 @@ ContainerFacts ReadContainer(const std::filesystem::path& path) {
     } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
       ++facts.audioPackets;
       facts.audioEndMs = std::max(facts.audioEndMs, endMs);
+      audioUnits += packet->duration;
+      audioBase = stream->time_base;
     }
     av_packet_unref(packet);
   }
   av_packet_free(&packet);
   avformat_close_input(&input);
+  facts.audioMs = av_rescale_q(audioUnits, audioBase, AVRational{1, 1000});
   return facts;
 }
 

@@ -21,6 +21,7 @@ struct ContainerFacts {
   std::int64_t videoEndMs = 0;   // end of the last picture
   std::int64_t lastVideoMs = 0;  // start of the last picture
   std::int64_t audioEndMs = 0;  // end of the last sound packet
+  std::int64_t audioMs = 0;     // how much sound the packets hold, all together
 };
 ContainerFacts ReadContainer(const std::filesystem::path& path);
 
