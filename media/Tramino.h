@@ -185,6 +185,10 @@ typedef void (*ACaptureDoneCB)(int32_t durationMs, void* user);
 /* ---------------------------------------------------------------------------------------
  * Library and instances.
  * ------------------------------------------------------------------------------------- */
+/* Starts and ends are counted; the first start opens the engine log. It also takes over
+ * FFmpeg's log, which belongs to the whole process: from then on FFmpeg's warnings and errors
+ * go into the engine log (nothing below warnings), for the rest of the process, whatever
+ * the ends. */
 TRAMINO_API int32_t Tramino_InitLib(void);
 TRAMINO_API void Tramino_FiniLib(void);
 TRAMINO_API int32_t Tramino_GetNewInstance(int32_t type, void** outHandle);

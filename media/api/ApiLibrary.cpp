@@ -24,6 +24,7 @@ int32_t Tramino_InitLib(void) {
     std::lock_guard api(ApiLock::Get());
     if (InitCount() == 0) {
       OpenLog();
+      RouteFfmpegLog();
       avdevice_register_all();
     }
     ++InitCount();

@@ -22,6 +22,14 @@ bool IsLogOpen();
 // "[Tramino]:<level word>-<message>", cut to 1999 bytes (at a character boundary). Any
 // level other than 1..4 reads "Error".
 void LogLine(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// From the first call on, FFmpeg's own messages come into this log instead of onto standard
+// error: warnings and errors only (FFmpeg's log level is set to warnings), identical messages
+// in a row folded into a count, and at most 20 lines a minute. FFmpeg keeps one log
+// callback for the whole process, so this stays in place for the rest of it: closing the log
+// only drops FFmpeg's lines like any others, and nothing is handed back to FFmpeg's own
+// output. Any thread; later calls do nothing.
+void RouteFfmpegLog();
 std::string FormatLogLine(int level, const char* format, std::va_list args) __attribute__((format(printf, 2, 0)));
 
 }  // namespace tramino
