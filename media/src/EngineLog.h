@@ -22,6 +22,7 @@ bool IsLogOpen();
 // "[Tramino]:<level word>-<message>", cut to 1999 bytes (at a character boundary). Any
 // level other than 1..4 reads "Error".
 void LogLine(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+std::string FormatLogLine(int level, const char* format, std::va_list args) __attribute__((format(printf, 2, 0)));
 
 // From the first call on, FFmpeg's own messages come into this log instead of onto standard
 // error: warnings and errors only (FFmpeg's log level is set to warnings), identical messages
@@ -30,6 +31,5 @@ void LogLine(int level, const char* format, ...) __attribute__((format(printf, 2
 // only drops FFmpeg's lines like any others, and nothing is handed back to FFmpeg's own
 // output. Any thread; later calls do nothing.
 void RouteFfmpegLog();
-std::string FormatLogLine(int level, const char* format, std::va_list args) __attribute__((format(printf, 2, 0)));
 
 }  // namespace tramino

@@ -102,8 +102,8 @@ void OnFfmpegLog(void* context, int level, const char* format, std::va_list args
   thread_local std::string t_message;
   thread_local int t_level = 0;
   if (t_message.empty()) {
-    t_message = "FFmpeg ";
-    if (const char* name = SpeakerName(context)) t_message += std::string(name) + ": ";
+    const char* name = SpeakerName(context);
+    t_message = name ? "FFmpeg " + std::string(name) + ": " : "FFmpeg: ";
     t_level = plain;
   }
   std::va_list copy;

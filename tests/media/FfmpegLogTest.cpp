@@ -70,7 +70,7 @@ TEST(FfmpegLog, GoesIntoTheEngineLogAndNotOntoStandardError) {
       "[Tramino]:Error-FFmpeg test-speaker: said in two pieces",
       "[Tramino]:Warnning-FFmpeg test-speaker: the same again",
       "[Tramino]:Warnning-FFmpeg: the message before came 49 more times",
-      "[Tramino]:Warnning-FFmpeg from nobody in particular",
+      "[Tramino]:Warnning-FFmpeg: from nobody in particular",
   };
   EXPECT_EQ(LinesAfter(start), want) << "information is left out, repeats are counted";
 
