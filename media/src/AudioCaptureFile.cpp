@@ -213,8 +213,8 @@ int CAudioCaptureFile::Finish() {
   int code = 0;
   if (m_resampler) {
     // The converter may still hold a few samples of the last block.
-    const int rest = swr_get_out_samples(m_resampler.get(), 0);
-    if (rest > 0 && rest <= m_resampledCapacity) {
+    const int held = swr_get_out_samples(m_resampler.get(), 0);
+    if (held > 0 && held <= m_resampledCapacity) {
       const int converted =
           swr_convert(m_resampler.get(), m_resampledPlanes.data(), m_resampledCapacity, nullptr, 0);
       code = converted < 0 ? kAcEncode : Queue(m_resampledPlanes.data(), converted);
