@@ -185,6 +185,10 @@ typedef void (*ACaptureDoneCB)(int32_t durationMs, void* user);
 /* ---------------------------------------------------------------------------------------
  * Library and instances.
  * ------------------------------------------------------------------------------------- */
+/* Starts and ends are counted; the first start opens the engine log. It also takes over
+ * FFmpeg's log, which belongs to the whole process: from then on FFmpeg's warnings and errors
+ * go into the engine log (nothing below warnings), for the rest of the process, whatever
+ * the ends. */
 TRAMINO_API int32_t Tramino_InitLib(void);
 TRAMINO_API void Tramino_FiniLib(void);
 TRAMINO_API int32_t Tramino_GetNewInstance(int32_t type, void** outHandle);
@@ -309,7 +313,9 @@ TRAMINO_API void Tramino_FreeBuf(void** buf);
  * copy) and named in the source text by the id answered here:
  *   "BlankSource:<durationMs>:<width>:<height>:<pictureId>"
  * with the id in decimal; without an id (or with 0) the blank picture is dark grey. The
- * pixels are RGB24, BGRA or RGB555 rows, bottom row first, without padding. */
+ * pixels are RGB24, BGRA or RGB555 rows, bottom row first, either packed or each padded to a
+ * multiple of 4 bytes as a device-independent bitmap keeps them: bytes is height times the
+ * row length of one of the two (for RGB24, width * 3 or (width * 3 + 3) & ~3). */
 TRAMINO_API int32_t Tramino_RegBlankPicture(int32_t pixelFormat, int32_t width, int32_t height, const void* pixels,
                                             int32_t bytes, int32_t* outId);
 TRAMINO_API int32_t Tramino_UnregBlankPicture(int32_t pictureId);

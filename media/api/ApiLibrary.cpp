@@ -1,5 +1,6 @@
 // Library start and end, instances, callback registration and the utilities.
 #include <cstring>
+#include <optional>
 
 extern "C" {
 #include <libavdevice/avdevice.h>
@@ -9,7 +10,6 @@ extern "C" {
 #include "media/src/Exporter.h"
 #include "media/src/Md5.h"
 #include "media/src/PictureRegistry.h"
-#include "media/src/PixelFormat.h"
 #include "media/src/Player.h"
 #include "media/src/ScrnCapture.h"
 #include "media/src/TimeBase.h"
@@ -24,6 +24,7 @@ int32_t Tramino_InitLib(void) {
     std::lock_guard api(ApiLock::Get());
     if (InitCount() == 0) {
       OpenLog();
+      RouteFfmpegLog();
       avdevice_register_all();
     }
     ++InitCount();
@@ -148,17 +149,11 @@ int32_t Tramino_RegBlankPicture(int32_t pixelFormat, int32_t width, int32_t heig
   return Guarded(__func__, [&]() -> std::int32_t {
     std::lock_guard api(ApiLock::Get());
     if (InitCount() <= 0) return TRAMINO_E_NOT_STARTED;
-    if (!IsPackedRgbCode(pixelFormat) || width <= 0 || height <= 0 || !pixels || !outId ||
-        bytes != PictureBytes(pixelFormat, width, height)) {
-      return TRAMINO_E_ARGUMENT;
-    }
-    RegisteredPicture picture;
-    picture.format = pixelFormat;
-    picture.width = width;
-    picture.height = height;
-    const auto* begin = static_cast<const std::uint8_t*>(pixels);
-    picture.pixels.assign(begin, begin + bytes);
-    *outId = PictureRegistry::Get().Add(std::move(picture));
+    if (!outId) return TRAMINO_E_ARGUMENT;
+    std::optional<RegisteredPicture> picture =
+        MakeRegisteredPicture(pixelFormat, width, height, static_cast<const std::uint8_t*>(pixels), bytes);
+    if (!picture) return TRAMINO_E_ARGUMENT;
+    *outId = PictureRegistry::Get().Add(std::move(*picture));
     return TRAMINO_OK;
   });
 }

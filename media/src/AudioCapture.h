@@ -70,12 +70,14 @@ class CAudioCapture {
   int OpenOutput(RunState& run);
   int CaptureLoop(RunState& run);
   int DenoisePath(RunState& run, const std::int16_t* samples, int frames);
-  int EncodePath(RunState& run, const std::uint8_t* samples, int frames);
-  int EncodePending(RunState& run);
+  int Encode(RunState& run, const std::int16_t* samples, int frames);
+  // Encoder frames the file may hold: the maximum length, or less after a stop at a time.
+  std::int64_t FrameLimit() const;
   bool Finished() const;
   bool ClaimFinish(Finisher who);
-  // Writes the trailer and releases the run; true when the trailer was written.
-  bool FinishFile(RunState& run);
+  // Puts what is still held back into the file, finishes it and releases the run: 0, or the
+  // file's code (the trailer's when the file could not be finished).
+  int FinishFile(RunState& run);
   int DurationMs() const;
   void WaitForThreads();
 
@@ -91,7 +93,9 @@ class CAudioCapture {
 
   std::atomic<int> m_maxFrames{0};
   std::atomic<int> m_stopFrames{-1};
-  std::atomic<int> m_framesWritten{0};
+  // Sound handed to the encoder, all of which reaches the file: it is what the run reports.
+  std::atomic<std::int64_t> m_framesEncoded{0};
+  std::atomic<std::int64_t> m_samplesEncoded{0};
   std::atomic<int> m_sampleRate{0};  // of the encoder; 0 until it is open
   std::atomic<int> m_frameSize{0};
   std::atomic<bool> m_destroying{false};

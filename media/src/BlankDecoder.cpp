@@ -21,26 +21,15 @@ constexpr int kChannels = 2;
 constexpr std::uint8_t kGreyLuma = 68;
 constexpr std::uint8_t kGreyChroma = 128;
 
-int BytesPerPixel(int format) { return format == kPixBgra ? 4 : format == kPixRgb24 ? 3 : 2; }
-
 // Draws the registered picture into the still picture (Y, V, U), letterboxed to its aspect
 // ratio. False leaves the grey picture.
 bool DrawPicture(const RegisteredPicture& registered, MediaInfo& info) {
-  const int bpp = BytesPerPixel(registered.format);
-  const std::size_t tight = static_cast<std::size_t>(registered.width) * bpp;
-  const std::size_t padded = (tight + 3) / 4 * 4;
-  const std::uint8_t* pixels = registered.pixels.data();
-  std::vector<std::uint8_t> unpadded;
-  // Bitmap rows may be padded to whole 32-bit words.
-  if (registered.pixels.size() == padded * registered.height && padded != tight) {
-    unpadded.resize(tight * registered.height);
-    for (int r = 0; r < registered.height; ++r) {
-      std::memcpy(unpadded.data() + r * tight, pixels + r * padded, tight);
-    }
-    pixels = unpadded.data();
-  } else if (registered.pixels.size() != tight * registered.height) {
+  // The registry keeps packed rows only.
+  if (static_cast<std::int64_t>(registered.pixels.size()) !=
+      PictureBytes(registered.format, registered.width, registered.height)) {
     return false;
   }
+  const std::uint8_t* pixels = registered.pixels.data();
   CImgConvert converter;
   std::uint8_t* out = info.picture.data();
   int bytes = 0;

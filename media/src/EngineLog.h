@@ -24,4 +24,12 @@ bool IsLogOpen();
 void LogLine(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 std::string FormatLogLine(int level, const char* format, std::va_list args) __attribute__((format(printf, 2, 0)));
 
+// From the first call on, FFmpeg's own messages come into this log instead of onto standard
+// error: warnings and errors only (FFmpeg's log level is set to warnings), identical messages
+// in a row folded into a count, and at most 20 lines a minute. FFmpeg keeps one log
+// callback for the whole process, so this stays in place for the rest of it: closing the log
+// only drops FFmpeg's lines like any others, and nothing is handed back to FFmpeg's own
+// output. Any thread; later calls do nothing.
+void RouteFfmpegLog();
+
 }  // namespace tramino

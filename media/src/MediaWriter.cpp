@@ -1,6 +1,7 @@
 #include "media/src/MediaWriter.h"
 
 #include <chrono>
+#include <optional>
 #include <system_error>
 
 extern "C" {
@@ -41,7 +42,9 @@ struct CMediaWriter::WriterStream {
   Frame frame;
   Packet packet;
   std::int64_t nextPts = 0;  // encoder time base
-  std::int64_t firstMs = -1;
+  // The time of the first input, which becomes time 0 of the file. Any value, negative ones
+  // included, is a real time: a timeline may start before 0.
+  std::optional<std::int64_t> firstMs;
   // The time of every input handed to the encoder, oldest first: packets come out in input
   // order (or decode order, which starts with the same inputs), each keyed by the oldest.
   std::deque<std::int64_t> msFifo;
@@ -215,7 +218,7 @@ int CMediaWriter::PushVideo(const FrameInfo& info, const std::uint8_t* data, int
   std::lock_guard guard(m_videoPushLock);
   WriterStream* stream = m_video.get();
   if (!stream) return TRAMINO_E_MISSING;
-  if (stream->firstMs < 0) stream->firstMs = info.ptsMs;
+  if (!stream->firstMs) stream->firstMs = info.ptsMs;
   if (!data || info.width <= 0 || info.height <= 0) return TRAMINO_E_ARGUMENT;
   if (const int error = m_writeError.load(); error != 0) return WriteErrorCode(error);
 
@@ -259,7 +262,7 @@ int CMediaWriter::PushVideo(const FrameInfo& info, const std::uint8_t* data, int
     frame->linesize[i] = linesizes[i];
   }
 
-  const std::int64_t pts = av_rescale_q_rnd(info.ptsMs - stream->firstMs, kMillisecond, c->time_base, kRounding);
+  const std::int64_t pts = av_rescale_q_rnd(info.ptsMs - *stream->firstMs, kMillisecond, c->time_base, kRounding);
   if (pts < stream->nextPts) return TRAMINO_OK;  // a second picture for the same output frame
   stream->nextPts = pts;
   frame->pts = pts;
@@ -274,7 +277,7 @@ int CMediaWriter::PushVideo(const FrameInfo& info, const std::uint8_t* data, int
 int CMediaWriter::PushAudio(const FrameInfo& info, const std::uint8_t* data, int bytes) {
   std::lock_guard guard(m_audioPushLock);
   if (!m_audio) return TRAMINO_E_MISSING;
-  if (m_audio->firstMs < 0) m_audio->firstMs = info.ptsMs;
+  if (!m_audio->firstMs) m_audio->firstMs = info.ptsMs;
   return EncodeAudioLocked(info.ptsMs, data, bytes);
 }
 
@@ -340,7 +343,7 @@ int CMediaWriter::EncodeAudioLocked(std::int64_t ptsMs, const std::uint8_t* data
 
   std::int64_t pts = stream.nextPts;
   if (!m_audioPtsFromSamples) {
-    pts = av_rescale_q_rnd(ptsMs - stream.firstMs, kMillisecond, stream.codec->time_base, kRounding);
+    pts = av_rescale_q_rnd(ptsMs - stream.firstMs.value_or(ptsMs), kMillisecond, stream.codec->time_base, kRounding);
     if (pts < stream.nextPts) pts = stream.nextPts;
     stream.nextPts = pts;
   }
@@ -365,7 +368,7 @@ void CMediaWriter::FillSilenceUpTo(std::int64_t videoMs) {
     audioMs = videoMs;
   }
   while (audioMs < videoMs || m_silenceSamples == 0) {
-    if (m_audio->firstMs < 0) m_audio->firstMs = audioMs;
+    if (!m_audio->firstMs) m_audio->firstMs = audioMs;
     if (EncodeAudioLocked(audioMs, nullptr, 0) != TRAMINO_OK) return;
     m_silenceSamples += m_frameSamples;
     audioMs = m_silenceSamples * 1000 / m_sampleRate + m_silenceBaseMs;

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace tramino {
@@ -14,8 +15,14 @@ struct RegisteredPicture {
   int format = 0;  // interface code: RGB24, BGRA or RGB555, bottom row first
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> pixels;
+  std::vector<std::uint8_t> pixels;  // packed rows, whatever rows the caller gave
 };
+
+// The caller's picture as the registry keeps it. Rows come packed, or padded to whole 32-bit
+// words as bitmaps keep them; the byte count tells which. Nothing for another format, a side
+// not above 0 or a byte count that fits neither layout.
+std::optional<RegisteredPicture> MakeRegisteredPicture(int format, int width, int height, const std::uint8_t* pixels,
+                                                       std::int64_t bytes);
 
 class PictureRegistry {
  public:

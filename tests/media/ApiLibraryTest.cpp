@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "media/Tramino.h"
 #include "tests/support/TestHome.h"
@@ -291,6 +292,79 @@ TEST_F(TraminoPictures, BlankPicturesAreRegisteredByValue) {
   }
   EXPECT_EQ(Tramino_UnregBlankPicture(id), TRAMINO_OK);
   EXPECT_EQ(Tramino_UnregBlankPicture(id), TRAMINO_E_HANDLE);
+}
+
+// The first picture of a 16 x 8 blank source showing the registered picture (0: none).
+std::vector<std::uint8_t> BlankFirstPicture(int32_t pictureId) {
+  void* player = nullptr;
+  if (Tramino_GetNewInstance(TRAMINO_PLAYER, &player) != TRAMINO_OK) return {};
+  const std::string source = "BlankSource:1000:16:8:" + std::to_string(pictureId);
+  CClip* clip = nullptr;
+  std::vector<std::uint8_t> picture;
+  if (Tramino_AddVFile(player, source.c_str(), 3, 50, &clip, 1, 0, 0) == TRAMINO_OK) {
+    FrameInfo info{};
+    void* buffer = nullptr;
+    int32_t bytes = 0;
+    if (Tramino_GetVFileFirstFrame(player, clip, &info, &buffer, &bytes) == TRAMINO_OK) {
+      const auto* begin = static_cast<const std::uint8_t*>(buffer);
+      picture.assign(begin, begin + bytes);
+      Tramino_FreeBuf(&buffer);
+    }
+  }
+  Tramino_FreeInstance(&player);
+  return picture;
+}
+
+// Bitmaps keep their rows padded to whole 32-bit words: such a picture is the same picture as
+// its packed rows, padding bytes and all ignored.
+TEST_F(TraminoPictures, PaddedBitmapRowsShowAsTheirPackedRows) {
+  struct Case {
+    const char* name;
+    int32_t format;
+    int width;
+    int bytesPerPixel;
+  };
+  const Case kCases[] = {
+      {"24-bit, 5 wide: 15 bytes a row padded to 16", TRAMINO_PIX_RGB24, 5, 3},
+      {"24-bit, 6 wide: 18 bytes a row padded to 20", TRAMINO_PIX_RGB24, 6, 3},
+      {"16-bit, 3 wide: 6 bytes a row padded to 8", TRAMINO_PIX_RGB555, 3, 2},
+  };
+  constexpr int kHeight = 3;
+  const std::vector<std::uint8_t> grey = BlankFirstPicture(0);
+  ASSERT_FALSE(grey.empty());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const int packedRow = c.width * c.bytesPerPixel;
+    const int paddedRow = (packedRow + 3) & ~3;
+    std::vector<std::uint8_t> packed(static_cast<std::size_t>(packedRow) * kHeight);
+    std::vector<std::uint8_t> padded(static_cast<std::size_t>(paddedRow) * kHeight, 0xEE);
+    for (int row = 0; row < kHeight; ++row) {
+      for (int i = 0; i < packedRow; ++i) {
+        const auto value = static_cast<std::uint8_t>(row * 90 + i * 13);
+        packed[static_cast<std::size_t>(row * packedRow + i)] = value;
+        padded[static_cast<std::size_t>(row * paddedRow + i)] = value;
+      }
+    }
+    int32_t packedId = 0;
+    int32_t paddedId = 0;
+    ASSERT_EQ(Tramino_RegBlankPicture(c.format, c.width, kHeight, packed.data(), static_cast<int32_t>(packed.size()),
+                                      &packedId),
+              TRAMINO_OK);
+    ASSERT_EQ(Tramino_RegBlankPicture(c.format, c.width, kHeight, padded.data(), static_cast<int32_t>(padded.size()),
+                                      &paddedId),
+              TRAMINO_OK);
+    int32_t other = 0;
+    EXPECT_EQ(Tramino_RegBlankPicture(c.format, c.width, kHeight, padded.data(),
+                                      static_cast<int32_t>(padded.size()) - 1, &other),
+              TRAMINO_E_ARGUMENT)
+        << "a length that fits neither layout";
+    const std::vector<std::uint8_t> fromPacked = BlankFirstPicture(packedId);
+    ASSERT_EQ(fromPacked.size(), grey.size());
+    EXPECT_NE(fromPacked, grey) << "the picture itself is shown";
+    EXPECT_EQ(BlankFirstPicture(paddedId), fromPacked);
+    EXPECT_EQ(Tramino_UnregBlankPicture(packedId), TRAMINO_OK);
+    EXPECT_EQ(Tramino_UnregBlankPicture(paddedId), TRAMINO_OK);
+  }
 }
 
 }  // namespace

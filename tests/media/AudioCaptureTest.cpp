@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "media/Tramino.h"
 #include "tests/support/AvSession.h"
@@ -78,13 +79,23 @@ class AudioCaptureTest : public testing::Test {
 
 const std::string kMic = std::string("audio=") + AvSession::kMicrophoneDescription;
 
+// The file plays what the run reported, the last sound included: decoded, it is no shorter
+// and at most one encoder frame longer (the last frame's padding), plus extraFrames.
+void ExpectFileHoldsReported(const std::string& file, int reportedMs, int frameSize, int extraFrames = 0) {
+  const std::vector<std::int16_t> sound = testing_support::DecodeMono(file, 44100);
+  const double decodedMs = static_cast<double>(sound.size()) * 1000 / 44100;
+  EXPECT_GE(decodedMs, reportedMs - 1.0) << "sound the run counted is missing from the file";
+  EXPECT_LE(decodedMs, reportedMs + (1.0 + extraFrames) * frameSize * 1000 / 44100 + 1);
+}
+
 TEST_F(AudioCaptureTest, RecordsTheToneIntoMp3AndAac) {
   struct Case {
     const char* file;
     int frameSize;
     const char* codec;
+    int extraFrames;  // a raw AAC stream plays the encoder's start-up frame as well
   };
-  const Case kCases[] = {{"tone.mp3", 1152, "mp3"}, {"tone.aac", 1024, "aac"}, {"tone.m4a", 1024, "aac"}};
+  const Case kCases[] = {{"tone.mp3", 1152, "mp3", 0}, {"tone.aac", 1024, "aac", 1}, {"tone.m4a", 1024, "aac", 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.file);
     Outcome outcome;
@@ -104,6 +115,7 @@ TEST_F(AudioCaptureTest, RecordsTheToneIntoMp3AndAac) {
     ASSERT_GT(sound.size(), 44100u * 9 / 10);
     EXPECT_EQ(testing_support::DominantFrequency(sound, 44100), 440);
     EXPECT_NEAR(testing_support::ProbeDuration(OutFile(c.file)), 1.0, 0.1);
+    ExpectFileHoldsReported(OutFile(c.file), outcome.doneMs, c.frameSize, c.extraFrames);
   }
 }
 
@@ -114,6 +126,7 @@ TEST_F(AudioCaptureTest, NoiseSuppressionKeepsTheRecordingUsable) {
   const std::vector<std::int16_t> sound = testing_support::DecodeMono(OutFile("denoised.mp3"), 44100);
   ASSERT_GT(sound.size(), 44100u * 9 / 10);
   EXPECT_EQ(testing_support::DominantFrequency(sound, 44100), 440);
+  ExpectFileHoldsReported(OutFile("denoised.mp3"), m_outcome.doneMs, 1152);
 }
 
 TEST_F(AudioCaptureTest, StopsEndTheFileWhereTheyAsk) {
@@ -123,24 +136,29 @@ TEST_F(AudioCaptureTest, StopsEndTheFileWhereTheyAsk) {
     int ms;
     int maxDoneMs;  // the run ends no later than this
     int minDoneMs;
+    bool denoise = false;
   };
   // At 44.1 kHz into MP3: a cut at 500 ms is trunc(0.5 * 44100 / 1152) = 19 frames, 496 ms.
   const Case kCases[] = {
       {"cut at a time", 1, 500, 496, 496},
       {"cut at the next sound", 1, -1, 1000, 0},
       {"stop without a cut", 0, -1, 1000, 0},
+      // Noise suppression takes sound in blocks of 145 ms: the part of a block heard before
+      // the stop belongs in the file too.
+      {"cut at the next sound with noise suppression", 1, -1, 1000, 0, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Outcome outcome;
     Tramino_RegACaptureCB(m_capture, &Outcome::OnError, &Outcome::OnDone, &outcome);
-    ASSERT_EQ(Run(kMic, 60000, OutFile("stopped.mp3")), TRAMINO_OK);
+    ASSERT_EQ(Run(kMic, 60000, OutFile("stopped.mp3"), c.denoise), TRAMINO_OK);
     std::this_thread::sleep_for(300ms);
     Tramino_StopACapture(m_capture, c.cut, c.ms);
     ASSERT_TRUE(outcome.WaitForEnd(10s)) << "the run did not end";
     ASSERT_TRUE(outcome.errors.empty());
     EXPECT_LE(outcome.doneMs, c.maxDoneMs);
     EXPECT_GE(outcome.doneMs, c.minDoneMs);
+    ExpectFileHoldsReported(OutFile("stopped.mp3"), outcome.doneMs, 1152);
   }
 }
 
@@ -164,6 +182,7 @@ TEST_F(AudioCaptureTest, WatchdogFinishesTheFileOfASilentMicrophone) {
   EXPECT_EQ(m_outcome.calls, 2);
   const double seconds = testing_support::ProbeDuration(OutFile("stalled.mp3"));
   EXPECT_NEAR(seconds * 1000, m_outcome.doneMs, 100) << "the finished file holds what was reported";
+  ExpectFileHoldsReported(OutFile("stalled.mp3"), m_outcome.doneMs, 1152);
 }
 
 TEST_F(AudioCaptureTest, FailuresAreReportedWithTheirCodes) {

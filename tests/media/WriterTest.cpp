@@ -225,6 +225,36 @@ TEST_F(Writer, PicturesForTheSameOutputFrameAreDropped) {
   EXPECT_EQ(ReadContainer(path).videoPackets, 3);
 }
 
+// The first time pushed is time 0 of the file, wherever it lies: a timeline may start below
+// 0, and the next push must not take over as the first.
+TEST_F(Writer, TheFirstTimeIsTimeZeroEvenBelowZero) {
+  struct Case {
+    const char* name;
+    int startMs;
+  } const kCases[] = {
+      {"one picture before 0", -40},
+      {"a second before 0", -1000},
+      {"just before 0", -1},
+      {"at 0", 0},
+      {"later", 5000},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto path = File("negative.mp4");
+    CMediaWriter writer;
+    ASSERT_EQ(writer.Open(TRAMINO_CONTAINER_MP4, kWidth, kHeight, 25, 50, path, 0, true), TRAMINO_OK);
+    PushPictures(writer, 5, c.startMs);
+    // Two sound frames a second apart: the second one belongs one second into the file.
+    ASSERT_EQ(writer.PushFrame(SoundInfo(c.startMs), nullptr, 1, Fill::No, Chroma::UV), TRAMINO_OK);
+    ASSERT_EQ(writer.PushFrame(SoundInfo(c.startMs + 1000), nullptr, 1, Fill::No, Chroma::UV), TRAMINO_OK);
+    ASSERT_EQ(writer.Close(CMediaWriter::CloseMode::Finish), TRAMINO_OK);
+    const ContainerFacts facts = ReadContainer(path);
+    EXPECT_EQ(facts.videoPackets, 5);
+    EXPECT_EQ(facts.videoEndMs, 200);
+    EXPECT_NEAR(static_cast<double>(facts.audioEndMs), 1023.0, 30.0);
+  }
+}
+
 TEST_F(Writer, MinimumIntervalThinsThePictures) {
   const auto path = File("thin.mp4");
   CMediaWriter writer;
