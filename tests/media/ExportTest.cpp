@@ -66,14 +66,18 @@ class Export : public testing::Test {
     CClip* clip = nullptr;
     const std::string path = FixturePath(fixture).string();
     EXPECT_EQ(Tramino_AddVFile(m_exporter, path.c_str(), 3, 50, &clip, 1, 1, 0), TRAMINO_OK) << path;
-    if (clip) EXPECT_EQ(Tramino_SetInfo(m_exporter, clip, 0, cutMs, -1), TRAMINO_OK);
+    if (clip) {
+      EXPECT_EQ(Tramino_SetInfo(m_exporter, clip, 0, cutMs, -1), TRAMINO_OK);
+    }
     return clip;
   }
   CClip* AddTrackAudio(Fixture fixture, int timelineStartMs) {
     CClip* clip = nullptr;
     const std::string path = FixturePath(fixture).string();
     EXPECT_EQ(Tramino_AddAFile(m_exporter, 1, path.c_str(), 3, 50, &clip, 1, 1, 0), TRAMINO_OK) << path;
-    if (clip) EXPECT_EQ(Tramino_SetInfo(m_exporter, clip, -1, -1, timelineStartMs), TRAMINO_OK);
+    if (clip) {
+      EXPECT_EQ(Tramino_SetInfo(m_exporter, clip, -1, -1, timelineStartMs), TRAMINO_OK);
+    }
     return clip;
   }
   void SetOutput(int container, const std::filesystem::path& file, int outWidth = 0, int outHeight = 0) {
