@@ -17,23 +17,54 @@ bool IsValid(const VideoFrame& frame) {
          frame.strides[2] >= frame.width / 2;
 }
 
-struct SwsFree {
-  void operator()(SwsContext* c) const { sws_freeContext(c); }
-};
-
 }  // namespace
 
 std::vector<std::uint8_t> ScaleToBgra(const VideoFrame& frame, int outWidth, int outHeight) {
   if (!IsValid(frame) || outWidth <= 0 || outHeight <= 0) return {};
-  const AVPixelFormat source = frame.layout == PixelLayout::Bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
-  std::unique_ptr<SwsContext, SwsFree> scaler(sws_getContext(frame.width, frame.height, source, outWidth, outHeight,
-                                                              AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-  if (!scaler) return {};
   std::vector<std::uint8_t> out(static_cast<std::size_t>(outWidth) * outHeight * 4);
-  std::uint8_t* dst[4] = {out.data(), nullptr, nullptr, nullptr};
-  int dstStrides[4] = {outWidth * 4, 0, 0, 0};
-  sws_scale(scaler.get(), frame.planes, frame.strides, 0, frame.height, dst, dstStrides);
+  BgraScaler scaler;
+  if (!scaler.Scale(frame, outWidth, outHeight, out.data(), outWidth * 4)) return {};
   return out;
+}
+
+BgraScaler::~BgraScaler() { sws_freeContext(m_scaler); }
+
+bool BgraScaler::Scale(const VideoFrame& frame, int outWidth, int outHeight, std::uint8_t* out, int outStride) {
+  if (!IsValid(frame) || outWidth <= 0 || outHeight <= 0 || !out || outStride < outWidth * 4) return false;
+  // The fourth byte of a presented BGRA picture is not trusted: windows show pictures opaque,
+  // and read as BGR0 the scaler writes alpha 255 on its own.
+  const AVPixelFormat source = frame.layout == PixelLayout::Bgra ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_YUV420P;
+  m_scaler = sws_getCachedContext(m_scaler, frame.width, frame.height, source, outWidth, outHeight, AV_PIX_FMT_BGRA,
+                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!m_scaler) return false;
+  std::uint8_t* dst[4] = {out, nullptr, nullptr, nullptr};
+  int dstStrides[4] = {outStride, 0, 0, 0};
+  return sws_scale(m_scaler, frame.planes, frame.strides, 0, frame.height, dst, dstStrides) > 0;
+}
+
+bool MemorySurface::Picture::Assign(const VideoFrame& frame) {
+  if (!IsValid(frame)) return false;
+  layout = frame.layout;
+  width = frame.width;
+  height = frame.height;
+  auto copyPlane = [](std::uint8_t* to, const std::uint8_t* from, int stride, int rowBytes, int rows) {
+    for (int r = 0; r < rows; ++r) {
+      std::memcpy(to + static_cast<std::size_t>(r) * rowBytes, from + static_cast<std::ptrdiff_t>(r) * stride,
+                  static_cast<std::size_t>(rowBytes));
+    }
+  };
+  if (frame.layout == PixelLayout::Bgra) {
+    bytes.resize(static_cast<std::size_t>(frame.width) * frame.height * 4);
+    copyPlane(bytes.data(), frame.planes[0], frame.strides[0], frame.width * 4, frame.height);
+    return true;
+  }
+  const std::size_t luma = static_cast<std::size_t>(frame.width) * frame.height;
+  const std::size_t chroma = static_cast<std::size_t>(frame.width / 2) * (frame.height / 2);
+  bytes.resize(luma + 2 * chroma);
+  copyPlane(bytes.data(), frame.planes[0], frame.strides[0], frame.width, frame.height);
+  copyPlane(bytes.data() + luma, frame.planes[1], frame.strides[1], frame.width / 2, frame.height / 2);
+  copyPlane(bytes.data() + luma + chroma, frame.planes[2], frame.strides[2], frame.width / 2, frame.height / 2);
+  return true;
 }
 
 VideoFrame MemorySurface::Picture::View() const {
@@ -68,30 +99,9 @@ MemorySurface::MemorySurface(int clientWidth, int clientHeight)
     : m_clientWidth(clientWidth), m_clientHeight(clientHeight) {}
 
 void MemorySurface::Present(const VideoFrame& frame) {
-  if (!IsValid(frame)) return;
   std::lock_guard guard(m_lock);
-  Picture& p = m_latest;
-  p.layout = frame.layout;
-  p.width = frame.width;
-  p.height = frame.height;
-  auto copyPlane = [&](std::uint8_t* to, const std::uint8_t* from, int stride, int rowBytes, int rows) {
-    for (int r = 0; r < rows; ++r) {
-      std::memcpy(to + static_cast<std::size_t>(r) * rowBytes, from + static_cast<std::ptrdiff_t>(r) * stride,
-                  static_cast<std::size_t>(rowBytes));
-    }
-  };
-  if (frame.layout == PixelLayout::Bgra) {
-    p.bytes.resize(static_cast<std::size_t>(frame.width) * frame.height * 4);
-    copyPlane(p.bytes.data(), frame.planes[0], frame.strides[0], frame.width * 4, frame.height);
-  } else {
-    const std::size_t luma = static_cast<std::size_t>(frame.width) * frame.height;
-    const std::size_t chroma = static_cast<std::size_t>(frame.width / 2) * (frame.height / 2);
-    p.bytes.resize(luma + 2 * chroma);
-    copyPlane(p.bytes.data(), frame.planes[0], frame.strides[0], frame.width, frame.height);
-    copyPlane(p.bytes.data() + luma, frame.planes[1], frame.strides[1], frame.width / 2, frame.height / 2);
-    copyPlane(p.bytes.data() + luma + chroma, frame.planes[2], frame.strides[2], frame.width / 2, frame.height / 2);
-  }
-  p.presentedCount = ++m_count;
+  if (!m_latest.Assign(frame)) return;
+  m_latest.presentedCount = ++m_count;
   m_presented.notify_all();
 }
 

@@ -21,6 +21,8 @@
 
 #include "platform/base/WinTypes.h"
 
+struct SwsContext;
+
 namespace platform::av {
 
 enum class PixelLayout { Yuv420, Bgra };
@@ -46,6 +48,24 @@ class IVideoSink {
 // Empty when the picture is not valid.
 std::vector<std::uint8_t> ScaleToBgra(const VideoFrame& frame, int outWidth, int outHeight);
 
+// Scales picture after picture to opaque BGRA, keeping its scaler while the sizes stay the
+// same, so that a window showing a stream of pictures pays for the set-up once.
+// Thread: one thread at a time.
+class BgraScaler {
+ public:
+  BgraScaler() = default;
+  ~BgraScaler();
+  BgraScaler(const BgraScaler&) = delete;
+  BgraScaler& operator=(const BgraScaler&) = delete;
+
+  // Writes outWidth x outHeight pixels to out, outStride bytes a row, top row first, alpha
+  // 255. False (and nothing written) when the picture or the target is not valid.
+  bool Scale(const VideoFrame& frame, int outWidth, int outHeight, std::uint8_t* out, int outStride);
+
+ private:
+  SwsContext* m_scaler = nullptr;  // owned
+};
+
 // A surface in memory that keeps the latest picture as it was presented.
 class MemorySurface final : public IVideoSink {
  public:
@@ -57,6 +77,8 @@ class MemorySurface final : public IVideoSink {
     std::vector<std::uint8_t> bytes;
     int presentedCount = 0;  // this picture was the n-th presented (from 1)
 
+    // Copies a frame in, packed; false (and unchanged) when the frame is not valid.
+    bool Assign(const VideoFrame& frame);
     VideoFrame View() const;
     // Luma of a YUV picture, or the BGRA bytes of a pixel; -1 outside.
     int Luma(int x, int y) const;
