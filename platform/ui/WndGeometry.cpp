@@ -5,6 +5,7 @@
 
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/impl/Dispatch.h"
+#include "platform/ui/impl/VideoWindows.h"
 #include "platform/ui/impl/WindowRegistry.h"
 #include "platform/ui/impl/WndInternals.h"
 #include "platform/ui/impl/WndWidget.h"
@@ -254,6 +255,10 @@ bool SetWindowPosImpl(WndState* state, HWND insertAfter, int x, int y, int cx, i
         if (!redrawAll) dirty -= QRegion(QRect(QPoint(0, 0), oldClient.size()));
         InvalidateClientRegion(state, dirty, true);
         InvalidateFrame(state);
+      }
+      if (state->client.size() != oldClient.size()) {
+        VideoWindowResized(hwnd);
+        if (!(state = StateOf(hwnd))) return false;
       }
     }
     if (!fromToolkit) ApplyGeometryToWidget(state);

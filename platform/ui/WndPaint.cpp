@@ -7,6 +7,7 @@
 #include "platform/ui/Rgn.h"
 #include "platform/ui/impl/DcObject.h"
 #include "platform/ui/impl/Dispatch.h"
+#include "platform/ui/impl/VideoWindows.h"
 #include "platform/ui/impl/WndInternals.h"
 #include "platform/ui/impl/WndWidget.h"
 
@@ -57,6 +58,8 @@ void RunPaintMessages(HWND hwnd) {
     // A handler that did not validate would be asked again and again; once is enough.
     state->updateRegion = QRegion();
     state->eraseNeeded = false;
+    // A picture the media engine shows lies over whatever the window painted.
+    VideoWindowPainted(hwnd);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/MessageQueue.h"
+#include "platform/ui/impl/VideoWindows.h"
 #include "platform/ui/impl/WindowRegistry.h"
 
 namespace platform::ui {
@@ -82,6 +83,7 @@ bool StartUiRuntime(int& argc, char** argv) {
   detail::g_started = true;
   detail::MessageQueue::Instance().SetWake(
       [] { QCoreApplication::postEvent(detail::g_pump, new QEvent(detail::kWakeEvent)); });
+  detail::InstallVideoWindows();
   return true;
 }
 
