@@ -1,7 +1,8 @@
 // Speed of the UI layer against its targets: a full repaint of a 1920 x 1080 window with
 // skin-like sprites and text at 60 frames per second or more, and 1 000 000 messages per
-// second posted from another thread with no allocation per message once running. Each
-// benchmark prints its rate, the target and their ratio (above 1 meets the target).
+// second posted from another thread with no allocation per message once running, and 1080p
+// video pictures shown in a window at 30 per second or more. Each benchmark prints its rate,
+// the target and their ratio (above 1 meets the target).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -9,14 +10,17 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/ui/AllocationCounter.h"
+#include "platform/av/VideoSurface.h"
 #include "platform/base/Thread.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Gdiplus.h"
 #include "platform/ui/UiRuntime.h"
+#include "platform/ui/VideoWindowSurface.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
 
@@ -29,6 +33,7 @@ constexpr int kTexts = 100;
 constexpr double kTargetFps = 60;
 constexpr double kTargetMessages = 1'000'000;
 constexpr int kMessages = 100'000;
+constexpr double kTargetVideoFps = 30;
 
 // A sprite sheet like the skin's: 16 cells of 48 x 48 on a magenta key.
 Gdiplus::Bitmap* SpriteSheet() {
@@ -166,8 +171,54 @@ void BM_PostMessagesFromAnotherThread(benchmark::State& state) {
   state.counters["allocations_per_message"] = static_cast<double>(allocations) / messages;
 }
 
+// A 1920 x 1080 YUV 4:2:0 picture presented and shown in a window of the given client size
+// each round: the copy on present, the wake, the conversion and scaling into the window's
+// surface and, the window being shown, the toolkit's paint of it.
+void BM_VideoFullHdIntoWindow(benchmark::State& state) {
+  platform::ui::testing::EnsureUiRuntime();
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  CWnd window;
+  window.CreateEx(0, nullptr, "bench", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr);
+  platform::ui::testing::ProcessMessages();
+  platform::av::MemorySurface::Picture picture;
+  picture.width = kWidth;
+  picture.height = kHeight;
+  picture.bytes.resize(static_cast<std::size_t>(kWidth) * kHeight * 3 / 2);
+  for (std::size_t i = 0; i < picture.bytes.size(); ++i) picture.bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 1920);
+  const platform::av::VideoFrame frame = picture.View();
+  auto surface = platform::ui::VideoSurfaceOf(window.m_hWnd);
+  const int shownBefore = surface->Counts().shown;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    surface->Present(frame);
+    platform::ui::ProcessPendingMessages();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const int shown = surface->Counts().shown - shownBefore;
+  Report(state, "frames_per_s", shown / seconds, kTargetVideoFps);
+  window.DestroyWindow();
+  // Beside it, the conversion alone into a buffer of the same size: what the window path adds
+  // on top of the scaler it cannot do without.
+  platform::av::BgraScaler bare;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
+  constexpr int kBareRounds = 100;
+  bare.Scale(frame, width, height, out.data(), width * 4);  // the scaler's set-up, as the window had it
+  const auto bareStart = std::chrono::steady_clock::now();
+  for (int i = 0; i < kBareRounds; ++i) bare.Scale(frame, width, height, out.data(), width * 4);
+  const double bareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - bareStart).count();
+  state.counters["scale_only_per_s"] = kBareRounds / bareSeconds;
+  state.counters["share_of_scale_only"] = (shown / seconds) / (kBareRounds / bareSeconds);
+}
+
 }  // namespace
 
+BENCHMARK(BM_VideoFullHdIntoWindow)
+    ->Args({1920, 1080})
+    ->Args({1280, 720})
+    ->Args({2560, 1440})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK(BM_RepaintFullHdSurface)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RepaintAndShowFullHdWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PostMessagesFromAnotherThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
