@@ -44,12 +44,12 @@ int ProbeBlank(CSource& source, MediaInfo& info, bool* needIndex) {
   *needIndex = false;
   if (source.GetKind() != SourceKind::Blank) return TRAMINO_E_UNRECOGNISED;
   if (source.GetText().empty()) return TRAMINO_E_MISSING;
-  const std::optional<BlankSourceSpec> spec = ParseBlankSource(source.GetText());
-  if (!spec) return TRAMINO_E_UNRECOGNISED;
+  const std::optional<BlankSourceSpec> blank = ParseBlankSource(source.GetText());
+  if (!blank) return TRAMINO_E_UNRECOGNISED;
   std::shared_ptr<const RegisteredPicture> registered;
-  if (spec->pictureId > 0) registered = PictureRegistry::Get().Find(spec->pictureId);
-  int width = spec->width;
-  int height = spec->height;
+  if (blank->pictureId > 0) registered = PictureRegistry::Get().Find(blank->pictureId);
+  int width = blank->width;
+  int height = blank->height;
   // A side of -1 (or none) takes the picture's own size; 4:2:0 pictures have even sides.
   if (width <= 0 && registered) width = registered->width;
   if (height <= 0 && registered) height = registered->height;
@@ -76,14 +76,14 @@ int ProbeBlank(CSource& source, MediaInfo& info, bool* needIndex) {
   info.pixelFormat = kPixYuv420;
   info.framePeriodMs = kFramePeriodMs;
   info.audioOnly = false;
-  info.durationMs = spec->durationMs;
-  info.frameCount = spec->durationMs / kFramePeriodMs;
+  info.durationMs = blank->durationMs;
+  info.frameCount = blank->durationMs / kFramePeriodMs;
   info.audioMarker = kFormatSound;
   info.sampleFormat = TRAMINO_SAMPLE_S16;
   info.channels = kChannels;
   info.sampleRate = kSampleRate;
   info.bitsPerSample = 32;
-  for (int t = 0; t < spec->durationMs; t += 1000) info.AppendIndex(IndexEntry{t / kFramePeriodMs, t, 0, 0});
+  for (int t = 0; t < blank->durationMs; t += 1000) info.AppendIndex(IndexEntry{t / kFramePeriodMs, t, 0, 0});
   return TRAMINO_OK;
 }
 

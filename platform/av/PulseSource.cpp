@@ -56,11 +56,11 @@ PulseSource::~PulseSource() = default;
 
 Result<std::unique_ptr<PulseSource>> PulseSource::Open(const std::string& sourceName, const SoundFormat& format,
                                                        std::size_t blockBytes, const char* streamName) {
-  pa_sample_spec spec;
-  spec.format = ServerFormat(format.sample);
-  spec.rate = static_cast<std::uint32_t>(format.rate);
-  spec.channels = static_cast<std::uint8_t>(format.channels);
-  if (format.channels < 1 || format.channels > static_cast<int>(PA_CHANNELS_MAX) || format.rate < 1 || !pa_sample_spec_valid(&spec) ||
+  pa_sample_spec sampleSpec;
+  sampleSpec.format = ServerFormat(format.sample);
+  sampleSpec.rate = static_cast<std::uint32_t>(format.rate);
+  sampleSpec.channels = static_cast<std::uint8_t>(format.channels);
+  if (format.channels < 1 || format.channels > static_cast<int>(PA_CHANNELS_MAX) || format.rate < 1 || !pa_sample_spec_valid(&sampleSpec) ||
       blockBytes == 0) {
     return MakeError(2, "unusable record format");
   }
@@ -76,8 +76,8 @@ Result<std::unique_ptr<PulseSource>> PulseSource::Open(const std::string& source
   {
     PulseSourceContext::LoopLock lock(c);
     pa_channel_map map;
-    pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-    impl->stream = pa_stream_new(c.Context(), streamName, &spec, &map);
+    pa_channel_map_init_auto(&map, sampleSpec.channels, PA_CHANNEL_MAP_DEFAULT);
+    impl->stream = pa_stream_new(c.Context(), streamName, &sampleSpec, &map);
     if (!impl->stream) return MakeError(1, "pa_stream_new: " + c.LastError());
     pa_stream_set_state_callback(impl->stream, &Impl::OnSignal, impl.get());
     pa_stream_set_read_callback(impl->stream, &Impl::OnRead, impl.get());
@@ -108,7 +108,7 @@ Result<std::unique_ptr<PulseSource>> PulseSource::Open(const std::string& source
 
   std::unique_ptr<PulseSource> source(new PulseSource(std::move(impl)));
   source->m_sourceName = connectedName;
-  source->m_bytesPerFrame = static_cast<int>(pa_frame_size(&spec));
+  source->m_bytesPerFrame = static_cast<int>(pa_frame_size(&sampleSpec));
   return source;
 }
 

@@ -30,7 +30,7 @@ class LoopLock {
 
 struct SoundOutput::Impl {
   Options options;
-  pa_sample_spec spec{};
+  pa_sample_spec sampleSpec{};
   pa_threaded_mainloop* loop = nullptr;
   pa_context* context = nullptr;
   pa_stream* stream = nullptr;
@@ -70,7 +70,7 @@ struct SoundOutput::Impl {
     const pa_timing_info* timing = pa_stream_get_timing_info(stream);
     if (!timing || timing->read_index_corrupt) return PruneTo(played);
     // What the sink holds has been taken, not yet played.
-    const auto held = static_cast<std::int64_t>(pa_usec_to_bytes(timing->sink_usec, &spec));
+    const auto held = static_cast<std::int64_t>(pa_usec_to_bytes(timing->sink_usec, &sampleSpec));
     PruneTo(std::max(played, timing->read_index - held));
   }
 
@@ -82,10 +82,10 @@ struct SoundOutput::Impl {
   Result<void> Open(const Options& opts) {
     Close();
     options = opts;
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = static_cast<std::uint32_t>(opts.sampleRate);
-    spec.channels = static_cast<std::uint8_t>(opts.channels);
-    if (!pa_sample_spec_valid(&spec)) return MakeError(1, "sound format not valid");
+    sampleSpec.format = PA_SAMPLE_S16LE;
+    sampleSpec.rate = static_cast<std::uint32_t>(opts.sampleRate);
+    sampleSpec.channels = static_cast<std::uint8_t>(opts.channels);
+    if (!pa_sample_spec_valid(&sampleSpec)) return MakeError(1, "sound format not valid");
     loop = pa_threaded_mainloop_new();
     if (!loop) return MakeError(1, "pa_threaded_mainloop_new failed");
     context = pa_context_new(pa_threaded_mainloop_get_api(loop), "VelmarWeiKe");
@@ -109,11 +109,11 @@ struct SoundOutput::Impl {
     }
     {
       LoopLock lock(loop);
-      stream = pa_stream_new(context, "playback", &spec, nullptr);
+      stream = pa_stream_new(context, "playback", &sampleSpec, nullptr);
       if (!stream) return FailLocked("pa_stream_new failed");
       pa_buffer_attr attr;
       attr.maxlength = static_cast<std::uint32_t>(-1);
-      attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(200 * 1000, &spec));
+      attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(200 * 1000, &sampleSpec));
       attr.prebuf = static_cast<std::uint32_t>(-1);
       attr.minreq = static_cast<std::uint32_t>(-1);
       attr.fragsize = static_cast<std::uint32_t>(-1);
