@@ -268,6 +268,29 @@ TEST_F(WindowTest, FocusAndActivationMessagesComeInTheWindowsOrder) {
   EXPECT_EQ(CWnd::GetFocus(), nullptr);
 }
 
+TEST_F(WindowTest, OnlyTopLevelWindowsBecomeActive) {
+  // The toolkit tells the children of a window that it became active, and some window
+  // systems activate every window they show; neither may make a child, or a window that
+  // takes no activation, the active one.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    RecordingWnd window;
+    ASSERT_TRUE(CreatePopup(window, 0, 0, 100, 100));
+    RecordingWnd a, b;
+    ASSERT_TRUE(a.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &window, 1));
+    ASSERT_TRUE(b.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 20, 10, 30), &window, 2));
+    CWnd* top = window.GetTopWindow();
+    CWnd tip;
+    ASSERT_TRUE(tip.CreateEx(WS_EX_NOACTIVATE | WS_EX_TOPMOST, nullptr, "", WS_POPUP | WS_VISIBLE, 50, 50, 10, 10,
+                             window.m_hWnd, nullptr));
+    (top == &a ? b : a).SetFocus();
+    ProcessMessages();
+    EXPECT_EQ(CWnd::GetActiveWindow(), &window);
+    EXPECT_FALSE(a.Saw(WM_ACTIVATE) || b.Saw(WM_ACTIVATE));
+    EXPECT_EQ(window.GetTopWindow(), top) << "no child was raised as an active window";
+  }
+}
+
 TEST_F(WindowTest, EnableWindowAnswersWhetherItWasDisabled) {
   RecordingWnd window;
   ASSERT_TRUE(CreatePopup(window, 0, 0, 10, 10));
