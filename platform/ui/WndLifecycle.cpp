@@ -44,6 +44,9 @@ void CreateWidget(WndState* state) {
   if (!state->IsChild() && state->IsLayered()) widget->setAttribute(Qt::WA_TranslucentBackground);
   widget->setWindowTitle(QString::fromStdString(state->text));
   widget->hide();  // shown only through ShowWindow, also when the parent shows
+  // A new child goes below its siblings, as on Windows: children made one after the other
+  // are in that order from the top, which is the tab order of a dialog's controls.
+  if (state->IsChild()) widget->lower();
   state->widget = widget;
   ApplyGeometryToWidget(state);
 }

@@ -206,14 +206,15 @@ TEST_F(WindowTest, StackingOrderOfChildrenFollowsSetWindowPos) {
   ASSERT_TRUE(a.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &parent, 1));
   ASSERT_TRUE(b.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &parent, 2));
   ASSERT_TRUE(c.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &parent, 3));
-  EXPECT_EQ(parent.GetTopWindow(), &c) << "the newest child is on top";
-  a.BringWindowToTop();
-  EXPECT_EQ(parent.GetTopWindow(), &a);
-  EXPECT_EQ(a.GetNextWindow(), &c);
-  c.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  EXPECT_EQ(b.GetNextWindow(), &c);
-  EXPECT_EQ(WindowFromPoint(POINT{10, 10}), a.m_hWnd);
-  a.EnableWindow(FALSE);
+  EXPECT_EQ(parent.GetTopWindow(), &a) << "the first child is on top, the newest at the bottom";
+  EXPECT_EQ(a.GetNextWindow(), &b);
+  c.BringWindowToTop();
+  EXPECT_EQ(parent.GetTopWindow(), &c);
+  EXPECT_EQ(c.GetNextWindow(), &a);
+  a.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(b.GetNextWindow(), &a);
+  EXPECT_EQ(WindowFromPoint(POINT{10, 10}), c.m_hWnd);
+  c.EnableWindow(FALSE);
   EXPECT_EQ(WindowFromPoint(POINT{10, 10}), b.m_hWnd) << "disabled windows are passed over";
 }
 
