@@ -10,7 +10,7 @@
 
 #include "platform/ui/Font.h"
 #include "platform/ui/Wnd.h"
-#include "skin/DialogTemplate.h"
+#include "platform/ui/DialogTemplate.h"
 
 namespace skin::seam {
 

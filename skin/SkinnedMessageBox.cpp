@@ -271,7 +271,7 @@ void ZBMessageBox::OnPaint() {
 int ShowSkinnedMessageBox(HWND parent, const char* text, const char* caption, UINT type, ZBSkinLoader* loader) {
   ZBMessageBox box(loader, text, caption, type, parent);
   DialogTemplate boxTemplate;
-  boxTemplate.style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | skin::DS_FIXEDSYS;
+  boxTemplate.style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | DS_FIXEDSYS;
   boxTemplate.exStyle = (type & MB_TOPMOST) ? WS_EX_TOPMOST : 0;
   box.InitModalIndirect(&boxTemplate, nullptr);
   return static_cast<int>(box.DoModal());

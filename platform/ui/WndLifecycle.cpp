@@ -6,6 +6,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/impl/Dispatch.h"
+#include "platform/ui/impl/ModalLoop.h"
 #include "platform/ui/impl/WindowRegistry.h"
 #include "platform/ui/impl/WndInternals.h"
 #include "platform/ui/impl/WndWidget.h"
@@ -164,6 +165,7 @@ void DestroyWindowOf(CWnd* window) {
   SendToWindow(window, WM_NCDESTROY, 0, 0);
 
   WindowRegistry::Instance().Remove(hwnd);
+  ModalLoop::WindowGone(hwnd);
   std::unique_ptr<WndState> gone = CWndAccess::TakeState(window);
   window->m_hWnd = nullptr;
   if (gone->systemMenu) ::DestroyMenu(gone->systemMenu);

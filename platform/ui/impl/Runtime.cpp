@@ -10,6 +10,7 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/MessageQueue.h"
+#include "platform/ui/impl/ModalLoop.h"
 #include "platform/ui/impl/WindowRegistry.h"
 
 namespace platform::ui {
@@ -45,6 +46,7 @@ void HandleQueued(QueuedMessage& queued) {
     return;
   }
   if (msg.hwnd == nullptr && msg.message == WM_QUIT) {
+    if (ModalLoop::QuitInnermost(static_cast<int>(msg.wParam))) return;
     g_quitCode = static_cast<int>(msg.wParam);
     QCoreApplication::exit(g_quitCode);
     return;
