@@ -80,7 +80,10 @@ class ClassRegistry {
       wc.hbrBackground = SysColorIndex(COLOR_BTNFACE);
       wc.lpszClassName = "#32770";
       Add(wc);
-
+      wc.lpfnWndProc = &platform::ui::detail::ToolTipWindowProc;
+      wc.hbrBackground = nullptr;
+      wc.lpszClassName = "tooltips_class32";
+      Add(wc);
     });
   }
 

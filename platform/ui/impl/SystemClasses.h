@@ -1,5 +1,5 @@
-// The window procedures of the system control classes that the layer registers ("Button").
-// Only platform/ui includes this header. Thread: the UI thread only.
+// The window procedures of the system control classes that the layer registers ("Button",
+// "tooltips_class32"). Only platform/ui includes this header. Thread: the UI thread only.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -7,5 +7,6 @@
 namespace platform::ui::detail {
 
 LRESULT ButtonWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ToolTipWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace platform::ui::detail
