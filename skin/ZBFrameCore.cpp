@@ -402,7 +402,7 @@ void ZBFrameCore::RebuildTooltips() {
 }
 
 void ZBFrameCore::RelayToolTip(const MSG* msg) {
-  if (m_toolTip.GetSafeHwnd()) m_toolTip.RelayEvent(const_cast<MSG*>(msg));
+  if (m_toolTip.GetSafeHwnd()) m_toolTip.RelayEvent(msg);
 }
 
 // ---- painting ----

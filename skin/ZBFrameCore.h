@@ -7,8 +7,8 @@
 // Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/Wnd.h"
 #include "platform/ui/ToolTipCtrl.h"
+#include "platform/ui/Wnd.h"
 #include "skin/ZBFrameSkin.h"
 
 class CDC;

@@ -89,7 +89,7 @@ BOOL CToolTipCtrl::GetCurrentTool(LPTOOLINFO info) const {
   return static_cast<BOOL>(::SendMessage(m_hWnd, TTM_GETCURRENTTOOL, 0, reinterpret_cast<LPARAM>(info)));
 }
 
-void CToolTipCtrl::RelayEvent(LPMSG msg) { SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(msg)); }
+void CToolTipCtrl::RelayEvent(const MSG* msg) { SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(msg)); }
 
 void CToolTipCtrl::Pop() { SendMessage(TTM_POP, 0, 0); }
 

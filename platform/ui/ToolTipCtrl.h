@@ -94,7 +94,7 @@ class CToolTipCtrl : public CWnd {
   void GetText(std::string& text, CWnd* window, UINT_PTR id = 0) const;
   // The tool whose tip shows now; FALSE when none shows.
   BOOL GetCurrentTool(LPTOOLINFO info) const;
-  void RelayEvent(LPMSG msg);
+  void RelayEvent(const MSG* msg);
   void Pop();
   // The initial delay; the pop and reshow delays follow from it.
   void SetDelayTime(UINT delay);
