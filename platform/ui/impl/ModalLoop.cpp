@@ -63,6 +63,8 @@ bool ModalLoop::QuitInnermost(int exitCode) {
   return true;
 }
 
+bool ModalLoop::AnyRunning() { return !LoopsRunning().empty(); }
+
 void ModalLoop::WindowGone(HWND hwnd) {
   // A copy: ending a loop does not run it, but keep the walk independent of the list anyway.
   const std::vector<ModalLoop*> loops = LoopsRunning();

@@ -30,6 +30,7 @@ class ModalLoop {
 
   // The queue met WM_QUIT: true when a modal loop takes it.
   static bool QuitInnermost(int exitCode);
+  static bool AnyRunning();
   // A window went: the loops that belong to it end.
   static void WindowGone(HWND hwnd);
 

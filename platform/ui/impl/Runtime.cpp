@@ -62,7 +62,8 @@ void DrainPostedMessages() { MessageQueue::Instance().Drain(HandleQueued); }
 
 void RunIdle() {
   CWinApp* app = AfxGetApp();
-  if (!app) return;
+  // The application's idle work waits while a modal window runs its own loop.
+  if (!app || ModalLoop::AnyRunning()) return;
   // An idle handler that keeps asking for more is called again until it is done or a
   // message arrives; the cap keeps a handler that never finishes from freezing the loop.
   for (LONG count = 0; count < 64; ++count) {

@@ -249,6 +249,26 @@ TEST_F(ModalTest, ADialogOverADialogDisablesItAndGivesItBackTheActivation) {
   EXPECT_EQ(::GetActiveWindow(), owner.m_hWnd);
 }
 
+TEST_F(ModalTest, TheApplicationIsNotIdleWhileADialogRuns) {
+  class CountingApp : public CWinApp {
+   public:
+    int idle = 0;
+    BOOL OnIdle(LONG) override {
+      ++idle;
+      return FALSE;
+    }
+  } app;
+  StepDialog dialog({[&](StepDialog& d) {
+                       app.idle = 0;
+                       d.SetTimer(1, 60);  // the loop waits for it
+                     }},
+                    &owner);
+  EXPECT_EQ(dialog.DoModal(), 77);
+  EXPECT_EQ(app.idle, 0);
+  platform::ui::testing::RunFor(30);
+  EXPECT_GT(app.idle, 0) << "idle again once the dialog is gone";
+}
+
 TEST_F(ModalTest, WithoutAParentTheMainWindowOrTheDialogOverItIsTheOwner) {
   CWinApp app;
   app.m_pMainWnd = &owner;
