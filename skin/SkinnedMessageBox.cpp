@@ -7,7 +7,6 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/SystemMetrics.h"
-#include "skin/SeamSystemIcons.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {
@@ -48,6 +47,17 @@ const Labels& LabelsOf(const char* key) {
 
 ZBMessageBox::ButtonSpec Spec(const char* skin, const char* key, int id) {
   return ZBMessageBox::ButtonSpec{skin, key, LabelsOf(key).chinese, id};
+}
+
+// The system icon for the MB_ICON bits of a type; null without one.
+HICON MessageBoxIcon(UINT type) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONERROR: return LoadIcon(nullptr, IDI_ERROR);
+    case MB_ICONQUESTION: return LoadIcon(nullptr, IDI_QUESTION);
+    case MB_ICONWARNING: return LoadIcon(nullptr, IDI_WARNING);
+    case MB_ICONINFORMATION: return LoadIcon(nullptr, IDI_INFORMATION);
+    default: return nullptr;
+  }
 }
 
 // Each channel darkened on its own, stopping at 0.
@@ -152,7 +162,7 @@ SIZE* ZBMessageBox::GetDialogSize(SIZE* out) {
 
 BOOL ZBMessageBox::OnInitDialog() {
   // The box lays itself out; the frame's own initialisation does not run.
-  skin::seam::Dialog::OnInitDialog();
+  CDialog::OnInitDialog();
   m_excludeClient = FALSE;
   if (!m_caption.empty()) {
     SetWindowText(m_caption);
@@ -217,7 +227,7 @@ BOOL ZBMessageBox::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void ZBMessageBox::DrawContent(CDC* dc, const RECT& area, int top, COLORREF textColor, HFONT font) {
-  const HICON icon = skin::seam::MessageBoxIcon(m_type);
+  const HICON icon = MessageBoxIcon(m_type);
   if (icon) DrawIcon(dc->GetSafeHdc(), area.left + kTextIndent, top + kIconTop, icon);
   if (m_message.empty()) return;
   const int oldMode = dc->SetBkMode(TRANSPARENT);
@@ -271,7 +281,7 @@ void ZBMessageBox::OnPaint() {
 int ShowSkinnedMessageBox(HWND parent, const char* text, const char* caption, UINT type, ZBSkinLoader* loader) {
   ZBMessageBox box(loader, text, caption, type, parent);
   DialogTemplate boxTemplate;
-  boxTemplate.style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | skin::DS_FIXEDSYS;
+  boxTemplate.style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | DS_FIXEDSYS;
   boxTemplate.exStyle = (type & MB_TOPMOST) ? WS_EX_TOPMOST : 0;
   box.InitModalIndirect(&boxTemplate, nullptr);
   return static_cast<int>(box.DoModal());

@@ -5,6 +5,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/Rgn.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WindowClass.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinLoader.h"
@@ -15,6 +16,25 @@ namespace {
 constexpr const char* kButtonClass = "ZBButton";
 
 bool Inside(const RECT& rect, const POINT* point) { return point && CRect(rect).PtInRect(*point); }
+
+// Without a skin the button has the system's look of a push button.
+void DrawUnskinned(CDC* dc, const DRAWITEMSTRUCT& item, const std::string& text, CFont* font) {
+  CRect face(item.rcItem);
+  UINT state = DFCS_BUTTONPUSH;
+  if (item.itemState & ODS_SELECTED) state |= DFCS_PUSHED;
+  if (item.itemState & ODS_DISABLED) state |= DFCS_INACTIVE;
+  dc->DrawFrameControl(&face, DFC_BUTTON, state);
+  const int saved = dc->SaveDC();
+  if (font) dc->SelectObject(font);
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(GetSysColor((item.itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+  dc->DrawText(text, &face, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (item.itemState & ODS_FOCUS) {
+    face.DeflateRect(3, 3);
+    dc->DrawFocusRect(&face);
+  }
+  dc->RestoreDC(saved);
+}
 
 }  // namespace
 
@@ -119,12 +139,12 @@ BOOL ZBButton::PreCreateWindow(CREATESTRUCT& cs) {
     if (!RegisterClass(&wc)) return FALSE;
   }
   cs.lpszClass = kButtonClass;
-  return Button::PreCreateWindow(cs);
+  return CButton::PreCreateWindow(cs);
 }
 
 int ZBButton::OnCreate(LPCREATESTRUCT cs) {
-  if (Button::OnCreate(cs) == -1) return -1;
-  ModifyStyle(0, skin::seam::BS_OWNERDRAW);
+  if (CButton::OnCreate(cs) == -1) return -1;
+  ModifyStyle(0, BS_OWNERDRAW);
   if (m_backgroundKind == kImageBackground && m_backgroundImage && m_backgroundImage->image) {
     // The button takes the size and the opaque shape of its picture.
     const RECT& source = m_backgroundImage->source;
@@ -161,8 +181,7 @@ void ZBButton::DrawItem(LPDRAWITEMSTRUCT item) {
   CDC* target = CDC::FromHandle(item->hDC);
   if (!target) return;
   if (!IsLoaded()) {
-    // Without a skin the button still looks like one.
-    DrawPlain(target, item->rcItem);
+    DrawUnskinned(target, *item, GetWindowText(), GetFont());
     return;
   }
   m_drawState = item->itemState;
@@ -184,7 +203,7 @@ void ZBButton::DrawItem(LPDRAWITEMSTRUCT item) {
 }
 
 void ZBButton::OnSize(UINT type, int cx, int cy) {
-  Button::OnSize(type, cx, cy);
+  CButton::OnSize(type, cx, cy);
   CRect client;
   GetClientRect(&client);
   if (client != CRect(m_rect)) {
@@ -202,11 +221,11 @@ void ZBButton::OnMouseMove(UINT flags, CPoint point) {
     m_tracking = TRUE;
     if (!(m_drawState & ODS_DISABLED)) ChangeState(ODS_HOTLIGHT, 0);
   }
-  Button::OnMouseMove(flags, point);
+  CButton::OnMouseMove(flags, point);
 }
 
 void ZBButton::OnMouseLeave() {
   m_tracking = FALSE;
   if (!(m_drawState & ODS_DISABLED)) ChangeState(0, ODS_HOTLIGHT);
-  Button::OnMouseLeave();
+  CButton::OnMouseLeave();
 }

@@ -7,7 +7,7 @@
 // Thread: the UI thread.
 #pragma once
 
-#include "skin/SeamButton.h"
+#include "platform/ui/Button.h"
 #include "skin/ZBDirectUIBase.h"
 
 class ZBButtonSkin : public ZBDirectUIBase {
@@ -44,7 +44,7 @@ class ZBButtonSkin : public ZBDirectUIBase {
   UINT m_drawState = 0;
 };
 
-class ZBButton : public skin::seam::Button, public ZBButtonSkin {
+class ZBButton : public CButton, public ZBButtonSkin {
  public:
   ZBButton() = default;
   ~ZBButton() override;

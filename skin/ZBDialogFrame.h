@@ -11,12 +11,12 @@
 
 #include <string_view>
 
-#include "skin/SeamDialog.h"
+#include "platform/ui/Dialog.h"
 #include "skin/ZBFrameWindow.h"
 
 class ZBSkinLoader;
 
-class ZBDialogFrame : public ZBFrameWindow<skin::seam::Dialog> {
+class ZBDialogFrame : public ZBFrameWindow<CDialog> {
  public:
   // Item heights of owner-drawn list and combo boxes.
   static constexpr UINT kItemHeight = 20;

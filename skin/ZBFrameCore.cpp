@@ -11,7 +11,6 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Rgn.h"
 #include "platform/ui/SystemMetrics.h"
-#include "skin/SeamButton.h"
 #include "skin/SkinText.h"
 #include "skin/ZBImage.h"
 
@@ -364,14 +363,23 @@ void ZBFrameCore::UpdateRegion() {
 
 void ZBFrameCore::RebuildTooltips() {
   if (m_anchors.empty()) {
-    m_toolTip.DestroyWindow();
+    if (m_toolTip.GetSafeHwnd()) m_toolTip.DestroyWindow();
     return;
   }
   CWnd& window = FrameWnd();
   if (!::IsWindow(window.m_hWnd)) return;
   if (m_toolTip.GetSafeHwnd()) {
     m_toolTip.Activate(FALSE);
-    while (m_toolTip.GetToolCount() > 0) m_toolTip.DelTool(m_toolTip.Tools().front().id);
+    while (m_toolTip.GetToolCount() > 0) {
+      TOOLINFO tool;
+      if (!m_toolTip.SendMessage(TTM_ENUMTOOLS, 0, reinterpret_cast<LPARAM>(&tool))) {
+        // A control that cannot list its tools is made afresh, empty.
+        m_toolTip.DestroyWindow();
+        if (!m_toolTip.Create(&window)) return;
+        break;
+      }
+      m_toolTip.SendMessage(TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&tool));
+    }
   } else if (!m_toolTip.Create(&window)) {
     return;
   }
@@ -388,7 +396,7 @@ void ZBFrameCore::RebuildTooltips() {
     if (!anchor) continue;
     RECT rect = anchor->rect;
     OffsetSkinRect(owner, rect);
-    m_toolTip.AddTool(anchor->tip, rect, static_cast<UINT>(id));
+    m_toolTip.AddTool(&window, anchor->tip.c_str(), &rect, static_cast<UINT_PTR>(id));
   }
   m_toolTip.Activate(TRUE);
 }
@@ -433,7 +441,7 @@ void ZBFrameCore::PaintFrame(CDC* dc, BOOL windowDC) {
       // A dialog paints its frame behind group boxes, which draw only their outline.
       CWnd* control = CWnd::FromHandle(child);
       const bool groupBox = control && skin::EqualsNoCase(control->GetClassName(), "Button") &&
-                            (control->GetStyle() & skin::seam::BS_TYPEMASK) == skin::seam::BS_GROUPBOX;
+                            (control->GetStyle() & BS_TYPEMASK) == BS_GROUPBOX;
       if (groupBox && m_kind == Kind::Dialog) continue;
       CRect childRect;
       ::GetWindowRect(child, &childRect);

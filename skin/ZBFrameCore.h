@@ -7,8 +7,8 @@
 // Thread: the UI thread.
 #pragma once
 
+#include "platform/ui/ToolTipCtrl.h"
 #include "platform/ui/Wnd.h"
-#include "skin/SeamToolTip.h"
 #include "skin/ZBFrameSkin.h"
 
 class CDC;
@@ -59,7 +59,7 @@ class ZBFrameCore : public ZBFrameSkin {
   // through the layered picture; otherwise invalidates the client area.
   void InvalidateSkin(const RECT* rect) override;
   void InvalidateCaptionButtons();
-  skin::seam::ToolTip& ToolTipCtrl() { return m_toolTip; }
+  CToolTipCtrl& ToolTipCtrl() { return m_toolTip; }
   HCURSOR GetCurrentCursor() const { return m_cursor; }
   int GetArmedId() const { return m_armedId; }
 
@@ -91,7 +91,7 @@ class ZBFrameCore : public ZBFrameSkin {
   void TrackSystemMenu();
 
   const Kind m_kind;
-  skin::seam::ToolTip m_toolTip;
+  CToolTipCtrl m_toolTip;
   HCURSOR m_cursor = nullptr;
   BOOL m_ncTracking = FALSE;
   BOOL m_clientTracking = FALSE;

@@ -136,6 +136,9 @@ class CDC {
   void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
   // A dotted XOR frame; drawing it again removes it.
   void DrawFocusRect(LPCRECT rect);
+  // The layer's look of a control part: DFC_BUTTON with DFCS_BUTTONPUSH, DFCS_BUTTONCHECK or
+  // DFCS_BUTTONRADIO, in the state DFCS_PUSHED, DFCS_CHECKED, DFCS_HOT, DFCS_INACTIVE.
+  BOOL DrawFrameControl(LPRECT rect, UINT type, UINT state);
   BOOL FillRgn(CRgn* region, CBrush* brush);
   BOOL FrameRgn(CRgn* region, CBrush* brush, int width, int height);
   BOOL InvertRgn(CRgn* region);
@@ -202,5 +205,6 @@ class CWindowDC : public CDC {
 };
 
 HDC CreateCompatibleDC(HDC dc);
+BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state);
 BOOL DeleteDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);

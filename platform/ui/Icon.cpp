@@ -109,6 +109,10 @@ HANDLE LoadImage(HINSTANCE instance, const char* name, UINT type, int cx, int cy
     size = type == IMAGE_CURSOR ? QSize(GetSystemMetrics(SM_CXCURSOR), GetSystemMetrics(SM_CYCURSOR))
                                 : QSize(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
   }
+  if (type == IMAGE_ICON && !instance && !(flags & LR_LOADFROMFILE) && IS_INTRESOURCE(name)) {
+    const int side = size.isEmpty() ? GetSystemMetrics(SM_CXICON) : size.width();
+    if (HICON icon = SystemIcon(reinterpret_cast<std::uintptr_t>(name), side)) return icon;
+  }
   QByteArray bytes;
   if (flags & LR_LOADFROMFILE) {
     QFile file(QString::fromUtf8(name));

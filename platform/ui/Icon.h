@@ -7,7 +7,17 @@
 
 using HANDLE = void*;
 
+// The system's icons: LoadIcon(nullptr, IDI_...) and LoadImage without an instance give
+// shared pictures that DestroyIcon leaves alone.
 inline const char* const IDI_APPLICATION = MAKEINTRESOURCE(32512);
+inline const char* const IDI_HAND = MAKEINTRESOURCE(32513);
+inline const char* const IDI_QUESTION = MAKEINTRESOURCE(32514);
+inline const char* const IDI_EXCLAMATION = MAKEINTRESOURCE(32515);
+inline const char* const IDI_ASTERISK = MAKEINTRESOURCE(32516);
+inline const char* const IDI_WINLOGO = MAKEINTRESOURCE(32517);
+inline const char* const IDI_ERROR = IDI_HAND;
+inline const char* const IDI_WARNING = IDI_EXCLAMATION;
+inline const char* const IDI_INFORMATION = IDI_ASTERISK;
 
 HICON LoadIcon(HINSTANCE instance, const char* name);
 // IMAGE_ICON, IMAGE_CURSOR or IMAGE_BITMAP; with LR_LOADFROMFILE the name is a UTF-8 path.

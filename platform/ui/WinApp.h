@@ -25,7 +25,8 @@ class CWinApp {
   virtual int ExitInstance();  // the program's exit code
   // The message loop; returns ExitInstance's result.
   virtual int Run();
-  // Called when the loop has nothing to do; TRUE asks to be called again.
+  // Called when the loop has nothing to do (not while a modal dialog runs); TRUE asks to
+  // be called again.
   virtual BOOL OnIdle(LONG count);
   // Every message that comes through the queue passes here first; a message without a
   // window (PostThreadMessage) is only seen here. TRUE takes the message.

@@ -10,6 +10,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/GdiConstants.h"
 #include "platform/ui/WinStyles.h"
+#include "platform/ui/impl/SystemClasses.h"
 
 namespace {
 
@@ -71,11 +72,17 @@ class ClassRegistry {
       wc.lpszClassName = "AfxWnd";
       Add(wc);
       wc.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW;
+      wc.lpfnWndProc = &platform::ui::detail::ButtonWindowProc;
       wc.lpszClassName = "Button";
       Add(wc);
+      wc.lpfnWndProc = nullptr;
       wc.style = CS_DBLCLKS | CS_SAVEBITS;
       wc.hbrBackground = SysColorIndex(COLOR_BTNFACE);
       wc.lpszClassName = "#32770";
+      Add(wc);
+      wc.lpfnWndProc = &platform::ui::detail::ToolTipWindowProc;
+      wc.hbrBackground = nullptr;
+      wc.lpszClassName = "tooltips_class32";
       Add(wc);
     });
   }

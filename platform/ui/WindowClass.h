@@ -1,6 +1,7 @@
 // Window classes: the class style (double clicks, redraw on resize), cursor and background
 // brush that windows created with a class name share. Names compare without case. The
-// classes "AfxWnd" (the default), "Button" and "#32770" exist from the start. Any thread.
+// classes "AfxWnd" (the default), "Button" (with the button's window procedure), "#32770"
+// (dialogs) and "tooltips_class32" exist from the start. Any thread.
 #pragma once
 
 #include "platform/ui/Handles.h"

@@ -295,25 +295,40 @@ void CWnd::OnHScroll(UINT, UINT, CWnd*) { Default(); }
 void CWnd::OnVScroll(UINT, UINT, CWnd*) { Default(); }
 BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
 BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) { return FALSE; }
-void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT item) {
+void CWnd::OnDrawItem(int id, LPDRAWITEMSTRUCT item) {
   if (item && item->CtlType == ODT_MENU) {
     if (CMenu* menu = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(item->hwndItem))) {
       menu->DrawItem(item);
+      return;
+    }
+  } else if (item) {
+    // A control the parent does not draw itself draws itself.
+    LRESULT result = 0;
+    CWnd* control = FromHandle(item->hwndItem);
+    if (control && control->OnChildNotify(WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(item), &result)) {
       return;
     }
   }
   Default();
 }
 
-void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT item) {
+void CWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT item) {
   if (item && item->CtlType == ODT_MENU) {
     if (CMenu* menu = CMenu::FromHandlePermanent(platform::ui::detail::MenuBeingMeasured())) {
       menu->MeasureItem(item);
       return;
     }
+  } else if (item) {
+    LRESULT result = 0;
+    CWnd* control = GetDlgItem(static_cast<int>(item->CtlID));
+    if (control && control->OnChildNotify(WM_MEASUREITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(item), &result)) {
+      return;
+    }
   }
   Default();
 }
+
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
 
 void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
 void CWnd::OnEnterMenuLoop(BOOL) { Default(); }

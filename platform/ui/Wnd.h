@@ -90,6 +90,23 @@ class CWnd {
   int GetDlgCtrlID() const;
   int SetDlgCtrlID(int id);
   CWnd* GetDlgItem(int id) const;
+  // ---- child controls by id (dialog items) ----
+  LRESULT SendDlgItemMessage(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  void SetDlgItemText(int id, const char* text);
+  void SetDlgItemText(int id, const std::string& text) { SetDlgItemText(id, text.c_str()); }
+  int GetDlgItemText(int id, std::string& text) const;  // the length; empty without the item
+  std::string GetDlgItemText(int id) const;
+  // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE, for check boxes and radio buttons.
+  void CheckDlgButton(int id, UINT check);
+  UINT IsDlgButtonChecked(int id) const;
+  // Checks checkId and clears every other button with an id from firstId to lastId.
+  void CheckRadioButton(int firstId, int lastId, int checkId);
+  // The next (or previous) visible, enabled control with WS_TABSTOP after `control`, with
+  // wrap-around; null `control` gives the first (or last) one.
+  CWnd* GetNextDlgTabItem(CWnd* control, BOOL previous = FALSE) const;
+  // The next (or previous) visible, enabled control of the group `control` is in; a group
+  // starts at a control with WS_GROUP and runs to the next one.
+  CWnd* GetNextDlgGroupItem(CWnd* control, BOOL previous = FALSE) const;
   void SetFont(CFont* font, BOOL redraw = TRUE);
   CFont* GetFont() const;
   HICON SetIcon(HICON icon, BOOL big);
@@ -238,6 +255,10 @@ class CWnd {
   virtual void OnInitMenu(CMenu* menu);
   virtual void OnInitMenuPopup(CMenu* popup, UINT index, BOOL isSystemMenu);
   virtual void OnMenuSelect(UINT item, UINT flags, HMENU menu);
+  // A message that the parent hands back to the control it is about (an owner-drawn
+  // control's WM_DRAWITEM and WM_MEASUREITEM), so that the control's own class draws
+  // itself. TRUE when the control handled it; the default handles nothing.
+  virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
  private:
   explicit CWnd(HWND special);
@@ -274,6 +295,14 @@ BOOL RedrawWindow(HWND hwnd, LPCRECT rect, HRGN region, UINT flags);
 HWND GetWindow(HWND hwnd, UINT cmd);
 HWND GetDlgItem(HWND hwnd, int id);
 int GetDlgCtrlID(HWND hwnd);
+LRESULT SendDlgItemMessage(HWND hwnd, int id, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL SetDlgItemText(HWND hwnd, int id, const char* text);
+UINT GetDlgItemText(HWND hwnd, int id, char* buffer, int size);  // UTF-8, cut to size
+BOOL CheckDlgButton(HWND hwnd, int id, UINT check);
+UINT IsDlgButtonChecked(HWND hwnd, int id);
+BOOL CheckRadioButton(HWND hwnd, int firstId, int lastId, int checkId);
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
 inline LONG GetWindowLong(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtr(hwnd, index)); }

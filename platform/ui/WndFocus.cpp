@@ -45,6 +45,8 @@ HWND SetFocusImpl(HWND hwnd) {
 }
 
 void ActivateImpl(HWND hwnd, UINT how) {
+  // Only top-level windows are active; a child stands for its top-level window.
+  if (hwnd) hwnd = TopLevelOf(hwnd);
   const HWND old = ActiveWindow();
   if (old == hwnd) return;
   g_active = hwnd;
@@ -71,6 +73,10 @@ void ActivateImpl(HWND hwnd, UINT how) {
 
 void WidgetActivationChanged(HWND hwnd, bool active) {
   if (active) {
+    // Some window systems activate every window they show; one that takes no activation
+    // is never active here.
+    const WndState* state = StateOf(hwnd);
+    if (state && (state->exStyle & WS_EX_NOACTIVATE)) return;
     if (ActiveWindow() != hwnd) ActivateImpl(hwnd, WA_ACTIVE);
     return;
   }

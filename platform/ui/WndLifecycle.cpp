@@ -6,6 +6,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/impl/Dispatch.h"
+#include "platform/ui/impl/ModalLoop.h"
 #include "platform/ui/impl/VideoWindows.h"
 #include "platform/ui/impl/WindowRegistry.h"
 #include "platform/ui/impl/WndInternals.h"
@@ -45,6 +46,9 @@ void CreateWidget(WndState* state) {
   if (!state->IsChild() && state->IsLayered()) widget->setAttribute(Qt::WA_TranslucentBackground);
   widget->setWindowTitle(QString::fromStdString(state->text));
   widget->hide();  // shown only through ShowWindow, also when the parent shows
+  // A new child goes below its siblings, as on Windows: children made one after the other
+  // are in that order from the top, which is the tab order of a dialog's controls.
+  if (state->IsChild()) widget->lower();
   state->widget = widget;
   ApplyGeometryToWidget(state);
 }
@@ -162,6 +166,7 @@ void DestroyWindowOf(CWnd* window) {
   SendToWindow(window, WM_NCDESTROY, 0, 0);
 
   WindowRegistry::Instance().Remove(hwnd);
+  ModalLoop::WindowGone(hwnd);
   VideoWindowDestroyed(hwnd);
   std::unique_ptr<WndState> gone = CWndAccess::TakeState(window);
   window->m_hWnd = nullptr;

@@ -88,7 +88,7 @@ TEST_F(ButtonTest, FourLooksComeFromTheirSprites) {
   ZBButton button;
   ASSERT_TRUE(button.LoadSkin(s_shipped.get(), "button_ok"));
   ASSERT_TRUE(button.Create("确定", WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 96, 38), &host, IDOK));
-  EXPECT_EQ(button.GetStyle() & skin::seam::BS_TYPEMASK, skin::seam::BS_OWNERDRAW);
+  EXPECT_EQ(button.GetStyle() & BS_TYPEMASK, BS_OWNERDRAW);
   ui::MouseAway();
   Settle();
   auto face = [&] { return ui::SurfacePixel(button.m_hWnd, 8, 14); };

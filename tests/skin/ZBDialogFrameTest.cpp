@@ -268,20 +268,32 @@ TEST_F(DialogFrameTest, UserAnchorsNotifyTheDialog) {
 
 TEST_F(DialogFrameTest, ToolTipsForEveryUserAnchorInClientCoordinates) {
   TestDialog& dlg = Open(DialogSkin());
-  const auto& tools = dlg.ToolTipCtrl().Tools();
+  CToolTipCtrl& tips = dlg.ToolTipCtrl();
+  struct Tool {
+    UINT_PTR id;
+    CRect rect;
+    std::string text;
+  };
+  std::vector<Tool> tools;
+  TOOLINFO info;
+  for (UINT i = 0; tips.SendMessage(TTM_ENUMTOOLS, i, reinterpret_cast<LPARAM>(&info)); ++i) {
+    std::string text;
+    tips.GetText(text, &dlg, info.uId);
+    tools.push_back({info.uId, CRect(info.rect), text});
+  }
   ASSERT_EQ(tools.size(), 3u);
   EXPECT_EQ(tools[0].id, 7u);
   EXPECT_EQ(tools[0].text, "Settings");
   // The client starts inside the 4-pixel border.
-  EXPECT_EQ(CRect(tools[0].rect), CRect(kWidth - 140 - 4, 0, kWidth - 120 - 4, 20));
+  EXPECT_EQ(tools[0].rect, CRect(kWidth - 140 - 4, 0, kWidth - 120 - 4, 20));
   EXPECT_EQ(tools[1].text, "");  // an empty tip still has its tool
-  EXPECT_EQ(CRect(tools[1].rect), CRect(16, 56, 56, 76));
+  EXPECT_EQ(tools[1].rect, CRect(16, 56, 56, 76));
   // The tip shows once the mouse rests on its anchor.
   ui::MouseMove(At(kWidth - 130, 10));
-  ASSERT_TRUE(ui::WaitFor([&] { return dlg.ToolTipCtrl().ShownTool() != nullptr; }));
-  EXPECT_EQ(dlg.ToolTipCtrl().ShownTool()->id, 7u);
+  ASSERT_TRUE(ui::WaitFor([&] { return tips.GetCurrentTool(&info) != FALSE; }));
+  EXPECT_EQ(info.uId, 7u);
   ui::MouseMove(At(150, 200));
-  EXPECT_EQ(dlg.ToolTipCtrl().ShownTool(), nullptr);
+  EXPECT_FALSE(tips.GetCurrentTool(&info));
 }
 
 TEST_F(DialogFrameTest, MaximumSizeAndPlaceFollowTheWorkArea) {

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QImage>
+#include <cstdint>
 
 #include "platform/ui/Handles.h"
 
@@ -13,6 +14,8 @@ namespace platform::ui::detail {
 QIcon IconToQIcon(HICON icon);
 QCursor CursorFor(HCURSOR cursor);
 HICON AddIcon(QImage image, QPoint hotspot, bool cursor);
+// A system icon (IDI_ values) of that size, drawn once and shared; null for other ids.
+HICON SystemIcon(std::uintptr_t id, int size);
 // Decodes an .ico or .cur file; the entry nearest the size (0 x 0: the largest).
 HICON DecodeIconFile(const QByteArray& bytes, QSize size, bool cursor);
 

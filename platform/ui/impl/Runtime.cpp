@@ -10,6 +10,7 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/MessageQueue.h"
+#include "platform/ui/impl/ModalLoop.h"
 #include "platform/ui/impl/VideoWindows.h"
 #include "platform/ui/impl/WindowRegistry.h"
 
@@ -46,6 +47,7 @@ void HandleQueued(QueuedMessage& queued) {
     return;
   }
   if (msg.hwnd == nullptr && msg.message == WM_QUIT) {
+    if (ModalLoop::QuitInnermost(static_cast<int>(msg.wParam))) return;
     g_quitCode = static_cast<int>(msg.wParam);
     QCoreApplication::exit(g_quitCode);
     return;
@@ -61,7 +63,8 @@ void DrainPostedMessages() { MessageQueue::Instance().Drain(HandleQueued); }
 
 void RunIdle() {
   CWinApp* app = AfxGetApp();
-  if (!app) return;
+  // The application's idle work waits while a modal window runs its own loop.
+  if (!app || ModalLoop::AnyRunning()) return;
   // An idle handler that keeps asking for more is called again until it is done or a
   // message arrives; the cap keeps a handler that never finishes from freezing the loop.
   for (LONG count = 0; count < 64; ++count) {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,12 @@
 namespace platform::ui::detail {
 
 class WndWidget;
+
+// What a system control class keeps for each of its windows (the class's extra bytes on
+// Windows); the window's state owns it and it goes with the window.
+struct ControlData {
+  virtual ~ControlData() = default;
+};
 
 struct WndState {
   explicit WndState(CWnd* window) : wnd(window) {}
@@ -40,6 +47,7 @@ struct WndState {
   bool destroying = false;  // DestroyWindow runs
 
   QPointer<WndWidget> widget;
+  std::unique_ptr<ControlData> controlData;  // made by the class's window procedure
 
   // Geometry: the window rectangle relative to the parent's client area (children) or the
   // screen (top-level windows), and the client rectangle in window coordinates.
@@ -75,6 +83,16 @@ struct WndState {
 // The state of a live window, or null.
 WndState* StateOf(HWND hwnd);
 WndState* StateOf(const CWnd* window);
+
+// The control data of type T of a live window, made on first use; null when the window is gone.
+template <typename T>
+T* ControlDataOf(HWND hwnd) {
+  WndState* state = StateOf(hwnd);
+  if (!state) return nullptr;
+  if (auto* data = dynamic_cast<T*>(state->controlData.get())) return data;
+  state->controlData = std::make_unique<T>();
+  return static_cast<T*>(state->controlData.get());
+}
 
 }  // namespace platform::ui::detail
 

@@ -27,12 +27,14 @@ WndWidget::~WndWidget() { --g_liveWidgets; }
 int WndWidget::LiveCount() { return g_liveWidgets; }
 
 bool WndWidget::event(QEvent* event) {
+  // The toolkit hands a window's activation on to every child widget; only top-level
+  // windows are activated.
   switch (event->type()) {
     case QEvent::WindowActivate:
-      if (m_hwnd) WidgetActivationChanged(m_hwnd, true);
+      if (m_hwnd && isWindow()) WidgetActivationChanged(m_hwnd, true);
       break;
     case QEvent::WindowDeactivate:
-      if (m_hwnd) WidgetActivationChanged(m_hwnd, false);
+      if (m_hwnd && isWindow()) WidgetActivationChanged(m_hwnd, false);
       break;
     default:
       break;

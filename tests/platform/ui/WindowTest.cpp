@@ -206,14 +206,15 @@ TEST_F(WindowTest, StackingOrderOfChildrenFollowsSetWindowPos) {
   ASSERT_TRUE(a.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &parent, 1));
   ASSERT_TRUE(b.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &parent, 2));
   ASSERT_TRUE(c.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &parent, 3));
-  EXPECT_EQ(parent.GetTopWindow(), &c) << "the newest child is on top";
-  a.BringWindowToTop();
-  EXPECT_EQ(parent.GetTopWindow(), &a);
-  EXPECT_EQ(a.GetNextWindow(), &c);
-  c.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  EXPECT_EQ(b.GetNextWindow(), &c);
-  EXPECT_EQ(WindowFromPoint(POINT{10, 10}), a.m_hWnd);
-  a.EnableWindow(FALSE);
+  EXPECT_EQ(parent.GetTopWindow(), &a) << "the first child is on top, the newest at the bottom";
+  EXPECT_EQ(a.GetNextWindow(), &b);
+  c.BringWindowToTop();
+  EXPECT_EQ(parent.GetTopWindow(), &c);
+  EXPECT_EQ(c.GetNextWindow(), &a);
+  a.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(b.GetNextWindow(), &a);
+  EXPECT_EQ(WindowFromPoint(POINT{10, 10}), c.m_hWnd);
+  c.EnableWindow(FALSE);
   EXPECT_EQ(WindowFromPoint(POINT{10, 10}), b.m_hWnd) << "disabled windows are passed over";
 }
 
@@ -266,6 +267,29 @@ TEST_F(WindowTest, FocusAndActivationMessagesComeInTheWindowsOrder) {
   EXPECT_TRUE(child.Saw(WM_SETFOCUS));
   child.DestroyWindow();
   EXPECT_EQ(CWnd::GetFocus(), nullptr);
+}
+
+TEST_F(WindowTest, OnlyTopLevelWindowsBecomeActive) {
+  // The toolkit tells the children of a window that it became active, and some window
+  // systems activate every window they show; neither may make a child, or a window that
+  // takes no activation, the active one.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    RecordingWnd window;
+    ASSERT_TRUE(CreatePopup(window, 0, 0, 100, 100));
+    RecordingWnd a, b;
+    ASSERT_TRUE(a.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &window, 1));
+    ASSERT_TRUE(b.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 20, 10, 30), &window, 2));
+    CWnd* top = window.GetTopWindow();
+    CWnd tip;
+    ASSERT_TRUE(tip.CreateEx(WS_EX_NOACTIVATE | WS_EX_TOPMOST, nullptr, "", WS_POPUP | WS_VISIBLE, 50, 50, 10, 10,
+                             window.m_hWnd, nullptr));
+    (top == &a ? b : a).SetFocus();
+    ProcessMessages();
+    EXPECT_EQ(CWnd::GetActiveWindow(), &window);
+    EXPECT_FALSE(a.Saw(WM_ACTIVATE) || b.Saw(WM_ACTIVATE));
+    EXPECT_EQ(window.GetTopWindow(), top) << "no child was raised as an active window";
+  }
 }
 
 TEST_F(WindowTest, EnableWindowAnswersWhetherItWasDisabled) {

@@ -9,6 +9,7 @@
 
 #include "platform/base/Geometry.h"
 #include "platform/base/WinTypes.h"
+#include "platform/ui/WinStyles.h"
 
 // One control of a dialog.
 struct DialogItemTemplate {
@@ -21,7 +22,7 @@ struct DialogItemTemplate {
 };
 
 struct DialogTemplate {
-  DWORD style = 0;
+  DWORD style = 0;  // WS_ and DS_ bits
   DWORD exStyle = 0;
   RECT rect{};  // position and size of the window; empty for a window sized by its class
   std::string title;
@@ -30,14 +31,6 @@ struct DialogTemplate {
   int fontSize = 0;  // pixels
   std::vector<DialogItemTemplate> items;
 };
-
-namespace skin {
-// Dialog style bits of templates, with their Windows values.
-constexpr DWORD DS_FIXEDSYS = 0x00000008;
-constexpr DWORD DS_SETFONT = 0x00000040;
-constexpr DWORD DS_MODALFRAME = 0x00000080;
-constexpr DWORD DS_CENTER = 0x00000800;
-}  // namespace skin
 
 // Makes a template known under a number; a later registration of the number replaces it.
 void RegisterDialogTemplate(UINT templateId, DialogTemplate dialogTemplate);

@@ -1,4 +1,4 @@
-#include "skin/DialogTemplate.h"
+#include "platform/ui/DialogTemplate.h"
 
 #include <map>
 #include <memory>

@@ -1,0 +1,12 @@
+// The window procedures of the system control classes that the layer registers ("Button",
+// "tooltips_class32"). Only platform/ui includes this header. Thread: the UI thread only.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+namespace platform::ui::detail {
+
+LRESULT ButtonWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ToolTipWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace platform::ui::detail
