@@ -45,8 +45,8 @@ const Labels& LabelsOf(const char* key) {
   return kLabels[0];
 }
 
-ZBMessageBox::ButtonSpec Spec(const char* skin, const char* key, int id) {
-  return ZBMessageBox::ButtonSpec{skin, key, LabelsOf(key).chinese, id};
+ZBMessageBox::ButtonLook MakeButton(const char* skin, const char* key, int id) {
+  return ZBMessageBox::ButtonLook{skin, key, LabelsOf(key).chinese, id};
 }
 
 // The system icon for the MB_ICON bits of a type; null without one.
@@ -68,22 +68,22 @@ COLORREF Shade(COLORREF color, int amount) {
 
 }  // namespace
 
-std::vector<ZBMessageBox::ButtonSpec> ZBMessageBox::ButtonsOf(UINT type) {
+std::vector<ZBMessageBox::ButtonLook> ZBMessageBox::ButtonsOf(UINT type) {
   switch (type & MB_TYPEMASK) {
-    case MB_OK: return {Spec("button_ok", "str_msg_ok", IDOK)};
-    case MB_OKCANCEL: return {Spec("button_ok", "str_msg_ok", IDOK), Spec("button_cancel", "str_msg_cancel", IDCANCEL)};
+    case MB_OK: return {MakeButton("button_ok", "str_msg_ok", IDOK)};
+    case MB_OKCANCEL: return {MakeButton("button_ok", "str_msg_ok", IDOK), MakeButton("button_cancel", "str_msg_cancel", IDCANCEL)};
     case MB_ABORTRETRYIGNORE:
-      return {Spec("button_cancel", "str_msg_abort", IDABORT), Spec("button_ok", "str_msg_retry", IDRETRY),
-              Spec("button_ok", "str_msg_ignore", IDIGNORE)};
+      return {MakeButton("button_cancel", "str_msg_abort", IDABORT), MakeButton("button_ok", "str_msg_retry", IDRETRY),
+              MakeButton("button_ok", "str_msg_ignore", IDIGNORE)};
     case MB_YESNOCANCEL:
-      return {Spec("button_ok", "str_msg_yes", IDYES), Spec("button_cancel", "str_msg_no", IDNO),
-              Spec("button_cancel", "str_msg_cancel", IDCANCEL)};
-    case MB_YESNO: return {Spec("button_ok", "str_msg_yes", IDYES), Spec("button_cancel", "str_msg_no", IDNO)};
+      return {MakeButton("button_ok", "str_msg_yes", IDYES), MakeButton("button_cancel", "str_msg_no", IDNO),
+              MakeButton("button_cancel", "str_msg_cancel", IDCANCEL)};
+    case MB_YESNO: return {MakeButton("button_ok", "str_msg_yes", IDYES), MakeButton("button_cancel", "str_msg_no", IDNO)};
     case MB_RETRYCANCEL:
-      return {Spec("button_ok", "str_msg_retry", IDRETRY), Spec("button_cancel", "str_msg_cancel", IDCANCEL)};
+      return {MakeButton("button_ok", "str_msg_retry", IDRETRY), MakeButton("button_cancel", "str_msg_cancel", IDCANCEL)};
     case MB_CANCELTRYCONTINUE:
-      return {Spec("button_cancel", "str_msg_cancel", IDCANCEL), Spec("button_ok", "str_msg_retry", IDTRYAGAIN),
-              Spec("button_ok", "str_msg_continue", IDCONTINUE)};
+      return {MakeButton("button_cancel", "str_msg_cancel", IDCANCEL), MakeButton("button_ok", "str_msg_retry", IDTRYAGAIN),
+              MakeButton("button_ok", "str_msg_continue", IDCONTINUE)};
     default: return {};
   }
 }
@@ -96,9 +96,9 @@ ZBMessageBox::~ZBMessageBox() {
   if (m_hWnd) DestroyWindow();
 }
 
-std::string ZBMessageBox::ButtonText(const ButtonSpec& spec) const {
-  if (m_boxLoader && m_boxLoader->IsLoaded()) return m_boxLoader->GetString(spec.textKey, spec.defaultText);
-  return GetDefaultLanguageId() == kChinese ? spec.defaultText : LabelsOf(spec.textKey).english;
+std::string ZBMessageBox::ButtonText(const ButtonLook& look) const {
+  if (m_boxLoader && m_boxLoader->IsLoaded()) return m_boxLoader->GetString(look.textKey, look.defaultText);
+  return GetDefaultLanguageId() == kChinese ? look.defaultText : LabelsOf(look.textKey).english;
 }
 
 std::vector<std::string> ZBMessageBox::Lines() const {
@@ -175,15 +175,15 @@ BOOL ZBMessageBox::OnInitDialog() {
 
   SIZE size;
   GetDialogSize(&size);
-  const std::vector<ButtonSpec> buttons = ButtonsOf(m_type);
+  const std::vector<ButtonLook> buttons = ButtonsOf(m_type);
   const int count = static_cast<int>(buttons.size());
   for (int i = 0; i < count; ++i) {
-    const ButtonSpec& spec = buttons[static_cast<std::size_t>(i)];
+    const ButtonLook& look = buttons[static_cast<std::size_t>(i)];
     const int right = size.cx - kButtonRightGap - (count - 1 - i) * kButtonStep;
     const CRect rect(right - kButtonWidth, size.cy - kButtonBottomGap - kButtonHeight, right, size.cy - kButtonBottomGap);
     ZBButton& button = ButtonAt(i);
-    if (skinDocument) button.LoadSkin(m_boxLoader, spec.skin);
-    button.Create(ButtonText(spec).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, rect, this, static_cast<UINT>(spec.id));
+    if (skinDocument) button.LoadSkin(m_boxLoader, look.skin);
+    button.Create(ButtonText(look).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, rect, this, static_cast<UINT>(look.id));
   }
 
   if (IsLoaded()) {

@@ -35,14 +35,14 @@ class ZBMessageBox : public ZBDialogFrame {
   static constexpr int kBandShade = 0x14;
 
   // One button of a type: its skin, the string key and default text of its label, its id.
-  struct ButtonSpec {
+  struct ButtonLook {
     const char* skin;
     const char* textKey;
     const char* defaultText;
     int id;
   };
   // The buttons of a type (its low four bits), left to right.
-  static std::vector<ButtonSpec> ButtonsOf(UINT type);
+  static std::vector<ButtonLook> ButtonsOf(UINT type);
 
   ZBMessageBox(ZBSkinLoader* loader, const char* text, const char* caption, UINT type, HWND parent);
   ~ZBMessageBox() override;
@@ -55,7 +55,7 @@ class ZBMessageBox : public ZBDialogFrame {
 
   // The label a button gets: the skin's string, else the default text (in the language of
   // the system when there is no skin document).
-  std::string ButtonText(const ButtonSpec& spec) const;
+  std::string ButtonText(const ButtonLook& look) const;
   ZBButton& ButtonAt(int index) { return m_buttons[static_cast<std::size_t>(index)]; }
 
  protected:
