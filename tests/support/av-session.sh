@@ -63,10 +63,20 @@ EOF
 
   if [ -n "$owner" ]; then
     # Ends both servers when the owner goes, also when it crashed and never called stop.
+    # The pids are taken now: the owner may delete the whole folder (a test's HOME) before it
+    # goes, and the servers must not outlive it for want of their pid files.
+    local pids
+    pids="$(cat "$dir/keeper.pid" "$dir/pulse.pid" "$dir/xvfb.pid")"
     (
       trap '' HUP
       while running "$owner" && [ -f "$dir/env" ]; do sleep 0.5; done
       stop "$dir"
+      for pid in $pids; do
+        # Only a server of ours: the pid may have been handed on since stop ended it.
+        case "$(cat "/proc/$pid/comm" 2>/dev/null)" in
+          Xvfb | pulseaudio | parec) kill "$pid" 2>/dev/null || true ;;
+        esac
+      done
     ) </dev/null >/dev/null 2>&1 &
   fi
   cat "$dir/env"
