@@ -1,17 +1,13 @@
 #include "tests/media/MediaFixtures.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <random>
 
+#include "platform/sys/ChildProcess.h"
 #include "tests/support/TestHome.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -78,20 +74,12 @@ bool MakeWithFfmpeg(const Recipe& recipe, const fs::path& out) {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& argv) {
-  std::vector<char*> raw;
-  for (const std::string& arg : argv) raw.push_back(const_cast<char*>(arg.c_str()));
-  raw.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  using platform::sys::ChildProcess;
+  platform::sys::StartOptions options;
+  options.output = platform::sys::ChildOutput::Discard;
+  auto child = ChildProcess::Start(argv, options);
+  if (!child || child->Wait(INFINITE) != WAIT_OBJECT_0) return -1;
+  return child->ExitCode().value_or(-1);
 }
 
 fs::path FixturePath(Fixture fixture) {
