@@ -15,7 +15,7 @@
 #include "core/ConfigKeys.h"
 #include "core/FileUtils.h"
 #include "core/SqliteDb.h"
-#include "core/app/StartupRules.h"
+#include "app/StartupRules.h"
 #include "mainwnd/ExitBookkeeping.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"

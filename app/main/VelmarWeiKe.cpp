@@ -1,7 +1,7 @@
 // The main program VelmarWeiKe.
 #include <string>
 
-#include "core/app/VelmarWeiKeApp.h"
+#include "app/VelmarWeiKeApp.h"
 
 CVelmarWeiKeApp theApp;
 

@@ -1,6 +1,6 @@
-#include "core/app/DelayedClose.h"
+#include "app/DelayedClose.h"
 
-#include "core/app/VelmarWeiKeApp.h"
+#include "app/VelmarWeiKeApp.h"
 #include "platform/base/Tick.h"
 #include "platform/ui/Wnd.h"
 

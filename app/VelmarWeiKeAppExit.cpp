@@ -6,7 +6,7 @@
 #include "core/FileUtils.h"
 #include "core/SideProcesses.h"
 #include "core/SystemUtils.h"
-#include "core/app/VelmarWeiKeApp.h"
+#include "app/VelmarWeiKeApp.h"
 #include "mainwnd/ExitBookkeeping.h"
 #include "record/RecordFolders.h"
 

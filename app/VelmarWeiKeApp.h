@@ -24,7 +24,7 @@
 #include "core/SingleInstance.h"
 #include "core/SocketProtocol.h"
 #include "core/StartupWarnings.h"
-#include "core/app/AppMessageBox.h"
+#include "app/AppMessageBox.h"
 #include "mainwnd/RahmenData.h"
 #include "platform/ui/WinApp.h"
 #include "record/SeekerWnd.h"

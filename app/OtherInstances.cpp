@@ -1,4 +1,4 @@
-#include "core/app/OtherInstances.h"
+#include "app/OtherInstances.h"
 
 #include "platform/sys/Folders.h"
 #include "platform/sys/Processes.h"

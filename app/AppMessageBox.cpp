@@ -1,4 +1,4 @@
-#include "core/app/AppMessageBox.h"
+#include "app/AppMessageBox.h"
 
 #include <cstdio>
 #include <vector>

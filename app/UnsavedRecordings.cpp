@@ -1,4 +1,4 @@
-#include "core/app/UnsavedRecordings.h"
+#include "app/UnsavedRecordings.h"
 
 #include <algorithm>
 #include <cstdio>

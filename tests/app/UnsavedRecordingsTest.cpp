@@ -1,6 +1,6 @@
 // Recovery of the segments a crashed recording left in the work folder. The tests run in the
 // time zone UTC+8, so that UTC write times gain 8 hours in the names.
-#include "core/app/UnsavedRecordings.h"
+#include "app/UnsavedRecordings.h"
 
 #include <gtest/gtest.h>
 #include <time.h>

@@ -1,9 +1,9 @@
 // The decisions of the main program's start-up, fed with what it would find.
-#include "core/app/StartupRules.h"
+#include "app/StartupRules.h"
 
 #include <gtest/gtest.h>
 
-#include "core/app/OtherInstances.h"
+#include "app/OtherInstances.h"
 #include "mainwnd/ExitBookkeeping.h"
 #include "record/RecordController.h"
 #include "tests/support/TestHome.h"

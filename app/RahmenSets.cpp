@@ -1,4 +1,4 @@
-#include "core/app/RahmenSets.h"
+#include "app/RahmenSets.h"
 
 #include <algorithm>
 #include <string>

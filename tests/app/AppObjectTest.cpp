@@ -1,14 +1,14 @@
 // The application object outside the start-up: its message boxes, the pen-tablet choice, the
 // decorative frame sets of the shipped skin and the overlay's delayed close. Boxes are
 // recorded instead of shown.
-#include "core/app/VelmarWeiKeApp.h"
+#include "app/VelmarWeiKeApp.h"
 
 #include <gtest/gtest.h>
 
 #include "board/HandBoardYouJi.h"
-#include "core/app/DelayedClose.h"
-#include "core/app/RahmenSets.h"
-#include "core/app/StartupRules.h"
+#include "app/DelayedClose.h"
+#include "app/RahmenSets.h"
+#include "app/StartupRules.h"
 #include "platform/base/Thread.h"
 #include "platform/base/Tick.h"
 #include "platform/ui/testing/UiTestSupport.h"

@@ -1,4 +1,4 @@
-#include "core/app/VelmarWeiKeApp.h"
+#include "app/VelmarWeiKeApp.h"
 
 #include <cstdarg>
 
@@ -6,8 +6,8 @@
 #include "core/QueuedCommands.h"
 #include "core/SideProcesses.h"
 #include "core/SystemMonitor.h"
-#include "core/app/RahmenSets.h"
-#include "core/app/StartupRules.h"
+#include "app/RahmenSets.h"
+#include "app/StartupRules.h"
 #include "library/MaterialLibrary.h"
 #include "mainwnd/MainFrame.h"
 #include "platform/sys/Folders.h"
