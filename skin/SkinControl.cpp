@@ -1,6 +1,7 @@
 #include "skin/SkinControl.h"
 
 #include "core/Log.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiConstants.h"
@@ -72,3 +73,34 @@ HBRUSH StaticControlBrush(const ZBSkinBase& skin, HWND container, HDC dc, HWND c
 }
 
 }  // namespace skin
+
+BOOL ZBControlWnd::RouteChildMessage(UINT message, WPARAM wParam, LPARAM lParam, bool withKeys, LRESULT& result) {
+  if (!skin::IsChildMessage(message, withKeys)) return FALSE;
+  result = 0;
+  if (message == WM_COMMAND && OnCommand(wParam, lParam)) return TRUE;
+  if (message == WM_NOTIFY && OnNotify(wParam, lParam, &result)) return TRUE;
+  return skin::ForwardToParent(*this, message, wParam, lParam, result);
+}
+
+void ZBControlWnd::PaintBuffered(const std::function<void(CDC*)>& draw, Children children) {
+  CPaintDC paint(this);
+  CRect client;
+  GetClientRect(&client);
+  CDC memory;
+  memory.CreateCompatibleDC(&paint);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
+  CBitmap* old = memory.SelectObject(&bitmap);
+  draw(&memory);
+  if (children == Children::Skip) {
+    for (CWnd* child = GetTopWindow(); child; child = child->GetNextWindow()) {
+      if (!(child->GetStyle() & WS_VISIBLE)) continue;
+      CRect r;
+      child->GetWindowRect(&r);
+      ScreenToClient(&r);
+      paint.ExcludeClipRect(&r);
+    }
+  }
+  paint.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
+  memory.SelectObject(old);
+}

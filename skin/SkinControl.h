@@ -3,6 +3,8 @@
 // Thread: the UI thread.
 #pragma once
 
+#include <functional>
+
 #include "platform/ui/Wnd.h"
 
 class ZBSkinBase;
@@ -28,3 +30,15 @@ BOOL ForwardToParent(CWnd& self, UINT message, WPARAM wParam, LPARAM lParam, LRE
 HBRUSH StaticControlBrush(const ZBSkinBase& skin, HWND container, HDC dc, HWND control);
 
 }  // namespace skin
+
+// The window side that the skinned controls share.
+class ZBControlWnd : public CWnd {
+ protected:
+  // A child's message the control's own handlers do not take goes to the parent; TRUE when
+  // it was decided here, with the result.
+  BOOL RouteChildMessage(UINT message, WPARAM wParam, LPARAM lParam, bool withKeys, LRESULT& result);
+  // One memory picture of the client area, drawn by `draw` and copied to the window at once;
+  // with Children::Skip the places of visible child windows are left to them.
+  enum class Children { Cover, Skip };
+  void PaintBuffered(const std::function<void(CDC*)>& draw, Children children = Children::Cover);
+};

@@ -412,7 +412,7 @@ ZBToolBar::~ZBToolBar() {
 BOOL ZBToolBar::PreCreateWindow(CREATESTRUCT& cs) {
   if (!skin::RegisterControlClass(kToolBarClass)) return FALSE;
   cs.lpszClass = kToolBarClass;
-  return CWnd::PreCreateWindow(cs);
+  return ZBControlWnd::PreCreateWindow(cs);
 }
 
 void ZBToolBar::InvalidateSkin(const RECT* rect) {
@@ -424,7 +424,7 @@ void ZBToolBar::InvalidateSkin(const RECT* rect) {
 }
 
 int ZBToolBar::OnCreate(LPCREATESTRUCT cs) {
-  if (CWnd::OnCreate(cs) == -1) return -1;
+  if (ZBControlWnd::OnCreate(cs) == -1) return -1;
   CRect client;
   GetClientRect(&client);
   if (!ZBDirectUIBase::AttachHost(GetWindowText().c_str(), &client, m_hWnd, GetDlgCtrlID())) return -1;
@@ -433,7 +433,7 @@ int ZBToolBar::OnCreate(LPCREATESTRUCT cs) {
 }
 
 void ZBToolBar::OnSize(UINT type, int cx, int cy) {
-  CWnd::OnSize(type, cx, cy);
+  ZBControlWnd::OnSize(type, cx, cy);
   if (cx <= 0 || cy <= 0) return;
   const RECT rect{0, 0, cx, cy};
   Resize(&rect);
@@ -442,31 +442,13 @@ void ZBToolBar::OnSize(UINT type, int cx, int cy) {
 
 void ZBToolBar::OnPaint() {
   if (!IsLoaded()) {
-    CWnd::OnPaint();
+    ZBControlWnd::OnPaint();
     return;
   }
-  CPaintDC paint(this);
-  CRect client;
-  GetClientRect(&client);
-  CDC memory;
-  memory.CreateCompatibleDC(&paint);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
-  CBitmap* old = memory.SelectObject(&bitmap);
-  DrawSelf(&memory);
-  // Child controls paint themselves; the bar leaves their places alone.
-  for (CWnd* child = GetTopWindow(); child; child = child->GetNextWindow()) {
-    if (!(child->GetStyle() & WS_VISIBLE)) continue;
-    CRect r;
-    child->GetWindowRect(&r);
-    ScreenToClient(&r);
-    paint.ExcludeClipRect(&r);
-  }
-  paint.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+  PaintBuffered([this](CDC* dc) { DrawSelf(dc); }, Children::Skip);
 }
 
-BOOL ZBToolBar::OnEraseBkgnd(CDC* dc) { return IsLoaded() ? TRUE : CWnd::OnEraseBkgnd(dc); }
+BOOL ZBToolBar::OnEraseBkgnd(CDC* dc) { return IsLoaded() ? TRUE : ZBControlWnd::OnEraseBkgnd(dc); }
 
 bool ZBToolBar::CtlColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (!GetBackgroundBrush()) return false;
@@ -506,20 +488,11 @@ LRESULT ZBToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       // A command reflected back to its control: taken, with no effect.
       if (HIWORD(wParam) == 0xFFFF) return 0;
-      if (OnCommand(wParam, lParam)) return 0;
-      if (skin::ForwardToParent(*this, message, wParam, lParam, result)) return result;
       break;
-    case WM_NOTIFY:
-      if (OnNotify(wParam, lParam, &result)) return result;
-      if (skin::ForwardToParent(*this, message, wParam, lParam, result)) return result;
-      break;
-    default:
-      if (skin::IsChildMessage(message, true) && skin::ForwardToParent(*this, message, wParam, lParam, result)) {
-        return result;
-      }
-      break;
+    default: break;
   }
-  return CWnd::WindowProc(message, wParam, lParam);
+  if (RouteChildMessage(message, wParam, lParam, true, result)) return result;
+  return ZBControlWnd::WindowProc(message, wParam, lParam);
 }
 
 // ---- the bar that reports its hot item ----

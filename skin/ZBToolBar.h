@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/Wnd.h"
+#include "skin/SkinControl.h"
 #include "skin/ZBDirectUIBase.h"
 
 class CToolTipCtrl;
@@ -96,7 +96,7 @@ class ZBToolBarSkin : public ZBDirectUIBase {
   RECT m_titleRect{};
 };
 
-class ZBToolBar : public CWnd, public ZBToolBarSkin {
+class ZBToolBar : public ZBControlWnd, public ZBToolBarSkin {
  public:
   ZBToolBar();
   ~ZBToolBar() override;
