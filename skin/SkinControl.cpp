@@ -56,6 +56,13 @@ BOOL ForwardToParent(CWnd& self, UINT message, WPARAM wParam, LPARAM lParam, LRE
   return empty ? FALSE : TRUE;
 }
 
+void TrackMouseLeave(HWND window) {
+  TRACKMOUSEEVENT track;
+  track.dwFlags = TME_LEAVE;
+  track.hwndTrack = window;
+  ::TrackMouseEvent(&track);
+}
+
 HBRUSH StaticControlBrush(const ZBSkinBase& skin, HWND container, HDC dc, HWND control) {
   HBRUSH brush = skin.GetBackgroundBrush();
   CDC* cdc = CDC::FromHandle(dc);

@@ -24,6 +24,9 @@ bool IsChildMessage(UINT message, bool withKeys);
 // goes on to the container's own processing.
 BOOL ForwardToParent(CWnd& self, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+// Asks for WM_MOUSELEAVE when the mouse leaves the window.
+void TrackMouseLeave(HWND window);
+
 // A static control's colours on a skinned container: transparent text over the skin's
 // background brush, its origin set so that an image background lines up with the container's.
 // Null when the skin has no background brush.

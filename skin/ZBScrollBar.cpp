@@ -437,10 +437,7 @@ void ZBScrollBar::OnMouseMove(UINT flags, CPoint point) {
     InvalidateSkin(nullptr);
   }
   if (!m_tracking) {
-    TRACKMOUSEEVENT track;
-    track.dwFlags = TME_LEAVE;
-    track.hwndTrack = m_hWnd;
-    ::TrackMouseEvent(&track);
+    skin::TrackMouseLeave(m_hWnd);
     m_tracking = TRUE;
   }
   ZBControlWnd::OnMouseMove(flags, point);

@@ -257,10 +257,7 @@ void ZBToolBarSkin::OnSkinMouseMove(const POINT* point) {
     }
   }
   if (!m_tracking && ::IsWindow(m_host)) {
-    TRACKMOUSEEVENT track;
-    track.dwFlags = TME_LEAVE;
-    track.hwndTrack = m_host;
-    ::TrackMouseEvent(&track);
+    skin::TrackMouseLeave(m_host);
     m_tracking = TRUE;
   }
 }
