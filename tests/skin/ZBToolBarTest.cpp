@@ -54,8 +54,8 @@ class Owner : public CWnd {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       if (header->code == TTN_GETDISPINFO) return 77;
       if (header->code == 500) return 55;
-      EXPECT_EQ(wParam, static_cast<WPARAM>(kBarId));
-      EXPECT_EQ(header->idFrom, static_cast<UINT_PTR>(kBarId));
+      EXPECT_EQ(wParam, static_cast<WPARAM>(expectedId));
+      EXPECT_EQ(header->idFrom, static_cast<UINT_PTR>(expectedId));
       clicks.push_back(static_cast<int>(header->code));
       const _ZB_ANCHOR* anchor = bar ? bar->GetAnchor(static_cast<int>(header->code)) : nullptr;
       pushedWhenNotified.push_back(anchor && (anchor->state & _ZB_ANCHOR::kPushed));
@@ -65,6 +65,7 @@ class Owner : public CWnd {
       EXPECT_EQ(lParam, kBarId);
       hot.push_back(static_cast<int>(wParam));
     }
+    if (message == WM_SKIN_INVALIDATE) ++repaints;
     if (message == WM_COMMAND || message == WM_HSCROLL || message == WM_KEYDOWN) handedUp.push_back(message);
     return CWnd::WindowProc(message, wParam, lParam);
   }
@@ -73,6 +74,8 @@ class Owner : public CWnd {
   std::vector<bool> pushedWhenNotified;
   std::vector<int> hot;
   std::vector<UINT> handedUp;
+  int repaints = 0;
+  int expectedId = kBarId;
 };
 
 class ToolBar : public testing::Test {
@@ -299,14 +302,37 @@ TEST_F(ToolBar, HandsItsChildrensMessagesUp) {
   EXPECT_EQ(bar.SendMessage(WM_NOTIFY, 5, reinterpret_cast<LPARAM>(&tip)), 77);
 }
 
+TEST_F(ToolBar, APopUpBarNotifiesItsOwner) {
+  m_owner = std::make_unique<Owner>();
+  m_bar = std::make_unique<ZBToolBar>();
+  m_owner->bar = m_bar.get();
+  m_owner->expectedId = 0;  // a pop-up window has no control id
+  ASSERT_TRUE(m_bar->LoadSkin(m_loader.get(), "bar"));
+  ASSERT_TRUE(m_bar->CreateEx(0, "#32770", nullptr, WS_POPUP | WS_VISIBLE, CRect(60, 300, 360, 330), m_owner.get(), kBarId));
+  EXPECT_EQ(m_bar->GetClassName(), "ZBToolBar");
+  ui::ProcessMessages();
+  Click(280, 15);
+  EXPECT_EQ(m_owner->clicks, (std::vector<int>{13}));
+}
+
 TEST_F(ToolBar, AWindowlessSkinAsksItsHostToRepaint) {
   ZBToolBarSkin skin;
-  ASSERT_TRUE(skin.LoadSkin(m_loader.get(), "bar"));
-  EXPECT_FALSE(skin.LoadSkin(m_loader.get(), "missing"));
-  EXPECT_FALSE(skin.IsLoaded());
   MSG msg;
   msg.message = WM_LBUTTONDOWN;
+  msg.lParam = MakePointLParam(POINT{130, 15});
   EXPECT_FALSE(skin.HandleMessage(&msg));  // without a skin the mouse is ignored
+  ASSERT_TRUE(skin.LoadSkin(m_loader.get(), "bar"));
+  m_owner = std::make_unique<Owner>();
+  const CRect rect(0, 0, 300, 30);
+  ASSERT_TRUE(skin.AttachHost("", &rect, m_owner->m_hWnd, kBarId));
+  EXPECT_TRUE(skin.HandleMessage(&msg));
+  ui::ProcessMessages();
+  EXPECT_GE(m_owner->repaints, 1);  // the pressed look
+  msg.message = WM_LBUTTONUP;
+  EXPECT_TRUE(skin.HandleMessage(&msg));
+  EXPECT_EQ(m_owner->clicks, (std::vector<int>{8}));  // the host has no parent: it hears the click itself
+  EXPECT_FALSE(skin.LoadSkin(m_loader.get(), "missing"));
+  EXPECT_FALSE(skin.IsLoaded());
 }
 
 }  // namespace
