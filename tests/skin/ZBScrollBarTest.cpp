@@ -36,7 +36,9 @@ std::string BarSkin(const char* name, const std::string& attributes, const std::
 
 std::string Skins() {
   return "<WindowSkin>" + BarSkin("h", "Style=\"Horz\" Height=\"16\"", Buttons("Left", "Right") + ThumbParts("Left", "Right")) +
-         BarSkin("v", "Style=\"vert\"", Buttons("Top", "Bottom") + ThumbParts("Top", "Bottom")) + "</WindowSkin>";
+         BarSkin("v", "Style=\"vert\"", Buttons("Top", "Bottom") + ThumbParts("Top", "Bottom")) +
+         BarSkin("typo", "Style=\"Horz\" Height=\"16\"", Buttons("Left", "Right") + ThumbParts("Left", "Rigth")) +
+         "</WindowSkin>";
 }
 
 struct Sent {
@@ -171,6 +173,20 @@ TEST_F(ScrollBar, TheThumbShowsWhereThePositionIs) {
     EXPECT_EQ(ui::SurfacePixel(bar.m_hWnd, 8, 8), kGreen);
     const POINT head = bar.IsVertical() ? POINT{7, c.start + 1} : POINT{c.start + 1, 7};
     EXPECT_EQ(ui::SurfacePixel(bar.m_hWnd, head.x, head.y), kRed);
+  }
+}
+
+TEST_F(ScrollBar, OnlyAThumbPartOfTheRightNameEndsTheThumb) {
+  struct Case {
+    const char* name;
+    const char* skin;
+    bool endPiece;
+  };
+  const Case cases[] = {{"Right", "h", true}, {"Rigth, as a shipped skin spells it", "typo", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZBScrollBar& bar = Make(c.skin, 0, 184, 46, 0);  // thumb from 16 to 62
+    EXPECT_EQ(ui::SurfacePixel(bar.m_hWnd, 60, 7) == kGreen, c.endPiece);
   }
 }
 
