@@ -1,6 +1,7 @@
 #include "core/FileUtils.h"
 
 #include <fstream>
+#include <system_error>
 #include <vector>
 
 #include "platform/sys/FileSystem.h"
@@ -26,7 +27,8 @@ fs::path GetDocumentsFolder(std::string_view name, FolderCreation create) {
   if (folder.empty()) return {};
   // The name is appended as text would be: a leading separator does not make it a root.
   if (!name.empty()) folder /= fs::path(name).relative_path();
-  if (create == FolderCreation::IfMissing && !fs::is_directory(folder)) platform::sys::CreateFolderWithParents(folder);
+  std::error_code ec;
+  if (create == FolderCreation::IfMissing && !fs::is_directory(folder, ec)) platform::sys::CreateFolderWithParents(folder);
   return folder;
 }
 

@@ -3,14 +3,24 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <exception>
 #include <fstream>
 #include <iterator>
 
+#include "core/Log.h"
 #include "core/TextConvert.h"
 
 BOOL ParseJsonText(const std::string& text, Json::Value& out) {
   Json::Reader reader;
-  return reader.parse(ToStdString(text), out) ? TRUE : FALSE;
+  // The library throws on some input (nesting beyond its limit, among others); the text
+  // comes from files anyone may have written, so that is a bad text, not the program's end.
+  try {
+    return reader.parse(ToStdString(text), out) ? TRUE : FALSE;
+  } catch (const std::exception& e) {
+    LogInfo("json: text of %zu bytes not read: %s", text.size(), e.what());
+    out = Json::Value();
+    return FALSE;
+  }
 }
 
 std::string JsonToText(const Json::Value& value) {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/base/Checked.h"
+
 #include "skin/SkinText.h"
 #include "skin/ZBXMLElement.h"
 
@@ -10,7 +12,8 @@ BOOL ZBParseBase::ParseRectValue(std::string_view text, RECT& out) {
   if (text.empty()) return FALSE;
   int v[4] = {0, 0, 0, 0};
   skin::ScanIntList(text, v, 4);
-  out = RECT{v[0], v[1], v[0] + v[2], v[1] + v[3]};
+  // Each number is held to the int range, but their sums may still leave it.
+  out = RECT{v[0], v[1], platform::ClampToInt(std::int64_t{v[0]} + v[2]), platform::ClampToInt(std::int64_t{v[1]} + v[3])};
   return TRUE;
 }
 
@@ -96,8 +99,10 @@ void OffsetSkinRect(const RECT& owner, RECT& rect) {
   if (CRect(owner).IsRectEmpty()) return;
   const LONG dx = rect.left < 0 ? owner.right : owner.left;
   const LONG dy = rect.top < 0 ? owner.bottom : owner.top;
-  rect.left += dx;
-  rect.right += dx;
-  rect.top += dy;
-  rect.bottom += dy;
+  // Skin rectangles may hold anything up to the int range; the move saturates.
+  const auto move = [](LONG& v, LONG by) { v = platform::ClampToInt(std::int64_t{v} + by); };
+  move(rect.left, dx);
+  move(rect.right, dx);
+  move(rect.top, dy);
+  move(rect.bottom, dy);
 }

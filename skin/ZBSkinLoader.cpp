@@ -10,6 +10,7 @@
 #include "platform/ui/Resource.h"
 #include "platform/ui/WinStyles.h"
 #include "platform/ui/Wnd.h"
+#include "core/Log.h"
 #include "skin/SkinText.h"
 
 void StartGdiplus() {
@@ -198,18 +199,28 @@ BOOL ZBSkinLoader::OwnsImage(const _ZB_IMAGEEX* image) const {
 
 void ZBSkinLoader::ExpandStringRefs(std::string& text) const {
   std::vector<std::string_view> chain;
-  ExpandStringRefs(text, 0, chain);
+  ExpandBudget budget;
+  std::string out;
+  ExpandStringRefs(text, out, 0, chain, budget);
+  if (budget.spent && !m_expansionLimitLogged) {
+    m_expansionLimitLogged = true;
+    LogInfo("skin: a text expands past %zu bytes or %d references; the rest stays as written", kMaxExpandedBytes,
+            kMaxExpandedRefs);
+  }
+  text = std::move(out);
 }
 
-void ZBSkinLoader::ExpandStringRefs(std::string& text, int depth, std::vector<std::string_view>& chain) const {
-  std::string out;
+// The result is written into one string as it grows, so the work is bounded by the budget
+// however widely the texts fan out.
+void ZBSkinLoader::ExpandStringRefs(std::string_view text, std::string& out, int depth,
+                                    std::vector<std::string_view>& chain, ExpandBudget& budget) const {
   std::size_t pos = 0;
-  while (pos < text.size()) {
+  while (pos < text.size() && !budget.spent) {
     const std::size_t open = text.find('[', pos);
-    if (open == std::string::npos) break;
+    if (open == std::string_view::npos) break;
     const std::size_t close = text.find(']', open + 1);
-    if (close == std::string::npos) break;
-    const std::string_view name = std::string_view(text).substr(open + 1, close - open - 1);
+    if (close == std::string_view::npos) break;
+    const std::string_view name = text.substr(open + 1, close - open - 1);
     const auto found = m_strings.find(name);
     const bool onChain = std::find(chain.begin(), chain.end(), name) != chain.end();
     if (found == m_strings.end() || found->second.empty() || onChain || depth >= kMaxStringRefDepth) {
@@ -218,16 +229,18 @@ void ZBSkinLoader::ExpandStringRefs(std::string& text, int depth, std::vector<st
       pos = open + 1;
       continue;
     }
-    std::string value = found->second;
-    chain.push_back(found->first);
-    ExpandStringRefs(value, depth + 1, chain);
-    chain.pop_back();
+    if (out.size() >= kMaxExpandedBytes || budget.refs >= kMaxExpandedRefs) {
+      budget.spent = true;
+      break;
+    }
+    ++budget.refs;
     out.append(text, pos, open - pos);
-    out += value;
+    chain.push_back(found->first);
+    ExpandStringRefs(found->second, out, depth + 1, chain, budget);
+    chain.pop_back();
     pos = close + 1;
   }
-  out.append(text, pos, std::string::npos);
-  text = std::move(out);
+  out.append(text, pos, std::string_view::npos);
 }
 
 ZBSkinLoader::Document ZBSkinLoader::OpenDocument() const {

@@ -32,6 +32,10 @@ class ZBSkinLoader : public ZBParseBase {
   // How deep a text that names other texts is expanded. Deeper references, and a text that
   // names itself on the way, stay as written.
   static constexpr int kMaxStringRefDepth = 8;
+  // How far one text is expanded at most, so that texts naming each other many times over
+  // cannot take the program's time and memory. Beyond either, the rest stays as written.
+  static constexpr std::size_t kMaxExpandedBytes = 64 * 1024;
+  static constexpr int kMaxExpandedRefs = 10000;
 
   ZBSkinLoader();
   ~ZBSkinLoader() override;
@@ -157,7 +161,12 @@ class ZBSkinLoader : public ZBParseBase {
   template <typename T, typename ParseItem>
   BOOL ParseTable(const ZBXMLElement& section, std::string_view itemName, std::map<std::string, T, std::less<>>& table,
                   ParseItem parseItem);
-  void ExpandStringRefs(std::string& text, int depth, std::vector<std::string_view>& chain) const;
+  struct ExpandBudget {
+    int refs = 0;
+    bool spent = false;
+  };
+  void ExpandStringRefs(std::string_view text, std::string& out, int depth, std::vector<std::string_view>& chain,
+                        ExpandBudget& budget) const;
 
   std::filesystem::path m_baseFolder;  // file mode only; empty in this program
   LANGID m_languageId = 0;
@@ -172,6 +181,7 @@ class ZBSkinLoader : public ZBParseBase {
   std::map<std::string, RECT, std::less<>> m_rects;
   std::map<std::string, COLORREF, std::less<>> m_colors;
   std::map<std::string, std::string, std::less<>> m_strings;
+  mutable bool m_expansionLimitLogged = false;  // one log line per loader is enough
   // The loader owns these handles; Reset frees them.
   std::map<std::string, HFONT, std::less<>> m_fonts;
   std::map<std::string, HICON, std::less<>> m_icons;

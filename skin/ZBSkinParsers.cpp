@@ -1,5 +1,6 @@
 // The element parsers that the public tables and the skinned classes share. They live in the
 // loader because they resolve "[name]" references against its tables.
+#include <algorithm>
 #include <iterator>
 
 #include "platform/ui/Cursor.h"
@@ -9,6 +10,8 @@
 #include "skin/ZBSkinLoader.h"
 
 namespace {
+
+constexpr int kMaxFontSize = 1000;
 
 struct Keyword {
   const char* word;
@@ -156,6 +159,8 @@ BOOL ZBSkinLoader::ParseFont(const ZBXMLElement* element, HFONT& out) const {
   if (const std::string value = element->GetAttribute("Size"); !value.empty()) {
     std::size_t pos = 0;
     skin::ScanInt(value, pos, size);
+    // A size from the document is negated and scaled below; no real font is beyond this.
+    size = std::clamp(size, -kMaxFontSize, kMaxFontSize);
   }
   const int weight = skin::EqualsNoCase(element->GetAttribute("Weight"), "Bold") ? FW_BOLD : FW_NORMAL;
   const bool italic = skin::EqualsNoCase(element->GetAttribute("Italic"), "true");

@@ -1,6 +1,10 @@
 #include "media/src/FileProbe.h"
 
 #include <cstring>
+#include <limits>
+#include <optional>
+
+#include "platform/base/Checked.h"
 
 #include "media/Tramino.h"
 #include "media/src/FileReader.h"
@@ -15,6 +19,22 @@ namespace {
 
 constexpr const char* kMpegAudioLongName = "MP2/3 (MPEG audio layer 2/3)";
 constexpr const char* kAsfLongName = "ASF (Advanced / Active Streaming Format)";
+// A picture an hour: slower rates are a broken header, and the period is summed into times.
+constexpr std::int64_t kMaxFramePeriodMs = 3600 * 1000;
+
+// A count read from a container as an int, 0 (unknown) when it does not fit.
+int FromContainer(std::int64_t value) {
+  return value >= 0 && value <= std::numeric_limits<int>::max() ? static_cast<int>(value) : 0;
+}
+
+// t advanced by a step in milliseconds; nothing when either leaves the int range.
+std::optional<int> Advance(int t, double stepMs) {
+  const std::optional<int> step = platform::CheckedFromDouble<int>(stepMs);
+  if (!step) return std::nullopt;
+  const std::int64_t sum = std::int64_t{t} + *step;
+  if (sum != platform::ClampToInt(sum)) return std::nullopt;
+  return static_cast<int>(sum);
+}
 
 int FramePeriodMs(const AVStream& stream) {
   const AVRational average = stream.avg_frame_rate;
@@ -24,7 +44,8 @@ int FramePeriodMs(const AVStream& stream) {
   } else if (stream.r_frame_rate.num > 0 && stream.r_frame_rate.den > 0) {
     period = 1000LL * stream.r_frame_rate.den / stream.r_frame_rate.num;
   }
-  return period < 1 ? 40 : static_cast<int>(period);
+  if (period < 1) return 40;
+  return period > kMaxFramePeriodMs ? kMaxFramePeriodMs : static_cast<int>(period);
 }
 
 int Channels(const AVCodecParameters& codec) {
@@ -64,7 +85,7 @@ int ProbeFile(CSource& source, MediaInfo& info, bool* needIndex) {
       info.height = codec.height;
       videoBitRate = codec.bit_rate;
       info.framePeriodMs = FramePeriodMs(stream);
-      streamBitRates += codec.bit_rate;
+      streamBitRates = platform::SaturatingAdd(streamBitRates, codec.bit_rate);
     } else if (codec.codec_type == AVMEDIA_TYPE_AUDIO) {
       audioIndex = static_cast<int>(i);
       info.audioMarker = kFormatSound;
@@ -72,11 +93,11 @@ int ProbeFile(CSource& source, MediaInfo& info, bool* needIndex) {
       info.channels = Channels(codec);
       info.sampleRate = codec.sample_rate;
       info.bitsPerSample = 8 * av_get_bytes_per_sample(static_cast<AVSampleFormat>(codec.format));
-      streamBitRates += codec.bit_rate;
+      streamBitRates = platform::SaturatingAdd(streamBitRates, codec.bit_rate);
     }
   }
-  if (format->bit_rate > 0 && videoBitRate == 0) videoBitRate = format->bit_rate - streamBitRates;
-  info.bitRate = static_cast<int>(videoBitRate);
+  if (format->bit_rate > 0 && videoBitRate == 0) videoBitRate = platform::SaturatingSub(format->bit_rate, streamBitRates);
+  info.bitRate = FromContainer(videoBitRate);
 
   const int defaultIndex = av_find_default_stream_index(format);
   const char* longName = format->iformat->long_name ? format->iformat->long_name : "";
@@ -99,7 +120,7 @@ int ProbeFile(CSource& source, MediaInfo& info, bool* needIndex) {
   if (index) {
     if (demuxerFlags & AVFMT_NO_BYTE_SEEK) info.seekFlags &= ~MediaInfo::kCanSeek;
   } else {
-    info.durationMs = static_cast<int>(format->duration / 1000);
+    info.durationMs = FromContainer(format->duration / 1000);
     if (!info.audioOnly && info.framePeriodMs > 0) info.frameCount = info.durationMs / info.framePeriodMs;
   }
   *needIndex = index;
@@ -145,20 +166,30 @@ void BuildKeyFrameIndex(IndexJob job) {
       base = hasPts ? packet->pts : packet->dts;
       haveBase = true;
     }
+    // Every time comes from the file: one that leaves the int range skips its packet.
+    std::optional<int> next;
     if (ptsUsable || dtsUsable) {
       const std::int64_t stamp = ptsUsable ? packet->pts : packet->dts;
-      t = static_cast<int>(static_cast<double>(packet->duration + carried + stamp - base) * msPerUnit);
+      // Summed in double: the stamps themselves may be anything the container holds.
+      const double units = static_cast<double>(packet->duration) + static_cast<double>(carried) +
+                           static_cast<double>(stamp) - static_cast<double>(base);
+      next = platform::CheckedFromDouble<int>(units * msPerUnit);
     } else if (packet->duration > 0) {
-      t += static_cast<int>(static_cast<double>(packet->duration) * msPerUnit);
+      next = Advance(t, static_cast<double>(packet->duration) * msPerUnit);
       if (!haveCarried) {
         carried = packet->duration;
         haveCarried = true;
       }
     } else {
-      t += framePeriod;
+      next = Advance(t, framePeriod);
     }
+    if (!next) {
+      av_packet_unref(packet.get());
+      continue;
+    }
+    t = *next;
     if ((packet->flags & AV_PKT_FLAG_KEY) && byteSeek &&
-        (!info.audioOnly || info.durationMs < 1 || t - info.durationMs > 999)) {
+        (!info.audioOnly || info.durationMs < 1 || std::int64_t{t} - info.durationMs > 999)) {
       info.durationMs = t;
       if (packet->pos >= 0) info.AppendIndex(IndexEntry{info.frameCount, t, packet->pos, packet->pts});
       if (!info.IsProbeDone()) report(0);

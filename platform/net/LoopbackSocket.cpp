@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "platform/net/SocketOwner.h"
 #include "platform/sys/Win32Error.h"
 
 namespace platform::net {
@@ -102,8 +103,8 @@ bool PeerIsOwnUser(int fd, const LogSink& log, std::string_view who) {
   const std::optional<TcpEndpoint> ours = LocalEndpointOf(fd);
   const std::optional<TcpEndpoint> theirs = PeerEndpointOf(fd);
   std::optional<std::uint32_t> owner;
-  // The peer's socket is listed with its own end first.
-  if (ours && theirs) owner = FindSocketOwner(ReadTcpTables(), *theirs, *ours);
+  // The peer's socket has its own end first.
+  if (ours && theirs) owner = SocketOwner(*theirs, *ours);
   if (owner && *owner == geteuid()) return true;
   if (log) {
     std::string line = std::string(who) + ": refused " + EndpointText(theirs) + ", ";

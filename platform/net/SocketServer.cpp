@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,11 +26,17 @@ using sys::UniqueFd;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// Refused and dropped connections come in floods: a line a minute tells enough.
+constexpr Clock::duration kLimitLogInterval = std::chrono::minutes(1);
+
 struct Client {
   UniqueFd fd;
   std::string endpoint;
   std::optional<std::string> name;  // the first frame
   FrameReader reader;
+  Clock::time_point nameDue;
 };
 
 }  // namespace
@@ -40,12 +47,22 @@ struct SocketServer::Impl {
   // False when the client is done (closed, broken); its texts went to the receiver.
   bool ReadFrom(Client& client);
   void Report(std::string_view line);
+  // Reports at most one line per kLimitLogInterval, with how many were held back.
+  void ReportLimited(std::string_view line);
   void Deliver(std::string_view peer, std::string_view text);
+  // Drops the clients that have not named themselves in time; answers the poll time-out (ms,
+  // -1 for none) until the next one is due.
+  int DropUnnamed();
 
   UniqueFd listener;  // owned by Start/Stop; the thread only uses it while it runs
   UniqueFd wake;      // eventfd that tells the thread to end
   std::uint16_t port = 0;
   std::jthread thread;
+  Limits limits;  // copied from `pending` at Start, read by the thread
+  Limits pending;
+  // The thread's own:
+  Clock::time_point lastLimitLog{};
+  int heldBackLines = 0;
 
   mutable std::mutex lock;
   // Guarded by lock (the thread adds and removes; Send writes):
@@ -67,8 +84,17 @@ void SocketServer::SetLog(LogSink log) {
   m_impl->log = std::move(log);
 }
 
+void SocketServer::SetLimits(const Limits& limits) {
+  std::lock_guard guard(m_impl->lock);
+  m_impl->pending = limits;
+}
+
 Result<void> SocketServer::Start(std::uint16_t port) {
   if (IsRunning()) return MakeError(static_cast<int>(ERROR_ALREADY_EXISTS), "socket server runs already");
+  {
+    std::lock_guard guard(m_impl->lock);
+    m_impl->limits = m_impl->pending;
+  }
   Result<UniqueFd> listener = ListenOnLoopback(port);
   if (!listener) return Unexpected{listener.error()};
   UniqueFd wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
@@ -128,6 +154,19 @@ void SocketServer::Impl::Report(std::string_view line) {
   if (sink) sink(line);
 }
 
+void SocketServer::Impl::ReportLimited(std::string_view line) {
+  const Clock::time_point now = Clock::now();
+  if (lastLimitLog != Clock::time_point{} && now - lastLimitLog < kLimitLogInterval) {
+    ++heldBackLines;
+    return;
+  }
+  std::string text(line);
+  if (heldBackLines > 0) text += " (" + std::to_string(heldBackLines) + " more like it in the last minute)";
+  lastLimitLog = now;
+  heldBackLines = 0;
+  Report(text);
+}
+
 void SocketServer::Impl::Deliver(std::string_view peer, std::string_view text) {
   Receiver target;
   {
@@ -141,6 +180,7 @@ void SocketServer::Impl::Run(std::stop_token stop) {
   std::vector<pollfd> items;
   std::vector<Client*> polled;
   while (!stop.stop_requested()) {
+    const int timeoutMs = DropUnnamed();
     items.assign({{wake.Get(), POLLIN, 0}, {listener.Get(), POLLIN, 0}});
     polled.clear();
     {
@@ -150,7 +190,7 @@ void SocketServer::Impl::Run(std::stop_token stop) {
         polled.push_back(client.get());
       }
     }
-    if (poll(items.data(), items.size(), -1) < 0) {
+    if (poll(items.data(), items.size(), timeoutMs) < 0) {
       if (errno == EINTR) continue;
       Report("socket server: poll failed, errno " + std::to_string(errno));
       return;
@@ -171,13 +211,50 @@ void SocketServer::Impl::Run(std::stop_token stop) {
   }
 }
 
+int SocketServer::Impl::DropUnnamed() {
+  const Clock::time_point now = Clock::now();
+  std::optional<Clock::time_point> next;
+  std::vector<std::string> dropped;
+  {
+    std::lock_guard guard(lock);
+    std::erase_if(clients, [&](const auto& client) {
+      if (client->name) return false;
+      if (client->nameDue <= now) {
+        dropped.push_back(client->endpoint);
+        return true;
+      }
+      if (!next || client->nameDue < *next) next = client->nameDue;
+      return false;
+    });
+  }
+  for (const std::string& endpoint : dropped) {
+    ReportLimited("socket server: " + endpoint + " sent no name in time; disconnected");
+  }
+  if (!next) return -1;
+  // Rounded up, so that the wake-up finds the client due.
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now);
+  return static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 60 * 1000));
+}
+
 void SocketServer::Impl::Accept() {
   UniqueFd fd(accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
   if (!fd.IsValid()) return;  // the peer gave up before we got to it, or a transient error
-  if (!PeerIsOwnUser(fd.Get(), [this](std::string_view line) { Report(line); }, "socket server")) return;
+  std::size_t held = 0;
+  {
+    std::lock_guard guard(lock);
+    held = clients.size();
+  }
+  if (held >= limits.maxClients) {
+    ReportLimited("socket server: " + std::to_string(held) + " connections held; refused " +
+                  EndpointText(PeerEndpointOf(fd.Get())));
+    return;  // closing is the refusal
+  }
+  // A stranger may flood us as well as a friend: its refusals are held to the same pace.
+  if (!PeerIsOwnUser(fd.Get(), [this](std::string_view line) { ReportLimited(line); }, "socket server")) return;
   auto client = std::make_unique<Client>();
   client->endpoint = EndpointText(PeerEndpointOf(fd.Get()));
   client->fd = std::move(fd);
+  client->nameDue = Clock::now() + limits.nameDeadline;
   std::lock_guard guard(lock);
   clients.push_back(std::move(client));
 }

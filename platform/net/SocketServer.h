@@ -3,10 +3,16 @@
 // receiver. Texts are framed (TextFrames.h); a client's first text is its name, which the
 // receiver gets with each later text.
 //
+// The server holds a bounded number of connections, and a connection that has not named
+// itself in time is dropped, so that idle connections cannot use up the process's descriptors
+// and keep the program's own clients out.
+//
 // Thread: Start, Stop, Send and the setters from any thread. The receiver and the log run on
 // the server's own thread ("sock-server"); they may call Send, never Stop.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +27,11 @@ class SocketServer {
   using Receiver = std::function<void(std::string_view peerName, std::string_view text)>;
   using LogSink = std::function<void(std::string_view line)>;
 
+  struct Limits {
+    std::size_t maxClients = 32;  // a further connection is closed at once
+    std::chrono::milliseconds nameDeadline{5000};
+  };
+
   SocketServer();
   ~SocketServer();  // stops
   SocketServer(const SocketServer&) = delete;
@@ -29,6 +40,8 @@ class SocketServer {
   void SetReceiver(Receiver receiver);
   // Where refused connections and broken streams are reported.
   void SetLog(LogSink log);
+  // Takes effect at the next Start.
+  void SetLimits(const Limits& limits);
 
   // Listens on the port (0: any free one, see Port). Fails when it runs already or the port is
   // taken.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <limits>
 #include <system_error>
 
 #include "platform/sys/TextFile.h"
@@ -17,7 +19,12 @@ bool IsCardName(const std::string& name) {
          std::all_of(name.begin() + 4, name.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-int CardNumber(const std::string& name) { return std::stoi(name.substr(4)); }
+// Digits only (IsCardName); a number too long for an int sorts last instead of throwing.
+int CardNumber(const std::string& name) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(name.data() + 4, name.data() + name.size(), number);
+  return error == std::errc() ? number : std::numeric_limits<int>::max();
+}
 
 // "0x8086\n" -> "8086".
 std::string HexId(const fs::path& file) {

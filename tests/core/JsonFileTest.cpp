@@ -59,6 +59,14 @@ TEST_F(JsonFileTest, ReadsWhatTheFileHolds) {
       {"comment line before the object", bom + Utf8ToUtf16LeBytes("// note\n{\"a\":1}"), TRUE, one},
       {"not JSON", bom + Utf8ToUtf16LeBytes("{\"a\":"), FALSE, Json::Value()},
       {"UTF-8 without a mark", "{\"a\":1}", FALSE, Json::Value()},
+      // The library throws past its nesting limit; the file is just unreadable.
+      {"1 000 open brackets", bom + Utf8ToUtf16LeBytes(std::string(1000, '[')), FALSE, Json::Value()},
+      {"10 000 nested objects", bom + Utf8ToUtf16LeBytes([] {
+         std::string deep;
+         for (int i = 0; i < 10000; ++i) deep += "{\"a\":";
+         return deep + "1" + std::string(10000, '}');
+       }()),
+       FALSE, Json::Value()},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

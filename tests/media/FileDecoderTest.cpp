@@ -270,6 +270,19 @@ TEST_F(FileDecoder, IndexedFileSeeksThroughItsIndex) {
   EXPECT_NEAR(m_recorder.pictures.back().ptsMs, 2960, 40);
 }
 
+TEST(FileProbe, TimesBeyondTheIntRangeAreSkippedAndTheFileStillOpens) {
+  std::unique_ptr<IDecoder> decoder;
+  ASSERT_EQ(tramino::OpenSource(FixturePath(Fixture::MkvTimeJump).string().c_str(), true, nullptr, &decoder), TRAMINO_OK);
+  const tramino::MediaInfo& info = *decoder->GetMediaInfo();
+  EXPECT_FALSE(info.audioOnly);
+  EXPECT_EQ(info.IndexSize(), 2u) << "the key frames at 0 s and 0.5 s; those 3e6 s later are skipped";
+  EXPECT_GT(info.durationMs, 900);
+  EXPECT_LT(info.durationMs, 1200) << "the first second only";
+  EXPECT_GE(info.frameCount, 10);
+  EXPECT_LE(info.frameCount, 11);
+  tramino::DestroyDecoder(decoder);
+}
+
 TEST(FileProbe, MediaInformationOfGeneratedFiles) {
   const std::filesystem::path subtitles = testing_support::MakeTempDir() / "words.srt";
   testing_support::WriteFileBytes(subtitles, "1\n00:00:00,000 --> 00:00:01,000\nhello\n\n");

@@ -55,6 +55,10 @@ Recipe RecipeFor(Fixture fixture) {
       return {"whole.mp4", Join({kVideo, kSound, {"-t", "3"}, x264, {"-c:a", "aac"}})};
     case Fixture::Garbage:
       return {"garbage.mp4", {}};
+    case Fixture::MkvTimeJump:
+      return {"time-jump.mkv", {"-f", "lavfi", "-i", "testsrc=duration=2:size=64x48:rate=10", "-vf",
+                                "setpts='if(gte(N,10),PTS+3000000/TB,PTS)'", "-c:v", "mpeg4", "-g", "5", "-live", "1",
+                                "-f", "matroska"}};
   }
   return {"", {}};
 }

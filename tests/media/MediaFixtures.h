@@ -21,6 +21,7 @@ enum class Fixture {
   RedMp4,          // 1 s of plain red pictures
   Truncated,       // the first half of an MP4 whose index sits at its end
   Garbage,         // 64 KiB of pseudo-random bytes
+  MkvTimeJump,     // streamed Matroska (no duration, so indexed): 10 pictures at 10 fps, then 10 more 3e6 s later
 };
 
 // The file, made when missing. Fails the test (and answers an empty path) when ffmpeg fails.

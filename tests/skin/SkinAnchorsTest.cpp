@@ -45,6 +45,10 @@ TEST_F(SkinWithUi, MakesFontsFromTheirDescription) {
       {"italic and underlined", "<font face=\"Arial\" italic=\"TRUE\" underline=\"true\"/>", true, -12, FW_NORMAL, 1, 1},
       {"other weight words", "<font face=\"Arial\" weight=\"heavy\" italic=\"yes\"/>", true, -12, FW_NORMAL, 0, 0},
       {"no face", "<font size=\"12\"/>", false, 0, 0, 0, 0},
+      // Sizes are negated on their way to the font: the smallest int has no negative.
+      {"smallest int size", "<font face=\"Arial\" size=\"-2147483648\"/>", true, 1000, FW_NORMAL, 0, 0},
+      {"size past the int range", "<font face=\"Arial\" size=\"99999999999\"/>", true, -1000, FW_NORMAL, 0, 0},
+      {"negative size kept", "<font face=\"Arial\" size=\"-16\"/>", true, 16, FW_NORMAL, 0, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

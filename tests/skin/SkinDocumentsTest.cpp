@@ -2,6 +2,7 @@
 // placeholders and structure, and every name a skin refers to must exist.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -159,6 +160,62 @@ TEST(ShippedSkin, ResolvesEveryReferenceOfItsWindowSkins) {
       bool found = false;
       for (const auto& [table, entries] : names) found = found || entries.count(name) > 0;
       EXPECT_TRUE(found) << attribute << " refers to the missing entry [" << name << "]";
+    }
+  }
+}
+
+// Expansion without any bound on the work: what every text of the shipped documents must still
+// give now that the loader stops runaway texts.
+std::string ExpandWithoutBound(const std::map<std::string, std::string, std::less<>>& texts, std::string_view text,
+                               int depth, std::vector<std::string_view>& chain) {
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t open = text.find('[', pos);
+    const std::size_t close = open == std::string_view::npos ? open : text.find(']', open + 1);
+    if (close == std::string_view::npos) break;
+    const std::string_view name = text.substr(open + 1, close - open - 1);
+    const auto found = texts.find(name);
+    if (found == texts.end() || found->second.empty() || depth >= ZBSkinLoader::kMaxStringRefDepth ||
+        std::find(chain.begin(), chain.end(), name) != chain.end()) {
+      out.append(text, pos, open + 1 - pos);
+      pos = open + 1;
+      continue;
+    }
+    out.append(text, pos, open - pos);
+    chain.push_back(found->first);
+    out += ExpandWithoutBound(texts, found->second, depth + 1, chain);
+    chain.pop_back();
+    pos = close + 1;
+  }
+  out.append(text, pos, std::string_view::npos);
+  return out;
+}
+
+void CollectTextAttributes(const ZBXMLElement& e, std::vector<std::string>& out) {
+  for (const char* attribute : {"text", "value", "tip"}) {
+    if (std::string value = e.GetAttribute(attribute); value.find('[') != std::string::npos) out.push_back(value);
+  }
+  for (const auto& child : e.Children()) CollectTextAttributes(*child, out);
+}
+
+TEST(ShippedSkin, ExpandsEveryTextAsWithoutTheWorkBound) {
+  for (int number : {129, 330}) {
+    SCOPED_TRACE(number);
+    const ZBXMLElement& root = ShippedRoot(number);
+    ZBSkinLoader loader;
+    ASSERT_TRUE(loader.LoadFromBuffer(ShippedDocument(number), number));
+    std::map<std::string, std::string, std::less<>> texts;
+    for (auto& [name, value] : Texts(root)) texts[name] = value;  // the last definition wins
+    std::vector<std::string> written;
+    CollectTextAttributes(root, written);
+    for (const auto& [name, value] : texts) written.push_back("[" + name + "]");
+    EXPECT_GT(written.size(), 100u);
+    for (const std::string& text : written) {
+      std::vector<std::string_view> chain;
+      std::string expanded = text;
+      loader.ExpandStringRefs(expanded);
+      EXPECT_EQ(expanded, ExpandWithoutBound(texts, text, 0, chain)) << text;
     }
   }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "skin/ZBSkinLoader.h"
@@ -150,6 +152,57 @@ TEST(SkinLoader, ExpandsTextReferences) {
   EXPECT_LT(text.size(), 100000u);
 }
 
+// Texts that each name the next level several times: depth alone would let one reference
+// grow to fanOut^8 characters.
+std::string FanOutDocument(int fanOut) {
+  std::string document = "<zbskin><public><strings>";
+  for (int level = 0; level < 8; ++level) {
+    std::string value;
+    for (int i = 0; i < fanOut; ++i) value += level == 7 ? "x" : "[s" + std::to_string(level + 1) + "]";
+    document += "<string name=\"s" + std::to_string(level) + "\" value=\"" + value + "\"/>";
+  }
+  return document + "</strings></public></zbskin>";
+}
+
+TEST(SkinLoader, BoundsTheExpansionOfTextsThatFanOut) {
+  struct Case {
+    const char* name;
+    int fanOut;
+    std::string text;
+    std::size_t least, most;  // the expanded size
+    char last;
+  };
+  const Case kCases[] = {
+      {"small fan-out expands whole", 2, "[s0]", 256, 256, 'x'},
+      {"fan-out six stops at the reference limit", 6, "[s0]", 40000, 70000, ']'},
+      {"fan-out sixteen, twice in one text", 16, "a[s0]b[s0]c", 65536, 70000, 'c'},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    LoadedSkin skin(FanOutDocument(c.fanOut));
+    ASSERT_TRUE(skin.loaded);
+    std::string text = c.text;
+    const auto start = std::chrono::steady_clock::now();
+    skin.loader.ExpandStringRefs(text);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_GE(text.size(), c.least);
+    EXPECT_LE(text.size(), c.most);
+    EXPECT_EQ(text.back(), c.last);  // what follows the stop stays as written
+  }
+
+  // The reference count bounds texts that add no characters: a text naming one empty-ish
+  // text many times over.
+  std::string document = "<zbskin><public><strings><string name=\"a\" value=\"[b]\"/><string name=\"b\" value=\"[c]\"/>"
+                         "<string name=\"c\" value=\"[d]\"/><string name=\"d\" value=\"y\"/>";
+  LoadedSkin skin(document + "</strings></public></zbskin>");
+  ASSERT_TRUE(skin.loaded);
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "[a]";
+  skin.loader.ExpandStringRefs(many);
+  EXPECT_EQ(many.substr(0, 2500), std::string(2500, 'y'));
+  EXPECT_EQ(many.size(), 2500u + 2500u * 3u);  // 10 000 references: 2 500 texts, the rest as written
+}
+
 TEST(SkinLoader, GivesWindowTexts) {
   LoadedSkin skin(
       "<zbskin><public><strings><string name=\"ok\" value=\"OK\"/></strings></public>"
@@ -173,6 +226,25 @@ TEST(SkinValues, ParsesRectanglesColoursAndBrackets) {
   EXPECT_TRUE(ZBParseBase::ParseRectValue("1,2", rect));
   EXPECT_EQ(CRect(rect), CRect(1, 2, 1, 2));
   EXPECT_FALSE(ZBParseBase::ParseRectValue("", rect));
+
+  // Each number is held to the int range; so are the right and bottom edges made from them.
+  struct RectCase {
+    const char* text;
+    CRect want;
+  };
+  constexpr LONG kMax = std::numeric_limits<LONG>::max();
+  constexpr LONG kMin = std::numeric_limits<LONG>::min();
+  const RectCase kRects[] = {
+      {"4325555555,8,3", {kMax, 8, kMax, 8}},
+      {"2147483000,2147483000,1000,1000", {2147483000, 2147483000, kMax, kMax}},
+      {"-4325555555,-1,-5,-2147483648", {kMin, -1, kMin, kMin}},
+      {"0x7fffffff,0,0x7fffffff,1", {kMax, 0, kMax, 1}},
+  };
+  for (const RectCase& c : kRects) {
+    SCOPED_TRACE(c.text);
+    EXPECT_TRUE(ZBParseBase::ParseRectValue(c.text, rect));
+    EXPECT_EQ(CRect(rect), c.want);
+  }
 
   COLORREF color = 0;
   EXPECT_TRUE(ZBParseBase::ParseColorValue("256,257,-1", color));
@@ -208,6 +280,8 @@ TEST(SkinValues, PlacesRectanglesInTheirOwner) {
       {"from the bottom edge", {10, 10, 410, 310}, {5, -40, 25, -20}, {15, 270, 35, 290}},
       {"from the top left", {10, 20, 410, 320}, {5, 5, 25, 25}, {15, 25, 35, 45}},
       {"empty owner", {0, 0, 0, 300}, {-30, 5, -10, 25}, {-30, 5, -10, 25}},
+      {"huge rectangle stays at the int edge", {100, 100, 400, 300}, {2147483600, 0, 2147483647, 10},
+       {2147483647, 100, 2147483647, 110}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

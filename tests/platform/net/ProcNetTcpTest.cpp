@@ -1,8 +1,16 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
+#include "platform/net/LoopbackSocket.h"
 #include "platform/net/ProcNetTcp.h"
+#include "platform/net/SocketOwner.h"
 
 using namespace platform::net;
 
@@ -65,5 +73,72 @@ TEST(ProcNetTcp, TheOwnerIsTheUserOfThePeersOwnSocket) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FindSocketOwner(kTable, c.local, c.remote), c.want);
+  }
+}
+
+namespace {
+
+// A client socket of the IPv6 family connected to an IPv4 server through its mapped address.
+platform::sys::UniqueFd ConnectMapped(std::uint16_t port) {
+  platform::sys::UniqueFd fd(socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_port = htons(port);
+  inet_pton(AF_INET6, "::ffff:127.0.0.1", &address.sin6_addr);
+  if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) fd.Reset();
+  return fd;
+}
+
+}  // namespace
+
+TEST(SocketOwner, TheKernelNamesTheOwnerOfOneSocketAsTheTablesDo) {
+  auto listener = ListenOnLoopback(0);
+  ASSERT_TRUE(listener);
+  const TcpEndpoint server = *LocalEndpointOf(listener->Get());
+  auto client = ConnectToLoopback(server.port);
+  ASSERT_TRUE(client);
+  platform::sys::UniqueFd accepted(accept(listener->Get(), nullptr, nullptr));
+  platform::sys::UniqueFd mapped = ConnectMapped(server.port);
+  ASSERT_TRUE(mapped.IsValid());
+  platform::sys::UniqueFd mappedAccepted(accept(listener->Get(), nullptr, nullptr));
+  const TcpEndpoint clientEnd = *LocalEndpointOf(client->Get());
+  const TcpEndpoint mappedEnd = *PeerEndpointOf(mappedAccepted.Get());
+
+  // A connection closed by the client first leaves the client's socket waiting out its
+  // last packets, listed with user 0.
+  auto closing = ConnectToLoopback(server.port);
+  ASSERT_TRUE(closing);
+  platform::sys::UniqueFd closingAccepted(accept(listener->Get(), nullptr, nullptr));
+  const TcpEndpoint closedEnd = *LocalEndpointOf(closing->Get());
+  closing->Reset();
+  closingAccepted.Reset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+  using Kind = SocketOwnerAnswer::Kind;
+  struct Case {
+    const char* name;
+    TcpEndpoint local, remote;
+    Kind kind;
+  };
+  const Case kCases[] = {
+      {"the client's socket", clientEnd, server, Kind::Owner},
+      {"the accepted socket", server, clientEnd, Kind::Owner},
+      {"an IPv6 client through a mapped address", mappedEnd, server, Kind::Owner},
+      {"no such connection", Loopback(1), server, Kind::NoSuchSocket},
+      {"a closed connection waiting", closedEnd, server, Kind::NoSuchSocket},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const SocketOwnerAnswer answer = AskKernelForSocketOwner(c.local, c.remote);
+    ASSERT_EQ(answer.kind, c.kind);
+    const std::optional<std::uint32_t> fromTables = FindSocketOwner(ReadTcpTables(), c.local, c.remote);
+    if (c.kind == Kind::Owner) {
+      EXPECT_EQ(answer.uid, geteuid());
+      EXPECT_EQ(fromTables, answer.uid);
+      EXPECT_EQ(SocketOwner(c.local, c.remote), answer.uid);
+    } else {
+      EXPECT_EQ(fromTables, std::nullopt);
+      EXPECT_EQ(SocketOwner(c.local, c.remote), std::nullopt);
+    }
   }
 }

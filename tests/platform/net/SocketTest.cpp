@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <condition_variable>
@@ -8,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/net/LoopbackSocket.h"
 #include "platform/net/ProcNetTcp.h"
 #include "platform/net/SocketClient.h"
 #include "platform/net/SocketServer.h"
@@ -105,6 +109,71 @@ TEST_F(ServerFixture, SendReachesEveryClientAndNoneWhenNobodyListens) {
   two.Close();
   for (int i = 0; i < 1000 && server.ClientCount() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(server.ClientCount(), 0u);
+}
+
+// How many of the connections the server has closed so far (each closed one is reset).
+std::size_t CountClosed(std::vector<platform::sys::UniqueFd>& connections) {
+  std::size_t closed = 0;
+  for (platform::sys::UniqueFd& fd : connections) {
+    if (fd.IsValid()) {
+      char byte = 0;
+      if (recv(fd.Get(), &byte, 1, MSG_DONTWAIT) == 0) fd.Reset();
+    }
+    if (!fd.IsValid()) ++closed;
+  }
+  return closed;
+}
+
+std::size_t WaitForClosed(std::vector<platform::sys::UniqueFd>& connections, std::size_t count,
+                          std::chrono::milliseconds within) {
+  const auto end = std::chrono::steady_clock::now() + within;
+  std::size_t closed = CountClosed(connections);
+  while (closed < count && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    closed = CountClosed(connections);
+  }
+  return closed;
+}
+
+TEST_F(ServerFixture, AFloodOfIdleConnectionsLeavesNamedClientsServedAndTheLogWriting) {
+  server.Stop();
+  constexpr std::size_t kHeld = 32;
+  constexpr auto kDeadline = std::chrono::milliseconds(2000);
+  server.SetLimits({kHeld, kDeadline});
+  ASSERT_TRUE(server.Start(0));
+  SocketClient dog("VelmarDog");
+  ASSERT_TRUE(dog.Connect(server.Port()));
+  WaitForClients(1);
+
+  constexpr std::size_t kFlood = 300;
+  std::vector<platform::sys::UniqueFd> idle;
+  for (std::size_t i = 0; i < kFlood; ++i) {
+    auto fd = ConnectToLoopback(server.Port());
+    ASSERT_TRUE(fd) << i;
+    idle.push_back(std::move(*fd));
+  }
+  // Beyond the limit each is closed at once; the held ones wait for their names.
+  EXPECT_EQ(WaitForClosed(idle, kFlood - (kHeld - 1), std::chrono::milliseconds(1500)), kFlood - (kHeld - 1));
+  EXPECT_EQ(server.ClientCount(), kHeld);
+  EXPECT_TRUE(dog.Send("-a"));
+  EXPECT_EQ(received.WaitFor(1), std::vector<std::string>{"VelmarDog|-a"});
+
+  // None named itself: all are gone after the deadline, the named client stays.
+  EXPECT_EQ(WaitForClosed(idle, kFlood, kDeadline + std::chrono::seconds(2)), kFlood);
+  for (int i = 0; i < 100 && server.ClientCount() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(server.ClientCount(), 1u);
+  SocketClient recorder("OBS");
+  ASSERT_TRUE(recorder.Connect(server.Port()));
+  EXPECT_TRUE(recorder.Send("-e"));
+  EXPECT_TRUE(dog.Send("OK"));
+  auto got = received.WaitFor(3);
+  std::sort(got.begin() + 1, got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"VelmarDog|-a", "OBS|-e", "VelmarDog|OK"}));
+
+  // Hundreds of refusals and drops make one line a minute.
+  const std::vector<std::string> lines = log.Now();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("32 connections held; refused 127.0.0.1:"), std::string::npos) << lines[0];
 }
 
 TEST_F(ServerFixture, ListensOnLoopbackOnly) {
