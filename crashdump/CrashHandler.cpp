@@ -1,0 +1,7 @@
+#include "crashdump/CrashHandler.h"
+
+namespace crashdump {
+
+void InstallCrashHandler() {}
+
+}  // namespace crashdump
