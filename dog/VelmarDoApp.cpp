@@ -7,23 +7,13 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/OtherInstances.h"
+#include "core/QueuedCommands.h"
 #include "crashdump/CrashHandler.h"
 #include "platform/base/Thread.h"
 #include "platform/base/Tick.h"
 #include "platform/devices/Camtrel.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/sys/Folders.h"
-
-namespace {
-
-std::string Trimmed(const std::string& text) {
-  const char* blanks = " \t\r\n\v\f";
-  const std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-}  // namespace
 
 CVelmarDoApp::CVelmarDoApp() : CWinApp("VelmarDog"), CCmdAAAA(CmdChannelNames::ForProgram("VelmarDog")) {
   m_mailboxMapped = OpenMailbox() == 0;
@@ -74,7 +64,7 @@ BOOL CVelmarDoApp::InitInstance() {
 
   PostThreadMessage(WM_CMD_QUEUED, 0, 0);
 
-  m_keeper = platform::StartThread("dog-keeper", [this](std::stop_token) { KeepConnected(); });
+  m_keeper = platform::StartThread("sock-keeper", [this](std::stop_token) { KeepConnected(); });
   crashdump::InstallCrashHandler();
   return TRUE;
 }
@@ -109,7 +99,7 @@ void CVelmarDoApp::OnCommand(const std::string& text) {
 void CVelmarDoApp::OnCmdQueued() {
   if (!m_pMainWnd || !m_pMainWnd->GetSafeHwnd()) return;
   for (std::string text = PopCommand(); !text.empty(); text = PopCommand()) {
-    const std::string command = Trimmed(text);
+    const std::string command = TrimmedCommand(text);
     if (command == "on") {
       m_pMainWnd->PostMessage(WM_DOG_LED, 1, 0);
     } else if (command == "off") {

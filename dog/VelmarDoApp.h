@@ -3,7 +3,7 @@
 // restart and the exit.
 //
 // Thread: start-up, OnCmdQueued and the exit on the application thread; OnCommand on the
-// command receiver; KeepConnected on the keeper thread ("dog-keeper"); Restart from the keeper
+// command receiver; KeepConnected on the keeper thread ("sock-keeper"); Restart from the keeper
 // or the watchdog (application thread).
 #pragma once
 

@@ -1,16 +1,10 @@
 // The background program VelmarDog: no window is ever shown, so it runs without a display.
-#include <string>
-
+#include "core/CmdInfo.h"
 #include "dog/VelmarDoApp.h"
 
 CVelmarDoApp theApp;
 
 int main(int argc, char** argv) {
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
-  }
-  theApp.SetCommandLine(commandLine);
+  theApp.SetCommandLine(CommandLineFromArgs(argc, argv));
   return AfxWinMain(argc, argv, platform::ui::UiDisplay::None);
 }
