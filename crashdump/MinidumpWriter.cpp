@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
@@ -504,7 +505,11 @@ bool WriteMinidump(int fd, const CrashInfo& info, unsigned limitMs) {
   {
     MinidumpSystemInfo system{};
     system.processorArchitecture = kProcessorArchitectureAmd64;
-    system.numberOfProcessors = static_cast<std::uint8_t>(sysconf(_SC_NPROCESSORS_ONLN) > 255 ? 255 : sysconf(_SC_NPROCESSORS_ONLN));
+    // The processors this process may run on: a plain system call, unlike sysconf.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int processors = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+    system.numberOfProcessors = static_cast<std::uint8_t>(processors > 255 ? 255 : processors);
     system.platformId = kPlatformLinux;
     utsname name{};
     char version[512] = "Linux";
