@@ -342,8 +342,12 @@ TEST_F(VelmarDogTest, ACameraCallBlockedPastFiveSecondsRestartsTheProgram) {
 TEST_F(VelmarDogTest, TheRecorderStopHelperRunsAtStartAndEveryTenSeconds) {
   StartServer();
   StartFirstDog();
+  const DWORD first = GetTickCount();
   EXPECT_EQ(Calls("Quorbel").size(), 1u);
-  Sleep(10500);
+  ASSERT_TRUE(WaitFor([this] { return Calls("Quorbel").size() >= 2; }, 14000)) << "no second start";
+  const DWORD elapsed = GetTickCount() - first;
+  EXPECT_GT(elapsed, 9000u);
+  EXPECT_LT(elapsed, 13000u);
   const std::vector<std::string> calls = Calls("Quorbel");
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(Arguments(calls[1]), "");
