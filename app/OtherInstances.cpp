@@ -1,22 +1,7 @@
 #include "app/OtherInstances.h"
 
-#include "platform/sys/Folders.h"
 #include "platform/sys/Processes.h"
 #include "platform/x11/XDisplay.h"
-
-namespace {
-
-// This user's other processes of the running executable, in process order.
-std::vector<platform::sys::ProcessEntry> OtherInstances() {
-  using namespace platform::sys;
-  const DWORD self = CurrentProcessId();
-  std::vector<ProcessEntry> others =
-      SelectOwnProcessesByName(ListProcesses(), ProgramPath().filename().string(), CurrentUserId(), self);
-  std::erase_if(others, [self](const ProcessEntry& process) { return process.pid == self; });
-  return others;
-}
-
-}  // namespace
 
 InstanceSweep PlanInstanceSweep(const std::vector<DWORD>& others, const std::set<DWORD>& showingWindows) {
   InstanceSweep sweep;
@@ -40,8 +25,4 @@ BOOL FindWindowedInstance() {
     if (process.pid != sweep.kept) (void)platform::sys::EndProcess(process);
   }
   return sweep.kept != 0 ? TRUE : FALSE;
-}
-
-void KillOtherInstances() {
-  for (const auto& process : OtherInstances()) (void)platform::sys::EndProcess(process);
 }

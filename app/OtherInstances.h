@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "core/OtherInstances.h"
 #include "platform/base/WinTypes.h"
 
 // What FindWindowedInstance does with the other processes, in process order: the first that
@@ -19,6 +20,3 @@ InstanceSweep PlanInstanceSweep(const std::vector<DWORD>& others, const std::set
 // TRUE when another process of this program shows a top-level window; that one stays and the
 // other ones are ended.
 BOOL FindWindowedInstance();
-
-// Ends every other process of this program.
-void KillOtherInstances();

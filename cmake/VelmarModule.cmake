@@ -34,11 +34,13 @@ function(velmar_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# velmar_test(<name> LABEL <folder> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
+# velmar_test(<name> LABEL <folder> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>]
+#             [RESOURCE_LOCK <name>])
 # One GoogleTest executable; each of its tests becomes a CTest test carrying the label of
-# its folder so that `ctest -L <folder>` runs one folder.
+# its folder so that `ctest -L <folder>` runs one folder. Tests holding the same RESOURCE_LOCK
+# never run at the same time (machine-wide names such as the main program's port).
 function(velmar_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gmock)
   if(NOT ARG_TIMEOUT)
@@ -50,8 +52,12 @@ function(velmar_test name)
   if(ARG_ENV)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${ARG_ENV}")
   endif()
+  set(lock)
+  if(ARG_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${lock})
 endfunction()

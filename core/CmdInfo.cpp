@@ -132,3 +132,12 @@ void CCmdInfo::OnFlag(const std::string& flag) {
     m_s = value;
   }
 }
+
+std::string CommandLineFromArgs(int argc, char** argv) {
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+  return commandLine;
+}

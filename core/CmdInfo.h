@@ -26,6 +26,10 @@ enum CmdMode : int {
 // "://" ("VelmarWeiKe://").
 std::string GetUrlPrefix(const std::filesystem::path& modulePath);
 
+// The text behind the program name: the arguments joined by single blanks, as the design's
+// programs see their command line.
+std::string CommandLineFromArgs(int argc, char** argv);
+
 class CCmdInfo {
  public:
   // The argument table keeps this many words, the module path first; more are still parsed.

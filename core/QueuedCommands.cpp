@@ -3,22 +3,18 @@
 #include "core/CmdInfo.h"
 #include "core/Log.h"
 
-namespace {
-
-std::string Trimmed(const std::string& text) {
+std::string TrimmedCommand(const std::string& text) {
   const char* blanks = " \t\r\n";
   const std::size_t begin = text.find_first_not_of(blanks);
   if (begin == std::string::npos) return {};
   return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
 }
 
-}  // namespace
-
 void HandleQueuedCommands(CCmdAAAA& channel, AppServices& app) {
   if (!app.HasMainWindow()) return;
   for (std::string text = channel.PopCommand(); !text.empty(); text = channel.PopCommand()) {
     CCmdInfo info;
-    info.ParseCommandLine(Trimmed(text));
+    info.ParseCommandLine(TrimmedCommand(text));
     if (info.m_mode == kCmdModeA) {
       app.TogglePortraitWindow();
     } else if (info.m_mode == kCmdModeX) {

@@ -9,3 +9,6 @@
 // texts stay queued. "-a" toggles the portrait window; "-x" quits, unless a recording runs
 // (closing the window is refused then too). Thread: the application thread.
 void HandleQueuedCommands(CCmdAAAA& channel, AppServices& app);
+
+// A queued text without the blanks and line ends around it, as both programs compare them.
+std::string TrimmedCommand(const std::string& text);

@@ -1,16 +1,10 @@
 // The main program VelmarWeiKe.
-#include <string>
-
 #include "app/VelmarWeiKeApp.h"
+#include "core/CmdInfo.h"
 
 CVelmarWeiKeApp theApp;
 
 int main(int argc, char** argv) {
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
-  }
-  theApp.SetCommandLine(commandLine);
+  theApp.SetCommandLine(CommandLineFromArgs(argc, argv));
   return AfxWinMain(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <system_error>
 
 #include "platform/sys/TextFile.h"
@@ -35,6 +36,13 @@ std::string Upper(std::string text) {
 }
 
 }  // namespace
+
+fs::path UsbDevicesFolder() {
+  const char* folder = std::getenv(kUsbDevicesFolderVariable);
+  return folder && *folder ? fs::path(folder) : fs::path(kUsbDevicesFolder);
+}
+
+std::vector<std::string> EnumUsbDeviceIds() { return EnumUsbDeviceIds(UsbDevicesFolder()); }
 
 std::vector<std::string> EnumUsbDeviceIds(const fs::path& devicesFolder) {
   std::vector<std::string> ports;

@@ -10,11 +10,19 @@
 namespace platform::sys {
 
 inline constexpr const char* kUsbDevicesFolder = "/sys/bus/usb/devices";
+// Names a folder read in place of kUsbDevicesFolder, with the same layout (a folder per device
+// holding idVendor, idProduct and serial), so that tests plug and unplug devices during a run.
+inline constexpr const char* kUsbDevicesFolderVariable = "VELMAR_USB_DEVICES_FOLDER";
+
+// kUsbDevicesFolder, or the folder kUsbDevicesFolderVariable names when it is set.
+std::filesystem::path UsbDevicesFolder();
 
 // "USB\VID_0AC8&PID_C497\<instance>" for every device below `devicesFolder`, upper-case, in
 // port order. The instance is the device's serial number when it has a usable one (as Windows
 // takes it), else its port path ("1-1.2"). Root hubs and the interfaces of a device are not
 // devices of their own and are left out. Empty when the folder cannot be read.
-std::vector<std::string> EnumUsbDeviceIds(const std::filesystem::path& devicesFolder = kUsbDevicesFolder);
+std::vector<std::string> EnumUsbDeviceIds(const std::filesystem::path& devicesFolder);
+// The devices of UsbDevicesFolder().
+std::vector<std::string> EnumUsbDeviceIds();
 
 }  // namespace platform::sys

@@ -7,9 +7,14 @@
 
 namespace platform::ui {
 
+// Where the windows of the process appear. None: the program has no visible window and must
+// run without a display (a background program started from a session without one); its
+// windows, messages and timers work the same.
+enum class UiDisplay { Screen, None };
+
 // Starts the toolkit on the calling thread. Once per process; later calls only answer
 // whether the calling thread is the UI thread. argc and argv must outlive the runtime.
-bool StartUiRuntime(int& argc, char** argv);
+bool StartUiRuntime(int& argc, char** argv, UiDisplay display = UiDisplay::Screen);
 bool IsUiRuntimeStarted();
 bool IsUiThread();
 

@@ -44,9 +44,9 @@ CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 
 void AfxPostQuitMessage(int exitCode) { PostQuitMessage(exitCode); }
 
-int AfxWinMain(int argc, char** argv) {
+int AfxWinMain(int argc, char** argv, platform::ui::UiDisplay display) {
   static int s_argc = argc;
-  if (!platform::ui::StartUiRuntime(s_argc, argv)) return -1;
+  if (!platform::ui::StartUiRuntime(s_argc, argv, display)) return -1;
   CWinApp* app = AfxGetApp();
   int code = -1;
   if (app) code = app->InitInstance() ? app->Run() : app->ExitInstance();

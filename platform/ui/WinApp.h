@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/ui/UiRuntime.h"
 #include "platform/ui/WinMessages.h"
 
 class CWnd;
@@ -41,4 +42,4 @@ CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 void AfxPostQuitMessage(int exitCode);
 // The program's main: starts the UI runtime and runs the application object.
-int AfxWinMain(int argc, char** argv);
+int AfxWinMain(int argc, char** argv, platform::ui::UiDisplay display = platform::ui::UiDisplay::Screen);

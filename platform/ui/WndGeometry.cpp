@@ -293,6 +293,7 @@ bool SetWindowPosImpl(WndState* state, HWND insertAfter, int x, int y, int cx, i
 }
 
 bool ShowWindowImpl(WndState* state, int cmd) {
+  if (state->messageOnly) return false;
   const bool wasVisible = (state->style & WS_VISIBLE) != 0;
   const HWND hwnd = state->hwnd;
   switch (cmd) {

@@ -84,6 +84,13 @@ bool CreateWindowFor(CWnd* window, CREATESTRUCT& cs) {
   WNDCLASS wc;
   if (!GetClassInfo(nullptr, className.c_str(), &wc)) return false;
   DWORD style = static_cast<DWORD>(cs.style);
+  const bool messageOnly = cs.hwndParent == HWND_MESSAGE;
+  if (messageOnly) {
+    // Nothing of it is ever seen: no parent, no owner, no size, never visible.
+    cs.hwndParent = nullptr;
+    style &= ~(WS_CHILD | WS_VISIBLE);
+    cs.x = cs.y = cs.cx = cs.cy = 0;
+  }
   WndState* parentState = StateOf(cs.hwndParent);
   if (cs.hwndParent && !parentState) return false;  // a parent that is gone
   if ((style & WS_CHILD) && !parentState) return false;
@@ -97,6 +104,7 @@ bool CreateWindowFor(CWnd* window, CREATESTRUCT& cs) {
   state->style = style & ~WS_VISIBLE;
   state->exStyle = cs.dwExStyle;
   state->text = cs.lpszName ? cs.lpszName : "";
+  state->messageOnly = messageOnly;
   if (style & WS_CHILD) {
     state->parent = cs.hwndParent;
     state->id = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(cs.hMenu));
@@ -116,7 +124,7 @@ bool CreateWindowFor(CWnd* window, CREATESTRUCT& cs) {
   const HWND hwnd = window->m_hWnd;
   ResizeSurface(state, state->rect.size());
   CreateWidget(state);
-  if (!state->IsChild()) WindowRegistry::Instance().AddTopLevel(hwnd);
+  if (!state->IsChild() && !messageOnly) WindowRegistry::Instance().AddTopLevel(hwnd);
 
   cs.style = static_cast<LONG>(style);
   if (!SendToWindow(window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {

@@ -73,3 +73,16 @@ TEST(DisplayAdapters, OneAdapterPerCard) {
   EXPECT_EQ(adapters[1].friendlyName, "card10");
   EXPECT_EQ(adapters[1].deviceInstance, "ROOT\\simple-framebuffer.0");
 }
+
+TEST(UsbDevices, TheFolderVariableStandsInForSysfs) {
+  const fs::path root = MakeTempDir("usb");
+  setenv(kUsbDevicesFolderVariable, root.c_str(), 1);
+  EXPECT_EQ(UsbDevicesFolder(), root);
+  EXPECT_TRUE(EnumUsbDeviceIds().empty());
+  MakeEntry(root / "1-1", {{"idVendor", "0ac8\n"}, {"idProduct", "c498\n"}});  // plugged during the run
+  EXPECT_EQ(EnumUsbDeviceIds(), std::vector<std::string>{"USB\\VID_0AC8&PID_C498\\1-1"});
+  fs::remove_all(root / "1-1");  // and unplugged
+  EXPECT_TRUE(EnumUsbDeviceIds().empty());
+  unsetenv(kUsbDevicesFolderVariable);
+  EXPECT_EQ(UsbDevicesFolder(), fs::path(kUsbDevicesFolder));
+}

@@ -76,8 +76,10 @@ void AtRuntimeStop(std::function<void()> cleanup) { g_cleanups.push_back(std::mo
 
 }  // namespace detail
 
-bool StartUiRuntime(int& argc, char** argv) {
+bool StartUiRuntime(int& argc, char** argv, UiDisplay display) {
   if (detail::g_started) return IsUiThread();
+  // The toolkit's offscreen platform needs no display server at all.
+  if (display == UiDisplay::None && !QCoreApplication::instance()) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!QCoreApplication::instance()) detail::g_ownApp = new QApplication(argc, argv);
   detail::g_uiThread = std::this_thread::get_id();
   detail::g_pump = new detail::Pump;

@@ -45,6 +45,7 @@ struct WndState {
   HMENU systemMenu = nullptr;  // made by GetSystemMenu; destroyed with the window
   bool created = false;     // WM_CREATE has succeeded
   bool destroying = false;  // DestroyWindow runs
+  bool messageOnly = false;  // made with HWND_MESSAGE: never shown, no surface
 
   QPointer<WndWidget> widget;
   std::unique_ptr<ControlData> controlData;  // made by the class's window procedure
