@@ -162,6 +162,7 @@ TEST_F(Track, RestoresOnlyTheKindsItTakesAndLeavesNoUndo) {
   track["IsLayerLock"] = 1;
 
   Audio()->AddAudio("/a/x.mp3", 0, 100, kSpeedNormal, 0);
+  list.GetHistory().Clear();  // its record holds copies of the material's states
   const int live = CMaterial::LiveCount();
   ASSERT_TRUE(Video()->ReadJson(track));
   auto kept = Video()->GetMaterials();
