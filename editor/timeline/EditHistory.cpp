@@ -177,6 +177,14 @@ bool EditHistory::Redo() {
   return true;
 }
 
+size_t EditHistory::GetMaterialCount() const {
+  size_t count = 0;
+  for (const auto& record : m_steps) {
+    for (const Entry& e : record->entries) count += !!e.owned + !!e.before + !!e.after;
+  }
+  return count;
+}
+
 void EditHistory::Clear() {
   m_steps.clear();
   m_index = 0;

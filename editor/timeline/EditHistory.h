@@ -66,6 +66,8 @@ class EditHistory {
   bool CanUndo() const { return m_index > 0; }
   bool CanRedo() const { return m_index < m_steps.size(); }
   bool IsRecording() const { return m_depth > 0; }
+  // The material objects the records own: those off their tracks and the saved states.
+  size_t GetMaterialCount() const;
 
  private:
   struct Entry;

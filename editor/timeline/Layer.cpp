@@ -504,6 +504,13 @@ std::vector<CMaterial*> CLayer::GetMaterials() {
   return list;
 }
 
+std::vector<std::pair<int, CMaterial*>> CLayer::GetEntries() {
+  ReadSide read(m_gate);
+  std::vector<std::pair<int, CMaterial*>> entries;
+  for (const auto& [start, m] : m_materials) entries.push_back({start, m.get()});
+  return entries;
+}
+
 size_t CLayer::GetMaterialCount() {
   ReadSide read(m_gate);
   return m_materials.size();

@@ -90,8 +90,10 @@ class CLayer {
   std::unique_ptr<CMaterial> AttachMaterial(std::unique_ptr<CMaterial> material);
   void OnHistoryApplied();
 
-  // A copy of the map's order for readers that must not hold the gate: start → material.
+  // The materials in start order, for readers that must not hold the gate.
   std::vector<CMaterial*> GetMaterials();
+  // The map's keys with their materials, to check the map against its invariant.
+  std::vector<std::pair<int, CMaterial*>> GetEntries();
   size_t GetMaterialCount();
   ReaderWriterGate& GetGate() { return m_gate; }
   CMaterial* GetSelected() const { return m_selected; }
