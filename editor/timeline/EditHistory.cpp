@@ -190,6 +190,16 @@ void EditHistory::Clear() {
   m_index = 0;
 }
 
+void EditHistory::RetouchStates(const CMaterial* material, const std::function<void(CMaterial&)>& change) {
+  for (const auto& record : m_steps) {
+    for (Entry& e : record->entries) {
+      if (e.object != material) continue;
+      if (e.before) change(*e.before);
+      if (e.after) change(*e.after);
+    }
+  }
+}
+
 void EditHistory::ForgetTrack(CLayer* track) {
   std::set<CLayer*> affected{track};
   std::vector<bool> dropped(m_steps.size(), false);

@@ -13,6 +13,7 @@
 // Thread: the UI thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,9 @@ class EditHistory {
   bool Undo();
   bool Redo();
   void Clear();
+  // An edit without undo changed a field of the material that undo must keep (its volume):
+  // the change is made to every state of it the steps saved too.
+  void RetouchStates(const CMaterial* material, const std::function<void(CMaterial&)>& change);
   // An edit without undo removed or replaced materials of the track: every step that touches
   // it goes, and with it every step that touches a track such a step touched.
   void ForgetTrack(CLayer* track);

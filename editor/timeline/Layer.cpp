@@ -187,6 +187,9 @@ int CLayer::AddMaterial(int a, std::unique_ptr<CMaterial> m, BOOL fit) {
       return -1;
     }
     m->SPTime = a;
+    // Every material of a track follows the track's sound switch, subtitles and transitions
+    // too, so that a material put back by undo can take the switch as it is then.
+    m->IsPlayA = IsPlaySound;
     m_materials[a] = std::move(m);
   }
   if (placed != m_selected) {
@@ -409,6 +412,11 @@ int CLayer::SetVolumeAtPlayPosition(int volume) {
   if (!m) return 0;
   m->Volume = m->IsHaveA ? volume : 0;
   if (ClipWaveform* wave = m->GetWaveform()) wave->SetVolume(m->Volume);
+  // Not an undo step, and no undo or redo of another edit may take the new volume back.
+  if (EditHistory* history = History()) {
+    const int kept = m->Volume;
+    history->RetouchStates(m, [kept](CMaterial& state) { state.Volume = kept; });
+  }
   if (m_owner) m_owner->NotifySoundChanged();
   InvalidateBody();
   return 1;
