@@ -7,6 +7,7 @@
 // Thread: the UI thread; other threads iterate the tracks under the reader side of the gate.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,10 @@ class CLayerListWnd {
 
   // Called by the tracks.
   void NotifySoundChanged();
+  // From the waveform threads: new envelope or peaks to show. Counted until the window
+  // exists, which then posts WM_WAVE_READY to itself.
+  void PostWaveReady() { ++m_waveNotices; }
+  int GetWaveNotices() const { return m_waveNotices; }
   void ReloadPreviewIfPlaying();
   // Repaints and mouse capture belong to the window; the model has nothing to do for them.
   void InvalidateArea(const RECT&) {}
@@ -94,6 +99,7 @@ class CLayerListWnd {
   int m_vPos = 0;
   int m_vMax = 0;
   int m_vPage = 0;
+  std::atomic<int> m_waveNotices{0};
   int m_snapTime = -2;
   int m_snapX = -1;
 };

@@ -7,6 +7,7 @@
 
 #include "core/MediaFileNames.h"
 #include "editor/EditorSkin.h"
+#include "editor/timeline/AudioWaveSrv.h"
 #include "editor/timeline/ClipWaveform.h"
 #include "editor/timeline/JsonFields.h"
 
@@ -101,7 +102,7 @@ int CMaterial::GetEffectiveVolume(bool respectPlayFlag) const { return (!respect
 void CMaterial::RefreshWaveform() {
   if (!m_waveform) return;
   m_waveform->SetRequested(true);
-  // FIXME: the request goes to the waveform service once it exists.
+  if (CAudioWaveSrv* service = GetAudioWaveSrv()) service->RequestWaveform(m_owner, m_waveform->GetPath());
 }
 
 std::string CMaterial::GetIconName() const {

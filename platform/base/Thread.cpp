@@ -1,6 +1,8 @@
 #include "platform/base/Thread.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -14,6 +16,15 @@ void SetCurrentThreadName(std::string_view name) {
 std::jthread StartThread(std::string_view name, std::function<void(std::stop_token)> body) {
   return std::jthread([threadName = std::string(name), body = std::move(body)](std::stop_token stop) {
     SetCurrentThreadName(threadName);
+    body(stop);
+  });
+}
+
+std::jthread StartThread(std::string_view name, ThreadPriority priority, std::function<void(std::stop_token)> body) {
+  return std::jthread([threadName = std::string(name), priority, body = std::move(body)](std::stop_token stop) {
+    SetCurrentThreadName(threadName);
+    // On Linux the nice value of a thread id is that thread's own.
+    if (priority == ThreadPriority::Background) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     body(stop);
   });
 }
