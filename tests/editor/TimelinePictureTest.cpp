@@ -5,7 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <chrono>
+#include <cmath>
+#include <thread>
+
 #include "editor/EditorSkin.h"
+#include "editor/timeline/AudioWaveSrv.h"
 #include "editor/timeline/LayerListWnd.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
@@ -15,6 +20,32 @@
 #include "tests/support/TestHome.h"
 
 namespace {
+
+// A mono 16-bit WAV file of a 440 Hz tone whose loudness swells and fades every 8 s.
+void WriteTone(const std::filesystem::path& file, int seconds) {
+  const int rate = 8000;
+  const uint32_t bytes = static_cast<uint32_t>(seconds * rate * 2);
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + bytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(bytes);
+  for (int i = 0; i < seconds * rate; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double loud = 0.15 + 0.8 * std::fabs(std::sin(3.14159265 * t / 8));
+    u16(static_cast<uint16_t>(static_cast<int16_t>(32000 * loud * std::sin(2 * 3.14159265 * 440 * t))));
+  }
+}
 
 class TimelinePicture : public testing::TestWithParam<int> {
  protected:
@@ -51,6 +82,12 @@ TEST_P(TimelinePicture, DrawsTheRulerAndBlocksOfEveryKind) {
   const std::string video = (folder / "usable.mp4").string();
   std::ofstream(video, std::ios::binary) << std::string(70000, 'x');
 
+  const std::filesystem::path tone = folder / "swell.wav";
+  WriteTone(tone, 90);
+  std::filesystem::remove_all(folder / "picture-waves");
+  CAudioWaveSrv waves(folder / "picture-waves");
+  SetAudioWaveSrv(&waves);
+
   FakeEditorPage page;
   CLayerListWnd list(&page);
   list.SetClientSize(1150, 330);
@@ -69,7 +106,12 @@ TEST_P(TimelinePicture, DrawsTheRulerAndBlocksOfEveryKind) {
   LOGFONTW font{};
   list.FindTrack(kLayerSubtitle, FALSE)->AddText("第一课 Lesson one", 20000, 80000, font, RGB(255, 255, 255), 0.5f,
                                                   0.9f, 200, 30);
-  list.FindTrack(kLayerAudio, FALSE)->AddAudio("/missing/music.mp3", 0, 90000, kSpeedHalf, 0);
+  list.FindTrack(kLayerDubbing, FALSE)->AddAudio("/missing/music.mp3", 0, 90000, kSpeedHalf, 0);
+  list.FindTrack(kLayerAudio, FALSE)->AddAudio(tone.string(), 10000, 90000, kSpeedNormal, 0);
+  CAudWaveDec* decoder = waves.FindDecoder(tone.string());
+  ASSERT_NE(decoder, nullptr);
+  for (int i = 0; i < 500 && !decoder->IsDecoded(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(decoder->IsDecoded());
   v->SelectMaterial(v->GetFirstMaterial());
   ruler.SetPlayPosition(160000, TRUE);
   ruler.SetInMarkX(350);
@@ -77,6 +119,8 @@ TEST_P(TimelinePicture, DrawsTheRulerAndBlocksOfEveryKind) {
   list.LayoutTracks();
 
   testing_support::MemoryCanvas canvas(1150, 330, RGB(30, 30, 30));
+  // The first drawing asks for the peaks of the block's width, the second shows them.
+  auto drawBlocks = [&] {
   for (CLayer* track : list.GetTracks()) {
     if (track->m_hidden) continue;
     RECT body{150, track->m_row.top, track->m_row.right, track->m_row.bottom};
@@ -88,6 +132,10 @@ TEST_P(TimelinePicture, DrawsTheRulerAndBlocksOfEveryKind) {
       m->Draw(&canvas.Dc(), block, visible, m == track->GetSelected());
     }
   }
+  };
+  drawBlocks();
+  for (int i = 0; i < 500 && decoder->IsPeakBusy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  drawBlocks();
   ruler.Draw(&canvas.Dc());
   EXPECT_TRUE(canvas.Save(folder / ("ruler-blocks-" + Language() + ".png")));
 
@@ -98,6 +146,7 @@ TEST_P(TimelinePicture, DrawsTheRulerAndBlocksOfEveryKind) {
   CMaterial* usable = v->GetMaterials()[0];
   EXPECT_EQ(canvas.At(usable->CurRec.left + 40, usable->CurRec.top + 3), RGB(0x64, 0x4B, 0x4B));  // selected
   EXPECT_GT(ruler.GetPlayHandle().right, ruler.GetPlayHandle().left);
+  SetAudioWaveSrv(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, TimelinePicture, testing::Values(129, 330));
