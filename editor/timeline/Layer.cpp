@@ -12,28 +12,8 @@
 
 namespace {
 
-// Holds one side of a gate for a scope.
-class ReadSide {
- public:
-  explicit ReadSide(ReaderWriterGate& gate) : m_gate(gate) { m_gate.EnterRead(); }
-  ~ReadSide() { m_gate.LeaveRead(); }
-
- private:
-  ReaderWriterGate& m_gate;
-};
-
-class WriteSide {
- public:
-  explicit WriteSide(ReaderWriterGate& gate) : m_gate(&gate) { m_gate->EnterWrite(); }
-  ~WriteSide() { Release(); }
-  void Release() {
-    if (m_gate) m_gate->LeaveWrite();
-    m_gate = nullptr;
-  }
-
- private:
-  ReaderWriterGate* m_gate;
-};
+using ReadSide = GateReadScope;
+using WriteSide = GateWriteScope;
 
 int EndOf(const CMaterial& m) { return m.SPTime + m.GetDisplayDuration(); }
 

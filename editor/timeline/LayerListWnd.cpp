@@ -5,18 +5,7 @@
 
 #include "editor/EditorPage.h"
 
-namespace {
-
-class ReadSide {
- public:
-  explicit ReadSide(ReaderWriterGate& gate) : m_gate(gate) { m_gate.EnterRead(); }
-  ~ReadSide() { m_gate.LeaveRead(); }
-
- private:
-  ReaderWriterGate& m_gate;
-};
-
-}  // namespace
+using ReadSide = GateReadScope;
 
 CLayerListWnd::CLayerListWnd(EditorPage* page) : m_page(page), m_ruler(this) {
   AddTrack(kLayerVideo, 0);
