@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "core/MediaFileKey.h"
@@ -29,11 +30,16 @@ fs::path Make(const std::string& name, const std::vector<std::string>& codec, in
   std::vector<std::string> argv = {"ffmpeg", "-y", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
                                    "aevalsrc=0.5*sin(2*PI*440*t):s=44100", "-t", std::to_string(seconds)};
   argv.insert(argv.end(), codec.begin(), codec.end());
-  argv.push_back(out.string());
+  // Tests run side by side: each makes its own copy and renames it into place whole.
+  const fs::path part = Folder() / ("part-" + std::to_string(std::random_device{}()) + "-" + name);
+  argv.push_back(part.string());
   platform::sys::StartOptions options;
   options.output = platform::sys::ChildOutput::Discard;
   auto child = platform::sys::ChildProcess::Start(argv, options);
   EXPECT_TRUE(child && child->Wait(INFINITE) == WAIT_OBJECT_0 && child->ExitCode().value_or(-1) == 0) << name;
+  std::error_code ec;
+  fs::rename(part, out, ec);
+  EXPECT_FALSE(ec) << ec.message();
   return out;
 }
 
