@@ -31,3 +31,31 @@ class ReaderWriterGate {
   // Guarded by m_countLock:
   LONG m_readers = 0;
 };
+
+// Holds the reader side of a gate for a scope.
+class GateReadScope {
+ public:
+  explicit GateReadScope(ReaderWriterGate& gate) : m_gate(gate) { m_gate.EnterRead(); }
+  ~GateReadScope() { m_gate.LeaveRead(); }
+  GateReadScope(const GateReadScope&) = delete;
+  GateReadScope& operator=(const GateReadScope&) = delete;
+
+ private:
+  ReaderWriterGate& m_gate;
+};
+
+// Holds the writer side of a gate for a scope, or until Release.
+class GateWriteScope {
+ public:
+  explicit GateWriteScope(ReaderWriterGate& gate) : m_gate(&gate) { m_gate->EnterWrite(); }
+  ~GateWriteScope() { Release(); }
+  GateWriteScope(const GateWriteScope&) = delete;
+  GateWriteScope& operator=(const GateWriteScope&) = delete;
+  void Release() {
+    if (m_gate) m_gate->LeaveWrite();
+    m_gate = nullptr;
+  }
+
+ private:
+  ReaderWriterGate* m_gate;
+};

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -46,6 +48,14 @@ std::jthread StartThread(std::string_view name, std::function<void(std::stop_tok
   return std::jthread([threadName = std::string(name), body = std::move(body)](std::stop_token stop) {
     SetCurrentThreadName(threadName);
     const AlternateSignalStack signalStack;
+    body(stop);
+  });
+}
+
+std::jthread StartThread(std::string_view name, ThreadPriority priority, std::function<void(std::stop_token)> body) {
+  return StartThread(name, [priority, body = std::move(body)](std::stop_token stop) {
+    // On Linux the nice value of a thread id is that thread's own.
+    if (priority == ThreadPriority::Background) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     body(stop);
   });
 }

@@ -1,0 +1,57 @@
+#include "editor/timeline/ClipWaveform.h"
+
+#include <algorithm>
+
+#include "editor/timeline/AudioWaveSrv.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/Gdiplus.h"
+
+int WaveColumnHeight(int peak, int h, int volume) { return std::min(h, peak * h / 127 * volume / 50); }
+
+void ClipWaveform::Draw(CDC* dc, const RECT& block, const RECT& visible) const {
+  if (!m_requested || (visible.left == 0 && visible.right == 0) || m_volume <= 0) return;
+  if (block.right - block.left < 3 || block.bottom - block.top - 4 <= 0) return;
+  const int x0 = visible.left + (block.left >= visible.left ? 1 : 0);
+  const int baseline = visible.bottom - 3;
+  const int h = visible.bottom - 3 - (visible.top + 2);
+  const int w = visible.right - x0 - (block.right <= visible.right ? 1 : 0);
+  if (w <= 0 || h <= 0) return;
+
+  WavePeakState state;
+  {
+    std::lock_guard guard(m_peaks->lock);
+    state = m_peaks->state;
+    if (!m_peaks->peaks.empty()) {
+      Gdiplus::GraphicsPath path;
+      Gdiplus::PointF last(static_cast<Gdiplus::REAL>(x0), static_cast<Gdiplus::REAL>(baseline));
+      const int offset = static_cast<int>(visible.left - block.left);
+      int x = x0;
+      for (; x < x0 + w; ++x) {
+        const size_t index = static_cast<size_t>(x - x0 + offset);
+        if (index >= m_peaks->peaks.size()) break;
+        Gdiplus::PointF next(static_cast<Gdiplus::REAL>(x),
+                             static_cast<Gdiplus::REAL>(baseline - WaveColumnHeight(m_peaks->peaks[index], h, m_volume)));
+        path.AddLine(last, next);
+        last = next;
+      }
+      path.AddLine(last, Gdiplus::PointF(last.X, static_cast<Gdiplus::REAL>(baseline)));
+      path.CloseFigure();
+      Gdiplus::Graphics graphics(dc->GetSafeHdc());
+      graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+      Gdiplus::SolidBrush fill{Gdiplus::Color(130, 130, 130, 0)};
+      graphics.FillPath(&fill, &path);
+    }
+  }
+
+  CAudioWaveSrv* service = GetAudioWaveSrv();
+  CAudWaveDec* decoder = service ? service->FindDecoder(m_path) : nullptr;
+  if (decoder && decoder->IsDecoding() && decoder->GetTotalMs() > 0) {
+    // A file still decoding shows how far it has come along the block's bottom edge.
+    const int64_t done = std::clamp<int64_t>(decoder->GetDecodedMs() * (block.right - block.left) / decoder->GetTotalMs(),
+                                             0, block.right - block.left);
+    RECT line{block.left, block.bottom - 2, static_cast<LONG>(block.left + done), block.bottom};
+    dc->FillSolidRect(&line, RGB(0, 161, 233));
+  }
+  const WavePeakState wanted{1, m_sourceStart, m_length, static_cast<int>(block.right - block.left) - 2};
+  if (service && !(state == wanted)) service->RequestPeaks(m_path, m_peaks, m_sourceStart, m_length, wanted.width);
+}
