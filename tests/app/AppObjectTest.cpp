@@ -129,7 +129,7 @@ TEST_F(AppObjectTest, TheFirstTabletKeepsItsBindingUntilARestart) {
   EXPECT_EQ(m_app.m_pHuiKeBoard, nullptr);
 }
 
-TEST_F(AppObjectTest, TheShippedSkinHasFourCompleteFrameSets) {
+TEST_F(AppObjectTest, TheShippedSkinHasFourCompleteFrameSetsWithoutNames) {
   LoadSkin(kLanguageChinese);
   m_app.LoadRahmenSets();
   ASSERT_EQ(m_app.m_rahmenSets.size(), 4u);
@@ -137,7 +137,7 @@ TEST_F(AppObjectTest, TheShippedSkinHasFourCompleteFrameSets) {
     SCOPED_TRACE(set->name);
     EXPECT_TRUE(IsRahmenComplete(*set));
   }
-  EXPECT_EQ(m_app.m_rahmenSets[3]->name, "Rahmen4");
+  for (const auto& set : m_app.m_rahmenSets) EXPECT_EQ(set->name, "");
 }
 
 TEST_F(AppObjectTest, AFrameSetIsCompleteOnlyWithNineLoadedPieces) {
