@@ -16,5 +16,8 @@ inline constexpr const char* kUsbDevicesFolder = "/sys/bus/usb/devices";
 // takes it), else its port path ("1-1.2"). Root hubs and the interfaces of a device are not
 // devices of their own and are left out. Empty when the folder cannot be read.
 std::vector<std::string> EnumUsbDeviceIds(const std::filesystem::path& devicesFolder = kUsbDevicesFolder);
+// The id of one device folder ("/sys/bus/usb/devices/1-1.2") in the same form; empty for a
+// folder that is no USB device.
+std::string UsbDeviceIdOf(const std::filesystem::path& device);
 
 }  // namespace platform::sys
