@@ -1,0 +1,18 @@
+// The right-hand panel with the annotation tools. Its tool bars come with the annotation
+// tools; the panel keeps what the main window asks of it. Thread: the UI thread.
+#pragma once
+
+#include "platform/ui/Wnd.h"
+
+class CRightWnd : public CWnd {
+ public:
+  BOOL Create(CWnd* parent, UINT id);
+
+  // Selects the mouse tool on every canvas.
+  void OnToolMouse() { ++m_mouseSelections; }
+  int m_mouseSelections = 0;
+
+ protected:
+  void OnPaint() override;
+  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+};
