@@ -7,6 +7,7 @@
 #include "platform/ui/Rgn.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WindowClass.h"
+#include "skin/SkinControl.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinLoader.h"
 #include "skin/ZBXMLElement.h"
@@ -214,10 +215,7 @@ void ZBButton::OnSize(UINT type, int cx, int cy) {
 
 void ZBButton::OnMouseMove(UINT flags, CPoint point) {
   if (!m_tracking) {
-    TRACKMOUSEEVENT track;
-    track.dwFlags = TME_LEAVE;
-    track.hwndTrack = m_hWnd;
-    ::TrackMouseEvent(&track);
+    skin::TrackMouseLeave(m_hWnd);
     m_tracking = TRUE;
     if (!(m_drawState & ODS_DISABLED)) ChangeState(ODS_HOTLIGHT, 0);
   }
