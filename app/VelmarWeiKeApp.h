@@ -162,7 +162,7 @@ class CVelmarWeiKeApp : public CWinApp, public CCmdAAAA, public AppServices, pub
 
   std::string m_commandLine;
   int m_openBoxes = 0;
-  std::jthread m_splashCloser;
+  std::vector<std::jthread> m_splashClosers;
   MessageBoxPresenter m_presentBox;  // empty: the skinned message box
   StartupFacts m_startupFacts;  // what the start-up measured, for its warnings
   // Set once the start-up has taken over the exit bookkeeping ("Exit_State" "ERROR"): from

@@ -40,16 +40,17 @@ void CVelmarWeiKeApp::SetWorkMode(int mode, BOOL keepPaused) {
 
 void CVelmarWeiKeApp::ShowSwitchSplash() {
   if (const HWND old = GetModeSwitchOverlay()) ::PostMessage(old, WM_CLOSE, 0, 0);
-  auto* splash = new CDlgFrameSection(0);  // frees itself when its window goes
+  auto splash = std::make_unique<CDlgFrameSection>(0);
   splash->m_onGone = &ForgetSplash;
-  if (!splash->CreateSplash(m_pMainFrame.get())) {
-    delete splash;
-    return;
-  }
-  splash->ShowWindow(SW_SHOWNORMAL);
-  SetModeSwitchOverlay(splash->m_hWnd);
-  if (m_splashCloser.joinable()) m_splashCloser.join();
-  m_splashCloser = platform::StartThread("splash-close", [splash](std::stop_token) { DelayedCloseThread(splash); });
+  if (!splash->CreateSplash(m_pMainFrame.get())) return;
+  splash->m_deleteWhenGone = true;
+  CDlgFrameSection* shown = splash.release();  // its window deletes it when it goes
+  shown->ShowWindow(SW_SHOWNORMAL);
+  SetModeSwitchOverlay(shown->m_hWnd);
+  // Each closer ends by itself within a second; they are joined when the application goes, so
+  // the UI thread never waits for one here.
+  m_splashClosers.push_back(
+      platform::StartThread("splash-close", [shown](std::stop_token) { DelayedCloseThread(shown); }));
 }
 
 void CVelmarWeiKeApp::SwitchDesktopMode() {

@@ -1,11 +1,10 @@
 #include "board/BaiBanWnd.h"
 
-#include "platform/ui/DC.h"
-
-CBaiBanWnd::CBaiBanWnd() { m_pages.push_back(std::make_unique<CWBContainer>()); }
+// An empty board is white.
+CBaiBanWnd::CBaiBanWnd() : CSolidWnd(RGB(255, 255, 255)) { m_pages.push_back(std::make_unique<CWBContainer>()); }
 
 BOOL CBaiBanWnd::Create(CWnd* parent, UINT id) {
-  return CreateEx(0, nullptr, "CBaiBanWnd", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), parent,
+  return CreateSolid(0, "CBaiBanWnd", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), parent,
                   id);
 }
 
@@ -15,11 +14,4 @@ void CBaiBanWnd::PausePageVideos(BOOL exceptCurrent) {
 
 void CBaiBanWnd::ShowPages(BOOL show) {
   for (auto& page : m_pages) show ? page->ShowCanvases() : page->HideCanvases();
-}
-
-void CBaiBanWnd::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  dc.FillSolidRect(&client, RGB(255, 255, 255));  // the empty board
 }

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "board/WBContainer.h"
-#include "platform/ui/Wnd.h"
+#include "skin/SolidWnd.h"
 
-class CBaiBanWnd : public CWnd {
+class CBaiBanWnd : public CSolidWnd {
  public:
   CBaiBanWnd();
 
@@ -21,10 +21,6 @@ class CBaiBanWnd : public CWnd {
   void PausePageVideos(BOOL exceptCurrent);
   // Shows or hides the pages' canvases.
   void ShowPages(BOOL show);
-
- protected:
-  void OnPaint() override;
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
 
  private:
   std::vector<std::unique_ptr<CWBContainer>> m_pages;

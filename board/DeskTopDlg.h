@@ -3,11 +3,12 @@
 // window keeps the state the mode switch sets. Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/Wnd.h"
+#include "skin/SolidWnd.h"
 
-class CDeskTopDlg : public CWnd {
+class CDeskTopDlg : public CSolidWnd {
  public:
-  // A full-screen pop-up without a task-bar entry of its own.
+  CDeskTopDlg() : CSolidWnd(RGB(0, 0, 0)) {}
+  // A full-screen pop-up; while desktop mode lasts it is the program's window in the task bar.
   virtual BOOL Create();
 
   void ShowDesktopMode(BOOL show) { m_bDesktopMode = show; }
@@ -19,8 +20,4 @@ class CDeskTopDlg : public CWnd {
   int m_regionResets = 0;
   int m_recordState = -1;
   int m_mouseSelections = 0;
-
- protected:
-  void OnPaint() override;
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
 };

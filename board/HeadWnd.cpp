@@ -1,7 +1,5 @@
 #include "board/HeadWnd.h"
 
-#include "platform/ui/DC.h"
-
 namespace {
 
 constexpr int kWidth = 240;
@@ -11,8 +9,7 @@ constexpr int kMargin = 10;
 }  // namespace
 
 BOOL CHeadWnd::Create(CWnd* owner) {
-  return CreateEx(WS_EX_TOOLWINDOW, nullptr, "CHeadWnd", WS_POPUP | WS_CLIPCHILDREN, CRect(0, 0, kWidth, kHeight),
-                  owner, 0);
+  return CreateSolid(WS_EX_TOOLWINDOW, "CHeadWnd", WS_POPUP | WS_CLIPCHILDREN, CRect(0, 0, kWidth, kHeight), owner, 0);
 }
 
 void CHeadWnd::PlaceByMargins() {
@@ -23,11 +20,4 @@ void CHeadWnd::PlaceByMargins() {
   owner->GetWindowRect(&area);
   SetWindowPos(nullptr, area.right - kWidth - kMargin, area.bottom - kHeight - kMargin, kWidth, kHeight,
                SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void CHeadWnd::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  dc.FillSolidRect(&client, RGB(16, 16, 16));
 }

@@ -3,10 +3,11 @@
 // reads and re-places itself by its margins. Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/Wnd.h"
+#include "skin/SolidWnd.h"
 
-class CHeadWnd : public CWnd {
+class CHeadWnd : public CSolidWnd {
  public:
+  CHeadWnd() : CSolidWnd(RGB(16, 16, 16)) {}
   // A hidden pop-up owned by `owner`, without a task-bar entry.
   BOOL Create(CWnd* owner);
 
@@ -24,8 +25,4 @@ class CHeadWnd : public CWnd {
   int m_saturation = 0;
   int m_placements = 0;
   int m_previewResumes = 0;
-
- protected:
-  void OnPaint() override;
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
 };

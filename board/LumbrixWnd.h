@@ -4,10 +4,12 @@
 // window switches. Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/Wnd.h"
+#include "skin/SolidWnd.h"
 
-class CLumbrixWnd : public CWnd {
+class CLumbrixWnd : public CSolidWnd {
  public:
+  // The camera's picture area stays dark until a picture arrives.
+  CLumbrixWnd() : CSolidWnd(RGB(16, 16, 16)) {}
   BOOL Create(CWnd* parent, UINT id, DWORD style);
 
   // Shows or hides the canvas laid over the view, and the hook window with it.
@@ -29,8 +31,4 @@ class CLumbrixWnd : public CWnd {
   BOOL m_hookShown = FALSE;
   int m_canvasPlacements = 0;
   int m_toolApplications = 0;
-
- protected:
-  void OnPaint() override;
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
 };

@@ -5,16 +5,13 @@
 #pragma once
 
 #include "board/WBContainer.h"
-#include "platform/ui/Wnd.h"
+#include "skin/SolidWnd.h"
 
 // A tip strip: a child of the centre pane with a plain dark background.
-class CParaTipStrip : public CWnd {
+class CParaTipStrip : public CSolidWnd {
  public:
+  CParaTipStrip() : CSolidWnd(RGB(34, 34, 34)) {}
   BOOL Create(CWnd* parent, UINT id);
-
- protected:
-  void OnPaint() override;
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
 };
 
 class CWeiKeParaTip : public CParaTipStrip {};

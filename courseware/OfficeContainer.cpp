@@ -1,10 +1,7 @@
 #include "courseware/OfficeContainer.h"
 
-#include "platform/ui/DC.h"
-
 BOOL COfficeContainer::Create(CWnd* parent, UINT id) {
-  return CreateEx(0, nullptr, "COfficeContainer", WS_CHILD | WS_CLIPCHILDREN | WS_TABSTOP, CRect(0, 0, 0, 0), parent,
-                  id);
+  return CreateSolid(0, "COfficeContainer", WS_CHILD | WS_CLIPCHILDREN | WS_TABSTOP, CRect(0, 0, 0, 0), parent, id);
 }
 
 void COfficeContainer::OnTimer(UINT_PTR id) {
@@ -14,20 +11,6 @@ void COfficeContainer::OnTimer(UINT_PTR id) {
   RecalcLayout();
 }
 
-void COfficeContainer::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  dc.FillSolidRect(&client, RGB(40, 40, 40));
-}
-
 BOOL CKeJianParaTip::Create(CWnd* parent, UINT id) {
-  return CreateEx(0, nullptr, nullptr, WS_CHILD | WS_CLIPSIBLINGS, CRect(0, 0, 0, 0), parent, id);
-}
-
-void CKeJianParaTip::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  dc.FillSolidRect(&client, RGB(34, 34, 34));
+  return CreateSolid(0, nullptr, WS_CHILD | WS_CLIPSIBLINGS, CRect(0, 0, 0, 0), parent, id);
 }

@@ -4,12 +4,13 @@
 // work modes act on. Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/Wnd.h"
+#include "skin/SolidWnd.h"
 
 class COfficeApplication;
 
-class COfficeContainer : public CWnd {
+class COfficeContainer : public CSolidWnd {
  public:
+  COfficeContainer() : CSolidWnd(RGB(40, 40, 40)) {}
   static constexpr UINT_PTR kRefitTimer = 3;
   static constexpr UINT kRefitDelayMs = 1000;
 
@@ -31,17 +32,12 @@ class COfficeContainer : public CWnd {
   int m_refits = 0;
 
  protected:
-  void OnPaint() override;
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
   void OnTimer(UINT_PTR id) override;
 };
 
 // The page-turn tip of courseware mode: a child of the centre pane.
-class CKeJianParaTip : public CWnd {
+class CKeJianParaTip : public CSolidWnd {
  public:
+  CKeJianParaTip() : CSolidWnd(RGB(34, 34, 34)) {}
   BOOL Create(CWnd* parent, UINT id);
-
- protected:
-  void OnPaint() override;
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
 };

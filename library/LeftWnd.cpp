@@ -1,14 +1,5 @@
 #include "library/LeftWnd.h"
 
-#include "platform/ui/DC.h"
-
 BOOL CLeftWnd::Create(CWnd* parent, UINT id) {
-  return CreateEx(0, nullptr, "CLeftWnd", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), parent, id);
-}
-
-void CLeftWnd::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  dc.FillSolidRect(&client, RGB(34, 34, 34));
+  return CreateSolid(0, "CLeftWnd", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), parent, id);
 }

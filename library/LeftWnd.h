@@ -7,10 +7,11 @@
 #include <mutex>
 #include <string>
 
-#include "platform/ui/Wnd.h"
+#include "skin/SolidWnd.h"
 
-class CLeftWnd : public CWnd {
+class CLeftWnd : public CSolidWnd {
  public:
+  CLeftWnd() : CSolidWnd(RGB(34, 34, 34)) {}
   BOOL Create(CWnd* parent, UINT id);
 
   BOOL IsListLoaded() const {
@@ -26,10 +27,6 @@ class CLeftWnd : public CWnd {
   void OnNormalEdit() { ++m_normalEdits; }
 
   int m_normalEdits = 0;
-
- protected:
-  void OnPaint() override;
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
 
  private:
   mutable std::mutex m_scanLock;

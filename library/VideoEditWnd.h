@@ -3,15 +3,12 @@
 // window is their host. Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/Wnd.h"
+#include "skin/SolidWnd.h"
 
-class CVideoEditWnd : public CWnd {
+class CVideoEditWnd : public CSolidWnd {
  public:
+  CVideoEditWnd() : CSolidWnd(RGB(34, 34, 34)) {}
   BOOL Create(CWnd* parent, UINT id);
-
- protected:
-  void OnPaint() override;
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
 };
 
 // The simple-edit page.

@@ -22,14 +22,40 @@ constexpr COLORREF kWarningText = RGB(255, 196, 0);
 constexpr COLORREF kLoadText = RGB(221, 221, 221);
 constexpr int kMargin = 12;
 constexpr int kLoadWidth = 110;
+// The mode buttons start this far right of the bar's middle.
+constexpr int kModeBarOffset = 80;
+constexpr int kModeBarWidth = 420;
 
 // Desktop attempts refused while the list loads; process-wide, UI thread only.
 int s_desktopRefusals = 0;
 
 }  // namespace
 
-BOOL CBottomWnd::Create(CWnd* parent, UINT id) {
-  return CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, CRect(0, 0, 0, 0), parent, id);
+BOOL CBottomWnd::Create(CWnd* parent, UINT id, ZBSkinLoader* skin) {
+  m_skin = skin;
+  return CreateEx(0, nullptr, "CBottomWnd", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP,
+                  CRect(0, 0, 0, 0), parent, id);
+}
+
+int CBottomWnd::OnCreate(LPCREATESTRUCT cs) {
+  if (CWnd::OnCreate(cs) == -1) return -1;
+  // A bar that cannot be made leaves the bottom bar without it; the window still comes.
+  if (!m_skin || !m_toolBarRight.LoadSkin(m_skin, "toolbar_bottom_right") ||
+      !m_toolBarRight.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kRightToolBarId)) {
+    return 0;
+  }
+  m_toolBarRight.AddRadioGroup(kItemCamera, kItemCourseware);
+  SelectModeItem(kItemCamera);
+  return 0;
+}
+
+void CBottomWnd::OnSize(UINT type, int cx, int cy) {
+  CWnd::OnSize(type, cx, cy);
+  CRect client;
+  GetClientRect(&client);
+  if (client.IsRectEmpty() || !m_toolBarRight.m_hWnd) return;
+  const int width = client.Width();
+  m_toolBarRight.MoveWindow(client.left + width / 2 + kModeBarOffset, client.top, kModeBarWidth, client.Height(), TRUE);
 }
 
 void CBottomWnd::SetWarning(int id, const std::string& text) {
@@ -97,7 +123,9 @@ void CBottomWnd::OnPaint() {
     if (!warnings.empty()) warnings += "    ";
     warnings += "● " + warning.text;
   }
-  CRect ticker(client.left + kMargin, client.top, load.left - kMargin, client.bottom);
+  // The ticker keeps to the left of the mode buttons.
+  const int tickerRight = m_toolBarRight.m_hWnd ? client.left + client.Width() / 2 + kModeBarOffset : load.left;
+  CRect ticker(client.left + kMargin, client.top, tickerRight - kMargin, client.bottom);
   dc.SetTextColor(kWarningText);
   dc.DrawText(warnings, &ticker, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   dc.SelectObject(oldFont);
@@ -128,7 +156,10 @@ BOOL CBottomWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   return TRUE;
 }
 
-void CBottomWnd::SelectModeItem(int item) { m_selectedModeItem = item; }
+void CBottomWnd::SelectModeItem(int item) {
+  m_selectedModeItem = item;
+  if (m_toolBarRight.m_hWnd) m_toolBarRight.SelectInGroup(item);
+}
 
 void CBottomWnd::OnModeCamera() {
   auto* pane = dynamic_cast<CCenterPane*>(GetParent());

@@ -11,6 +11,9 @@
 
 #include "platform/ui/Wnd.h"
 #include "record/VideoParaTip.h"
+#include "skin/ZBToolBar.h"
+
+class ZBSkinLoader;
 
 class CBottomWnd : public CWnd {
  public:
@@ -31,7 +34,9 @@ class CBottomWnd : public CWnd {
 
   CBottomWnd() = default;
 
-  BOOL Create(CWnd* parent, UINT id);
+  // The mode buttons come from the loader's skin "toolbar_bottom_right"; without a loader the
+  // bar has none.
+  BOOL Create(CWnd* parent, UINT id, ZBSkinLoader* skin = nullptr);
 
   // Adds the warning, or replaces the text of the one with the same id.
   void SetWarning(int id, const std::string& text);
@@ -58,6 +63,8 @@ class CBottomWnd : public CWnd {
   int m_recordButtonState = 3;
   // The parameter pop-up of the video settings.
   CVideoParaTip m_videoParaTip;
+  // The right tool bar with the mode buttons.
+  ZBToolBar m_toolBarRight;
   // The processor load last reported (0..99); -1 before the first report.
   int GetCpuUsage() const { return m_cpuUsage; }
 
@@ -66,11 +73,14 @@ class CBottomWnd : public CWnd {
   void OnPaint() override;
   BOOL OnEraseBkgnd(CDC* dc) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  int OnCreate(LPCREATESTRUCT cs) override;
+  void OnSize(UINT type, int cx, int cy) override;
 
  private:
   std::vector<Warning> m_warnings;  // in the order first raised
   int m_cpuUsage = -1;
   int m_selectedModeItem = kItemCamera;
+  ZBSkinLoader* m_skin = nullptr;
 
   void SelectModeItem(int item);
 };

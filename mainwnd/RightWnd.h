@@ -2,17 +2,14 @@
 // tools; the panel keeps what the main window asks of it. Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/Wnd.h"
+#include "skin/SolidWnd.h"
 
-class CRightWnd : public CWnd {
+class CRightWnd : public CSolidWnd {
  public:
+  CRightWnd() : CSolidWnd(RGB(34, 34, 34)) {}
   BOOL Create(CWnd* parent, UINT id);
 
   // Selects the mouse tool on every canvas.
   void OnToolMouse() { ++m_mouseSelections; }
   int m_mouseSelections = 0;
-
- protected:
-  void OnPaint() override;
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
 };

@@ -25,7 +25,11 @@ void CDlgFrameSection::OnPaint() {
   dc.Draw3dRect(&client, RGB(0, 161, 233), RGB(0, 161, 233));
 }
 
-void CDlgFrameSection::PostNcDestroy() {
+void CDlgFrameSection::OnDestroy() {
   if (m_onGone) m_onGone(this);
-  delete this;  // made with new by whoever shows the splash
+  CWnd::OnDestroy();
+}
+
+void CDlgFrameSection::PostNcDestroy() {
+  if (m_deleteWhenGone) delete this;  // made with new by whoever shows the splash
 }

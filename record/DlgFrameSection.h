@@ -14,11 +14,15 @@ class CDlgFrameSection : public CWnd {
   BOOL CreateSplash(CWnd* owner);
 
   int m_mode;
-  // Told when the window is gone, before the object deletes itself.
+  // Set once the splash shows: from then on the window deletes the object when it goes.
+  bool m_deleteWhenGone = false;
+  // Told while the window is being destroyed (its handle still valid); the object deletes
+  // itself afterwards.
   void (*m_onGone)(CDlgFrameSection*) = nullptr;
 
  protected:
   void OnPaint() override;
   BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+  void OnDestroy() override;
   void PostNcDestroy() override;
 };

@@ -12,6 +12,7 @@
 #include "core/AppServices.h"
 #include "core/ConfigKeys.h"
 #include "core/SqliteDb.h"
+#include "library/VideoEditWnd.h"
 #include "platform/base/Thread.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/SystemMetrics.h"
@@ -97,6 +98,74 @@ TEST_F(MainFrameTest, TheCentrePaneFillsTheClientAreaWithTheBarAtItsFoot) {
     EXPECT_EQ(bar, CRect(0, client.bottom - CBottomWnd::kHeight, client.right, client.bottom));
     EXPECT_EQ(Bar().GetDlgCtrlID(), 11004);
   }
+}
+
+TEST_F(MainFrameTest, TheModeButtonsSitRightOfTheBarsMiddleAndSwitchModes) {
+  Frame().ShowWindow(SW_SHOWMAXIMIZED);
+  ui::ProcessMessages();
+  ZBToolBar& modes = Bar().m_toolBarRight;
+  ASSERT_TRUE(modes.m_hWnd);
+  EXPECT_EQ(modes.GetDlgCtrlID(), 10230);
+  CRect bar, placed;
+  Bar().GetClientRect(&bar);
+  modes.GetWindowRect(&placed);
+  Bar().ScreenToClient(&placed);
+  EXPECT_EQ(placed, CRect(bar.Width() / 2 + 80, 0, bar.Width() / 2 + 80 + 420, CBottomWnd::kHeight));
+  auto pushed = [&modes](int id) { return AnchorHasState(modes.GetAnchor(id), _ZB_ANCHOR::kPushed) != FALSE; };
+  EXPECT_TRUE(pushed(7));
+  EXPECT_EQ(modes.GetAnchor(7)->text, m_loader->GetString("str_r_lumbrix"));
+
+  struct Case {
+    int item;
+    int wantMode;
+    std::vector<bool> wantPushed;  // items 7, 8, 9
+  };
+  const Case kCases[] = {{8, kModeWhiteboard, {false, true, false}},
+                         {9, kModeCourseware, {false, false, true}},
+                         {7, kModeCamera, {true, false, false}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.item);
+    CRect item;
+    modes.GetItemRect(c.item, &item);
+    ui::Click(ui::ScreenPoint(modes.m_hWnd, item.CenterPoint().x, item.CenterPoint().y));
+    ui::ProcessMessages();
+    EXPECT_EQ(m_host.m_modes.workMode, c.wantMode);
+    EXPECT_EQ((std::vector<bool>{pushed(7), pushed(8), pushed(9)}), c.wantPushed);
+  }
+  CRect desktop;
+  modes.GetItemRect(10, &desktop);
+  ui::Click(ui::ScreenPoint(modes.m_hWnd, desktop.CenterPoint().x + 3, desktop.CenterPoint().y));
+  ui::ProcessMessages();
+  EXPECT_EQ(m_host.m_desktopSwitches, 1);
+  EXPECT_TRUE(pushed(7));  // the desktop button is no member of the group
+}
+
+TEST_F(MainFrameTest, TheEditingPagesTakeThePanesPlaceAndGiveItBack) {
+  CCenterWnd& centre = Pane().m_centerWnd;
+  centre.ShowPortrait(TRUE);
+  m_host.m_modes.workMode = kModeWhiteboard;
+  EXPECT_FALSE(Frame().GetVideoEditWnd());
+
+  Frame().ShowVideoEditWnd(TRUE, TRUE);
+  ASSERT_TRUE(Frame().GetVideoEditWnd());
+  CVideoEditWnd& pages = *Frame().GetVideoEditWnd();
+  EXPECT_EQ(pages.GetDlgCtrlID(), 11001);
+  EXPECT_TRUE(pages.IsWindowVisible());
+  CRect client, placed;
+  Frame().GetClientRect(&client);
+  pages.GetWindowRect(&placed);
+  Frame().ScreenToClient(&placed);
+  EXPECT_EQ(placed, client);
+  EXPECT_FALSE(Pane().IsWindowVisible());
+  EXPECT_FALSE(centre.m_headWnd.IsWindowVisible());
+  EXPECT_EQ(m_host.m_modes.workMode, kModeEditing);
+
+  m_host.m_modes.workMode = kModeWhiteboard;  // as the pages set it when they close
+  Frame().ShowVideoEditWnd(FALSE, FALSE);
+  EXPECT_FALSE(pages.IsWindowVisible());
+  EXPECT_TRUE(Pane().IsWindowVisible());
+  EXPECT_TRUE(centre.m_headWnd.IsWindowVisible());
+  EXPECT_EQ(m_host.m_modeCalls.back(), kModeWhiteboard);
 }
 
 TEST_F(MainFrameTest, AWarningOfTheSameNumberReplacesItsText) {
