@@ -10,10 +10,9 @@
 
 class ZBSkinLoader;
 
-// TRUE when all nine pieces are set and each shows a loaded picture.
-BOOL IsRahmenComplete(const RAHMEN_DATA& set);
+inline constexpr int kRahmenSetCount = 4;
 
-// The sets "Rahmen1", "Rahmen2", ... of the loader's image table, up to the first number of
-// which the skin has no piece at all. A set missing some pieces is kept with those pieces null
-// (IsRahmenComplete tells).
+// The four sets "Rahmen1_" .. "Rahmen4_" of the loader's image table, in that order, each with
+// an empty name. A set is kept whatever the skin lacks of it, with those pieces null
+// (IsRahmenComplete tells). Stops early only when memory runs out.
 std::vector<std::unique_ptr<RAHMEN_DATA>> BuildRahmenSets(const ZBSkinLoader& loader);

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 
+#include "board/DeskTopDlg.h"
 #include "board/HandBoardYouJi.h"
 #include "core/QueuedCommands.h"
 #include "core/SideProcesses.h"
@@ -43,6 +44,7 @@ DWORD MaterialIndexThread(void*) {
 
 CVelmarWeiKeApp::CVelmarWeiKeApp() : CWinApp("VelmarWeiKe") {
   s_app = this;
+  SetMainWndHost(this);
   // A command sent while this instance is still starting waits in the mailbox until the
   // receiver listens.
   OpenMailbox();
@@ -58,6 +60,7 @@ CVelmarWeiKeApp::~CVelmarWeiKeApp() {
   m_dogKeeper.reset();
   SetSocketProtocol(nullptr);
   m_socket.Stop();
+  if (GetMainWndHost() == this) SetMainWndHost(nullptr);
   if (s_app == this) s_app = nullptr;
 }
 
@@ -67,8 +70,13 @@ int CVelmarWeiKeApp::ShowMessageBox(UINT type, const char* format, ...) {
   const std::string text = FormatMessageBoxText(format, args);
   va_end(args);
   const std::string caption = MessageBoxCaption(::GetSkinText("str_title"));
-  if (m_presentBox) return m_presentBox(MainWindowHandle(), text, caption, type);
-  return ShowSkinnedMessageBox(MainWindowHandle(), text.c_str(), caption.c_str(), type, m_pSkinLoader.get());
+  ++m_openBoxes;
+  const int pressed = m_presentBox
+                          ? m_presentBox(MainWindowHandle(), text, caption, type)
+                          : ShowSkinnedMessageBox(MainWindowHandle(), text.c_str(), caption.c_str(), type,
+                                                  m_pSkinLoader.get());
+  --m_openBoxes;
+  return pressed;
 }
 
 void CVelmarWeiKeApp::ShowInfo(const std::string& text) { ShowMessageBox(MB_TOPMOST, "%s", text.c_str()); }

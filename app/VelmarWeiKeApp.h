@@ -25,6 +25,7 @@
 #include "core/SocketProtocol.h"
 #include "core/StartupWarnings.h"
 #include "app/AppMessageBox.h"
+#include "mainwnd/MainWndHost.h"
 #include "mainwnd/RahmenData.h"
 #include "platform/ui/WinApp.h"
 #include "record/SeekerWnd.h"
@@ -41,10 +42,11 @@ namespace HuiKe {
 class CHandBoardYouJi;
 }
 
-// The desktop-mode dialog of the main window; made on demand by the main window.
+// The desktop-mode dialog of the main window; made on the first switch into desktop mode.
 class CDeskTopDlg;
+class CDlgFrameSection;
 
-class CVelmarWeiKeApp : public CWinApp, public CCmdAAAA, public AppServices {
+class CVelmarWeiKeApp : public CWinApp, public CCmdAAAA, public AppServices, public MainWndHost {
  public:
   CVelmarWeiKeApp();
   ~CVelmarWeiKeApp() override;
@@ -77,8 +79,12 @@ class CVelmarWeiKeApp : public CWinApp, public CCmdAAAA, public AppServices {
   int DetectPenTablet();
   void ChoosePenTablet();
   void DetectLanguage();
-  void RaiseRecordStateWindow();
   void LoadRahmenSets();
+  // Makes frame set `index` (0-based) current; negative: no frame; past the last: nothing.
+  void SelectRahmen(int index);
+  // Draws the current frame set into `rc`: paneNo -1 for a whole view, else the whiteboard
+  // pane number. TRUE when drawn or nothing to draw.
+  BOOL DrawRahmen(HDC dc, int paneNo, const RECT& rc);
   // The queued commands of other instances; on WM_CMD_QUEUED.
   void OnCmdQueued();
 
@@ -99,6 +105,19 @@ class CVelmarWeiKeApp : public CWinApp, public CCmdAAAA, public AppServices {
   void PostStatusWindowChange(StatusWindowChange change) override;
   void RecordDebugLog(const std::string& text) override;
 
+  // MainWndHost: what the main window asks of the application.
+  WorkModeState& GetModeState() override { return m_modes; }
+  void SetWorkMode(int mode, BOOL keepPaused) override;
+  void SwitchDesktopMode() override;
+  CCameraPicture& GetCameraPicture() override { return m_cameraPicture; }
+  CMainFrame* GetMainFrame() override { return m_pMainFrame.get(); }
+  void RaiseRecordStateWindow() override;
+  int ShowBox(UINT type, const std::string& text) override;
+  bool IsMessageBoxOpen() override { return m_openBoxes > 0; }
+  void OnUsbDeviceArrived() override;
+  // The second half of the switch into desktop mode, once the frame has had time to go.
+  void OnDesktopSwitchDue() override;
+
   // ---- state the program's windows share ----
   CHandBoard* m_pHandBoard = nullptr;  // the binding in use: one of the two below
   std::unique_ptr<HuiKe::CHandBoardYouJi> m_pHuiKeBoard;
@@ -106,17 +125,16 @@ class CVelmarWeiKeApp : public CWinApp, public CCmdAAAA, public AppServices {
   int m_language = 0;  // AppLanguage
   std::filesystem::path m_recorderStopPath;  // Quorbel of the program folder
   std::filesystem::path m_recorderPath;      // Tarvix of the program folder
-  int m_lastContentMode = 1;
   // Whether the camera's portrait key may toggle the portrait window; read on the socket thread.
   std::atomic<bool> m_portraitKeyEnabled{true};
   std::unique_ptr<CSingleInstance> m_pSingleInstance;
   std::unique_ptr<ZBSkinLoader> m_pSkinLoader;
   std::unique_ptr<CMainFrame> m_pMainFrame;  // also m_pMainWnd
-  CDeskTopDlg* m_pDeskTopDlg = nullptr;
+  std::unique_ptr<CDeskTopDlg> m_pDeskTopDlg;
+  WorkModeState m_modes;
   std::vector<std::unique_ptr<RAHMEN_DATA>> m_rahmenSets;
   RAHMEN_DATA* m_pSelectedRahmen = nullptr;
   CCameraPicture m_cameraPicture{TRUE};
-  int m_centreMode = 1;
   CSeekerWnd m_seekerWnd;  // the status window
   int m_busyCount = 0;
   int m_defaultRotation = -1;  // "WK_DEFAULT_ANGLE"; -1 when none is stored
@@ -137,7 +155,14 @@ class CVelmarWeiKeApp : public CWinApp, public CCmdAAAA, public AppServices {
   HWND MainWindowHandle() const { return m_mainWindow.load(); }
   HWND BottomBarHandle() const { return m_bottomBar.load(); }
 
+  // Shows the splash of the desktop switch, closing one still shown, and starts its closing.
+  void ShowSwitchSplash();
+  // Shows the main frame again in the last main-window mode.
+  void ReturnToMainFrame();
+
   std::string m_commandLine;
+  int m_openBoxes = 0;
+  std::vector<std::jthread> m_splashClosers;
   MessageBoxPresenter m_presentBox;  // empty: the skinned message box
   StartupFacts m_startupFacts;  // what the start-up measured, for its warnings
   // Set once the start-up has taken over the exit bookkeeping ("Exit_State" "ERROR"): from

@@ -56,3 +56,9 @@ void SwitchCameraLightAndPortraitOff() {
   SetUnitLight(0);
   SetUnitPortrait(0);
 }
+
+void SetCameraPortrait(BOOL on) {
+  CameraUnitState unit;
+  StartCameraExtensionUnit(unit);
+  if (unit.opened) SetUnitPortrait(on ? 1 : 0);
+}

@@ -29,3 +29,6 @@ void StartCameraExtensionUnit(CameraUnitState& state);
 // Switch the camera's light (and portrait mode) off, when the camera and its unit are there.
 void SwitchCameraLightOff();
 void SwitchCameraLightAndPortraitOff();
+// Tells the camera whether the portrait is on, when the camera and its unit are there;
+// failures are ignored.
+void SetCameraPortrait(BOOL on);

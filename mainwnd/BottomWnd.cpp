@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "core/AppServices.h"
+#include "core/Log.h"
+#include "mainwnd/CenterPane.h"
+#include "mainwnd/MainWndHost.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/UiRuntime.h"
@@ -19,11 +22,40 @@ constexpr COLORREF kWarningText = RGB(255, 196, 0);
 constexpr COLORREF kLoadText = RGB(221, 221, 221);
 constexpr int kMargin = 12;
 constexpr int kLoadWidth = 110;
+// The mode buttons start this far right of the bar's middle.
+constexpr int kModeBarOffset = 80;
+constexpr int kModeBarWidth = 420;
+
+// Desktop attempts refused while the list loads; process-wide, UI thread only.
+int s_desktopRefusals = 0;
 
 }  // namespace
 
-BOOL CBottomWnd::Create(CWnd* parent, UINT id) {
-  return CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, CRect(0, 0, 0, 0), parent, id);
+BOOL CBottomWnd::Create(CWnd* parent, UINT id, ZBSkinLoader* skin) {
+  m_skin = skin;
+  return CreateEx(0, nullptr, "CBottomWnd", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP,
+                  CRect(0, 0, 0, 0), parent, id);
+}
+
+int CBottomWnd::OnCreate(LPCREATESTRUCT cs) {
+  if (CWnd::OnCreate(cs) == -1) return -1;
+  // A bar that cannot be made leaves the bottom bar without it; the window still comes.
+  if (!m_skin || !m_toolBarRight.LoadSkin(m_skin, "toolbar_bottom_right") ||
+      !m_toolBarRight.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kRightToolBarId)) {
+    return 0;
+  }
+  m_toolBarRight.AddRadioGroup(kItemCamera, kItemCourseware);
+  SelectModeItem(kItemCamera);
+  return 0;
+}
+
+void CBottomWnd::OnSize(UINT type, int cx, int cy) {
+  CWnd::OnSize(type, cx, cy);
+  CRect client;
+  GetClientRect(&client);
+  if (client.IsRectEmpty() || !m_toolBarRight.m_hWnd) return;
+  const int width = client.Width();
+  m_toolBarRight.MoveWindow(client.left + width / 2 + kModeBarOffset, client.top, kModeBarWidth, client.Height(), TRUE);
 }
 
 void CBottomWnd::SetWarning(int id, const std::string& text) {
@@ -91,8 +123,125 @@ void CBottomWnd::OnPaint() {
     if (!warnings.empty()) warnings += "    ";
     warnings += "● " + warning.text;
   }
-  CRect ticker(client.left + kMargin, client.top, load.left - kMargin, client.bottom);
+  // The ticker keeps to the left of the mode buttons.
+  const int tickerRight = m_toolBarRight.m_hWnd ? client.left + client.Width() / 2 + kModeBarOffset : load.left;
+  CRect ticker(client.left + kMargin, client.top, tickerRight - kMargin, client.bottom);
   dc.SetTextColor(kWarningText);
   dc.DrawText(warnings, &ticker, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   dc.SelectObject(oldFont);
+}
+
+void CBottomWnd::ResetDesktopRefusals() { s_desktopRefusals = 0; }
+
+BOOL CBottomWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (!header || static_cast<UINT>(wParam) != kRightToolBarId) return CWnd::OnNotify(wParam, lParam, result);
+  switch (header->code) {
+    case kItemCamera:
+      OnModeCamera();
+      break;
+    case kItemWhiteboard:
+      OnModeWhiteboard();
+      break;
+    case kItemCourseware:
+      OnModeCourseware();
+      break;
+    case kItemDesktop:
+      OnModeDesktop();
+      break;
+    default:
+      return CWnd::OnNotify(wParam, lParam, result);
+  }
+  if (result) *result = 0;
+  return TRUE;
+}
+
+void CBottomWnd::SelectModeItem(int item) {
+  m_selectedModeItem = item;
+  if (m_toolBarRight.m_hWnd) m_toolBarRight.SelectInGroup(item);
+}
+
+void CBottomWnd::OnModeCamera() {
+  auto* pane = dynamic_cast<CCenterPane*>(GetParent());
+  MainWndHost* host = GetMainWndHost();
+  if (!pane || !host || host->GetModeState().switchPending) return;
+  pane->ConfirmCustomRegion(FALSE);
+  WorkModeState& modes = host->GetModeState();
+  if (modes.workMode == kModeCamera) return;
+  LogInfo("主界面  ：微课仪模式");
+  modes.lastMainWindowMode = kModeCamera;
+  pane->m_centerWnd.SwitchMode(kModeCamera);
+  SelectModeItem(kItemCamera);
+  host->RaiseRecordStateWindow();
+}
+
+void CBottomWnd::OnModeWhiteboard() {
+  auto* pane = dynamic_cast<CCenterPane*>(GetParent());
+  MainWndHost* host = GetMainWndHost();
+  if (!pane || !host || host->GetModeState().switchPending) return;
+  pane->ConfirmCustomRegion(FALSE);
+  WorkModeState& modes = host->GetModeState();
+  if (modes.workMode == kModeWhiteboard) return;
+  LogInfo("主界面  ：白板模式");
+  modes.lastMainWindowMode = kModeWhiteboard;
+  host->SetWorkMode(kModeWhiteboard, FALSE);
+  CCenterWnd& centre = pane->m_centerWnd;
+  centre.HideAllButWhiteboard();
+  centre.ShowWhiteboard(SW_SHOWNORMAL);
+  if (CWBContainer* page = centre.m_baiBanWnd.GetCurrentPage()) page->ApplyTool(TRUE);
+  SelectModeItem(kItemWhiteboard);
+  host->RaiseRecordStateWindow();
+}
+
+void CBottomWnd::OnModeCourseware() {
+  auto* pane = dynamic_cast<CCenterPane*>(GetParent());
+  MainWndHost* host = GetMainWndHost();
+  if (!pane || !host || host->GetModeState().switchPending) return;
+  pane->ConfirmCustomRegion(FALSE);
+  WorkModeState& modes = host->GetModeState();
+  if (modes.workMode == kModeCourseware) return;
+  LogInfo("主界面  ：课件模式");
+  modes.lastMainWindowMode = kModeCourseware;
+  host->SetWorkMode(kModeCourseware, FALSE);
+  pane->m_centerWnd.ShowCourseware();
+  SelectModeItem(kItemCourseware);
+  host->RaiseRecordStateWindow();
+  pane->m_centerWnd.m_officeContainer.ArmRefitTimer();
+}
+
+void CBottomWnd::OnModeDesktop() {
+  auto* pane = dynamic_cast<CCenterPane*>(GetParent());
+  MainWndHost* host = GetMainWndHost();
+  if (!pane || !host || host->GetModeState().switchPending) return;
+  pane->ConfirmCustomRegion(FALSE);
+  if (!pane->m_leftWnd.IsListLoaded()) {
+    if (++s_desktopRefusals <= kDesktopRefusals) {
+      host->ShowBox(MB_TOPMOST | MB_ICONERROR, host->GetSkinText("str_VideoListLoad"));
+      return;
+    }
+    s_desktopRefusals = 0;
+  }
+  LogInfo("主界面  ：桌面模式");
+  host->GetModeState().mainViewActive = TRUE;
+  CHeadWnd& head = pane->m_centerWnd.m_headWnd;
+  head.m_bDockedLeft = TRUE;
+  head.m_bDockedBottom = TRUE;
+  if (pane->m_sizingSeeker.m_hWnd && pane->m_sizingSeeker.IsWindowVisible()) pane->m_sizingSeeker.ShowWindow(SW_HIDE);
+  host->SwitchDesktopMode();
+}
+
+void CBottomWnd::SelectMode(int mode) {
+  switch (mode) {
+    case kModeCamera:
+      OnModeCamera();
+      break;
+    case kModeWhiteboard:
+      OnModeWhiteboard();
+      break;
+    case kModeCourseware:
+      OnModeCourseware();
+      break;
+    default:
+      break;
+  }
 }

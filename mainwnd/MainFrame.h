@@ -1,16 +1,23 @@
-// The main window: a skinned frame over the whole screen with the bottom bar along its lower
-// edge. Closing it is the program's usual way out: it writes the clean-exit bookkeeping, tidies
-// the recorder's leftovers and ends every process of the program.
+// The main window: the skinned frame over the whole screen holding the centre pane (and, from
+// their first use, the editing pages in its place). It paints its own caption, lays its panes
+// out after each size change has settled, keeps the custom capture rectangle and reopens the
+// document camera when the camera is plugged in again. Closing it is the program's usual way
+// out: it writes the clean-exit bookkeeping, tidies the recorder's leftovers and ends every
+// process of the program.
 //
 // Thread: the UI thread. Other threads reach it with posted or sent messages
-// (WM_TOGGLE_PORTRAIT).
+// (WM_TOGGLE_PORTRAIT, WM_MAINFRAME_REPAINT).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "mainwnd/BottomWnd.h"
+#include "mainwnd/CenterPane.h"
+#include "platform/ui/DeviceNotify.h"
 #include "skin/ZBWndFrameT.h"
+
+class CVideoEditWnd;
 
 // Frame styles of the class library, beside the window styles of LoadFrame.
 inline constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
@@ -19,8 +26,22 @@ inline constexpr DWORD FWS_SNAPTOBARS = 0x00002000;
 // The main window's resources: its icon.
 inline constexpr UINT IDR_MAINFRAME = 128;
 
+inline constexpr UINT WM_KEY_COMMAND = 0x2AA2;
+inline constexpr UINT WM_MAINFRAME_RELAYOUT = 0x2AA3;
+inline constexpr UINT WM_MAINFRAME_REPAINT = 0x2AA4;
+inline constexpr UINT WM_CONFIRM_CUSTOM_REGION = 0x8078;
+inline constexpr UINT WM_SAVE_CUSTOM_REGION = 0x8079;
+
+inline constexpr const char* kProgramVersion = "V3.2.6.006";
+
 class CMainFrame : public ZBWndFrameT<CWnd> {
  public:
+  static constexpr UINT kVideoEditId = 11001;
+  // A camera reopen waits this long after the arrival that completed the camera.
+  static constexpr UINT kReopenDelayMs = 3000;
+  // Portrait requests in the first seconds after start-up do not open it.
+  static constexpr DWORD kPortraitQuietMs = 5000;
+
   // Drawn with the skin `skinName` ("main") of the loader's document.
   CMainFrame(ZBSkinLoader* loader, std::string_view skinName);
   ~CMainFrame() override;
@@ -30,16 +51,53 @@ class CMainFrame : public ZBWndFrameT<CWnd> {
                  void* context = nullptr);
 
   const std::string& GetSkinName() const { return m_skinName; }
-  CBottomWnd& GetBottomWnd() { return m_bottomWnd; }
+  CBottomWnd& GetBottomWnd() { return m_wndCenterPane.m_bottomWnd; }
+  CCenterPane& GetCenterPane() { return m_wndCenterPane; }
+  CVideoEditWnd* GetVideoEditWnd() { return m_pVideoEditWnd.get(); }
+
+  // sizeType: the WM_SIZE kind (0 restored, 1 minimised, 2 maximised), or -1 to force the
+  // centre pane visible.
+  void LayoutPanes(int sizeType);
+  void ShowVideoEditWnd(BOOL bShow, BOOL bKeepPaused);
+  // The rectangle to record, in screen coordinates.
+  void GetCaptureRect(RECT* out);
+  void ConfirmCustomRegion(BOOL bAsk);
+  // Arms the one-shot wait between hiding the frame and showing the desktop dialog, so that the
+  // window system has unmapped the frame first; the host's OnDesktopSwitchDue follows.
+  void WaitForDesktopSwitch();
+  static constexpr UINT_PTR kDesktopSwitchTimer = 0x2F00;
+  static constexpr UINT kDesktopSwitchDelayMs = 500;
+
+  // Screen coordinates; empty until stored or first needed.
+  CRect m_rcCustomCapture;
+  int m_cameraArrived = 0;
+  int m_partnerArrived = 0;
+  // Camera reopens done since creation (tests), and their wait (shortened by tests).
+  int m_reopens = 0;
+  UINT m_reopenDelayMs = kReopenDelayMs;
 
  protected:
   int OnCreate(LPCREATESTRUCT cs) override;
+  void OnDestroy() override;
   void OnSize(UINT type, int cx, int cy) override;
   void OnClose() override;
   void OnPaint() override;
+  void OnTimer(UINT_PTR id) override;
+  void OnWindowPosChanged(WINDOWPOS* pos) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL DrawCaptionAnchors(CDC* dc, const RECT* origin, BOOL maximized) override;
+  BOOL DrawNonClient(CDC* dc, const RECT* windowRect, const std::string& title, BOOL active,
+                     BOOL maximized) override;
 
  private:
+  LRESULT OnSaveCustomRegion();
+  LRESULT OnTogglePortrait();
+  LRESULT OnDeviceChange(WPARAM event, LPARAM data);
+  void ReopenCamera();
+
   std::string m_skinName;
-  CBottomWnd m_bottomWnd;
+  CCenterPane m_wndCenterPane;
+  std::unique_ptr<CVideoEditWnd> m_pVideoEditWnd;
+  HDEVNOTIFY m_deviceNotify = nullptr;
+  UINT_PTR m_nextReopenTimer = 0;
 };

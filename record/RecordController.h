@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/base/Geometry.h"
 #include "platform/base/WinTypes.h"
 #include "record/RecordApp.h"
 
@@ -35,6 +36,9 @@ class CRecordController {
   // The engine's OnTimingEvent when an engine exists.
   void OnEngineTimingEvent(int event);
   BOOL HasEngine() const;
+  // The custom region to record (screen coordinates), used from the next recording on.
+  void SetCaptureRegion(const RECT& region) { m_captureRegion = region; }
+  const RECT& GetCaptureRegion() const { return m_captureRegion; }
 
   int m_engineChoice = kEngineEnhanced;
   BOOL m_recordMouse = TRUE;
@@ -45,6 +49,7 @@ class CRecordController {
   int m_frameRate = 25;
   int m_storedMicVolume = 0;  // "RECORD_VOLUME" as read
   int m_micVolume = 0;        // the volume applied to the microphone
+  RECT m_captureRegion{};
 
  private:
   mutable std::mutex m_engineLock;

@@ -57,14 +57,18 @@ std::vector<std::string> EnumUsbDeviceIds(const fs::path& devicesFolder) {
 
   std::vector<std::string> ids;
   for (const std::string& port : ports) {
-    const fs::path device = devicesFolder / port;
-    const std::string vendor = FirstLine(device / "idVendor");
-    const std::string product = FirstLine(device / "idProduct");
-    if (!IsHexId(vendor) || !IsHexId(product)) continue;
-    const std::string serial = FirstLine(device / "serial");
-    ids.push_back(Upper("USB\\VID_" + vendor + "&PID_" + product + "\\" + (IsUsableSerial(serial) ? serial : port)));
+    if (std::string id = UsbDeviceIdOf(devicesFolder / port); !id.empty()) ids.push_back(std::move(id));
   }
   return ids;
+}
+
+std::string UsbDeviceIdOf(const fs::path& device) {
+  const std::string port = device.filename().string();
+  const std::string vendor = FirstLine(device / "idVendor");
+  const std::string product = FirstLine(device / "idProduct");
+  if (!IsHexId(vendor) || !IsHexId(product)) return {};
+  const std::string serial = FirstLine(device / "serial");
+  return Upper("USB\\VID_" + vendor + "&PID_" + product + "\\" + (IsUsableSerial(serial) ? serial : port));
 }
 
 }  // namespace platform::sys

@@ -24,5 +24,8 @@ std::filesystem::path UsbDevicesFolder();
 std::vector<std::string> EnumUsbDeviceIds(const std::filesystem::path& devicesFolder);
 // The devices of UsbDevicesFolder().
 std::vector<std::string> EnumUsbDeviceIds();
+// The id of one device folder ("/sys/bus/usb/devices/1-1.2") in the same form; empty for a
+// folder that is no USB device.
+std::string UsbDeviceIdOf(const std::filesystem::path& device);
 
 }  // namespace platform::sys

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/Utf.h"
+#include "platform/ui/DeviceNotify.h"
 #include "platform/ui/Brush.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Cursor.h"
@@ -117,6 +118,7 @@ LRESULT SystemDefWindowProc(CWnd* window, UINT message, WPARAM wParam, LPARAM lP
   if (!state) return 0;
   const HWND hwnd = state->hwnd;
   switch (message) {
+    case detail::kMsgPostedDeviceArrival: return detail::DeliverPostedDeviceArrival(hwnd, lParam);
     case WM_NCCREATE: return TRUE;
     case WM_NCCALCSIZE: {
       if (!lParam || (state->style & WS_MINIMIZE)) return 0;
@@ -147,6 +149,10 @@ LRESULT SystemDefWindowProc(CWnd* window, UINT message, WPARAM wParam, LPARAM lP
       // An unhandled wheel goes up to the parent.
       return state->IsChild() ? SendToWindow(state->parent, message, wParam, lParam) : 0;
     case WM_CLOSE: window->DestroyWindow(); return 0;
+    case WM_SETREDRAW:
+      // While off, changes pile up unseen; turning it on again shows them in one go.
+      if (state->widget) state->widget->setUpdatesEnabled(wParam != 0);
+      return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_CLOSE: SendToWindow(window, WM_CLOSE, 0, 0); break;

@@ -1,6 +1,7 @@
 #include "platform/x11/XDisplay.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -173,6 +174,24 @@ std::set<DWORD> ProcessesWithTopLevelWindows() {
   if (!display) return pids;
   for (const TopLevelWindow& window : display->TopLevelWindows()) pids.insert(window.pid);
   return pids;
+}
+
+}  // namespace platform::x11
+
+namespace platform::x11 {
+
+Result<void> XDisplay::ClickAt(int x, int y) {
+  xcb_connection_t* connection = m_impl->connection;
+  const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection, &xcb_test_id);
+  if (!xtest || !xtest->present) return MakeError(ERROR_NOT_SUPPORTED, "the display has no XTEST");
+  constexpr xcb_button_t kLeft = 1;
+  xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_impl->root, static_cast<int16_t>(x),
+                      static_cast<int16_t>(y), 0);
+  xcb_test_fake_input(connection, XCB_BUTTON_PRESS, kLeft, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, kLeft, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  // A round trip: the events are on the server before the caller looks for their effects.
+  free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  return {};
 }
 
 }  // namespace platform::x11

@@ -50,6 +50,9 @@ class XDisplay {
 
   // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
   Result<void> RequestClose(WindowId window);
+  // Moves the pointer to (x, y) on the screen and clicks the left button there, as a user
+  // would (XTEST). ERROR_NOT_SUPPORTED when the server lacks the extension.
+  Result<void> ClickAt(int x, int y);
 
  private:
   struct Impl;

@@ -203,6 +203,40 @@ TEST_F(AppEndToEnd, StartsMaximisedTurnsASecondStartAwayAndQuitsWhenClosed) {
   EXPECT_TRUE(ParseExitTime(Config(kCfgExit)));
 }
 
+TEST_F(AppEndToEnd, TheModeButtonsSwitchToTheWhiteboardAndToTheDesktop) {
+  ChildProcess& program = Start();
+  const std::optional<TopLevelWindow> frame = WaitForWindow(program);
+  ASSERT_TRUE(frame) << "the program showed no window";
+  ASSERT_TRUE(WaitForLog({"主程序  ：Velmar微课程序开始工作..."}));
+  // The mode buttons start 80 pixels right of the middle of the bar along the frame's foot,
+  // 105 pixels apart in the Chinese skin: whiteboard second, desktop fourth.
+  const int barLeft = frame->rect.left + 1, barWidth = frame->rect.right - frame->rect.left - 2;
+  const int buttonsLeft = barLeft + barWidth / 2 + 80;
+  const int buttonsY = frame->rect.bottom - 1 - 33;
+  ASSERT_TRUE(m_display->ClickAt(buttonsLeft + 105 + 52, buttonsY));
+  ASSERT_TRUE(WaitForLog({"主界面  ：白板模式"}));
+  Screenshot("main-window-whiteboard.png");
+
+  ASSERT_TRUE(m_display->ClickAt(buttonsLeft + 315 + 52, buttonsY));
+  ASSERT_TRUE(WaitForLog({"主界面  ：白板模式", "主界面  ：桌面模式"}));
+  // The frame goes, the desktop dialog comes, and the splash between them closes by itself.
+  auto shownTitles = [this, &program] {
+    std::vector<std::string> titles;
+    for (const TopLevelWindow& window : m_display->WindowsOfProcess(program.Pid())) {
+      if (window.viewable) titles.push_back(window.title);
+    }
+    return titles;
+  };
+  const DWORD start = GetTickCount();
+  std::vector<std::string> titles = shownTitles();
+  while (titles != std::vector<std::string>{"CDeskTopDlg"} && GetTickCount() - start < kStartLimitMs) {
+    Sleep(50);
+    titles = shownTitles();
+  }
+  EXPECT_EQ(titles, std::vector<std::string>{"CDeskTopDlg"});
+  program.Kill();
+}
+
 TEST_F(AppEndToEnd, ACrashLeavesErrorAndTheNextStartRecoversTheSegments) {
   // Recovered names are in local time; this zone is eight hours ahead of UTC.
   setenv("TZ", "CST-8", 1);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "board/DeskTopDlg.h"
 #include "board/HandBoardYouJi.h"
+#include "core/SqliteDb.h"
+#include "mainwnd/MainFrame.h"
 #include "app/DelayedClose.h"
 #include "app/RahmenSets.h"
 #include "app/StartupRules.h"
@@ -15,6 +18,7 @@
 #include "platform/ui/Wnd.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinLoader.h"
+#include "tests/skin/MemoryCanvas.h"
 
 namespace ui = platform::ui::testing;
 
@@ -129,7 +133,7 @@ TEST_F(AppObjectTest, TheFirstTabletKeepsItsBindingUntilARestart) {
   EXPECT_EQ(m_app.m_pHuiKeBoard, nullptr);
 }
 
-TEST_F(AppObjectTest, TheShippedSkinHasFourCompleteFrameSets) {
+TEST_F(AppObjectTest, TheShippedSkinHasFourCompleteFrameSetsWithoutNames) {
   LoadSkin(kLanguageChinese);
   m_app.LoadRahmenSets();
   ASSERT_EQ(m_app.m_rahmenSets.size(), 4u);
@@ -137,7 +141,7 @@ TEST_F(AppObjectTest, TheShippedSkinHasFourCompleteFrameSets) {
     SCOPED_TRACE(set->name);
     EXPECT_TRUE(IsRahmenComplete(*set));
   }
-  EXPECT_EQ(m_app.m_rahmenSets[3]->name, "Rahmen4");
+  for (const auto& set : m_app.m_rahmenSets) EXPECT_EQ(set->name, "");
 }
 
 TEST_F(AppObjectTest, AFrameSetIsCompleteOnlyWithNineLoadedPieces) {
@@ -200,4 +204,91 @@ TEST_F(AppObjectTest, TheOverlayClosesAfterItsDelay) {
   ASSERT_TRUE(ui::WaitFor([&] { return overlay.m_closedAt != 0; }, 5000));
   EXPECT_GE(overlay.m_closedAt - started, kOverlayCloseDelayMs);
   EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
+
+namespace {
+
+// The application object with its main frame made as the start-up makes it.
+class DesktopSwitchTest : public AppObjectTest {
+ protected:
+  void SetUp() override {
+    AppObjectTest::SetUp();
+    ASSERT_TRUE(GetSqliteDb().Open());
+    LoadSkin(kLanguageChinese);
+    m_app.m_pMainFrame = std::make_unique<CMainFrame>(m_app.GetSkinLoader(), "main");
+    ASSERT_TRUE(m_app.m_pMainFrame->LoadFrame(IDR_MAINFRAME));
+    m_app.m_pMainWnd = m_app.m_pMainFrame.get();
+    m_app.m_pMainFrame->ShowWindow(SW_SHOW);
+    ui::ProcessMessages();
+  }
+
+  void TearDown() override {
+    ASSERT_TRUE(ui::WaitFor([this] { return m_app.GetModeSwitchOverlay() == nullptr; }, 5000));
+    m_app.m_pDeskTopDlg.reset();
+    m_app.m_pMainFrame.reset();
+    ui::ProcessMessages();
+    EXPECT_EQ(ui::LiveWindowCount(), 0u);
+  }
+
+  CMainFrame& Frame() { return *m_app.m_pMainFrame; }
+};
+
+}  // namespace
+
+TEST_F(DesktopSwitchTest, TheDesktopDialogTakesOverAfterTheFrameHasGoneAndHandsBack) {
+  Frame().GetBottomWnd().OnModeWhiteboard();
+  ASSERT_EQ(m_app.m_modes.workMode, kModeWhiteboard);
+
+  m_app.SwitchDesktopMode();
+  EXPECT_FALSE(Frame().IsWindowVisible());
+  EXPECT_TRUE(m_app.m_modes.switchPending);
+  EXPECT_FALSE(m_app.m_pDeskTopDlg);
+  // A request while the frame goes is ignored.
+  Frame().GetBottomWnd().OnModeCamera();
+  m_app.SwitchDesktopMode();
+  EXPECT_EQ(m_app.m_modes.workMode, kModeWhiteboard);
+
+  ASSERT_TRUE(ui::WaitFor([this] { return m_app.m_pDeskTopDlg && m_app.m_pDeskTopDlg->IsWindowVisible(); }, 3000));
+  EXPECT_EQ(m_app.m_modes.workMode, kModeDesktop);
+  EXPECT_EQ(m_app.m_pMainWnd, m_app.m_pDeskTopDlg.get());
+  EXPECT_TRUE(m_app.m_pDeskTopDlg->m_bDesktopMode);
+  EXPECT_EQ(m_app.m_pDeskTopDlg->m_mouseSelections, 1);
+  EXPECT_EQ(m_app.m_pDeskTopDlg->m_recordState, 3);  // no recording engine
+  // The splash shows, then closes itself.
+  EXPECT_TRUE(m_app.GetModeSwitchOverlay());
+  ASSERT_TRUE(ui::WaitFor([this] { return m_app.GetModeSwitchOverlay() == nullptr; }, 3000));
+
+  m_app.SwitchDesktopMode();
+  EXPECT_TRUE(Frame().IsWindowVisible());
+  EXPECT_FALSE(m_app.m_pDeskTopDlg->IsWindowVisible());
+  EXPECT_FALSE(m_app.m_pDeskTopDlg->m_bDesktopMode);
+  EXPECT_EQ(m_app.m_pMainWnd, m_app.m_pMainFrame.get());
+  EXPECT_EQ(m_app.m_modes.workMode, kModeWhiteboard);  // the last main-window mode again
+  EXPECT_EQ(Frame().GetBottomWnd().GetSelectedModeItem(), CBottomWnd::kItemWhiteboard);
+}
+
+TEST_F(DesktopSwitchTest, AChosenFrameSetRepaintsTheVisibleCanvas) {
+  m_app.LoadRahmenSets();
+  CCenterWnd& centre = Frame().GetCenterPane().m_centerWnd;
+  struct Case {
+    int index;
+    int wantSet;  // -1: none
+    int wantRepaints;
+  };
+  const Case kCases[] = {{1, 1, 1}, {4, 1, 1}, {9, 1, 1}, {-3, -1, 2}, {0, 0, 3}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.index);
+    m_app.SelectRahmen(c.index);
+    EXPECT_EQ(m_app.m_pSelectedRahmen, c.wantSet < 0 ? nullptr : m_app.m_rahmenSets[c.wantSet].get());
+    EXPECT_EQ(centre.m_canvasRepaints, c.wantRepaints);
+  }
+  // The whiteboard's split decides how a pane is framed.
+  testing_support::MemoryCanvas canvas(400, 300, RGB(1, 2, 3));
+  EXPECT_TRUE(m_app.DrawRahmen(canvas.Dc(), -1, CRect(0, 0, 400, 300)));
+  EXPECT_TRUE(m_app.DrawRahmen(canvas.Dc(), 0, CRect(0, 0, 400, 300)));  // one pane: the whole frame
+  WBPageRecord split;
+  split.m_layoutItem = kLayoutSideBySide;
+  centre.m_baiBanTip.m_pageRecord = &split;
+  EXPECT_FALSE(m_app.DrawRahmen(canvas.Dc(), 2, CRect(0, 0, 400, 300)));
+  centre.m_baiBanTip.m_pageRecord = nullptr;
 }

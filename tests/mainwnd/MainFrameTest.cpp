@@ -1,6 +1,8 @@
-// The main frame and its bottom bar: the bar along the frame's lower edge, warnings by number,
-// the processor load, and warnings posted from another thread. Closing the frame ends the
-// process, so these tests destroy it instead; the program's own tests close it.
+// The main frame: its centre pane over the client area with the bottom bar along the lower
+// edge, warnings and load from other threads, the posted relayout, the custom region, the
+// portrait key, the camera reopen after it is plugged in again, its own caption, and pictures
+// of each mode. Closing the frame ends the process, so these tests destroy it instead; the
+// program's own tests close it.
 #include "mainwnd/MainFrame.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +10,15 @@
 #include <optional>
 
 #include "core/AppServices.h"
+#include "core/ConfigKeys.h"
+#include "core/SqliteDb.h"
+#include "library/VideoEditWnd.h"
 #include "platform/base/Thread.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
+#include "tests/mainwnd/StandInHost.h"
 #include "tests/support/TestHome.h"
 
 namespace ui = platform::ui::testing;
@@ -22,25 +29,41 @@ class MainFrameTest : public testing::Test {
  protected:
   void SetUp() override {
     ui::EnsureUiRuntime();
-    ASSERT_TRUE(m_loader.LoadFromResource(AfxGetInstanceHandle(), 129));
-    m_frameStorage.emplace(&m_loader, "main");
+    ASSERT_TRUE(GetSqliteDb().Open());
+    GetSqliteDb().SetConfig(kCfgQingxiIndex, "3");
+    Open(129, 1024, 680);
+  }
+
+  void Open(int document, int width, int height) {
+    m_loader.emplace();
+    ASSERT_TRUE(m_loader->LoadFromResource(AfxGetInstanceHandle(), document));
+    m_host.m_loader = &*m_loader;
+    m_frameStorage.emplace(&*m_loader, "main");
     ASSERT_TRUE(Frame().IsLoaded());
     ASSERT_TRUE(Frame().LoadFrame(IDR_MAINFRAME));
-    Frame().SetWindowText("Velmar微课");
-    Frame().MoveWindow(0, 0, 1024, 680);
+    m_host.Attach(&Pane().m_centerWnd, &Bar().m_videoParaTip, &Frame());
+    Frame().MoveWindow(0, 0, width, height);
     Frame().ShowWindow(SW_SHOW);
     ui::ProcessMessages();
   }
 
-  void TearDown() override {
-    Frame().DestroyWindow();
+  void Close() {
+    if (m_frameStorage && Frame().m_hWnd) Frame().DestroyWindow();
+    m_frameStorage.reset();
+    m_host.Attach(nullptr, nullptr, nullptr);
     ui::ProcessMessages();
+  }
+
+  void TearDown() override {
+    Close();
     EXPECT_EQ(ui::LiveWindowCount(), 0u);
   }
 
   CBottomWnd& Bar() { return Frame().GetBottomWnd(); }
+  CCenterPane& Pane() { return Frame().GetCenterPane(); }
 
-  ZBSkinLoader m_loader;
+  testing_support::StandInHost m_host;
+  std::optional<ZBSkinLoader> m_loader;
   std::optional<CMainFrame> m_frameStorage;  // made once the skin is loaded
   CMainFrame& Frame() { return *m_frameStorage; }
 };
@@ -51,23 +74,98 @@ std::vector<std::pair<int, std::string>> Shown(const CBottomWnd& bar) {
   return shown;
 }
 
+void Arrive(CMainFrame& frame, const std::string& id) {
+  DEV_BROADCAST_DEVICEINTERFACE record;
+  record.dbcc_name = UsbInterfaceName(id);
+  frame.SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&record));
+}
+
 }  // namespace
 
-TEST_F(MainFrameTest, TheBottomBarRunsAlongTheLowerEdge) {
+TEST_F(MainFrameTest, TheCentrePaneFillsTheClientAreaWithTheBarAtItsFoot) {
   EXPECT_EQ(Frame().GetSkinName(), "main");
-  CRect client, bar;
-  Frame().GetClientRect(&client);
-  Bar().GetWindowRect(&bar);
-  Frame().ScreenToClient(&bar);
-  EXPECT_EQ(bar, CRect(0, client.bottom - CBottomWnd::kHeight, client.right, client.bottom));
+  for (int show : {SW_SHOW, SW_SHOWMAXIMIZED}) {
+    SCOPED_TRACE(show);
+    Frame().ShowWindow(show);
+    ui::ProcessMessages();
+    CRect client, pane, bar;
+    Frame().GetClientRect(&client);
+    Pane().GetWindowRect(&pane);
+    Frame().ScreenToClient(&pane);
+    EXPECT_EQ(pane, client);
+    Bar().GetWindowRect(&bar);
+    Frame().ScreenToClient(&bar);
+    EXPECT_EQ(bar, CRect(0, client.bottom - CBottomWnd::kHeight, client.right, client.bottom));
+    EXPECT_EQ(Bar().GetDlgCtrlID(), 11004);
+  }
+}
 
+TEST_F(MainFrameTest, TheModeButtonsSitRightOfTheBarsMiddleAndSwitchModes) {
   Frame().ShowWindow(SW_SHOWMAXIMIZED);
   ui::ProcessMessages();
+  ZBToolBar& modes = Bar().m_toolBarRight;
+  ASSERT_TRUE(modes.m_hWnd);
+  EXPECT_EQ(modes.GetDlgCtrlID(), 10230);
+  CRect bar, placed;
+  Bar().GetClientRect(&bar);
+  modes.GetWindowRect(&placed);
+  Bar().ScreenToClient(&placed);
+  EXPECT_EQ(placed, CRect(bar.Width() / 2 + 80, 0, bar.Width() / 2 + 80 + 420, CBottomWnd::kHeight));
+  auto pushed = [&modes](int id) { return AnchorHasState(modes.GetAnchor(id), _ZB_ANCHOR::kPushed) != FALSE; };
+  EXPECT_TRUE(pushed(7));
+  EXPECT_EQ(modes.GetAnchor(7)->text, m_loader->GetString("str_r_lumbrix"));
+
+  struct Case {
+    int item;
+    int wantMode;
+    std::vector<bool> wantPushed;  // items 7, 8, 9
+  };
+  const Case kCases[] = {{8, kModeWhiteboard, {false, true, false}},
+                         {9, kModeCourseware, {false, false, true}},
+                         {7, kModeCamera, {true, false, false}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.item);
+    CRect item;
+    modes.GetItemRect(c.item, &item);
+    ui::Click(ui::ScreenPoint(modes.m_hWnd, item.CenterPoint().x, item.CenterPoint().y));
+    ui::ProcessMessages();
+    EXPECT_EQ(m_host.m_modes.workMode, c.wantMode);
+    EXPECT_EQ((std::vector<bool>{pushed(7), pushed(8), pushed(9)}), c.wantPushed);
+  }
+  CRect desktop;
+  modes.GetItemRect(10, &desktop);
+  ui::Click(ui::ScreenPoint(modes.m_hWnd, desktop.CenterPoint().x + 3, desktop.CenterPoint().y));
+  ui::ProcessMessages();
+  EXPECT_EQ(m_host.m_desktopSwitches, 1);
+  EXPECT_TRUE(pushed(7));  // the desktop button is no member of the group
+}
+
+TEST_F(MainFrameTest, TheEditingPagesTakeThePanesPlaceAndGiveItBack) {
+  CCenterWnd& centre = Pane().m_centerWnd;
+  centre.ShowPortrait(TRUE);
+  m_host.m_modes.workMode = kModeWhiteboard;
+  EXPECT_FALSE(Frame().GetVideoEditWnd());
+
+  Frame().ShowVideoEditWnd(TRUE, TRUE);
+  ASSERT_TRUE(Frame().GetVideoEditWnd());
+  CVideoEditWnd& pages = *Frame().GetVideoEditWnd();
+  EXPECT_EQ(pages.GetDlgCtrlID(), 11001);
+  EXPECT_TRUE(pages.IsWindowVisible());
+  CRect client, placed;
   Frame().GetClientRect(&client);
-  Bar().GetWindowRect(&bar);
-  Frame().ScreenToClient(&bar);
-  EXPECT_EQ(bar.bottom, client.bottom);
-  EXPECT_EQ(bar.Width(), client.Width());
+  pages.GetWindowRect(&placed);
+  Frame().ScreenToClient(&placed);
+  EXPECT_EQ(placed, client);
+  EXPECT_FALSE(Pane().IsWindowVisible());
+  EXPECT_FALSE(centre.m_headWnd.IsWindowVisible());
+  EXPECT_EQ(m_host.m_modes.workMode, kModeEditing);
+
+  m_host.m_modes.workMode = kModeWhiteboard;  // as the pages set it when they close
+  Frame().ShowVideoEditWnd(FALSE, FALSE);
+  EXPECT_FALSE(pages.IsWindowVisible());
+  EXPECT_TRUE(Pane().IsWindowVisible());
+  EXPECT_TRUE(centre.m_headWnd.IsWindowVisible());
+  EXPECT_EQ(m_host.m_modeCalls.back(), kModeWhiteboard);
 }
 
 TEST_F(MainFrameTest, AWarningOfTheSameNumberReplacesItsText) {
@@ -89,15 +187,199 @@ TEST_F(MainFrameTest, LoadAndWarningsArriveFromOtherThreads) {
   monitor.join();
   ASSERT_TRUE(ui::WaitFor([&] { return Bar().GetCpuUsage() == 37 && Bar().GetWarnings().size() == 1; }));
   EXPECT_EQ(Bar().GetWarnings()[0].text, "磁盘空间不足");
-
-  Bar().SetWarning(7, "麦克风音量太低");
-  ui::ProcessMessages();
-  ASSERT_TRUE(ui::SaveWindow(Frame().m_hWnd, testing_support::TestOutputDir("mainwnd") / "main-frame.png"));
-  EXPECT_EQ(ui::ShownPixel(Frame().m_hWnd, 500, 200), RGB(0, 0, 0));
 }
 
 TEST_F(MainFrameTest, AWarningForAGoneBarIsDropped) {
   const HWND bar = Bar().m_hWnd;
   Frame().DestroyWindow();
   EXPECT_FALSE(CBottomWnd::PostWarning(bar, 5, "磁盘空间不足"));
+}
+
+TEST_F(MainFrameTest, MinimisingHidesThePaneAndRestoringLaysItOutAgain) {
+  GetSqliteDb().SetConfig(kCfgQingxiIndex, "4");
+  Bar().m_videoParaTip.m_bAdjustingRegion = TRUE;
+  Frame().LayoutPanes(-1);
+  ASSERT_TRUE(Pane().m_sizingSeeker.m_hWnd);
+
+  Frame().ShowWindow(SW_MINIMIZE);
+  ui::ProcessMessages();
+  EXPECT_FALSE(Pane().IsWindowVisible());
+  EXPECT_FALSE(Pane().m_sizingSeeker.m_hWnd);
+  EXPECT_FALSE(Bar().m_videoParaTip.m_bAdjustingRegion);
+
+  Frame().ShowWindow(SW_RESTORE);
+  ui::ProcessMessages();
+  EXPECT_TRUE(Pane().IsWindowVisible());
+  CRect client, centre;
+  Frame().GetClientRect(&client);
+  Pane().m_centerWnd.GetWindowRect(&centre);
+  EXPECT_EQ(centre.Width(), client.Width() - 2 * CCenterPane::kAreaInset);
+}
+
+TEST_F(MainFrameTest, OutsideTheContentModesOnlyAForcedLayoutShowsThePane) {
+  struct Case {
+    int mode;
+    int sizeType;
+    bool wantShown;
+  };
+  const Case kCases[] = {{4, 0, false}, {4, 2, false}, {4, -1, true}, {5, 0, false}, {5, 2, false}, {5, -1, true},
+                         {1, 0, true},  {2, 2, true},  {3, 1, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " / " + std::to_string(c.sizeType));
+    m_host.m_modes.workMode = c.mode;
+    Frame().SendMessage(WM_MAINFRAME_RELAYOUT, static_cast<WPARAM>(c.sizeType), 0);
+    EXPECT_EQ(Pane().IsWindowVisible() != FALSE, c.wantShown);
+  }
+}
+
+TEST_F(MainFrameTest, OnlyTheCameraAndItsPartnerTogetherStartAReopen) {
+  Frame().m_reopenDelayMs = 50;
+  Arrive(Frame(), "USB\\VID_0AC8&PID_C498\\1");
+  Arrive(Frame(), "USB\\VID_0AC8&PID_C498\\1");
+  EXPECT_EQ(m_host.m_usbArrivals, 2);
+  EXPECT_EQ(Pane().m_centerWnd.m_lumbrixWnd.m_bReady, 0);
+  ui::ProcessMessages();
+  EXPECT_EQ(Frame().m_cameraArrived, 1);
+  EXPECT_EQ(Frame().m_partnerArrived, 0);
+
+  Pane().m_centerWnd.m_lumbrixWnd.m_bReady = 1;
+  Arrive(Frame(), "USB\\VID_0AC8&PID_C499\\2");
+  EXPECT_EQ(Pane().m_centerWnd.m_lumbrixWnd.m_bReady, 0);  // the loading hint again
+  Arrive(Frame(), "USB\\VID_0AC8&PID_C497\\3");            // another reopen while waiting
+  ASSERT_TRUE(ui::WaitFor([this] { return Frame().m_reopens == 2; }));
+  EXPECT_EQ(Bar().m_videoParaTip.m_mainCameraReopens, 2);
+  EXPECT_EQ(Bar().m_videoParaTip.m_portraitCameraReopens, 2);
+  EXPECT_EQ(Frame().m_cameraArrived, 0);
+  EXPECT_EQ(Frame().m_partnerArrived, 0);
+
+  // Other device events change nothing.
+  DEV_BROADCAST_DEVICEINTERFACE record;
+  record.dbcc_name = UsbInterfaceName("USB\\VID_0AC8&PID_C498\\1");
+  EXPECT_EQ(Frame().SendMessage(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&record)), 0);
+  EXPECT_EQ(Frame().m_cameraArrived, 0);
+}
+
+TEST_F(MainFrameTest, ThePortraitKeyOpensOnlyAfterTheFirstSeconds) {
+  CVideoParaTip& para = Bar().m_videoParaTip;
+  CHeadWnd& head = Pane().m_centerWnd.m_headWnd;
+  Frame().SendMessage(WM_TOGGLE_PORTRAIT, 0, 0);
+  EXPECT_EQ(para.m_portraitOpens, 0);
+  EXPECT_FALSE(head.IsWindowVisible());
+
+  Pane().m_centerWnd.ShowPortrait(TRUE);
+  ASSERT_TRUE(head.IsWindowVisible());
+  Frame().SendMessage(WM_TOGGLE_PORTRAIT, 0, 0);
+  EXPECT_EQ(para.m_portraitCloses, 1);
+  EXPECT_FALSE(head.IsWindowVisible());
+
+  para.m_createdTick -= CMainFrame::kPortraitQuietMs;
+  Frame().SendMessage(WM_TOGGLE_PORTRAIT, 0, 0);
+  EXPECT_EQ(para.m_portraitOpens, 1);
+  EXPECT_TRUE(head.IsWindowVisible());
+
+  head.m_bStarting = TRUE;  // a camera still starting ignores the key
+  Frame().SendMessage(WM_TOGGLE_PORTRAIT, 0, 0);
+  EXPECT_EQ(para.m_portraitCloses, 1);
+}
+
+TEST_F(MainFrameTest, ConfirmingTheRegionAsksUnlessTheSenderSaysSo) {
+  GetSqliteDb().SetConfig(kCfgQingxiIndex, "4");
+  struct Case {
+    LPARAM lParam;
+    int answer;
+    size_t wantBoxes;
+    bool wantEnded;
+  };
+  const Case kCases[] = {{1, IDNO, 0, true}, {0, IDNO, 1, false}, {2, IDYES, 1, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.lParam);
+    m_host.m_boxes.clear();
+    m_host.m_answer = c.answer;
+    Bar().m_videoParaTip.m_bAdjustingRegion = TRUE;
+    Frame().LayoutPanes(-1);
+    ASSERT_TRUE(Pane().m_sizingSeeker.m_hWnd);
+    Frame().SendMessage(WM_CONFIRM_CUSTOM_REGION, 0, c.lParam);
+    EXPECT_EQ(m_host.m_boxes.size(), c.wantBoxes);
+    if (!m_host.m_boxes.empty()) {
+      EXPECT_EQ(m_host.m_boxes[0].text, m_loader->GetString("str_msg_custom_adjustrgn"));
+    }
+    EXPECT_EQ(!Pane().m_sizingSeeker.m_hWnd, c.wantEnded);
+    EXPECT_EQ(!Bar().m_videoParaTip.m_bAdjustingRegion, c.wantEnded);
+    Pane().ResetRegionFrame();
+  }
+}
+
+TEST_F(MainFrameTest, TheCaptureRectangleFollowsTheStoredIndex) {
+  const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+  CRect centre;
+  Pane().m_centerWnd.GetWindowRect(&centre);
+  const CRect onScreen(std::max<LONG>(centre.left, 0), std::max<LONG>(centre.top, 0),
+                       std::min<LONG>(centre.right, screenW - 1), std::min<LONG>(centre.bottom, screenH - 1));
+  struct Case {
+    const char* name;
+    const char* index;
+    CRect custom;
+    CRect want;
+  };
+  const Case kCases[] = {
+      {"not custom: the centre window", "1", CRect(10, 10, 300, 200), centre},
+      {"a 5 x 5 region: the whole screen", "4", CRect(100, 100, 105, 105), CRect(0, 0, screenW - 1, screenH - 1)},
+      {"an empty region: the centre window", "4", CRect(), onScreen},
+      {"a reversed region: the centre window", "4", CRect(300, 250, 40, 30), onScreen},
+      {"cut to the screen", "4", CRect(-20, -5, screenW + 40, 300), CRect(0, 0, screenW - 1, 300)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GetSqliteDb().SetConfig(kCfgQingxiIndex, c.index);
+    Frame().m_rcCustomCapture = c.custom;
+    CRect got;
+    Frame().GetCaptureRect(&got);
+    EXPECT_EQ(got, c.want);
+  }
+}
+
+TEST_F(MainFrameTest, TheCaptionIsOneBandOfTheSkinsColour) {
+  Frame().MoveWindow(0, 0, 1000, 600);
+  ui::ProcessMessages();
+  const COLORREF caption = Frame().GetCaptionColor();
+  ASSERT_NE(caption, kNoColor);
+  // Beside the icon, and in the empty middle of the band.
+  EXPECT_EQ(ui::ShownPixel(Frame().m_hWnd, 2, 2), caption);
+  EXPECT_EQ(ui::ShownPixel(Frame().m_hWnd, 700, Frame().GetCaptionHeight() - 3), caption);
+  // The icon stands 6 pixels in, vertically centred.
+  const int iconTop = (Frame().GetCaptionHeight() - 16) / 2;
+  bool iconSeen = false;
+  for (int y = iconTop; y < iconTop + 16; ++y) {
+    for (int x = 6; x < 22; ++x) iconSeen = iconSeen || ui::ShownPixel(Frame().m_hWnd, x, y) != caption;
+  }
+  EXPECT_TRUE(iconSeen);
+}
+
+TEST_F(MainFrameTest, PicturesOfEachModeInBothLanguages) {
+  struct Language {
+    int document;
+    const char* name;
+  };
+  const Language kLanguages[] = {{129, "zh"}, {330, "en"}};
+  const SIZE kSizes[] = {{1366, 768}, {1920, 1080}};
+  const auto out = testing_support::TestOutputDir("mainwnd");
+  for (const Language& language : kLanguages) {
+    for (const SIZE& size : kSizes) {
+      Close();
+      Open(language.document, size.cx, size.cy);
+      const std::string suffix =
+          std::string("_") + language.name + "_" + std::to_string(size.cx) + "x" + std::to_string(size.cy) + ".png";
+      Bar().SetWarning(6, m_loader->GetString("str_msg_Computer_too_low"));
+      for (int mode : {kModeCamera, kModeWhiteboard, kModeCourseware}) {
+        Bar().SelectMode(mode);
+        ui::ProcessMessages();
+        EXPECT_TRUE(ui::SaveWindow(Frame().m_hWnd, out / ("main_" + std::to_string(mode) + suffix)));
+      }
+      Bar().SelectMode(kModeCamera);
+      Pane().SetPanelsVisible(FALSE);
+      ui::ProcessMessages();
+      EXPECT_TRUE(ui::SaveWindow(Frame().m_hWnd, out / ("main_fullscreen" + suffix)));
+      Pane().SetPanelsVisible(TRUE);
+    }
+  }
 }

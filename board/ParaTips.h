@@ -1,0 +1,25 @@
+// The pop-up tips that the centre window keeps along the lower edge of the centre area, one
+// per work mode: the document camera's, the whiteboard's (with the page record it works on)
+// and, in the courseware folder, the page-turn tip. Their tool bars come with their views.
+// Thread: the UI thread.
+#pragma once
+
+#include "board/WBContainer.h"
+#include "skin/SolidWnd.h"
+
+// A tip strip: a child of the centre pane with a plain dark background.
+class CParaTipStrip : public CSolidWnd {
+ public:
+  CParaTipStrip() : CSolidWnd(RGB(34, 34, 34)) {}
+  BOOL Create(CWnd* parent, UINT id);
+};
+
+class CWeiKeParaTip : public CParaTipStrip {};
+
+class CBaiBanParaTip : public CParaTipStrip {
+ public:
+  WBPageRecord* m_pageRecord = nullptr;
+  // Items 13 and 14 of the tip's tool bar (camera sync off and on).
+  BOOL m_item13Shown = TRUE;
+  BOOL m_item14Shown = FALSE;
+};

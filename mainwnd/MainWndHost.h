@@ -1,0 +1,64 @@
+// What the main window asks of the application object: the work mode and its history, the
+// live camera picture, the desktop switch and the program's message boxes. The application
+// object implements it and registers itself; tests register a stand-in.
+// Thread: the UI thread.
+#pragma once
+
+#include <string>
+
+#include "platform/base/WinTypes.h"
+
+class CCameraPicture;
+class CMainFrame;
+
+// The application's work modes.
+enum WorkMode : int {
+  kModeNone = -1,
+  kModeCamera = 1,
+  kModeWhiteboard = 2,
+  kModeCourseware = 3,
+  kModeDesktop = 4,
+  kModeEditing = 5,
+};
+
+struct WorkModeState {
+  int workMode = kModeCamera;
+  // The last mode set other than editing and none.
+  int lastContentMode = kModeCamera;
+  // The mode last chosen by a mode button (1..3), to which desktop mode and the editing pages
+  // return.
+  int lastMainWindowMode = kModeCamera;
+  // Cleared while the video list has the editing pages open.
+  BOOL mainViewActive = TRUE;
+  // The switch into desktop mode waits for the frame to go; mode requests are ignored then.
+  bool switchPending = false;
+};
+
+class MainWndHost {
+ public:
+  virtual ~MainWndHost() = default;
+
+  virtual WorkModeState& GetModeState() = 0;
+  // Records the mode and pauses or resumes the pictures that belong to it.
+  virtual void SetWorkMode(int mode, BOOL keepPaused) = 0;
+  // Enters desktop mode while the main frame is the main window, else leaves it.
+  virtual void SwitchDesktopMode() = 0;
+  virtual CCameraPicture& GetCameraPicture() = 0;
+  // Null before the frame is made (and in tests of single windows).
+  virtual CMainFrame* GetMainFrame() = 0;
+  // Brings the recording status window to the top while a recording runs or is paused.
+  virtual void RaiseRecordStateWindow() = 0;
+  // The program's message box with its caption; the pressed button (IDYES, ...).
+  virtual int ShowBox(UINT type, const std::string& text) = 0;
+  // True while one of the program's message boxes is open.
+  virtual bool IsMessageBoxOpen() = 0;
+  virtual std::string GetSkinText(const std::string& key) = 0;
+  // A USB device arrived: the device list is read again and the pen tablet chosen.
+  virtual void OnUsbDeviceArrived() = 0;
+  // The main frame's wait before the desktop dialog is over (see CMainFrame::WaitForDesktopSwitch).
+  virtual void OnDesktopSwitchDue() = 0;
+};
+
+// The registered host; null while none is.
+MainWndHost* GetMainWndHost();
+void SetMainWndHost(MainWndHost* host);

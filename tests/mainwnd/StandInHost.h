@@ -1,0 +1,74 @@
+// A stand-in for the application object behind the main window: the real mode bookkeeping
+// over its own camera picture, with the boxes it would show and the desktop switches it would
+// make written down instead. Registers itself while it lives. Thread: the UI thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "board/CameraPicture.h"
+#include "mainwnd/MainFrame.h"
+#include "mainwnd/MainWndHost.h"
+#include "mainwnd/WorkModes.h"
+#include "skin/ZBSkinLoader.h"
+
+namespace testing_support {
+
+class StandInHost : public MainWndHost {
+ public:
+  StandInHost() {
+    m_camera.SetHasInstance(TRUE);
+    SetMainWndHost(this);
+  }
+  ~StandInHost() override { SetMainWndHost(nullptr); }
+
+  WorkModeState& GetModeState() override { return m_modes; }
+  void SetWorkMode(int mode, BOOL keepPaused) override {
+    m_modeCalls.push_back(mode);
+    ApplyWorkMode(m_modes, m_centre, m_camera, m_paraTip, mode, keepPaused);
+  }
+  void SwitchDesktopMode() override { ++m_desktopSwitches; }
+  CCameraPicture& GetCameraPicture() override { return m_camera; }
+  CMainFrame* GetMainFrame() override { return m_frame; }
+  void RaiseRecordStateWindow() override { ++m_raises; }
+  int ShowBox(UINT type, const std::string& text) override {
+    m_boxes.push_back({type, text});
+    return m_answer;
+  }
+  bool IsMessageBoxOpen() override { return false; }
+  std::string GetSkinText(const std::string& key) override {
+    return m_loader ? m_loader->GetString(key) : "<" + key + ">";
+  }
+  void OnUsbDeviceArrived() override { ++m_usbArrivals; }
+  void OnDesktopSwitchDue() override { ++m_desktopSwitchesDue; }
+
+  // The windows the bookkeeping acts on, once they exist.
+  void Attach(CCenterWnd* centre, CVideoParaTip* paraTip, CMainFrame* frame = nullptr) {
+    m_centre = centre;
+    m_paraTip = paraTip;
+    m_frame = frame;
+  }
+
+  struct Box {
+    UINT type;
+    std::string text;
+  };
+
+  ZBSkinLoader* m_loader = nullptr;  // texts from it when set
+  WorkModeState m_modes;
+  CCameraPicture m_camera{TRUE};
+  std::vector<int> m_modeCalls;
+  std::vector<Box> m_boxes;
+  int m_answer = IDYES;
+  int m_desktopSwitches = 0;
+  int m_desktopSwitchesDue = 0;
+  int m_raises = 0;
+  int m_usbArrivals = 0;
+
+ private:
+  CCenterWnd* m_centre = nullptr;
+  CVideoParaTip* m_paraTip = nullptr;
+  CMainFrame* m_frame = nullptr;
+};
+
+}  // namespace testing_support
