@@ -53,6 +53,7 @@ BOOL CPJListCtrl::Create(CWnd* parent, const RECT& rect, UINT id, BOOL registerD
   m_bkColor = RGB(246, 249, 250);
   m_headerBkColor = RGB(230, 237, 245);
   m_borderColor = RGB(143, 171, 193);
+  EnableToolTips(TRUE);
   return TRUE;
 }
 

@@ -153,6 +153,8 @@ class CPJListCtrl : public CWnd {
 
   // ---- the window's own messages ----
   BOOL PreTranslateMessage(MSG* msg) override;
+  // The cell under the point as a tool: id item * 100 + column + 1; -1 for none.
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFO* info) const override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // The scroll positions and ranges the list lays itself out by.
@@ -166,8 +168,9 @@ class CPJListCtrl : public CWnd {
 
   // ---- state subclasses read and change ----
   int m_toolTipsOn = 1;
+  // The last tip text, twice (the narrow and the wide answer), both UTF-8 here.
   char m_tipText[1024] = {};
-  char16_t m_tipTextWide[1024] = {};
+  char m_tipTextWide[1024] = {};
   int m_columnCounter = 0;
   int m_headerHeight = 32;
   int m_rowHeight = 50;

@@ -11,6 +11,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/KeyboardState.h"
 #include "platform/ui/TextCompare.h"
+#include "platform/ui/ToolTipCtrl.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/dnd/DropFiles.h"
 #include "platform/ui/dnd/GlobalMemory.h"
@@ -125,6 +126,7 @@ LRESULT CPJListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: OnKeyDownHook(flags, LOWORD(lParam), HIWORD(lParam)); return 0;
     case WM_SETCURSOR: return FALSE;
     case WM_DESTROY:
+      EnableToolTips(FALSE);
       DeleteAllItems();
       OnDestroyHook();
       return CWnd::WindowProc(message, wParam, lParam);
@@ -132,12 +134,56 @@ LRESULT CPJListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (static_cast<int>(wParam) >= 0) SetItemStateBits(static_cast<int>(wParam), PJLIST_STATE_SELECTED);
       return 1;
     case WM_PJLIST_FIRSTPAINT: OnFirstPaint(); return 0;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (header && header->code == TTN_NEEDTEXT) {
+        LRESULT result = 0;
+        GetToolTipText(header, &result);
+        return result;
+      }
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
     default: return CWnd::WindowProc(message, wParam, lParam);
   }
 }
 
-BOOL CPJListCtrl::GetToolTipText(NMHDR*, LRESULT* result) {
+INT_PTR CPJListCtrl::OnToolHitTest(CPoint point, TOOLINFO* info) const {
+  // Hit tests lay nothing out, but the icon view's marks the cell under the pointer.
+  auto* self = const_cast<CPJListCtrl*>(this);
+  int item = -2, column = -1;
+  if (m_viewMode != kReportView && m_viewMode != kIconView) return -1;
+  self->HitTest(point.x, point.y, &item, &column);
+  if (column == -1 || item < 0) return -1;
+  const INT_PTR id = static_cast<INT_PTR>(item) * 100 + column + 1;
+  if (info) {
+    info->hwnd = GetSafeHwnd();
+    info->uId = static_cast<UINT_PTR>(id);
+    info->lpszText = LPSTR_TEXTCALLBACK;
+    info->rect = m_listRect;
+  }
+  return id;
+}
+
+BOOL CPJListCtrl::GetToolTipText(NMHDR* header, LRESULT* result) {
+  if (!header || header->idFrom == 0) return TRUE;
   if (result) *result = 0;
+  if (m_viewMode != kReportView && m_viewMode != kIconView) return FALSE;
+  CPoint point;
+  GetCursorPos(&point);
+  ScreenToClient(&point);
+  int item = -2, column = -1;
+  HitTest(point.x, point.y, &item, &column);
+  if (item < 0) return FALSE;
+  std::string text = column >= 0 ? GetCellText(item, column, point) : std::string();
+  if (!m_toolTipsOn) text.clear();
+  if (text.empty()) return FALSE;
+  // Both buffers get the same text, cut on a character boundary to fit with its zero.
+  const std::string_view fitted = platform::Utf8Prefix(text, sizeof m_tipText - 1);
+  std::memset(m_tipText, 0, sizeof m_tipText);
+  std::memset(m_tipTextWide, 0, sizeof m_tipTextWide);
+  std::memcpy(m_tipText, fitted.data(), fitted.size());
+  std::memcpy(m_tipTextWide, fitted.data(), fitted.size());
+  reinterpret_cast<NMTTDISPINFO*>(header)->lpszText = header->code == TTN_NEEDTEXT ? m_tipTextWide : m_tipText;
   return FALSE;
 }
 

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+#include <fstream>
 #include <vector>
 
+#include "platform/base/Utf.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/ToolTipCtrl.h"
+#include "platform/ui/testing/DropSupport.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/support/TestHome.h"
@@ -36,7 +42,25 @@ class Parent : public CWnd {
 class List : public CPJListCtrl {
  public:
   void OnFocusItemChanged() override { ++focusChanges; }
+  void OnFilesDropped(DROPFILES* files, int, int) override {
+    ++drops;
+    // The files follow the header in the block the list hands over.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(files) + files->pFiles;
+    std::u16string path;
+    for (;; bytes += 2) {
+      const char16_t unit = static_cast<char16_t>(bytes[0] | (bytes[1] << 8));
+      if (unit == 0) {
+        if (path.empty()) break;
+        dropped.push_back(platform::Utf16ToUtf8(path));
+        path.clear();
+        continue;
+      }
+      path.push_back(unit);
+    }
+  }
   int focusChanges = 0;
+  int drops = 0;
+  std::vector<std::string> dropped;
 };
 
 class PJListTest : public testing::Test {
@@ -328,6 +352,63 @@ TEST_F(PJListTest, CopySelectAllSortedPositionAndRightPress) {
   CPJListCtrl empty;
   PJLISTCTRL_DATA_ITEM probe;
   EXPECT_EQ(empty.FindSortedPosition(&probe), 0);
+}
+
+TEST_F(PJListTest, DropsKeepOnlyExistingLocalFiles) {
+  List& list = Make({"A"});
+  const std::filesystem::path folder = testing_support::TestOutputDir("skin") / "drop";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path spaced = folder / "a b 课件.mp4";
+  const std::filesystem::path quoted = folder / "x\"y\nz.png";
+  for (const auto& file : {spaced, quoted}) std::ofstream(file) << "x";
+  const auto uri = [](const std::filesystem::path& p) {
+    std::string out = "file://";
+    for (unsigned char c : p.string()) {
+      if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+        out.push_back(static_cast<char>(c));
+      } else {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", c);
+        out += hex;
+      }
+    }
+    return out + "\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::string uris;
+    int drops;
+    std::vector<std::string> want;
+  };
+  const Case kCases[] = {
+      {"mixed", uri(spaced) + "https://example.org/a.mp4\r\n" + uri(folder / "gone.mp4") + uri(quoted), 1,
+       {spaced.string(), quoted.string()}},
+      {"nothing left", "https://example.org/a.mp4\r\n" + uri(folder / "gone.mp4"), 0, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    list.drops = 0;
+    list.dropped.clear();
+    const auto outcome = platform::ui::testing::DropOnWindow(list.GetSafeHwnd(), POINT{50, 50}, {{"text/uri-list", c.uris}});
+    EXPECT_TRUE(outcome.accepted);
+    EXPECT_EQ(list.drops, c.drops);
+    EXPECT_EQ(list.dropped, c.want);
+  }
+}
+
+TEST_F(PJListTest, CellsAreToolsWhoseTipIsTheCellText) {
+  List& list = Make({"first", "second"});
+  Paint();
+  TOOLINFO info;
+  EXPECT_EQ(list.OnToolHitTest(CPoint(180, 33 + 50 + 2 + 10), &info), 1 * 100 + 1 + 1);
+  EXPECT_EQ(info.lpszText, LPSTR_TEXTCALLBACK);
+  EXPECT_EQ(list.OnToolHitTest(CPoint(180, 15), &info), -1) << "the header is no tool";
+  // In icon view the hit test marks the cell under the pointer selected.
+  list.SetViewMode(CPJListCtrl::kIconView);
+  Paint();
+  EXPECT_EQ(list.OnToolHitTest(CPoint(60, 60), &info), 1);
+  ui::ProcessMessages();
+  EXPECT_EQ(Selected(), std::vector<int>{0});
 }
 
 TEST_F(PJListTest, Pictures) {
