@@ -236,6 +236,8 @@ class CPJListCtrl : public CWnd {
   int PageUpTarget(int first);
   int PageDownTarget(int last);
   void FreeItemValues(PJLISTCTRL_DATA_ITEM& item);
+  // Sorts every item, keeps the focused one in view and lays out again.
+  void SortAll(int column, BOOL ascending);
   void Repaint() { Invalidate(FALSE); }
 
  private:

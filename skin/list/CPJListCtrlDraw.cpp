@@ -25,6 +25,17 @@ void Line(CDC* dc, COLORREF color, int x1, int y1, int x2, int y2) {
   dc->SelectObject(old);
 }
 
+// The rectangle in the fill colour inside a 1-px frame.
+void FramedFill(CDC* dc, const CRect& rect, COLORREF frame, COLORREF fill) {
+  CPen pen(PS_SOLID, 1, frame);
+  CBrush brush(fill);
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  dc->Rectangle(&rect);
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
+}
+
 // A memory DC over a fresh bitmap, holding a copy of what `from` shows.
 struct Buffer {
   Buffer(CDC* from, CSize size) {
@@ -81,13 +92,7 @@ BOOL CPJListCtrl::DrawReport(CDC* dc) {
 BOOL CPJListCtrl::DrawReportBackground(CDC* dc) {
   CRect client;
   GetClientRect(&client);
-  CPen pen(PS_SOLID, 1, m_borderColor);
-  CBrush brush(m_bkColor);
-  CPen* oldPen = dc->SelectObject(&pen);
-  CBrush* oldBrush = dc->SelectObject(&brush);
-  dc->Rectangle(&client);
-  dc->SelectObject(oldBrush);
-  dc->SelectObject(oldPen);
+  FramedFill(dc, client, m_borderColor, m_bkColor);
   if (m_headerHeight > 0) {
     dc->FillSolidRect(client.left, client.top, client.Width(), m_headerHeight + 2, m_headerBkColor);
     Line(dc, m_borderColor, client.left, m_headerHeight + 1, client.right, m_headerHeight + 1);
@@ -290,13 +295,7 @@ BOOL CPJListCtrl::DrawIconView(CDC* dc) {
 BOOL CPJListCtrl::DrawIconBackground(CDC* dc) {
   CRect client;
   GetClientRect(&client);
-  CPen pen(PS_SOLID, 1, m_borderColor);
-  CBrush brush(m_bkColor);
-  CPen* oldPen = dc->SelectObject(&pen);
-  CBrush* oldBrush = dc->SelectObject(&brush);
-  dc->Rectangle(&client);
-  dc->SelectObject(oldBrush);
-  dc->SelectObject(oldPen);
+  FramedFill(dc, client, m_borderColor, m_bkColor);
   return TRUE;
 }
 

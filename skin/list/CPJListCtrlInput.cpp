@@ -438,25 +438,19 @@ void CPJListCtrl::QuickSortItems(int first, int last, int column, BOOL ascending
 }
 
 void CPJListCtrl::SortByColumn(int column) {
-  ++m_layoutSuspended;
   m_sortAscending = column != m_sortColumn ? TRUE : !m_sortAscending;
-  QuickSortItems(0, static_cast<int>(m_items.size()) - 1, column, m_sortAscending);
+  SortAll(column, m_sortAscending);
   m_sortColumn = column;
-  m_selectionDirty = TRUE;
-  for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
-    if (m_items[i].state & PJLIST_STATE_FOCUSED) {
-      EnsureItemVisible(i);
-      break;
-    }
-  }
-  --m_layoutSuspended;
-  RefreshLayout();
-  if (GetSafeHwnd()) Repaint();
 }
 
 void CPJListCtrl::Resort() {
+  // With no sort column yet the items go by column 0, ascending.
+  SortAll(std::max(m_sortColumn, 0), m_sortColumn < 0 ? TRUE : m_sortAscending);
+}
+
+void CPJListCtrl::SortAll(int column, BOOL ascending) {
   ++m_layoutSuspended;
-  QuickSortItems(0, static_cast<int>(m_items.size()) - 1, std::max(m_sortColumn, 0), m_sortColumn < 0 ? TRUE : m_sortAscending);
+  QuickSortItems(0, static_cast<int>(m_items.size()) - 1, column, ascending);
   m_selectionDirty = TRUE;
   for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
     if (m_items[i].state & PJLIST_STATE_FOCUSED) {
