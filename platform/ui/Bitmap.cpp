@@ -9,10 +9,11 @@ using namespace platform::ui::detail;
 
 namespace {
 
-HBITMAP AddBitmap(QImage image, bool dibSection) {
+HBITMAP AddBitmap(QImage image, bool dibSection, bool monochrome = false) {
   auto bitmap = std::make_shared<BitmapObject>();
   bitmap->image = std::move(image);
   bitmap->dibSection = dibSection;
+  bitmap->monochrome = monochrome;
   return static_cast<HBITMAP>(GdiTable::Instance().Add(std::move(bitmap)));
 }
 
@@ -42,8 +43,32 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
   return AddBitmap(std::move(image), false);
 }
 
-HBITMAP CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, const void* bits) {
-  if (bitsPerPixel != 32 || width < 0 || height < 0) return nullptr;
+// Rows of 1-bit pixels, the first pixel in the top bit, each row padded to 16 bits.
+HBITMAP CreateMonochromeBitmap(int width, int height, const void* bits) {
+  QImage image;
+  if (width > 0 && height > 0) {
+    image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return nullptr;
+    image.fill(0xFF000000u);
+    if (bits) {
+      const auto* source = static_cast<const uchar*>(bits);
+      const int stride = (width + 15) / 16 * 2;
+      for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const uchar* in = source + y * stride;
+        for (int x = 0; x < width; ++x) {
+          if (in[x / 8] & (0x80 >> (x % 8))) row[x] = 0xFFFFFFFFu;
+        }
+      }
+    }
+  }
+  return AddBitmap(std::move(image), false, true);
+}
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
+  if (width < 0 || height < 0) return nullptr;
+  if (planes == 1 && bitsPerPixel == 1) return CreateMonochromeBitmap(width, height, bits);
+  if (bitsPerPixel != 32) return nullptr;
   QImage image;
   if (width > 0 && height > 0) {
     image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);

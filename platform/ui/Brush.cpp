@@ -42,6 +42,7 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
   auto brush = std::make_shared<BrushObject>();
   brush->style = BS_PATTERN;
   brush->pattern = source->image.copy();
+  brush->monochrome = source->monochrome;
   return static_cast<HBRUSH>(GdiTable::Instance().Add(std::move(brush)));
 }
 

@@ -1,5 +1,6 @@
 // The clipboard over QClipboard, and the registry of format names.
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/impl/ClipboardMime.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -74,14 +75,7 @@ class FormatNames {
 const QString kTextMime = QStringLiteral("text/plain");
 const QString kFilesMime = QStringLiteral("text/uri-list");
 
-// The private MIME type of a registered format: its folded name with everything outside
-// [a-z0-9._-] percent-encoded, so any name makes a valid type.
-QString MimeOfRegistered(UINT format) {
-  std::string folded;
-  if (!FormatNames::Instance().Lookup(format, nullptr, &folded)) return QString();
-  const QByteArray encoded = QByteArray::fromStdString(folded).toPercentEncoding("._-");
-  return QStringLiteral("application/x-velmar-format.") + QString::fromLatin1(encoded).toLower();
-}
+QString MimeOfRegistered(UINT format) { return platform::ui::detail::MimeOfRegisteredFormat(format); }
 
 // The open clipboard of this process. UI thread only.
 struct OpenState {
@@ -128,6 +122,19 @@ QMimeData* Pending() {
 bool IsText(UINT format) { return format == CF_UNICODETEXT || format == CF_TEXT; }
 
 }  // namespace
+
+namespace platform::ui::detail {
+
+// Everything outside [a-z0-9._-] of the folded name is percent-encoded, so any name makes a
+// valid type.
+QString MimeOfRegisteredFormat(UINT format) {
+  std::string folded;
+  if (!FormatNames::Instance().Lookup(format, nullptr, &folded)) return QString();
+  const QByteArray encoded = QByteArray::fromStdString(folded).toPercentEncoding("._-");
+  return QStringLiteral("application/x-velmar-format.") + QString::fromLatin1(encoded).toLower();
+}
+
+}  // namespace platform::ui::detail
 
 UINT RegisterClipboardFormat(const char* name) {
   if (!name || !*name) return 0;

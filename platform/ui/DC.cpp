@@ -24,6 +24,20 @@ QImage* DcObject::Target() const {
   return state && !state->surface.isNull() ? &state->surface : nullptr;
 }
 
+void DcObject::Touch(const QRect& targetRect) {
+  dirty |= targetRect;
+  if (dcKind != DcKind::Memory || !bitmap || !bitmap->monochrome) return;
+  // Everything drawn here (icons, text, shapes) keeps only what stayed white as 1, as a
+  // colour picture put onto a monochrome bitmap against a white background does.
+  const QRect area = targetRect.intersected(bitmap->image.rect());
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(bitmap->image.scanLine(y));
+    for (int x = area.left(); x <= area.right(); ++x) {
+      row[x] = (row[x] & 0x00FFFFFFu) == 0x00FFFFFFu ? 0xFFFFFFFFu : 0xFF000000u;
+    }
+  }
+}
+
 QRegion DcObject::Clip() const {
   QRegion clip = baseClip;
   if (attrs.userClip) clip &= attrs.userClip->translated(base);

@@ -139,6 +139,11 @@ class CDC {
   // The layer's look of a control part: DFC_BUTTON with DFCS_BUTTONPUSH, DFCS_BUTTONCHECK or
   // DFCS_BUTTONRADIO, in the state DFCS_PUSHED, DFCS_CHECKED, DFCS_HOT, DFCS_INACTIVE.
   BOOL DrawFrameControl(LPRECT rect, UINT type, UINT state);
+  // Lines of the system 3D colours along the chosen sides (BF_*) of the rectangle: the outer
+  // border (BDR_*OUTER) on its edge, the inner one a pixel inside. The bottom and right
+  // lines win the corners they share with the top and left ones. BF_MIDDLE fills the inside
+  // with the face colour; BF_ADJUST shrinks the rectangle by what was drawn.
+  BOOL DrawEdge(LPRECT rect, UINT edge, UINT flags);
   BOOL FillRgn(CRgn* region, CBrush* brush);
   BOOL FrameRgn(CRgn* region, CBrush* brush, int width, int height);
   BOOL InvertRgn(CRgn* region);
@@ -206,5 +211,6 @@ class CWindowDC : public CDC {
 
 HDC CreateCompatibleDC(HDC dc);
 BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state);
+BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags);
 BOOL DeleteDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);

@@ -11,9 +11,47 @@ namespace raster = platform::ui::detail::raster;
 
 namespace {
 
+struct Source {
+  std::shared_ptr<DcObject> dc;
+  const QImage* image = nullptr;
+  QPoint offset;
+};
+
+bool IsMonochrome(const DcObject* dc) {
+  return dc && dc->dcKind == DcKind::Memory && dc->bitmap && dc->bitmap->monochrome;
+}
+
+// How source pixels read when the source and the destination differ in colour depth: a
+// monochrome source's 1 and 0 become the destination's background and text colours; a
+// colour source read into a monochrome destination gives 1 where it has the source's
+// background colour.
+struct SourceColours {
+  enum class Kind { AsIs, MonoToColour, ColourToMono } kind = Kind::AsIs;
+  QRgb one = 0, zero = 0, key = 0;
+  SourceColours(const DcObject* src, const DcObject* dst) {
+    if (!src || !dst) return;
+    if (IsMonochrome(src) && !IsMonochrome(dst)) {
+      kind = Kind::MonoToColour;
+      one = OpaqueRgb(dst->attrs.bkColor);
+      zero = OpaqueRgb(dst->attrs.textColor);
+    } else if (!IsMonochrome(src) && IsMonochrome(dst)) {
+      kind = Kind::ColourToMono;
+      key = OpaqueRgb(src->attrs.bkColor) & 0x00FFFFFFu;
+    }
+  }
+  QRgb operator()(QRgb p) const {
+    switch (kind) {
+      case Kind::MonoToColour: return (p & 0x00FFFFFFu) ? one : zero;
+      case Kind::ColourToMono: return (p & 0x00FFFFFFu) == key ? 0xFFFFFFFFu : 0xFF000000u;
+      default: return p;
+    }
+  }
+};
+
 // Copies source pixels (srcOrigin is the pixel for dst's top-left) through the raster
 // operation; pixels outside the source are left alone.
-void BlitImage(Drawing& d, const QRect& dst, const QImage& source, QPoint srcOrigin, unsigned code) {
+void BlitImage(Drawing& d, const QRect& dst, const QImage& source, QPoint srcOrigin, unsigned code,
+               const SourceColours& colours = SourceColours(nullptr, nullptr)) {
   const QRect valid = QRect(srcOrigin, dst.size()).intersected(source.rect());
   const QRect area = valid.translated(dst.topLeft() - srcOrigin).intersected(d.target->rect());
   if (area.isEmpty()) return;
@@ -24,24 +62,18 @@ void BlitImage(Drawing& d, const QRect& dst, const QImage& source, QPoint srcOri
     for (int y = r.top(); y <= r.bottom(); ++y) {
       auto* out = reinterpret_cast<QRgb*>(d.target->scanLine(y));
       const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y + shift.y())) + shift.x();
-      if (code == 0xCC) {
+      if (code == 0xCC && colours.kind == SourceColours::Kind::AsIs) {
         std::memcpy(out + r.left(), in + r.left(), static_cast<std::size_t>(r.width()) * sizeof(QRgb));
         continue;
       }
       for (int x = r.left(); x <= r.right(); ++x) {
         const QRgb p = usesPattern && !pattern.IsNull() ? pattern.At(x, y) : 0;
-        out[x] = raster::Rop3(code, p, in[x], out[x]);
+        out[x] = raster::Rop3(code, p, colours(in[x]), out[x]);
       }
     }
   });
   d.Touch(area);
 }
-
-struct Source {
-  std::shared_ptr<DcObject> dc;
-  const QImage* image = nullptr;
-  QPoint offset;
-};
 
 Source SourceOf(CDC* src) {
   Source s;
@@ -104,7 +136,7 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* src, int srcX, int sr
     BlitImage(d, dst.translated(from.topLeft() - srcOrigin), copy, QPoint(0, 0), code);
     return TRUE;
   }
-  BlitImage(d, dst, *s.image, srcOrigin, code);
+  BlitImage(d, dst, *s.image, srcOrigin, code, SourceColours(s.dc.get(), d.dc.get()));
   return TRUE;
 }
 
@@ -123,7 +155,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int srcX, in
   const QRect from = Normalized(srcX, srcY, srcWidth, srcHeight).translated(s.offset);
   const QImage scaled = ScaledPart(*s.image, from, (width < 0) != (srcWidth < 0), (height < 0) != (srcHeight < 0),
                                    dst.size(), d.dc->attrs.stretchMode == HALFTONE);
-  BlitImage(d, dst, scaled, QPoint(0, 0), code);
+  BlitImage(d, dst, scaled, QPoint(0, 0), code, SourceColours(s.dc.get(), d.dc.get()));
   return TRUE;
 }
 

@@ -176,8 +176,10 @@ int GetObject(HGDIOBJ handle, int size, void* out) {
       BITMAP bm;
       bm.bmWidth = bitmap->image.width();
       bm.bmHeight = bitmap->image.height();
-      bm.bmWidthBytes = static_cast<LONG>(bitmap->image.bytesPerLine());
-      bm.bmBitsPixel = 32;
+      // Monochrome rows are padded to 16 bits.
+      bm.bmWidthBytes = bitmap->monochrome ? (bitmap->image.width() + 15) / 16 * 2
+                                           : static_cast<LONG>(bitmap->image.bytesPerLine());
+      bm.bmBitsPixel = bitmap->monochrome ? 1 : 32;
       bm.bmBits = bitmap->dibSection ? bitmap->image.bits() : nullptr;
       return copy(bm);
     }

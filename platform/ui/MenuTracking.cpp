@@ -227,8 +227,13 @@ class PopupMenu : public QMenu {
 // Shows what the owner draws for one owner-drawn item; the mouse goes on to the menu.
 class OwnerDrawItem : public QWidget {
  public:
-  OwnerDrawItem(PopupMenu* menu, QAction* action, QSize size) : QWidget(menu), m_menu(menu), m_action(action) {
-    setFixedSize(size);
+  OwnerDrawItem(PopupMenu* menu, QAction* action, QSize size)
+      : QWidget(menu), m_menu(menu), m_action(action), m_size(size) {
+    // Every item of a menu is as wide as its widest one, as on Windows, where the owner
+    // draws into the whole row.
+    setMinimumSize(size);
+    setMaximumHeight(size.height());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Plain moves reach a widget only when it tracks the mouse; this one lets them go on
     // to the menu, which highlights the item under the mouse.
@@ -237,10 +242,12 @@ class OwnerDrawItem : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override { m_menu->PaintOwnerDraw(this, m_action); }
+  QSize sizeHint() const override { return m_size; }
 
  private:
   PopupMenu* m_menu;
   QAction* m_action;
+  QSize m_size;
 };
 
 QAction* PopupMenu::MakeOwnerDrawAction(const MenuItem& item) {

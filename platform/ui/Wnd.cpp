@@ -8,6 +8,7 @@
 #include "platform/ui/UiRuntime.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/impl/Dispatch.h"
+#include "platform/ui/impl/WndToolTips.h"
 #include "platform/ui/impl/MenuTracking.h"
 #include "platform/ui/impl/WindowRegistry.h"
 #include "platform/ui/impl/WndInternals.h"
@@ -99,7 +100,10 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return ::PostMessage(m_hWnd, message, wParam, lParam);
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG* msg) {
+  platform::ui::detail::FilterToolTipMessage(this, msg);
+  return FALSE;
+}
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;

@@ -22,6 +22,8 @@ namespace platform::ui::detail {
 struct WndState;
 }
 
+struct TOOLINFO;
+
 class CWnd {
  public:
   CWnd();
@@ -62,6 +64,11 @@ class CWnd {
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   virtual BOOL PreTranslateMessage(MSG* msg);
+  // Tips for parts of the window: on each mouse move the window's OnToolHitTest names the
+  // tool under the pointer (its id, rectangle and text, LPSTR_TEXTCALLBACK to be asked with
+  // TTN_NEEDTEXT when the tip shows); -1 means none. The tip goes with the window.
+  BOOL EnableToolTips(BOOL enable = TRUE);
+  virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* info) const;
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   // Cracks the message and calls its handler; FALSE when no handler exists for it.
   virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);

@@ -61,7 +61,8 @@ struct DcObject : GdiObject {
   QRect ToTarget(const QRect& r) const { return r.translated(Offset()); }
   // The pixels of the target this DC may draw now (base clip and clip region).
   QRegion Clip() const;
-  void Touch(const QRect& targetRect) { dirty |= targetRect; }
+  // Marks pixels as drawn; in a monochrome bitmap they are brought back to black and white.
+  void Touch(const QRect& targetRect);
   // Shows what was drawn into a window DC (and recomputes a layered window's shape).
   void Flush();
 };

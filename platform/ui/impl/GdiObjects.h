@@ -50,6 +50,8 @@ struct BrushObject : GdiObject {
   COLORREF color = 0;
   int hatch = 0;
   QImage pattern;  // BS_PATTERN: the tile, ARGB32 premultiplied
+  // A tile made from a monochrome bitmap takes its colours from the DC it draws in.
+  bool monochrome = false;
 };
 
 // A logical font resolved to an installed one, with the line metrics text layout uses.
@@ -79,6 +81,8 @@ struct BitmapObject : GdiObject {
   BitmapObject() : GdiObject(GdiKind::Bitmap) {}
   QImage image;  // ARGB32 premultiplied; its bits are the DIB section's bits
   bool dibSection = false;
+  // One bit per pixel: the image holds only opaque black (0) and white (1).
+  bool monochrome = false;
 };
 
 struct RegionObject : GdiObject {

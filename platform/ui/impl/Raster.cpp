@@ -139,6 +139,11 @@ Pattern::Pattern(const BrushObject* brush, const DcObject& dc) {
       if (brush->pattern.isNull()) return;
       m_kind = Kind::Image;
       m_image = &brush->pattern;
+      // Windows paints a monochrome tile's 0 bits in the text colour and its 1 bits in the
+      // background colour of the DC.
+      m_monochrome = brush->monochrome;
+      m_color = OpaqueRgb(dc.attrs.textColor);
+      m_background = OpaqueRgb(dc.attrs.bkColor);
       break;
     default: break;
   }
@@ -164,7 +169,9 @@ QRgb Pattern::At(int x, int y) const {
     case Kind::Image: {
       const int px = FloorMod(x - m_origin.x(), m_image->width());
       const int py = FloorMod(y - m_origin.y(), m_image->height());
-      return kOpaque | (reinterpret_cast<const QRgb*>(m_image->constScanLine(py))[px] & kRgb);
+      const QRgb pixel = reinterpret_cast<const QRgb*>(m_image->constScanLine(py))[px] & kRgb;
+      if (m_monochrome) return pixel ? m_background : m_color;
+      return kOpaque | pixel;
     }
     default: return m_color;
   }

@@ -42,6 +42,7 @@ class Pattern {
   bool m_transparentBackground = false;
   int m_hatch = 0;
   const QImage* m_image = nullptr;
+  bool m_monochrome = false;  // m_image's white is m_background, its black m_color
   QPoint m_origin;
 };
 
