@@ -79,6 +79,11 @@ class ClassRegistry {
       wc.lpfnWndProc = &platform::ui::detail::StaticWindowProc;
       wc.lpszClassName = "Static";
       Add(wc);
+      wc.lpfnWndProc = &platform::ui::detail::EditWindowProc;
+      wc.hCursor = LoadCursor(nullptr, IDC_IBEAM);
+      wc.lpszClassName = "Edit";
+      Add(wc);
+      wc.hCursor = arrow;
       wc.lpfnWndProc = nullptr;
       wc.style = CS_DBLCLKS | CS_SAVEBITS;
       wc.hbrBackground = SysColorIndex(COLOR_BTNFACE);

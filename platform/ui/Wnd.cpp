@@ -1,4 +1,5 @@
 // CWnd: creation, destruction and the message path.
+#include "platform/ui/Caret.h"
 #include "platform/ui/Wnd.h"
 
 #include <QWidget>
@@ -337,6 +338,16 @@ void CWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT item) {
     }
   }
   Default();
+}
+
+void CWnd::CreateSolidCaret(int width, int height) { ::CreateCaret(m_hWnd, nullptr, width, height); }
+void CWnd::ShowCaret() { ::ShowCaret(m_hWnd); }
+void CWnd::HideCaret() { ::HideCaret(m_hWnd); }
+void CWnd::SetCaretPos(POINT point) { ::SetCaretPos(point.x, point.y); }
+CPoint CWnd::GetCaretPos() {
+  POINT point{0, 0};
+  ::GetCaretPos(&point);
+  return CPoint(point);
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM, LRESULT* result) {

@@ -186,6 +186,12 @@ class CWnd {
   static CWnd* GetFocus();
   UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr);
   BOOL KillTimer(UINT_PTR id);
+  // The caret (Caret.h) for this window.
+  void CreateSolidCaret(int width, int height);
+  void ShowCaret();
+  void HideCaret();
+  static void SetCaretPos(POINT point);
+  static CPoint GetCaretPos();
 
  protected:
   // ---- handlers; each one not overridden runs the default processing ----
