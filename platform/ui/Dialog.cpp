@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/UiRuntime.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/impl/DialogNavigation.h"
