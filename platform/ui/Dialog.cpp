@@ -85,6 +85,8 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& dialogTemplate, CWnd* par
   }
   const HWND self = m_hWnd;
   m_font.DeleteObject();
+  m_fontFace = dialogTemplate.fontFace;
+  m_fontSize = dialogTemplate.fontSize;
   if (!dialogTemplate.fontFace.empty()) {
     m_font.CreateFont(-dialogTemplate.fontSize, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, dialogTemplate.fontFace.c_str());

@@ -1,5 +1,7 @@
 #include "platform/ui/WindowClass.h"
 
+#include "platform/ui/controls/ProgressCtrl.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -78,6 +80,9 @@ class ClassRegistry {
       wc.style = CS_DBLCLKS | CS_PARENTDC;
       wc.lpfnWndProc = &platform::ui::detail::StaticWindowProc;
       wc.lpszClassName = "Static";
+      Add(wc);
+      wc.lpfnWndProc = &platform::ui::detail::ProgressWindowProc;
+      wc.lpszClassName = "msctls_progress32";
       Add(wc);
       wc.lpfnWndProc = &platform::ui::detail::EditWindowProc;
       wc.hCursor = LoadCursor(nullptr, IDC_IBEAM);

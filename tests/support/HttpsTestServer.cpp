@@ -13,11 +13,19 @@ HttpsTestServer::HttpsTestServer() : m_folder(MakeTempDir("https")) {
   Result<platform::sys::ChildProcess> child = platform::sys::ChildProcess::Start({"python3", script, m_folder.string()}, options);
   if (!child) return;
   m_child.emplace(std::move(*child));
+  // The port comes on a line of its own; warnings of the interpreter may come before it.
   std::string out;
-  while (out.find('\n') == std::string::npos) {
+  for (;;) {
+    std::size_t from = 0;
+    for (std::size_t end; (end = out.find('\n', from)) != std::string::npos; from = end + 1) {
+      const std::string line = out.substr(from, end - from);
+      if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+        m_port = std::atoi(line.c_str());
+        return;
+      }
+    }
     if (m_child->ReadOutput(out, 20000) != platform::sys::ChildProcess::ReadStatus::Data) return;
   }
-  m_port = std::atoi(out.c_str());
 }
 
 HttpsTestServer::~HttpsTestServer() {
