@@ -45,6 +45,7 @@ SIZE DialogBaseUnits(const std::string& fontFace, int fontSize);
 // The rectangle given in dialog units of the font, in pixels.
 RECT MapDialogUnits(const RECT& units, SIZE baseUnits);
 
-// A template written in dialog units (as resource scripts are) with every rectangle, the
-// window's too, turned into pixels of the template's font.
+// A template written in dialog units (as resource scripts are) with every rectangle turned
+// into pixels of the template's font; the window's rectangle gives its client area and grows
+// by the frame of its style.
 DialogTemplate MapDialogTemplate(DialogTemplate dialogTemplate);

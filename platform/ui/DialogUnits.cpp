@@ -2,6 +2,7 @@
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/impl/WndInternals.h"
 
 SIZE DialogBaseUnits(const std::string& fontFace, int fontSize) {
   CDC dc;
@@ -30,7 +31,14 @@ RECT MapDialogUnits(const RECT& units, SIZE base) {
 
 DialogTemplate MapDialogTemplate(DialogTemplate dialogTemplate) {
   const SIZE base = DialogBaseUnits(dialogTemplate.fontFace, dialogTemplate.fontSize);
-  dialogTemplate.rect = MapDialogUnits(dialogTemplate.rect, base);
+  // The units give the client area, as a resource dialog's do; the window adds its frame.
+  RECT window = MapDialogUnits(dialogTemplate.rect, base);
+  DWORD exStyle = dialogTemplate.exStyle;
+  if (dialogTemplate.style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
+  const QMargins frame = platform::ui::detail::SystemFrameInsets(dialogTemplate.style, exStyle, false);
+  window.right += frame.left() + frame.right();
+  window.bottom += frame.top() + frame.bottom();
+  dialogTemplate.rect = window;
   for (DialogItemTemplate& item : dialogTemplate.items) item.rect = MapDialogUnits(item.rect, base);
   return dialogTemplate;
 }
