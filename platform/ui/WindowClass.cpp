@@ -1,7 +1,5 @@
 #include "platform/ui/WindowClass.h"
 
-#include "platform/ui/controls/ProgressCtrl.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>

@@ -6,6 +6,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/impl/ControlSupport.h"
+#include "platform/ui/impl/SystemClasses.h"
 #include "platform/ui/impl/WndState.h"
 
 BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {

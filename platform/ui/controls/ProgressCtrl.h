@@ -30,7 +30,3 @@ class CProgressCtrl : public CWnd {
   int SetStep(int step);
   int StepIt();
 };
-
-namespace platform::ui::detail {
-LRESULT ProgressWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-}
