@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/UiRuntime.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/impl/DialogNavigation.h"
@@ -85,6 +85,8 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& dialogTemplate, CWnd* par
   }
   const HWND self = m_hWnd;
   m_font.DeleteObject();
+  m_fontFace = dialogTemplate.fontFace;
+  m_fontSize = dialogTemplate.fontSize;
   if (!dialogTemplate.fontFace.empty()) {
     m_font.CreateFont(-dialogTemplate.fontSize, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, dialogTemplate.fontFace.c_str());

@@ -47,6 +47,9 @@ class CDialog : public CWnd {
   virtual void OnOK();
   virtual void OnCancel();
 
+  // A rectangle in dialog units of this dialog's font, in pixels.
+  BOOL MapDialogRect(RECT* rect) const;
+
   // Moves the focus as Tab, Shift+Tab or a click would.
   void NextDlgCtrl() const;
   void PrevDlgCtrl() const;
@@ -76,6 +79,8 @@ class CDialog : public CWnd {
   CWnd* m_parent = nullptr;
   const DialogTemplate* m_indirect = nullptr;
   CFont m_font;
+  std::string m_fontFace;  // of the template, for the dialog units
+  int m_fontSize = 0;
   std::vector<std::unique_ptr<CWnd>> m_items;  // the template's controls
   UINT m_defId = 0;
   HWND m_savedFocus = nullptr;  // the control that had the focus when the dialog lost it

@@ -36,3 +36,16 @@ struct DialogTemplate {
 void RegisterDialogTemplate(UINT templateId, DialogTemplate dialogTemplate);
 // The template of a number, or null.
 const DialogTemplate* FindDialogTemplate(UINT templateId);
+
+// The dialog base units of a font (its face and pixel size; no face: the layer's default
+// font): the average width of the letters A-Z and a-z, and the font's height. A dialog unit
+// is a quarter of the first across and an eighth of the second down.
+SIZE DialogBaseUnits(const std::string& fontFace, int fontSize);
+
+// The rectangle given in dialog units of the font, in pixels.
+RECT MapDialogUnits(const RECT& units, SIZE baseUnits);
+
+// A template written in dialog units (as resource scripts are) with every rectangle turned
+// into pixels of the template's font; the window's rectangle gives its client area and grows
+// by the frame of its style.
+DialogTemplate MapDialogTemplate(DialogTemplate dialogTemplate);

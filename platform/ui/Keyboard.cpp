@@ -8,6 +8,7 @@
 
 #include "platform/ui/KeyboardState.h"
 #include "platform/ui/VirtualKeys.h"
+#include "platform/ui/impl/CaretState.h"
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/InputState.h"
 #include "platform/ui/impl/WndInternals.h"
@@ -176,6 +177,18 @@ void SyncModifierKeys(Qt::KeyboardModifiers modifiers) {
   SetKeyDown(VK_MENU, modifiers & Qt::AltModifier);
 }
 
+namespace {
+
+// Each character goes as one message, a character beyond U+FFFF whole (not as two halves).
+void DeliverCharacters(HWND target, const QString& text, UINT message, LPARAM lParam) {
+  for (char32_t c : text.toUcs4()) {
+    if (!StateOf(target)) return;
+    DeliverInput(target, message, static_cast<WPARAM>(c), lParam);
+  }
+}
+
+}  // namespace
+
 void WidgetKey(HWND hwnd, QKeyEvent* event) {
   const bool down = event->type() == QEvent::KeyPress;
   // The window system repeats a held key as release-press pairs; Windows sends only
@@ -209,22 +222,21 @@ void WidgetKey(HWND hwnd, QKeyEvent* event) {
     DeliverInput(target, message, static_cast<WPARAM>(vk), lParam);
   }
   if (!down || vk == VK_DELETE) return;
-  const QString text = event->text();
-  for (QChar unit : text) {
-    if (!StateOf(target)) return;
-    DeliverInput(target, system ? WM_SYSCHAR : WM_CHAR, unit.unicode(), lParam);
-  }
+  DeliverCharacters(target, event->text(), system ? WM_SYSCHAR : WM_CHAR, lParam);
 }
 
 void WidgetInputMethod(HWND hwnd, QInputMethodEvent* event) {
   HWND target = FocusWindow();
   if (!target) target = hwnd;
   if (!AcceptsInput(target)) return;
-  // Committed text (Chinese typed through an input method) arrives as characters.
-  for (QChar unit : event->commitString()) {
-    if (!StateOf(target)) return;
-    DeliverInput(target, WM_CHAR, unit.unicode(), 1);
+  // The composition shows at the caret until it is committed; committed text (Chinese
+  // typed through an input method) arrives as characters.
+  int cursor = event->preeditString().size();
+  for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+    if (attribute.type == QInputMethodEvent::Cursor) cursor = attribute.start;
   }
+  SetPreedit(target, event->preeditString(), cursor);
+  DeliverCharacters(target, event->commitString(), WM_CHAR, 1);
   event->accept();
 }
 
@@ -232,9 +244,13 @@ QVariant WidgetInputMethodQuery(HWND hwnd, Qt::InputMethodQuery query) {
   const WndState* state = StateOf(hwnd);
   switch (query) {
     case Qt::ImEnabled: return true;
-    case Qt::ImCursorRectangle:
-      // The candidate window opens at the bottom left of the client area.
+    case Qt::ImCursorRectangle: {
+      // The candidate window opens under the caret, or at the bottom left of the client area
+      // of a window without one.
+      const QRect caret = CaretRectInWindow(hwnd);
+      if (!caret.isEmpty()) return caret;
       return state ? QRect(state->client.left(), state->client.bottom() - 16, 1, 16) : QRect();
+    }
     case Qt::ImHints: return static_cast<int>(Qt::ImhNone);
     default: return QVariant();
   }

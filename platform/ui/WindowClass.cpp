@@ -75,6 +75,18 @@ class ClassRegistry {
       wc.lpfnWndProc = &platform::ui::detail::ButtonWindowProc;
       wc.lpszClassName = "Button";
       Add(wc);
+      wc.style = CS_DBLCLKS | CS_PARENTDC;
+      wc.lpfnWndProc = &platform::ui::detail::StaticWindowProc;
+      wc.lpszClassName = "Static";
+      Add(wc);
+      wc.lpfnWndProc = &platform::ui::detail::ProgressWindowProc;
+      wc.lpszClassName = "msctls_progress32";
+      Add(wc);
+      wc.lpfnWndProc = &platform::ui::detail::EditWindowProc;
+      wc.hCursor = LoadCursor(nullptr, IDC_IBEAM);
+      wc.lpszClassName = "Edit";
+      Add(wc);
+      wc.hCursor = arrow;
       wc.lpfnWndProc = nullptr;
       wc.style = CS_DBLCLKS | CS_SAVEBITS;
       wc.hbrBackground = SysColorIndex(COLOR_BTNFACE);

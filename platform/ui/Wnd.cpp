@@ -1,4 +1,5 @@
 // CWnd: creation, destruction and the message path.
+#include "platform/ui/Caret.h"
 #include "platform/ui/Wnd.h"
 
 #include <QWidget>
@@ -227,6 +228,17 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
       OnMeasureItem(static_cast<int>(wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
       *result = TRUE;
       return TRUE;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      *result = reinterpret_cast<LRESULT>(OnCtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)),
+                                                     FromHandle(reinterpret_cast<HWND>(lParam)),
+                                                     message - WM_CTLCOLORMSGBOX));
+      return TRUE;
     case WM_CONTEXTMENU: OnContextMenu(FromHandle(reinterpret_cast<HWND>(wParam)), point); return TRUE;
     case WM_ENTERMENULOOP: OnEnterMenuLoop(static_cast<BOOL>(wParam)); return TRUE;
     case WM_EXITMENULOOP: OnExitMenuLoop(static_cast<BOOL>(wParam)); return TRUE;
@@ -332,7 +344,39 @@ void CWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT item) {
   Default();
 }
 
-BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+void CWnd::CreateSolidCaret(int width, int height) { ::CreateCaret(m_hWnd, nullptr, width, height); }
+void CWnd::ShowCaret() { ::ShowCaret(m_hWnd); }
+void CWnd::HideCaret() { ::HideCaret(m_hWnd); }
+void CWnd::SetCaretPos(POINT point) { ::SetCaretPos(point.x, point.y); }
+CPoint CWnd::GetCaretPos() {
+  POINT point{0, 0};
+  ::GetCaretPos(&point);
+  return CPoint(point);
+}
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM, LRESULT* result) {
+  if (message < WM_CTLCOLORMSGBOX || message > WM_CTLCOLORSTATIC) return FALSE;
+  HBRUSH brush = CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)), message - WM_CTLCOLORMSGBOX);
+  if (!brush) return FALSE;
+  if (result) *result = reinterpret_cast<LRESULT>(brush);
+  return TRUE;
+}
+
+HBRUSH CWnd::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
+  // The control itself may answer (a reflected message) when its parent does not.
+  if (wnd && wnd != this && dc) {
+    LRESULT result = 0;
+    const UINT message = WM_CTLCOLORMSGBOX + ctlColor;
+    if (wnd->OnChildNotify(message, reinterpret_cast<WPARAM>(dc->GetSafeHdc()), reinterpret_cast<LPARAM>(wnd->m_hWnd),
+                           &result) &&
+        result) {
+      return reinterpret_cast<HBRUSH>(result);
+    }
+  }
+  return reinterpret_cast<HBRUSH>(Default());
+}
+
+HBRUSH CWnd::CtlColor(CDC*, UINT) { return nullptr; }
 
 void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
 void CWnd::OnEnterMenuLoop(BOOL) { Default(); }

@@ -193,6 +193,12 @@ class CWnd {
   static CWnd* GetFocus();
   UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr);
   BOOL KillTimer(UINT_PTR id);
+  // The caret (Caret.h) for this window.
+  void CreateSolidCaret(int width, int height);
+  void ShowCaret();
+  void HideCaret();
+  static void SetCaretPos(POINT point);
+  static CPoint GetCaretPos();
 
  protected:
   // ---- handlers; each one not overridden runs the default processing ----
@@ -266,6 +272,12 @@ class CWnd {
   // control's WM_DRAWITEM and WM_MEASUREITEM), so that the control's own class draws
   // itself. TRUE when the control handled it; the default handles nothing.
   virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  // A control asks its parent (WM_CTLCOLOR*) for the brush and colours it paints with;
+  // `ctlColor` is CTLCOLOR_EDIT, CTLCOLOR_STATIC... The default hands the question back to
+  // the control's CtlColor and, when that gives no brush, answers with the system's colours.
+  virtual HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+  // The control's own answer to its parent's colour question; null leaves it to the system.
+  virtual HBRUSH CtlColor(CDC* dc, UINT ctlColor);
 
  private:
   explicit CWnd(HWND special);

@@ -9,6 +9,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/VirtualKeys.h"
+#include "platform/ui/impl/ControlSupport.h"
 #include "platform/ui/impl/DcDrawing.h"
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/IconData.h"
@@ -246,6 +247,13 @@ LRESULT SystemDefWindowProc(CWnd* window, UINT message, WPARAM wParam, LPARAM lP
       if (wParam == VK_F4 && (lParam & (1 << 29)) && !state->IsChild()) ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
     case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: return reinterpret_cast<LRESULT>(DefaultControlColors(message, CDC::FromHandle(reinterpret_cast<HDC>(wParam))));
     default: return 0;
   }
 }

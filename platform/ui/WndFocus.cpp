@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "platform/ui/impl/CaretState.h"
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/MenuTracking.h"
 #include "platform/ui/impl/WindowRegistry.h"
@@ -99,6 +100,7 @@ void ForgetWindow(HWND hwnd) {
     ActivateImpl(owner && ::IsWindowVisible(owner) ? owner : nullptr, WA_ACTIVE);
   }
   ForgetWindowInput(hwnd);
+  ForgetCaret(hwnd);
   KillTimersOf(hwnd);
   EndMenusOwnedBy(hwnd);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/ui/DC.h"
 #include "platform/ui/Rgn.h"
+#include "platform/ui/impl/CaretState.h"
 #include "platform/ui/impl/DcObject.h"
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/VideoWindows.h"
@@ -81,6 +82,7 @@ void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {
   QPainter painter(widget);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   for (const QRect& r : event->region()) painter.drawImage(r, state->surface, r);
+  PaintCaretOverlay(hwnd, painter);
 }
 
 }  // namespace platform::ui::detail

@@ -332,6 +332,24 @@ void CommitText(const std::string& utf8) {
   QApplication::sendEvent(widget, &event);
 }
 
+void ComposeText(const std::string& utf8) {
+  QWidget* widget = FocusWidget();
+  if (!widget) return;
+  const QString text = QString::fromUtf8(utf8.c_str());
+  QList<QInputMethodEvent::Attribute> attributes;
+  attributes.append(QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, static_cast<int>(text.size()), 1));
+  QInputMethodEvent event(text, attributes);
+  QApplication::sendEvent(widget, &event);
+}
+
+RECT InputMethodCursorRect() {
+  QWidget* widget = FocusWidget();
+  if (!widget) return RECT{0, 0, 0, 0};
+  const QRect local = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  const QPoint topLeft = widget->mapToGlobal(local.topLeft());
+  return RECT{topLeft.x(), topLeft.y(), topLeft.x() + local.width(), topLeft.y() + local.height()};
+}
+
 void WhenMenuOpens(std::function<void(HMENU)> act) {
   if (!act) {
     SetMenuShownHook(nullptr);

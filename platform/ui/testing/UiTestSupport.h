@@ -61,6 +61,11 @@ void KeyUp(int virtualKey, bool shift = false, bool control = false, bool alt = 
 void TypeText(const std::string& utf8);
 // Text committed by an input method (Chinese typing).
 void CommitText(const std::string& utf8);
+// Text an input method is composing (shown, not yet typed); empty ends the composition.
+void ComposeText(const std::string& utf8);
+// Where the input method would put its candidate window: the rectangle the focus window
+// reports for the cursor, in screen coordinates (empty without a focus window).
+RECT InputMethodCursorRect();
 
 // ---- popup menus (TrackPopupMenu runs its own loop; tests act from inside it) ----
 // Runs `act` once, inside the menu's loop, when the next popup menu (or submenu) has

@@ -1,7 +1,7 @@
 // The system button class: clicks with the mouse (captured while held) and the space bar,
 // BN_CLICKED to the parent, check boxes and radio buttons, owner draw through the parent and
 // back to the button object, and the drawn looks.
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 
 #include <functional>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/VirtualKeys.h"
 #include "tests/platform/ui/UiTest.h"

@@ -163,12 +163,12 @@ TEST_F(InputTest, HoverComesOnceAfterRestingAndLeaveWhenTheMouseGoes) {
 
 class TypingWnd : public RecordingWnd {
  public:
-  std::u16string typed;
+  std::u32string typed;
   std::vector<std::pair<UINT, LPARAM>> keys;
   SHORT shiftWhileHandled = 0;
 
  protected:
-  void OnChar(UINT ch, UINT, UINT) override { typed.push_back(static_cast<char16_t>(ch)); }
+  void OnChar(UINT ch, UINT, UINT) override { typed.push_back(static_cast<char32_t>(ch)); }
   void OnKeyDown(UINT key, UINT, UINT) override {
     keys.emplace_back(key, GetCurrentMessage()->lParam);
     if (key == 'A') shiftWhileHandled = GetKeyState(VK_SHIFT);
@@ -185,7 +185,7 @@ TEST_F(InputTest, KeysArriveAsVirtualKeysAndCharacters) {
   KeyUp('B');
   KeyDown(VK_RETURN);
   KeyDown(VK_LEFT);
-  EXPECT_EQ(window.typed, u"Ab\r");
+  EXPECT_EQ(window.typed, U"Ab\r");
   ASSERT_EQ(window.keys.size(), 4u);
   EXPECT_EQ(window.keys[0].first, static_cast<UINT>('A'));
   EXPECT_LT(window.shiftWhileHandled, 0);
@@ -203,9 +203,8 @@ TEST_F(InputTest, InputMethodTextArrivesAsCharacters) {
   window.SetFocus();
   CommitText("微课录制");
   TypeText("ok");
-  CommitText("𠀀");  // beyond 16 bits: two characters, as on Windows
-  EXPECT_EQ(platform::Utf16ToUtf8(window.typed), "微课录制ok𠀀");
-  EXPECT_EQ(window.typed.size(), 8u);
+  CommitText("𠀀");  // beyond 16 bits: one character, whole
+  EXPECT_EQ(window.typed, U"微课录制ok𠀀");
 }
 
 TEST_F(InputTest, AltF4ClosesATopLevelWindow) {

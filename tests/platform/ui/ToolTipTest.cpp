@@ -1,6 +1,6 @@
 // The tool-tip control: its tools, the tip that shows after the mouse rests on a tool, what
 // hides it, texts asked of the tool's window, and its picture.
-#include "platform/ui/ToolTipCtrl.h"
+#include "platform/ui/controls/ToolTipCtrl.h"
 
 #include <cstring>
 #include <functional>

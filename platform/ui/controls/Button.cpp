@@ -1,4 +1,4 @@
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 
 BOOL CButton::Create(const char* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CWnd::Create("Button", caption, style, rect, parent, id);

@@ -10,6 +10,7 @@
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowClass.h"
+#include "platform/ui/impl/ControlSupport.h"
 #include "platform/ui/impl/DialogNavigation.h"
 #include "platform/ui/impl/SystemClasses.h"
 #include "platform/ui/impl/WndState.h"
@@ -149,15 +150,9 @@ UINT TextFormat(DWORD style, UINT horizontalDefault) {
 
 // The background the parent wants behind a button that does not cover itself.
 void FillParentBackground(HWND hwnd, CDC& dc, const CRect& client) {
-  const HWND parent = ::GetParent(hwnd);
-  auto brush = reinterpret_cast<HBRUSH>(
-      parent ? ::SendMessage(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(hwnd))
-             : 0);
-  if (brush) {
-    dc.FillRect(&client, CBrush::FromHandle(brush));
-  } else {
-    dc.FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
-  }
+  const COLORREF text = dc.GetTextColor();
+  dc.FillRect(&client, CBrush::FromHandle(ControlColors(hwnd, WM_CTLCOLORSTATIC, dc)));
+  dc.SetTextColor(text);
 }
 
 void PaintPush(HWND hwnd, CDC& dc, const CRect& client, const ButtonData& data) {

@@ -12,7 +12,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/SystemMetrics.h"
-#include "platform/ui/ToolTipCtrl.h"
+#include "platform/ui/controls/ToolTipCtrl.h"
 #include "platform/ui/impl/SystemClasses.h"
 #include "platform/ui/impl/WndState.h"
 

@@ -1,4 +1,4 @@
-#include "platform/ui/ToolTipCtrl.h"
+#include "platform/ui/controls/ToolTipCtrl.h"
 
 #include <vector>
 

@@ -1,0 +1,41 @@
+#include "platform/ui/impl/ControlSupport.h"
+
+#include "platform/ui/Brush.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/SystemMetrics.h"
+
+namespace platform::ui::detail {
+
+HBRUSH DefaultControlColors(UINT message, CDC* dc) {
+  const bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+  const int face = message == WM_CTLCOLORSCROLLBAR ? COLOR_SCROLLBAR : (window ? COLOR_WINDOW : COLOR_BTNFACE);
+  if (dc) {
+    dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+    dc->SetBkColor(GetSysColor(face));
+  }
+  return GetSysColorBrush(face);
+}
+
+HBRUSH ControlColors(HWND hwnd, UINT message, CDC& dc) {
+  dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+  const HWND parent = (::GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD) ? ::GetParent(hwnd) : nullptr;
+  if (parent) {
+    const LRESULT brush =
+        ::SendMessage(parent, message, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(hwnd));
+    if (brush) return reinterpret_cast<HBRUSH>(brush);
+  }
+  return DefaultControlColors(message, &dc);
+}
+
+void SelectControlFont(HWND hwnd, CDC& dc) {
+  if (auto font = reinterpret_cast<HFONT>(::SendMessage(hwnd, WM_GETFONT, 0, 0))) dc.SelectObject(font);
+}
+
+void NotifyParent(HWND hwnd, UINT code) {
+  const HWND parent = ::GetParent(hwnd);
+  if (!parent || !::IsWindow(hwnd)) return;
+  ::SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(::GetDlgCtrlID(hwnd)), static_cast<WORD>(code)),
+                reinterpret_cast<LPARAM>(hwnd));
+}
+
+}  // namespace platform::ui::detail

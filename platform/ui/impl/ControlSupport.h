@@ -1,0 +1,22 @@
+// What the layer's control classes share: asking the parent for colours, the control's font,
+// telling the parent through WM_COMMAND. Only platform/ui includes this header.
+// Thread: the UI thread only.
+#pragma once
+
+#include "platform/ui/Wnd.h"
+
+class CDC;
+
+namespace platform::ui::detail {
+
+// Asks the parent for the control's brush and text colours (WM_CTLCOLOR* = message) on
+// `dc`; the system's answer when the control has no parent or the parent gives no brush.
+HBRUSH ControlColors(HWND hwnd, UINT message, CDC& dc);
+// The system's colours for a control nobody colours (DefWindowProc's answer).
+HBRUSH DefaultControlColors(UINT message, CDC* dc);
+// Selects the control's font (WM_GETFONT) into the DC when it has one.
+void SelectControlFont(HWND hwnd, CDC& dc);
+// WM_COMMAND (id, code) to the parent. The parent may destroy the control meanwhile.
+void NotifyParent(HWND hwnd, UINT code);
+
+}  // namespace platform::ui::detail
