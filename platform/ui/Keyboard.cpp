@@ -219,7 +219,8 @@ void WidgetKey(HWND hwnd, QKeyEvent* event) {
   const auto lParam = static_cast<LPARAM>(keyData);
   if (vk) {
     const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    DeliverInput(target, message, static_cast<WPARAM>(vk), lParam);
+    // A key that PreTranslateMessage took is not translated into characters either.
+    if (DeliverInput(target, message, static_cast<WPARAM>(vk), lParam) && down) return;
   }
   if (!down || vk == VK_DELETE) return;
   DeliverCharacters(target, event->text(), system ? WM_SYSCHAR : WM_CHAR, lParam);

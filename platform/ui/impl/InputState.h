@@ -25,8 +25,8 @@ bool IsKeyDown(int virtualKey);
 void SyncModifierKeys(Qt::KeyboardModifiers modifiers);
 
 // An input message on its way: the queue path (PreTranslateMessage first), with the mouse
-// position (Input.cpp).
-void DeliverInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// position (Input.cpp); true when PreTranslateMessage took it.
+bool DeliverInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Whether the window and every parent are enabled.
 bool AcceptsInput(HWND hwnd);
 
