@@ -8,6 +8,7 @@
 #include "platform/ui/KeyboardState.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/impl/DialogNavigation.h"
+#include "platform/ui/impl/InputState.h"
 
 using namespace platform::ui::detail;
 
@@ -127,6 +128,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
         msg->hwnd == dialog ? 0 : ::SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
     if (key ? HandleKeyDown(dialog, *msg, code) : HandleChar(dialog, *msg, code)) return TRUE;
   }
+  if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) platform::ui::detail::MarkKeyTranslated();
   DispatchMessage(msg);
   return TRUE;
 }

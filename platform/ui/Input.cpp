@@ -11,6 +11,7 @@
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/UiRuntime.h"
 #include "platform/ui/VirtualKeys.h"
+#include "platform/ui/impl/ScrollBarState.h"
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/InputState.h"
 #include "platform/ui/impl/Runtime.h"
@@ -249,14 +250,14 @@ Qt::Edges EdgesFor(LRESULT hit) {
 
 }  // namespace
 
-void DeliverInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+bool DeliverInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   MSG msg;
   msg.hwnd = hwnd;
   msg.message = message;
   msg.wParam = wParam;
   msg.lParam = lParam;
   msg.pt = POINT{Mouse().position.x(), Mouse().position.y()};
-  DeliverQueued(msg);
+  return DeliverQueued(msg);
 }
 
 bool AcceptsInput(HWND hwnd) {
@@ -307,6 +308,11 @@ void WidgetMouse(HWND hwnd, QWidget* widget, QMouseEvent* event) {
   SyncModifierKeys(event->modifiers());
   if (m.dragging) {
     if (!press) DragTo(screen, release && button == kLeft);
+    return;
+  }
+  // A pressed scroll bar follows the mouse until the left button goes up.
+  if (ScrollTrackingActive()) {
+    if (!press && (!release || button == kLeft)) ScrollTrackMouse(screen, release);
     return;
   }
 

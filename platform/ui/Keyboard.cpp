@@ -179,6 +179,8 @@ void SyncModifierKeys(Qt::KeyboardModifiers modifiers) {
 
 namespace {
 
+bool g_keyTranslated = false;  // UI thread only
+
 // Each character goes as one message, a character beyond U+FFFF whole (not as two halves).
 void DeliverCharacters(HWND target, const QString& text, UINT message, LPARAM lParam) {
   for (char32_t c : text.toUcs4()) {
@@ -219,7 +221,10 @@ void WidgetKey(HWND hwnd, QKeyEvent* event) {
   const auto lParam = static_cast<LPARAM>(keyData);
   if (vk) {
     const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    DeliverInput(target, message, static_cast<WPARAM>(vk), lParam);
+    // A key that PreTranslateMessage took is not translated into characters either, unless
+    // the taker translated it.
+    g_keyTranslated = false;
+    if (DeliverInput(target, message, static_cast<WPARAM>(vk), lParam) && down && !g_keyTranslated) return;
   }
   if (!down || vk == VK_DELETE) return;
   DeliverCharacters(target, event->text(), system ? WM_SYSCHAR : WM_CHAR, lParam);
@@ -257,6 +262,8 @@ QVariant WidgetInputMethodQuery(HWND hwnd, Qt::InputMethodQuery query) {
 }
 
 void WidgetCloseRequested(HWND hwnd) { SendToWindow(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+void MarkKeyTranslated() { g_keyTranslated = true; }
 
 }  // namespace platform::ui::detail
 

@@ -7,6 +7,7 @@
 #include "platform/ui/Pen.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/SystemMetrics.h"
+#include "platform/ui/impl/ScrollBarState.h"
 #include "platform/ui/impl/WndInternals.h"
 
 namespace platform::ui::detail {
@@ -61,6 +62,7 @@ LRESULT SystemHitTest(const WndState* state, QPoint p) {
   const QRect window = state->WindowRectLocal();
   if (!window.contains(p)) return HTNOWHERE;
   if (state->client.contains(p)) return HTCLIENT;
+  if (const LRESULT bar = ScrollBarHitTest(state, p); bar != HTNOWHERE) return bar;
   const QMargins m = SystemFrameInsets(state->style, state->exStyle, state->IsChild());
   const int border = m.left();
   if ((state->style & WS_THICKFRAME) && !(state->style & WS_MAXIMIZE) && border > 0) {

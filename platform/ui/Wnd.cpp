@@ -1,9 +1,10 @@
 // CWnd: creation, destruction and the message path.
-#include "platform/ui/Caret.h"
 #include "platform/ui/Wnd.h"
 
 #include <QWidget>
+#include <algorithm>
 
+#include "platform/ui/Caret.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/UiRuntime.h"
@@ -343,6 +344,30 @@ void CWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT item) {
   }
   Default();
 }
+
+BOOL CWnd::SetScrollInfo(int bar, LPSCROLLINFO info, BOOL redraw) {
+  if (!info || !::IsWindow(m_hWnd)) return FALSE;
+  ::SetScrollInfo(m_hWnd, bar, info, redraw);
+  return TRUE;
+}
+BOOL CWnd::GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask) const {
+  if (!info) return FALSE;
+  info->fMask = mask;
+  return ::GetScrollInfo(m_hWnd, bar, info);
+}
+int CWnd::SetScrollPos(int bar, int pos, BOOL redraw) { return ::SetScrollPos(m_hWnd, bar, pos, redraw); }
+int CWnd::GetScrollPos(int bar) const { return ::GetScrollPos(m_hWnd, bar); }
+void CWnd::SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw) {
+  ::SetScrollRange(m_hWnd, bar, minPos, maxPos, redraw);
+}
+void CWnd::GetScrollRange(int bar, int* minPos, int* maxPos) const { ::GetScrollRange(m_hWnd, bar, minPos, maxPos); }
+int CWnd::GetScrollLimit(int bar) const {
+  SCROLLINFO info;
+  if (!GetScrollInfo(bar, &info, SIF_RANGE | SIF_PAGE)) return 0;
+  return info.nMax - std::max(static_cast<int>(info.nPage) - 1, 0);
+}
+void CWnd::ShowScrollBar(UINT bar, BOOL show) { ::ShowScrollBar(m_hWnd, static_cast<int>(bar), show); }
+BOOL CWnd::EnableScrollBar(int bar, UINT arrows) { return ::EnableScrollBar(m_hWnd, static_cast<UINT>(bar), arrows); }
 
 void CWnd::CreateSolidCaret(int width, int height) { ::CreateCaret(m_hWnd, nullptr, width, height); }
 void CWnd::ShowCaret() { ::ShowCaret(m_hWnd); }

@@ -12,6 +12,7 @@
 #include "platform/ui/GdiTypes.h"
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/WinStyles.h"
+#include "platform/ui/controls/ScrollInfo.h"
 
 class CDC;
 class CFont;
@@ -193,6 +194,17 @@ class CWnd {
   static CWnd* GetFocus();
   UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr);
   BOOL KillTimer(UINT_PTR id);
+  // ---- the window's scroll bars (ScrollInfo.h) ----
+  BOOL SetScrollInfo(int bar, LPSCROLLINFO info, BOOL redraw = TRUE);
+  BOOL GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask = SIF_ALL) const;
+  int SetScrollPos(int bar, int pos, BOOL redraw = TRUE);
+  int GetScrollPos(int bar) const;
+  void SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw = TRUE);
+  void GetScrollRange(int bar, int* minPos, int* maxPos) const;
+  // The largest position the bar takes: nMax - max(nPage - 1, 0).
+  int GetScrollLimit(int bar) const;
+  void ShowScrollBar(UINT bar, BOOL show = TRUE);
+  BOOL EnableScrollBar(int bar, UINT arrows = ESB_ENABLE_BOTH);
   // The caret (Caret.h) for this window.
   void CreateSolidCaret(int width, int height);
   void ShowCaret();

@@ -14,6 +14,7 @@
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/IconData.h"
 #include "platform/ui/impl/MenuTracking.h"
+#include "platform/ui/impl/ScrollBarState.h"
 #include "platform/ui/impl/WndInternals.h"
 #include "platform/ui/impl/WndWidget.h"
 
@@ -124,7 +125,7 @@ LRESULT SystemDefWindowProc(CWnd* window, UINT message, WPARAM wParam, LPARAM lP
     case WM_NCCALCSIZE: {
       if (!lParam || (state->style & WS_MINIMIZE)) return 0;
       auto* r = reinterpret_cast<RECT*>(lParam);  // the first rectangle of the parameters
-      const QMargins m = SystemFrameInsets(state->style, state->exStyle, state->IsChild());
+      const QMargins m = SystemFrameInsets(state->style, state->exStyle, state->IsChild()) + ScrollBarInsets(state->style);
       r->left += m.left();
       r->top += m.top();
       r->right = std::max(r->left, r->right - m.right());
@@ -135,7 +136,10 @@ LRESULT SystemDefWindowProc(CWnd* window, UINT message, WPARAM wParam, LPARAM lP
       const QPoint screen(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       return SystemHitTest(state, screen - WindowOriginOnScreen(state));
     }
-    case WM_NCPAINT: PaintSystemFrame(state, ActiveWindow() == TopLevelOf(hwnd)); return 0;
+    case WM_NCPAINT:
+      PaintSystemFrame(state, ActiveWindow() == TopLevelOf(hwnd));
+      if ((state = StateOf(hwnd))) PaintScrollBars(state);
+      return 0;
     case WM_NCACTIVATE: InvalidateFrame(state); return TRUE;
     case WM_PAINT: {
       PAINTSTRUCT paint;
@@ -201,7 +205,8 @@ LRESULT SystemDefWindowProc(CWnd* window, UINT message, WPARAM wParam, LPARAM lP
     case WM_GETICON: return reinterpret_cast<LRESULT>(wParam ? state->bigIcon : state->smallIcon);
     case WM_NCLBUTTONDOWN: {
       const auto hit = static_cast<LRESULT>(wParam);
-      if (hit == HTSYSMENU) SendToWindow(window, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, lParam);
+      if (hit == HTVSCROLL || hit == HTHSCROLL) StartScrollTracking(hwnd, hit, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      else if (hit == HTSYSMENU) SendToWindow(window, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, lParam);
       else if (hit == HTCAPTION && !(state->style & WS_MAXIMIZE)) StartSystemMoveOrSize(state, hit);
       else if (IsSizingHit(hit) && !(state->style & WS_MAXIMIZE)) StartSystemMoveOrSize(state, hit);
       else if (CommandForHit(state, hit)) {
@@ -220,7 +225,10 @@ LRESULT SystemDefWindowProc(CWnd* window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     }
     case WM_NCLBUTTONDBLCLK:
-      if (wParam == static_cast<WPARAM>(HTCAPTION) && (state->style & WS_MAXIMIZEBOX)) {
+      // A double click on a scroll bar is a second press.
+      if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL)) {
+        StartScrollTracking(hwnd, static_cast<LRESULT>(wParam), QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      } else if (wParam == static_cast<WPARAM>(HTCAPTION) && (state->style & WS_MAXIMIZEBOX)) {
         ::PostMessage(hwnd, WM_SYSCOMMAND, (state->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
       } else if (wParam == static_cast<WPARAM>(HTSYSMENU)) {
         ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);

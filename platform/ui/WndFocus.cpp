@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "platform/ui/impl/CaretState.h"
+#include "platform/ui/impl/ScrollBarState.h"
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/MenuTracking.h"
 #include "platform/ui/impl/WindowRegistry.h"
@@ -101,6 +102,7 @@ void ForgetWindow(HWND hwnd) {
   }
   ForgetWindowInput(hwnd);
   ForgetCaret(hwnd);
+  ForgetScrollBars(hwnd);
   KillTimersOf(hwnd);
   EndMenusOwnedBy(hwnd);
 }

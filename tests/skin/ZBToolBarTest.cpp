@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/ui/Button.h"
-#include "platform/ui/ScrollInfo.h"
+#include "platform/ui/controls/ScrollInfo.h"
 #include "platform/ui/ToolTipCtrl.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/skin/TestSkin.h"

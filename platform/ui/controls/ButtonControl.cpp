@@ -273,21 +273,14 @@ void Paint(HWND hwnd, ButtonData& data) {
   ::GetClientRect(hwnd, &client);
   const DWORD type = TypeOf(hwnd);
   if (type == BS_OWNERDRAW) {
-    DRAWITEMSTRUCT item;
-    item.CtlType = ODT_BUTTON;
-    item.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
-    item.itemAction = ODA_DRAWENTIRE;
-    item.itemState = (data.pushed ? ODS_SELECTED : 0) | (::GetFocus() == hwnd ? ODS_FOCUS : 0) |
-                     (::IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
-    item.hwndItem = hwnd;
-    item.hDC = hdc;
-    item.rcItem = client;
-    if (const HWND parent = ::GetParent(hwnd)) ::SendMessage(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+    AskParentToDraw(hwnd, ODT_BUTTON, hdc, client,
+                    (data.pushed ? ODS_SELECTED : 0) | (::GetFocus() == hwnd ? ODS_FOCUS : 0) |
+                        (::IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED));
     ::EndPaint(hwnd, &paint);
     return;
   }
   const int saved = dc->SaveDC();
-  if (auto font = reinterpret_cast<HFONT>(::SendMessage(hwnd, WM_GETFONT, 0, 0))) dc->SelectObject(font);
+  SelectControlFont(hwnd, *dc);
   dc->SetBkMode(TRANSPARENT);
   if (IsCheckBox(type) || IsRadio(type)) {
     PaintCheck(hwnd, *dc, client, data);

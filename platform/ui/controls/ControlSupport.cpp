@@ -31,6 +31,18 @@ void SelectControlFont(HWND hwnd, CDC& dc) {
   if (auto font = reinterpret_cast<HFONT>(::SendMessage(hwnd, WM_GETFONT, 0, 0))) dc.SelectObject(font);
 }
 
+void AskParentToDraw(HWND hwnd, UINT ctlType, HDC hdc, const RECT& rect, UINT itemState) {
+  DRAWITEMSTRUCT item;
+  item.CtlType = ctlType;
+  item.CtlID = static_cast<UINT>(::GetDlgCtrlID(hwnd));
+  item.itemAction = ODA_DRAWENTIRE;
+  item.itemState = itemState;
+  item.hwndItem = hwnd;
+  item.hDC = hdc;
+  item.rcItem = rect;
+  if (const HWND parent = ::GetParent(hwnd)) ::SendMessage(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+}
+
 void NotifyParent(HWND hwnd, UINT code) {
   const HWND parent = ::GetParent(hwnd);
   if (!parent || !::IsWindow(hwnd)) return;

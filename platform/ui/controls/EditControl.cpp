@@ -114,7 +114,7 @@ CRect FormatRect(HWND hwnd, const EditData& data) {
   ::GetClientRect(hwnd, &client);
   client.left += data.leftMargin;
   client.right = std::max<LONG>(client.left, client.right - data.rightMargin);
-  client.top += Multi(hwnd) ? 1 : 1;
+  client.top += 1;
   return client;
 }
 

@@ -36,15 +36,7 @@ void Paint(HWND hwnd) {
   ::GetClientRect(hwnd, &client);
   const DWORD style = StyleOf(hwnd);
   if ((style & SS_TYPEMASK) == SS_OWNERDRAW) {
-    DRAWITEMSTRUCT item;
-    item.CtlType = ODT_STATIC;
-    item.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
-    item.itemAction = ODA_DRAWENTIRE;
-    item.itemState = ::IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED;
-    item.hwndItem = hwnd;
-    item.hDC = hdc;
-    item.rcItem = client;
-    if (const HWND parent = ::GetParent(hwnd)) ::SendMessage(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+    AskParentToDraw(hwnd, ODT_STATIC, hdc, client, ::IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
     ::EndPaint(hwnd, &paint);
     return;
   }

@@ -16,6 +16,8 @@ HBRUSH ControlColors(HWND hwnd, UINT message, CDC& dc);
 HBRUSH DefaultControlColors(UINT message, CDC* dc);
 // Selects the control's font (WM_GETFONT) into the DC when it has one.
 void SelectControlFont(HWND hwnd, CDC& dc);
+// WM_DRAWITEM to the parent for the whole of an owner-drawn control.
+void AskParentToDraw(HWND hwnd, UINT ctlType, HDC hdc, const RECT& rect, UINT itemState);
 // WM_COMMAND (id, code) to the parent. The parent may destroy the control meanwhile.
 void NotifyParent(HWND hwnd, UINT code);
 

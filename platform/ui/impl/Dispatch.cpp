@@ -43,11 +43,12 @@ LRESULT SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return window ? SendToWindow(window, message, wParam, lParam) : 0;
 }
 
-void DeliverQueued(const MSG& queued) {
+bool DeliverQueued(const MSG& queued) {
   MSG msg = queued;
   CWinApp* app = AfxGetApp();
   const BOOL taken = app ? app->PreTranslateMessage(&msg) : CWnd::WalkPreTranslateTree(nullptr, &msg);
   if (!taken) DispatchMessage(&msg);
+  return taken != FALSE;
 }
 
 LRESULT ObjectWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

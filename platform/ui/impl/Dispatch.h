@@ -10,8 +10,8 @@ LRESULT SendToWindow(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // A message that came through the queue (posted, timer, input): offered to the application
-// and the windows' PreTranslateMessage first, then dispatched.
-void DeliverQueued(const MSG& msg);
+// and the windows' PreTranslateMessage first, then dispatched; true when one of them took it.
+bool DeliverQueued(const MSG& msg);
 
 // The system default window procedure for a live window.
 LRESULT SystemDefWindowProc(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam);

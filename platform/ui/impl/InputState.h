@@ -25,8 +25,11 @@ bool IsKeyDown(int virtualKey);
 void SyncModifierKeys(Qt::KeyboardModifiers modifiers);
 
 // An input message on its way: the queue path (PreTranslateMessage first), with the mouse
-// position (Input.cpp).
-void DeliverInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// position (Input.cpp); true when PreTranslateMessage took it.
+bool DeliverInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// A key-down that PreTranslateMessage took is still translated into characters when the
+// taker dispatched it on as a translated key (the dialog manager does).
+void MarkKeyTranslated();
 // Whether the window and every parent are enabled.
 bool AcceptsInput(HWND hwnd);
 
