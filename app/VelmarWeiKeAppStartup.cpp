@@ -24,7 +24,9 @@
 #include "record/RecordController.h"
 #include "record/RecordFolders.h"
 #include "record/RecordServices.h"
+#include "skin/CPJEdit.h"
 #include "skin/ZBSkinLoader.h"
+#include "skin/list/CPJListCtrl.h"
 
 namespace {
 
@@ -123,6 +125,9 @@ BOOL CVelmarWeiKeApp::InitInstance() {
   }
   // The file-name checks answer in the skin's language from now on.
   SetNameCheckMessages([](const std::string& key) { return ::GetSkinText(key); });
+  // The shared controls take their faces and hint font from the skin.
+  CPJEdit::SetSkinLoader(m_pSkinLoader.get());
+  CPJListCtrl::SetDefaultFontFace(::GetSkinText("font_default"));
 
   LogInfo("主程序  ：初始化OLE");
   // OLE, the control container, the registry key and the framework's menu, keyboard and

@@ -55,7 +55,9 @@ bool ShellOpenIn(std::string_view file, std::string_view parameters, const fs::p
         shown.c_str());
     return false;
   }
-  auto child = platform::sys::ChildProcess::Start(*argv, {platform::sys::ChildOutput::Discard});
+  platform::sys::StartOptions options;
+  options.output = platform::sys::ChildOutput::Discard;
+  auto child = platform::sys::ChildProcess::Start(*argv, options);
   if (!child) {
     Log(kLogError, "ShellOpen: %s could not start: %s", (*argv)[0].c_str(), child.error().text.c_str());
     return false;

@@ -71,6 +71,14 @@ void CPJListCtrl::SetScrollPosition(int bar, int pos) {
   // As the system clamps: the last position shows the end of the range in the page.
   const int limit = std::max(0, s.max - std::max(s.page, 1) + 1);
   s.pos = std::clamp(pos, 0, limit);
+  // The window's own bar shows the same state; it hides while there is nothing to scroll.
+  if (!GetSafeHwnd()) return;
+  SCROLLINFO info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMax = s.max;
+  info.nPage = static_cast<UINT>(s.page);
+  info.nPos = s.pos;
+  CWnd::SetScrollInfo(bar == kHorizontalBar ? SB_HORZ : SB_VERT, &info, TRUE);
 }
 
 int CPJListCtrl::ScrollPosition(int bar) const { return bar == kHorizontalBar ? m_hScroll.pos : m_vScroll.pos; }

@@ -241,7 +241,8 @@ TEST_F(PJListTest, HalfScrolledRowLeavesTheHeaderIntactAndArrowOnlyOnTheSortColu
 }
 
 TEST_F(PJListTest, IconViewLaysOutRowsOfCells) {
-  List& list = Make({});
+  // Three cells of 128 + 10 fit beside the vertical bar that nine rows need.
+  List& list = Make({}, 2, CRect(0, 0, 460, 320));
   for (int i = 0; i < 25; ++i) list.InsertItem(-1, "i", 0);
   list.SetViewMode(CPJListCtrl::kIconView);
   EXPECT_EQ(list.m_iconsPerRow, 3);
