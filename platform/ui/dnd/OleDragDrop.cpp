@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <cstring>
@@ -29,6 +30,9 @@ struct DropData {
 }  // namespace platform::ui::detail
 
 namespace {
+
+// How long a finished drag keeps its data for a target that has not asked for it yet.
+constexpr int kDropDataLifetimeMs = 60000;
 
 HGLOBAL BlockOf(const void* bytes, std::size_t size) {
   const HGLOBAL block = GlobalAlloc(GHND, size);
@@ -206,7 +210,11 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD effects, LPCRECT) {
   QPointer<QDrag> drag = new QDrag(source);  // parented to its source
   drag->setMimeData(MimeOf(m_blocks));
   const Qt::DropAction result = drag->exec(ToQtActions(effects));
-  if (drag) drag->deleteLater();
+  // A target in another program asks for the data after the drop, when the loop has ended:
+  // on X11 the toolkit keeps the drag to answer it and deletes it itself once the target is
+  // done. Deleting it at once here would hand that target nothing, so it goes only after a
+  // while, where the toolkit has not taken it already (the timer dies with it).
+  if (drag) QTimer::singleShot(kDropDataLifetimeMs, drag, [drag] { drag->deleteLater(); });
   return FromQtActions(result);
 }
 
