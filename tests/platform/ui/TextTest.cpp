@@ -2,6 +2,7 @@
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/TextCompare.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {
@@ -198,6 +199,39 @@ TEST_F(TextTest, ChineseTextDrawsWithTheMappedFace) {
   c.dc.DrawText("录制微课 Record", &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   EXPECT_FALSE(c.Ink().IsRectEmpty());
   SaveBitmap(c.bitmap, Png("text-chinese"));
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST(TextCompare, CaseAsideInPlainAndChineseTextAndAcrossTheShortcut) {
+  struct Case {
+    const char* name;
+    const char* a;
+    const char* b;
+    int expected;
+  };
+  const Case cases[] = {
+      {"equal but for case", "Lesson One", "lesson one", 0},
+      {"first ASCII difference decides", "abc", "ABD", -1},
+      {"case is no tie breaker", "B", "a", 1},
+      {"a start sorts first", "ab", "ABC", -1},
+      {"empty texts", "", "", 0},
+      {"empty first", "", "a", -1},
+      {"folded letters beyond ASCII", "Äb", "äB", 0},
+      {"ASCII before a letter beyond it", "a", "ä", -1},
+      {"Chinese after an equal prefix", "数学 第1讲", "数学 第2讲", -1},
+      {"characters that share their first bytes", "中a", "丰a", -1},
+      {"equal Chinese, then case", "课件A", "课件a", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(lstrcmpiW(c.a, c.b), c.expected);
+    EXPECT_EQ(lstrcmpiW(c.b, c.a), -c.expected);
+  }
 }
 
 }  // namespace
