@@ -82,6 +82,12 @@ class ClassRegistry {
       wc.lpfnWndProc = &platform::ui::detail::ProgressWindowProc;
       wc.lpszClassName = "msctls_progress32";
       Add(wc);
+      wc.lpfnWndProc = &platform::ui::detail::ListBoxWindowProc;
+      wc.lpszClassName = "ListBox";
+      Add(wc);
+      wc.lpfnWndProc = &platform::ui::detail::ComboBoxWindowProc;
+      wc.lpszClassName = "ComboBox";
+      Add(wc);
       wc.lpfnWndProc = &platform::ui::detail::EditWindowProc;
       wc.hCursor = LoadCursor(nullptr, IDC_IBEAM);
       wc.lpszClassName = "Edit";

@@ -17,8 +17,12 @@ HBRUSH DefaultControlColors(UINT message, CDC* dc) {
 }
 
 HBRUSH ControlColors(HWND hwnd, UINT message, CDC& dc) {
-  dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
   const HWND parent = (::GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD) ? ::GetParent(hwnd) : nullptr;
+  return ControlColors(parent, hwnd, message, dc);
+}
+
+HBRUSH ControlColors(HWND parent, HWND hwnd, UINT message, CDC& dc) {
+  dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
   if (parent) {
     const LRESULT brush =
         ::SendMessage(parent, message, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(hwnd));

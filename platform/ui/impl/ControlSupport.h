@@ -12,6 +12,8 @@ namespace platform::ui::detail {
 // Asks the parent for the control's brush and text colours (WM_CTLCOLOR* = message) on
 // `dc`; the system's answer when the control has no parent or the parent gives no brush.
 HBRUSH ControlColors(HWND hwnd, UINT message, CDC& dc);
+// The same question asked of a given window (a pop-up list asks the parent of its combo box).
+HBRUSH ControlColors(HWND parent, HWND hwnd, UINT message, CDC& dc);
 // The system's colours for a control nobody colours (DefWindowProc's answer).
 HBRUSH DefaultControlColors(UINT message, CDC* dc);
 // Selects the control's font (WM_GETFONT) into the DC when it has one.

@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QWheelEvent>
 #include <cstdlib>
@@ -216,6 +217,25 @@ bool SaveWindow(HWND hwnd, const std::filesystem::path& png) {
       }
     }
   }
+  return shown.save(QString::fromStdString(png.string()), "PNG");
+}
+
+bool SaveWindow(HWND hwnd, std::initializer_list<HWND> popups, const std::filesystem::path& png) {
+  WndState* state = StateOf(hwnd);
+  if (!state || !state->widget) return false;
+  ProcessMessages();
+  QImage shown = state->widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  RECT frame;
+  ::GetWindowRect(hwnd, &frame);
+  QPainter painter(&shown);
+  for (HWND popup : popups) {
+    WndState* popupState = StateOf(popup);
+    if (!popupState || !popupState->widget || !::IsWindowVisible(popup)) continue;
+    RECT at;
+    ::GetWindowRect(popup, &at);
+    painter.drawImage(QPoint(at.left - frame.left, at.top - frame.top), popupState->widget->grab().toImage());
+  }
+  painter.end();
   return shown.save(QString::fromStdString(png.string()), "PNG");
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/ui/GdiTypes.h"
@@ -33,6 +34,8 @@ std::size_t LiveWidgetCount();
 bool SaveSurface(HWND hwnd, const std::filesystem::path& png);
 // A top-level window as it shows, children included.
 bool SaveWindow(HWND hwnd, const std::filesystem::path& png);
+// The same with pop-ups (a dropped list) drawn over it where they show.
+bool SaveWindow(HWND hwnd, std::initializer_list<HWND> popups, const std::filesystem::path& png);
 bool SaveBitmap(HBITMAP bitmap, const std::filesystem::path& png);
 // A pixel of the surface in window coordinates (CLR_INVALID outside).
 COLORREF SurfacePixel(HWND hwnd, int x, int y);

@@ -1,7 +1,10 @@
 // A picture of the plain controls together, to look at: labels, edits (selected text, a
-// password, several lines), buttons and a window with both scroll bars.
+// password, several lines), buttons, a window with both scroll bars, a list box and a combo
+// box with its list dropped.
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/Static.h"
 #include "tests/platform/ui/controls/ControlTest.h"
 
@@ -14,7 +17,7 @@ class ControlsPictureTest : public UiTest {};
 
 TEST_F(ControlsPictureTest, PlainControlsTogether) {
   CWnd frame;
-  ASSERT_TRUE(frame.CreateEx(0, nullptr, "Controls", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 50, 50, 420, 300,
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, "Controls", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 50, 50, 420, 400,
                              nullptr, nullptr));
   CStatic left, centre;
   ASSERT_TRUE(left.Create("名称 Name:", WS_CHILD | WS_VISIBLE | SS_LEFT, CRect(10, 14, 90, 34), &frame));
@@ -43,10 +46,29 @@ TEST_F(ControlsPictureTest, PlainControlsTogether) {
   info.nPos = 30;
   scrolled.SetScrollInfo(SB_VERT, &info);
   scrolled.SetScrollInfo(SB_HORZ, &info);
+  CListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY,
+                          CRect(10, 230, 200, 340), &frame, 5));
+  for (const char* item : {"第三课 Fractions", "Lesson 1", "lesson 2", "第一课 Numbers", "Lesson 10", "Addition",
+                           "Geometry", "Zebra crossing"}) {
+    list.AddString(item);
+  }
+  list.SetCurSel(2);
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_HASSTRINGS,
+                           CRect(210, 230, 400, 400), &frame, 6));
+  for (const char* item : {"8", "9", "10", "11", "12", "14", "宋体 16"}) combo.AddString(item);
+  combo.SetCurSel(2);
   name.SetFocus();
   name.SetSel(0, 2);
+  combo.ShowDropDown();
   ProcessMessages();
-  EXPECT_TRUE(platform::ui::testing::SaveWindow(frame.m_hWnd, Png("controls")));
+  CRect dropped;
+  combo.GetDroppedControlRect(&dropped);
+  const HWND droppedList = ::WindowFromPoint(dropped.CenterPoint());
+  EXPECT_NE(droppedList, combo.m_hWnd);
+  EXPECT_TRUE(platform::ui::testing::SaveWindow(frame.m_hWnd, {droppedList}, Png("controls")));
+  combo.ShowDropDown(FALSE);
   frame.DestroyWindow();
 }
 
