@@ -228,6 +228,59 @@ TEST_F(CPJEditTest, AnEmptyUnfocusedFieldShowsItsHintInGrey) {
   other.DestroyWindow();
 }
 
+// A parent that colours its controls when given a colour, and otherwise leaves them to
+// colour themselves.
+class ColouringParent : public CWnd {
+ public:
+  COLORREF brushColor = CLR_INVALID;
+
+ protected:
+  HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override {
+    if (brushColor == CLR_INVALID) return CWnd::OnCtlColor(dc, wnd, ctlColor);
+    m_brush.DeleteObject();
+    m_brush.CreateSolidBrush(brushColor);
+    return static_cast<HBRUSH>(m_brush.GetSafeHandle());
+  }
+
+ private:
+  CBrush m_brush;
+};
+
+TEST_F(CPJEditTest, BackgroundIsItsOwnWhiteUnlessTheParentColoursIt) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    COLORREF parentBrush;  // CLR_INVALID: the parent gives none
+    COLORREF want;
+  };
+  const Case kCases[] = {
+      {"editable, parent silent", 0, CLR_INVALID, RGB(255, 255, 255)},
+      // A plain read-only edit is coloured like a label (button face); the field stays white.
+      {"read-only, parent silent", ES_READONLY, CLR_INVALID, RGB(255, 255, 255)},
+      {"disabled, parent silent", WS_DISABLED, CLR_INVALID, RGB(255, 255, 255)},
+      {"the parent's brush comes first", 0, RGB(20, 120, 220), RGB(20, 120, 220)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ColouringParent parent;
+    parent.brushColor = c.parentBrush;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, 100, 100, 200, 60, nullptr, nullptr));
+    CPJEdit edit(&parent, "12");
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | c.style, CRect(10, 10, 160, 34), &parent, 9));
+    CEdit plain;
+    ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | c.style, CRect(10, 36, 160, 58), &parent, 10));
+    ProcessMessages();
+    EXPECT_EQ(SurfacePixel(edit.m_hWnd, 140, 12), c.want);
+    EXPECT_EQ(SurfacePixel(edit.m_hWnd, 145, 21), c.want);
+    if (c.style & (ES_READONLY | WS_DISABLED) && c.parentBrush == CLR_INVALID) {
+      EXPECT_NE(SurfacePixel(plain.m_hWnd, 140, 12), c.want) << "the plain edit beside it shows the difference";
+    }
+    plain.DestroyWindow();
+    edit.DestroyWindow();
+    parent.DestroyWindow();
+  }
+}
+
 TEST_F(CPJEditTest, TellsItsOwnerByTheNotificationRule) {
   struct Case {
     const char* name;
