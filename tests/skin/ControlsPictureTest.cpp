@@ -1,6 +1,6 @@
 // The skinned controls in the shipped skins, in both languages, saved as one picture each to
-// look at: a tool bar in all its looks, the sliders, both scroll bars at three positions and
-// a titled panel. The tool bar's skin is a test skin over the shipped sheet's tool icons.
+// look at: a tool bar in all its looks, the sliders, both scroll bars at three positions, a
+// titled panel and two numeric edits (one empty with its hint, one with Chinese text). The tool bar's skin is a test skin over the shipped sheet's tool icons.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "platform/ui/testing/UiTestSupport.h"
 #include "platform/ui/DC.h"
+#include "skin/CPJEdit.h"
 #include "skin/ZBPanel.h"
 #include "skin/ZBProgressBar.h"
 #include "skin/ZBScrollBar.h"
@@ -140,6 +141,14 @@ TEST_P(ControlsPicture, AllLooks) {
     const char* panelTitle = chinese ? "\xE5\x9B\xBE\xE5\xB1\x82" : "Layers";
     ASSERT_TRUE(panel.Create(nullptr, panelTitle, WS_CHILD | WS_VISIBLE, CRect(420, 110, 650, 320), &board, 400));
 
+    CPJEdit::SetSkinLoader(loader.get());
+    CPJEdit hinted(&board, "", chinese ? "\xE8\xAF\xB7\xE8\xBE\x93\xE5\x85\xA5\xE8\xAF\xBE\xE7\xA8\x8B\xE5\x90\x8D"
+                                          : "Type the lesson's name");
+    ASSERT_TRUE(hinted.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(10, 250, 290, 274), &board, 500));
+    CPJEdit typed(&board, chinese ? "\xE4\xBA\x94\xE5\xB9\xB4\xE7\xBA\xA7\xE6\x95\xB0\xE5\xAD\xA6 Grade 5"
+                                  : "Grade 5 maths \xE6\x95\xB0\xE5\xAD\xA6");
+    ASSERT_TRUE(typed.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(10, 284, 290, 308), &board, 501));
+
     ui::ProcessMessages();
     const auto png = TestOutputDir("skin") / (chinese ? "controls_zh.png" : "controls_en.png");
     EXPECT_TRUE(ui::SaveWindow(board.m_hWnd, png));
@@ -158,7 +167,15 @@ TEST_P(ControlsPicture, AllLooks) {
     EXPECT_GT(differs(200), 0);
     EXPECT_GT(differs(160), 0);
     EXPECT_EQ(differs(120), 0);
+    // The empty edit shows its hint in grey on its own white.
+    int hint = 0;
+    for (int y = 0; y < 24; ++y) {
+      for (int x = 0; x < 280; ++x) hint += ui::SurfacePixel(hinted.m_hWnd, x, y) == RGB(195, 195, 195);
+    }
+    EXPECT_GT(hint, 10);
+    EXPECT_EQ(ui::SurfacePixel(typed.m_hWnd, 275, 21), RGB(255, 255, 255));
   }
+  CPJEdit::SetSkinLoader(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ControlsPicture, testing::Values(129, 330));
