@@ -11,7 +11,7 @@
 // Esc, or the focus leaving the combo box (CBN_SELENDCANCEL, CBN_CLOSEUP; the selection
 // stays what it was). Other notifications to the parent (WM_COMMAND): CBN_DROPDOWN before
 // the list shows, CBN_SELCHANGE for a selection changed with the keys, CBN_EDITUPDATE and
-// CBN_EDITCHANGE as the edit's text changes, CBN_SETFOCUS, CBN_KILLFOCUS, CBN_DBLCLK.
+// CBN_EDITCHANGE as the user changes the edit's text, CBN_SETFOCUS, CBN_KILLFOCUS.
 // Texts are UTF-8; lengths count bytes. Thread: the UI thread only.
 #pragma once
 

@@ -139,6 +139,14 @@ TEST_F(ComboBoxTest, PickingAndClosingUnpicked) {
       {"focus leaves", CBS_DROPDOWNLIST,
        [](ComboBoxTest& t, CComboBox&) { t.parent.SetFocus(); },
        {CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP, CBN_KILLFOCUS}, 1},
+      {"another window becomes active", CBS_DROPDOWNLIST,
+       [](ComboBoxTest&, CComboBox&) {
+         CWnd other;
+         ASSERT_TRUE(CreatePopup(other, 600, 100, 50, 50));
+         other.SetForegroundWindow();
+         other.DestroyWindow();
+       },
+       {CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP, CBN_KILLFOCUS}, 1},
       {"edit box: click on an item", CBS_DROPDOWN,
        [](ComboBoxTest&, CComboBox& c) { Click(DroppedItem(c, 3)); },
        {CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}, 3},
