@@ -1,6 +1,6 @@
 #include "platform/ui/controls/ComboBox.h"
 
-#include <vector>
+#include "platform/ui/impl/ControlSupport.h"
 
 namespace {
 
@@ -26,14 +26,7 @@ int CComboBox::GetLBText(int index, char* buffer) const {
       ::SendMessage(m_hWnd, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer)));
 }
 void CComboBox::GetLBText(int index, std::string& text) const {
-  const int length = GetLBTextLen(index);
-  if (length < 0) {
-    text.clear();
-    return;
-  }
-  std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-  const int copied = GetLBText(index, buffer.data());
-  text.assign(buffer.data(), static_cast<std::size_t>(copied < 0 ? 0 : copied));
+  text = platform::ui::detail::ItemTextByMessages(m_hWnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, index);
 }
 int CComboBox::GetLBTextLen(int index) const {
   return static_cast<int>(::SendMessage(m_hWnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0));

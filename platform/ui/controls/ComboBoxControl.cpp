@@ -93,20 +93,11 @@ DWORD ListStyle(DWORD comboStyle) {
   return style;
 }
 
-int FontHeight(HWND hwnd) {
-  CDC dc;
-  dc.CreateCompatibleDC(nullptr);
-  SelectControlFont(hwnd, dc);
-  TEXTMETRIC metrics;
-  dc.GetTextMetrics(&metrics);
-  return std::max<int>(metrics.tmHeight, 1);
-}
-
 // The field's height: the owner's answer for an owner-drawn box (asked once, as item -1),
 // else the font's.
 int FieldItemHeight(HWND hwnd, ComboData& data) {
   if (data.fieldHeight > 0) return data.fieldHeight;
-  const int fontHeight = FontHeight(hwnd) + 2;
+  const int fontHeight = ControlFontHeight(hwnd) + 2;
   if (!OwnerDrawn(hwnd)) return fontHeight;
   MEASUREITEMSTRUCT measure;
   measure.CtlType = ODT_COMBOBOX;
@@ -366,10 +357,10 @@ bool Create(HWND hwnd, ComboData& data) {
   FieldItemHeight(hwnd, data);  // the owner hears of the field first, then of the list
   data.list = std::make_unique<CWnd>();
   NextListBelongsTo(hwnd);
-  if (!data.list->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "ListBox", "", ListStyle(style),
-                           CRect(0, 0, 1, 1), self, 0)) {
-    return false;
-  }
+  const BOOL made = data.list->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "ListBox", "",
+                                        ListStyle(style), CRect(0, 0, 1, 1), self, 0);
+  NextListBelongsTo(nullptr);
+  if (!made) return false;
   if (HasEdit(hwnd)) {
     data.edit = std::make_unique<ComboEdit>();
     const DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | (style & WS_DISABLED);
@@ -502,11 +493,10 @@ LRESULT ComboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_CHAR:
       if (!HasEdit(hwnd) && wParam >= 0x20) {
         // Typing picks the next item that begins with the character.
-        char text[8] = {};
-        std::string utf8;
-        AppendUtf8(utf8, static_cast<char32_t>(wParam));
-        utf8.copy(text, sizeof(text) - 1);
-        const LRESULT found = ToList(*data, LB_FINDSTRING, static_cast<WPARAM>(CurSel(*data)), reinterpret_cast<LPARAM>(text));
+        std::string typed;
+        AppendUtf8(typed, static_cast<char32_t>(wParam));
+        const LRESULT found =
+            ToList(*data, LB_FINDSTRING, static_cast<WPARAM>(CurSel(*data)), reinterpret_cast<LPARAM>(typed.c_str()));
         if (found != LB_ERR) StepSelection(hwnd, *data, static_cast<int>(found));
       }
       return 0;

@@ -1,5 +1,8 @@
 #include "platform/ui/impl/ControlSupport.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/ui/Brush.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/SystemMetrics.h"
@@ -33,6 +36,24 @@ HBRUSH ControlColors(HWND parent, HWND hwnd, UINT message, CDC& dc) {
 
 void SelectControlFont(HWND hwnd, CDC& dc) {
   if (auto font = reinterpret_cast<HFONT>(::SendMessage(hwnd, WM_GETFONT, 0, 0))) dc.SelectObject(font);
+}
+
+int ControlFontHeight(HWND hwnd) {
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  SelectControlFont(hwnd, dc);
+  TEXTMETRIC metrics;
+  dc.GetTextMetrics(&metrics);
+  return std::max<int>(metrics.tmHeight, 1);
+}
+
+std::string ItemTextByMessages(HWND hwnd, UINT lengthMessage, UINT textMessage, int index) {
+  const LRESULT length = ::SendMessage(hwnd, lengthMessage, static_cast<WPARAM>(index), 0);
+  if (length <= 0) return {};
+  std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+  const LRESULT copied =
+      ::SendMessage(hwnd, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
+  return std::string(buffer.data(), static_cast<std::size_t>(std::clamp<LRESULT>(copied, 0, length)));
 }
 
 void AskParentToDraw(HWND hwnd, UINT ctlType, HDC hdc, const RECT& rect, UINT itemState) {

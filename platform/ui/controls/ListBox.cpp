@@ -1,6 +1,6 @@
 #include "platform/ui/controls/ListBox.h"
 
-#include <vector>
+#include "platform/ui/impl/ControlSupport.h"
 
 namespace {
 
@@ -28,14 +28,7 @@ int CListBox::GetText(int index, char* buffer) const {
   return static_cast<int>(::SendMessage(m_hWnd, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer)));
 }
 void CListBox::GetText(int index, std::string& text) const {
-  const int length = GetTextLen(index);
-  if (length < 0) {
-    text.clear();
-    return;
-  }
-  std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-  const int copied = GetText(index, buffer.data());
-  text.assign(buffer.data(), static_cast<std::size_t>(copied < 0 ? 0 : copied));
+  text = platform::ui::detail::ItemTextByMessages(m_hWnd, LB_GETTEXTLEN, LB_GETTEXT, index);
 }
 int CListBox::GetTextLen(int index) const {
   return static_cast<int>(::SendMessage(m_hWnd, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0));

@@ -60,18 +60,9 @@ bool Valid(const ListData& data, WPARAM index) {
 HWND Asker(HWND hwnd, const ListData& data) { return data.combo ? data.combo : hwnd; }
 UINT CtlType(const ListData& data) { return data.combo ? ODT_COMBOBOX : ODT_LISTBOX; }
 
-int FontHeight(HWND hwnd) {
-  CDC dc;
-  dc.CreateCompatibleDC(nullptr);
-  SelectControlFont(hwnd, dc);
-  TEXTMETRIC metrics;
-  dc.GetTextMetrics(&metrics);
-  return std::max<int>(metrics.tmHeight, 1);
-}
-
 int ItemHeight(HWND hwnd, ListData& data) {
   if (data.height > 0) return data.height;
-  const int fontHeight = FontHeight(hwnd);
+  const int fontHeight = ControlFontHeight(hwnd);
   if (!OwnerDrawn(hwnd) || data.measured) return fontHeight;
   // An owner-drawn list asks its owner once, when it first needs the height.
   data.measured = true;

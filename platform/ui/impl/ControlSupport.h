@@ -3,6 +3,8 @@
 // Thread: the UI thread only.
 #pragma once
 
+#include <string>
+
 #include "platform/ui/Wnd.h"
 
 class CDC;
@@ -18,6 +20,11 @@ HBRUSH ControlColors(HWND parent, HWND hwnd, UINT message, CDC& dc);
 HBRUSH DefaultControlColors(UINT message, CDC* dc);
 // Selects the control's font (WM_GETFONT) into the DC when it has one.
 void SelectControlFont(HWND hwnd, CDC& dc);
+// The height of a line in the control's font (at least 1).
+int ControlFontHeight(HWND hwnd);
+// An item's text asked with a list's length and text messages (LB_ or CB_); empty for a
+// wrong index.
+std::string ItemTextByMessages(HWND hwnd, UINT lengthMessage, UINT textMessage, int index);
 // WM_DRAWITEM to the parent for the whole of an owner-drawn control.
 void AskParentToDraw(HWND hwnd, UINT ctlType, HDC hdc, const RECT& rect, UINT itemState);
 // WM_COMMAND (id, code) to the parent. The parent may destroy the control meanwhile.

@@ -3,6 +3,7 @@
 // leaving), keys on a closed box, the edit of CBS_DROPDOWN, and owner draw of list and field.
 #include "platform/ui/controls/ComboBox.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,24 @@ TEST_F(ComboBoxTest, KeysOnAClosedBoxAndTheEdit) {
   parent.SetFocus();
   EXPECT_EQ(parent.Codes().back(), CBN_KILLFOCUS);
   editable.DestroyWindow();
+}
+
+TEST_F(ComboBoxTest, TheDroppedListIsColouredByTheBoxsParent) {
+  parent.brushColor = RGB(250, 240, 200);
+  CComboBox combo;
+  ASSERT_TRUE(Make(combo, CBS_DROPDOWNLIST | CBS_HASSTRINGS, {"a"}));
+  parent.colorQuestions.clear();
+  combo.ShowDropDown();
+  ProcessMessages();
+  CRect dropped;
+  combo.GetDroppedControlRect(&dropped);
+  const HWND list = ::WindowFromPoint(dropped.CenterPoint());
+  ASSERT_NE(list, combo.m_hWnd);
+  EXPECT_NE(std::find(parent.colorQuestions.begin(), parent.colorQuestions.end(), CTLCOLOR_LISTBOX),
+            parent.colorQuestions.end());
+  EXPECT_EQ(platform::ui::testing::SurfacePixel(list, dropped.Width() - 4, dropped.Height() - 4), RGB(250, 240, 200));
+  combo.ShowDropDown(FALSE);
+  combo.DestroyWindow();
 }
 
 // An owner that draws items from the text their data points at, 20 pixels high, as the
