@@ -70,6 +70,8 @@ std::vector<CameraDevice> RealCameras(const std::filesystem::path& videoClassFol
       device.devicePath = CameraDevicePath(usb->id, usb->interfaceNumber, usb->port);
       device.usbIds.push_back(usb->id);
       device.usbDevice = usb->usbDevice;
+      // uvcvideo's card name is the product string cut to 31 bytes: the whole one is the name.
+      if (!usb->product.empty()) device.name = usb->product;
     }
     devices.push_back(std::move(device));
   }

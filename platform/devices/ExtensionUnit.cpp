@@ -1,6 +1,10 @@
 #include "platform/devices/ExtensionUnit.h"
 
-#include <algorithm>
+#include <optional>
+#include <set>
+#include <system_error>
+
+#include "platform/av/CameraUsbIdentity.h"
 
 #include "platform/devices/ExtensionUnitSimulator.h"
 #include "platform/devices/UvcExtensionUnit.h"
@@ -20,11 +24,25 @@ std::shared_ptr<ExtensionUnit> OpenExtensionUnit(const av::CameraDevice& camera)
   return UvcExtensionUnit::Open(camera.path, camera.usbDevice);
 }
 
-int CountDocumentCameraUnits() {
-  const std::vector<av::CameraDevice> cameras = av::ListCameras();
-  return static_cast<int>(std::count_if(cameras.begin(), cameras.end(), [](const av::CameraDevice& camera) {
-    return IsOfTheMaker(camera) && (camera.fake || UvcExtensionUnit::HasUnit(camera.usbDevice));
-  }));
+int CountDocumentCameraUnits() { return CountDocumentCameraUnits(av::kVideoClassFolder); }
+
+int CountDocumentCameraUnits(const std::filesystem::path& videoClassFolder) {
+  // Read from sysfs alone: the library is asked this while waiting for a camera, and opening
+  // the nodes would wake every camera each time. A camera has several nodes, one USB device.
+  std::set<std::filesystem::path> cameras;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(videoClassFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::optional<av::CameraUsbIdentity> usb =
+        av::ReadCameraUsbIdentity(videoClassFolder, it->path().filename().string());
+    if (usb && usb->id.vendor == kDocumentCameraVendor && UvcExtensionUnit::HasUnit(usb->usbDevice)) {
+      cameras.insert(usb->usbDevice);
+    }
+  }
+  int count = static_cast<int>(cameras.size());
+  for (const FakeCameraSpec& fake : FakeCamerasFromEnvironment()) {
+    if (!fake.usbIds.empty() && fake.usbIds.front().vendor == kDocumentCameraVendor) ++count;
+  }
+  return count;
 }
 
 }  // namespace platform::devices

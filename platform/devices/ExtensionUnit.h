@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 #include "platform/av/Cameras.h"
@@ -37,7 +38,9 @@ class ExtensionUnit {
 // real camera whose descriptors carry it; nothing otherwise.
 std::shared_ptr<ExtensionUnit> OpenExtensionUnit(const av::CameraDevice& camera);
 
-// The document cameras (vendor 0AC8) among ListCameras() whose extension unit is found.
+// The document cameras (vendor 0AC8) whose extension unit is found: the USB devices behind the
+// nodes of the video class folder (tests pass a made-up one), then the fakes of the maker.
 int CountDocumentCameraUnits();
+int CountDocumentCameraUnits(const std::filesystem::path& videoClassFolder);
 
 }  // namespace platform::devices

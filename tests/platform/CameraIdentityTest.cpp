@@ -14,6 +14,7 @@
 #include "platform/devices/CamtrelSimulator.h"
 #include "platform/devices/ExtensionUnit.h"
 #include "platform/devices/UvcDescriptors.h"
+#include "platform/devices/UvcExtensionUnit.h"
 #include "platform/sys/UsbDevices.h"
 #include "tests/support/TestHome.h"
 
@@ -70,7 +71,13 @@ TEST(FakeCameras, ShowUpAsCamerasWithADevicePathAndAsUsbDevices) {
 }
 
 // sysfs as uvcvideo lays it out: the node's "device" is the USB interface below the device.
-TEST(CameraUsbIdentity, IsReadFromTheNodesInterfaceAndDevice) {
+// video0 and video1 are two interfaces of one camera, video2 is not on USB.
+struct SysfsTree {
+  fs::path videoClass;
+  fs::path usb;
+};
+
+SysfsTree MakeSysfsTree() {
   const fs::path root = MakeTempDir("sysfs");
   const fs::path usb = root / "devices" / "pci0000:00" / "usb1" / "1-1.2";
   fs::create_directories(usb / "1-1.2:1.0");
@@ -86,7 +93,11 @@ TEST(CameraUsbIdentity, IsReadFromTheNodesInterfaceAndDevice) {
   fs::create_directory_symlink(usb / "1-1.2:1.2", videoClass / "video1" / "device");
   fs::create_directories(root / "devices" / "platform" / "vivid.0");
   fs::create_directory_symlink(root / "devices" / "platform" / "vivid.0", videoClass / "video2" / "device");
+  return {videoClass, usb};
+}
 
+TEST(CameraUsbIdentity, IsReadFromTheNodesInterfaceAndDevice) {
+  const auto [videoClass, usb] = MakeSysfsTree();
   struct Case {
     const char* node;
     bool found;
@@ -165,6 +176,25 @@ TEST(UvcDescriptors, FindTheCamerasUnitInTheVideoControlInterfaceOnly) {
   std::uint8_t bytes[16];
   platform::devices::GuidToUsbBytes(guid, bytes);
   EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 4), (std::vector<std::uint8_t>{0x70, 0x33, 0xF0, 0x28}));
+}
+
+TEST(UvcExtensionUnit, ACameraOfTheMakerCountsOnceWhenItsDescriptorsHoldTheUnit) {
+  const auto [videoClass, usb] = MakeSysfsTree();
+  EXPECT_EQ(platform::devices::CountDocumentCameraUnits(videoClass), 0) << "no descriptors";
+  const std::vector<std::uint8_t> descriptors = CameraDescriptors(platform::devices::kCameraExtensionUnitGuid, false);
+  WriteFileBytes(usb / "descriptors", std::string(descriptors.begin(), descriptors.end()));
+  EXPECT_EQ(platform::devices::CountDocumentCameraUnits(videoClass), 1) << "two nodes, one camera";
+  WriteFileBytes(usb / "idVendor", "046d\n");
+  EXPECT_EQ(platform::devices::CountDocumentCameraUnits(videoClass), 0) << "another maker's camera";
+
+  // A node that is no V4L2 device opens but refuses the query.
+  const fs::path node = MakeTempDir("dev") / "video0";
+  WriteFileBytes(node, "");
+  const auto unit = platform::devices::UvcExtensionUnit::Open(node, usb);
+  ASSERT_TRUE(unit);
+  platform::devices::XuData data{0x84, 0x10, 0x00, 0xFF};
+  EXPECT_FALSE(unit->Query(1, platform::devices::XuRequest::SetCur, data));
+  EXPECT_FALSE(platform::devices::UvcExtensionUnit::Open(node, usb.parent_path()));
 }
 
 TEST(Camtrel, CountsTheUnitsFoundAndSaysOnceThatThePortraitIsNotDriven) {
