@@ -2,15 +2,15 @@
 
 #include "platform/base/Tick.h"
 
-namespace {
+using platform::devices::kSpiDoneRegister;
+using platform::devices::kSpiEnableRegister;
+using platform::devices::kSpiReadModeRegister;
+using platform::devices::kSpiReceiveRegister;
+using platform::devices::kSpiSelectRegister;
+using platform::devices::kSpiSendRegister;
+using platform::devices::kSpiStartRegister;
 
-constexpr WORD kSpiEnable = 0x1080;
-constexpr WORD kSpiStart = 0x1081;
-constexpr WORD kSpiSendByte = 0x1082;
-constexpr WORD kSpiReceivedByte = 0x1083;
-constexpr WORD kSpiDone = 0x1084;
-constexpr WORD kSpiReadMode = 0x1088;
-constexpr WORD kSpiChipSelect = 0x1091;
+namespace {
 
 constexpr BYTE kStartSend = 1;
 constexpr BYTE kStartReceive = 2;
@@ -31,16 +31,16 @@ constexpr BYTE kFlashChips[10][6] = {
 FlashChipId g_lastId;  // one flash read at a time, on the window thread
 
 void SendByte(BYTE byte, CameraFilter* filter) {
-  XuWriteRegister(kSpiSendByte, byte, filter);
-  XuWriteRegister(kSpiStart, kStartSend, filter);
+  XuWriteRegister(kSpiSendRegister, byte, filter);
+  XuWriteRegister(kSpiStartRegister, kStartSend, filter);
   (void)SpiWaitReady(filter);
 }
 
 void ReceiveByte(BYTE& into, CameraFilter* filter) {
-  XuWriteRegister(kSpiReceivedByte, 0, filter);
-  XuWriteRegister(kSpiStart, kStartReceive, filter);
+  XuWriteRegister(kSpiReceiveRegister, 0, filter);
+  XuWriteRegister(kSpiStartRegister, kStartReceive, filter);
   (void)SpiWaitReady(filter);
-  (void)XuReadRegister(kSpiReceivedByte, &into, filter);
+  (void)XuReadRegister(kSpiReceiveRegister, &into, filter);
 }
 
 }  // namespace
@@ -49,15 +49,15 @@ FlashChipId LastFlashChipId() { return g_lastId; }
 
 BOOL SpiWaitReady(CameraFilter* filter) {
   for (int i = 0; i < kReadyTries; ++i) {
-    if (XuTestRegisterBit(kSpiDone, 0, filter)) return TRUE;
+    if (XuTestRegisterBit(kSpiDoneRegister, 0, filter)) return TRUE;
     Sleep(1);
   }
   return FALSE;
 }
 
 void SpiSendCommand(BYTE command, int zeroBytes, int idMode, CameraFilter* filter) {
-  XuWriteRegister(kSpiEnable, 1, filter);
-  XuWriteRegister(kSpiChipSelect, 0, filter);
+  XuWriteRegister(kSpiEnableRegister, 1, filter);
+  XuWriteRegister(kSpiSelectRegister, 0, filter);
   SendByte(command, filter);
   for (int i = 0; i < zeroBytes; ++i) SendByte(0x00, filter);
   ReceiveByte(g_lastId.manufacturer, filter);
@@ -68,7 +68,7 @@ void SpiSendCommand(BYTE command, int zeroBytes, int idMode, CameraFilter* filte
   } else {
     g_lastId.third = kAnyId;
   }
-  XuWriteRegister(kSpiEnable, 0, filter);
+  XuWriteRegister(kSpiEnableRegister, 0, filter);
 }
 
 BYTE LookupFlashChip() {
@@ -100,25 +100,25 @@ BYTE DetectFlashChip(CameraFilter* filter) {
 int ReadCameraFlash(DWORD address, BYTE* buffer, int count, CameraFilter* filter) {
   // Only to wake a chip that needs an identification first: the read is the same for every chip.
   (void)DetectFlashChip(filter);
-  XuSetRegisterBit(kSpiEnable, 0, filter);
-  XuClearRegisterBit(kSpiChipSelect, 0, filter);
-  XuWriteRegister(kSpiReadMode, 3, filter);
-  XuWriteRegister(kSpiSendByte, kFlashRead, filter);
-  XuSetRegisterBit(kSpiStart, 0, filter);
+  XuSetRegisterBit(kSpiEnableRegister, 0, filter);
+  XuClearRegisterBit(kSpiSelectRegister, 0, filter);
+  XuWriteRegister(kSpiReadModeRegister, 3, filter);
+  XuWriteRegister(kSpiSendRegister, kFlashRead, filter);
+  XuSetRegisterBit(kSpiStartRegister, 0, filter);
   // The flash takes three address bytes; the camera's flash is small, so the top one is 0.
   const BYTE addressBytes[] = {0x00, static_cast<BYTE>((address >> 8) & 0xFF), static_cast<BYTE>(address & 0xFF)};
   for (BYTE byte : addressBytes) {
-    XuWriteRegister(kSpiSendByte, byte, filter);
-    XuSetRegisterBit(kSpiStart, 0, filter);
+    XuWriteRegister(kSpiSendRegister, byte, filter);
+    XuSetRegisterBit(kSpiStartRegister, 0, filter);
     (void)SpiWaitReady(filter);
   }
   for (int i = 0; i < count && buffer; ++i) {
-    XuWriteRegister(kSpiReceivedByte, 0, filter);
-    XuSetRegisterBit(kSpiStart, 1, filter);
+    XuWriteRegister(kSpiReceiveRegister, 0, filter);
+    XuSetRegisterBit(kSpiStartRegister, 1, filter);
     (void)SpiWaitReady(filter);
-    (void)XuReadRegister(kSpiReceivedByte, &buffer[i], filter);
+    (void)XuReadRegister(kSpiReceiveRegister, &buffer[i], filter);
   }
-  XuSetRegisterBit(kSpiChipSelect, 0, filter);
-  XuClearRegisterBit(kSpiEnable, 0, filter);
+  XuSetRegisterBit(kSpiSelectRegister, 0, filter);
+  XuClearRegisterBit(kSpiEnableRegister, 0, filter);
   return 0;
 }

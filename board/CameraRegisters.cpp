@@ -7,7 +7,6 @@ namespace {
 
 constexpr int kNodes[] = {1, 2};
 constexpr int kNotThere = 1;
-constexpr BYTE kReadRequestMark = 0xFF;
 
 BYTE Low(WORD address) { return static_cast<BYTE>(address & 0xFF); }
 BYTE High(WORD address) { return static_cast<BYTE>(address >> 8); }
@@ -41,7 +40,7 @@ BOOL XuControlWrite(WORD address, BYTE value, CameraFilter* filter) {
 
 int XuControlRead(WORD address, BYTE* out, CameraFilter* filter) {
   if (!filter || !out) return kNotThere;
-  const int node = SetOnAnyNode({Low(address), High(address), 0x00, kReadRequestMark}, *filter);
+  const int node = SetOnAnyNode({Low(address), High(address), 0x00, platform::devices::kXuReadRequestMark}, *filter);
   if (node == 0) {
     int data = 0;
     if (XuPropertySetWrite(0, &data, address, 0, 0, filter) != 0) return kNotThere;

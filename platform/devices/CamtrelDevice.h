@@ -40,7 +40,7 @@ class CamtrelDevice final : public Camtrel {
   explicit CamtrelDevice(std::filesystem::path descriptionFile,
                          std::filesystem::path hidrawClass = kHidrawClassFolder,
                          std::filesystem::path devices = kDeviceFolder,
-                         std::function<int()> countUnits = CountDocumentCameraUnits);
+                         std::function<int()> countUnits = [] { return CountDocumentCameraUnits(); });
 
   int GetDeviceCount() override;
   int Open(int index) override;

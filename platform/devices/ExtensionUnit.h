@@ -23,6 +23,19 @@ inline constexpr GUID kCameraExtensionUnitGuid = {
 inline constexpr int kCameraExtensionSelector = 1;
 inline constexpr std::uint16_t kDocumentCameraVendor = 0x0AC8;
 
+// The registers of the controller's SPI master, behind which the camera keeps its flash.
+inline constexpr std::uint16_t kSpiEnableRegister = 0x1080;    // bit 0: master on
+inline constexpr std::uint16_t kSpiStartRegister = 0x1081;     // bit 0: send, bit 1: receive
+inline constexpr std::uint16_t kSpiSendRegister = 0x1082;      // the byte to send
+inline constexpr std::uint16_t kSpiReceiveRegister = 0x1083;   // the byte received
+inline constexpr std::uint16_t kSpiDoneRegister = 0x1084;      // bit 0: transfer done
+inline constexpr std::uint16_t kSpiReadModeRegister = 0x1088;  // 3 before a flash read
+inline constexpr std::uint16_t kSpiSelectRegister = 0x1091;    // bit 0: chip select, 0 selects
+
+// A register write is {address low, address high, value, 0x00}; a read request carries this
+// mark in place of the 0x00, and the value read comes back in byte 2.
+inline constexpr std::uint8_t kXuReadRequestMark = 0xFF;
+
 using XuData = std::array<std::uint8_t, 4>;
 
 enum class XuRequest { SetCur, GetCur };

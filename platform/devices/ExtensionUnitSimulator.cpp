@@ -5,14 +5,6 @@
 namespace platform::devices {
 namespace {
 
-constexpr std::uint16_t kSpiEnable = 0x1080;
-constexpr std::uint16_t kSpiStart = 0x1081;
-constexpr std::uint16_t kSpiSendByte = 0x1082;
-constexpr std::uint16_t kSpiReceivedByte = 0x1083;
-constexpr std::uint16_t kSpiDone = 0x1084;
-constexpr std::uint16_t kSpiChipSelect = 0x1091;
-
-constexpr std::uint8_t kReadRequestMark = 0xFF;
 constexpr std::uint8_t kFlashRead = 0x03;
 constexpr std::size_t kAddressBytes = 3;
 
@@ -26,7 +18,7 @@ bool ExtensionUnitSimulator::Query(int node, XuRequest request, XuData& data) {
   if (m_deadNodes.count(node)) return false;
   if (request == XuRequest::SetCur) {
     const std::uint16_t address = static_cast<std::uint16_t>(data[0] | (data[1] << 8));
-    if (data[3] == kReadRequestMark) {
+    if (data[3] == kXuReadRequestMark) {
       m_pendingRead = address;
     } else {
       m_pendingRead.reset();
@@ -45,24 +37,24 @@ bool ExtensionUnitSimulator::Query(int node, XuRequest request, XuData& data) {
 
 void ExtensionUnitSimulator::WriteRegister(std::uint16_t address, std::uint8_t value) {
   m_registers[address] = value;
-  if (address == kSpiEnable && !(value & 1)) EndCommand();
-  if (address == kSpiChipSelect) EndCommand();  // a select starts afresh, a deselect ends
-  if (address == kSpiStart && (value & 3)) Transfer(value);
+  if (address == kSpiEnableRegister && !(value & 1)) EndCommand();
+  if (address == kSpiSelectRegister) EndCommand();  // a select starts afresh, a deselect ends
+  if (address == kSpiStartRegister && (value & 3)) Transfer(value);
 }
 
 void ExtensionUnitSimulator::Transfer(std::uint8_t start) {
-  const bool connected = (m_registers[kSpiEnable] & 1) && !(m_registers[kSpiChipSelect] & 1);
+  const bool connected = (m_registers[kSpiEnableRegister] & 1) && !(m_registers[kSpiSelectRegister] & 1);
   if (start & 1) {
-    const std::uint8_t byte = m_registers[kSpiSendByte];
+    const std::uint8_t byte = m_registers[kSpiSendRegister];
     if (connected && !m_command) {
       m_command = byte;
     } else if (connected) {
       m_arguments.push_back(byte);
     }
   }
-  if (start & 2) m_registers[kSpiReceivedByte] = connected ? FlashAnswer() : 0xFF;
-  m_registers[kSpiStart] = 0;
-  m_registers[kSpiDone] = m_busy ? 0 : 1;
+  if (start & 2) m_registers[kSpiReceiveRegister] = connected ? FlashAnswer() : 0xFF;
+  m_registers[kSpiStartRegister] = 0;
+  m_registers[kSpiDoneRegister] = m_busy ? 0 : 1;
 }
 
 std::uint8_t ExtensionUnitSimulator::FlashAnswer() {
