@@ -18,12 +18,12 @@ namespace {
 
 std::vector<CameraDevice> FakeCameras() {
   std::vector<CameraDevice> fakes;
-  const std::vector<FakeCameraSpec> specs = FakeCamerasFromEnvironment();
-  for (std::size_t i = 0; i < specs.size(); ++i) {
+  const std::vector<FakeCameraEntry> entries = FakeCamerasFromEnvironment();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
     CameraDevice fake;
-    fake.name = specs[i].name;
-    fake.path = "lavfi:" + specs[i].source;
-    fake.usbIds = specs[i].usbIds;
+    fake.name = entries[i].name;
+    fake.path = "lavfi:" + entries[i].source;
+    fake.usbIds = entries[i].usbIds;
     fake.fake = true;
     // The same instance as the fake's entries among the USB devices (platform/sys/UsbDevices.h).
     if (!fake.usbIds.empty()) fake.devicePath = CameraDevicePath(fake.usbIds.front(), 0, "fake-" + std::to_string(i));

@@ -34,8 +34,8 @@ std::optional<std::vector<UsbId>> ParseIds(std::string_view text) {
 
 }  // namespace
 
-std::vector<FakeCameraSpec> ParseFakeCameras(std::string_view text) {
-  std::vector<FakeCameraSpec> fakes;
+std::vector<FakeCameraEntry> ParseFakeCameras(std::string_view text) {
+  std::vector<FakeCameraEntry> fakes;
   while (!text.empty()) {
     const std::size_t end = text.find(';');
     const std::string_view entry = text.substr(0, end);
@@ -43,7 +43,7 @@ std::vector<FakeCameraSpec> ParseFakeCameras(std::string_view text) {
     const std::size_t equals = entry.find('=');
     if (equals == std::string_view::npos || equals == 0 || equals + 1 >= entry.size()) continue;
     std::string_view name = entry.substr(0, equals);
-    FakeCameraSpec fake;
+    FakeCameraEntry fake;
     // A name may hold an "@" of its own: only a tail that reads as ids is taken for them.
     if (const std::size_t at = name.rfind('@'); at != std::string_view::npos && at > 0) {
       if (std::optional<std::vector<UsbId>> ids = ParseIds(name.substr(at + 1))) {
@@ -58,9 +58,9 @@ std::vector<FakeCameraSpec> ParseFakeCameras(std::string_view text) {
   return fakes;
 }
 
-std::vector<FakeCameraSpec> FakeCamerasFromEnvironment() {
+std::vector<FakeCameraEntry> FakeCamerasFromEnvironment() {
   const char* value = std::getenv(kFakeCamerasVariable);
-  return value ? ParseFakeCameras(value) : std::vector<FakeCameraSpec>();
+  return value ? ParseFakeCameras(value) : std::vector<FakeCameraEntry>();
 }
 
 }  // namespace platform

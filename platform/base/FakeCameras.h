@@ -22,14 +22,14 @@ struct UsbId {
   friend bool operator==(const UsbId&, const UsbId&) = default;
 };
 
-struct FakeCameraSpec {
+struct FakeCameraEntry {
   std::string name;
   std::string source;       // the lavfi source description: "testsrc2=duration=2"
   std::vector<UsbId> usbIds;  // empty for a fake without USB identity
 };
 
-std::vector<FakeCameraSpec> ParseFakeCameras(std::string_view text);
+std::vector<FakeCameraEntry> ParseFakeCameras(std::string_view text);
 // The fakes of the variable as it is now; empty when it is not set.
-std::vector<FakeCameraSpec> FakeCamerasFromEnvironment();
+std::vector<FakeCameraEntry> FakeCamerasFromEnvironment();
 
 }  // namespace platform

@@ -39,7 +39,7 @@ int CountDocumentCameraUnits(const std::filesystem::path& videoClassFolder) {
     }
   }
   int count = static_cast<int>(cameras.size());
-  for (const FakeCameraSpec& fake : FakeCamerasFromEnvironment()) {
+  for (const FakeCameraEntry& fake : FakeCamerasFromEnvironment()) {
     if (!fake.usbIds.empty() && fake.usbIds.front().vendor == kDocumentCameraVendor) ++count;
   }
   return count;

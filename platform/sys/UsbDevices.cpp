@@ -53,7 +53,7 @@ std::vector<std::string> EnumUsbDeviceIds() {
 
 std::vector<std::string> FakeUsbDeviceIds() {
   std::vector<std::string> ids;
-  const std::vector<FakeCameraSpec> fakes = FakeCamerasFromEnvironment();
+  const std::vector<FakeCameraEntry> fakes = FakeCamerasFromEnvironment();
   for (std::size_t i = 0; i < fakes.size(); ++i) {
     for (const UsbId& id : fakes[i].usbIds) {
       char text[64];

@@ -28,7 +28,7 @@ TEST(FakeCameras, TakeUsbIdsAndKeepThePlainForm) {
   struct Case {
     const char* name;
     const char* text;
-    std::vector<platform::FakeCameraSpec> want;
+    std::vector<platform::FakeCameraEntry> want;
   };
   const Case kCases[] = {
       {"plain", "Doc Camera=testsrc2;Portrait=smptebars:duration=2", {{"Doc Camera", "testsrc2", {}}, {"Portrait", "smptebars:duration=2", {}}}},
@@ -41,7 +41,7 @@ TEST(FakeCameras, TakeUsbIdsAndKeepThePlainForm) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const std::vector<platform::FakeCameraSpec> got = platform::ParseFakeCameras(c.text);
+    const std::vector<platform::FakeCameraEntry> got = platform::ParseFakeCameras(c.text);
     ASSERT_EQ(got.size(), c.want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].name, c.want[i].name);
