@@ -20,6 +20,7 @@
 #include "mainwnd/MainFrame.h"
 #include "media/Tramino.h"
 #include "platform/base/Thread.h"
+#include "platform/devices/Camtrel.h"
 #include "platform/sys/Folders.h"
 #include "record/RecordController.h"
 #include "record/RecordFolders.h"
@@ -226,6 +227,8 @@ BOOL CVelmarWeiKeApp::InitInstance() {
   SetForegroundWindowRaiser(RaiseWindow);
   ForceForegroundWindow(m_pMainFrame->m_hWnd);
 
+  platform::devices::SetCamtrelLog(
+      [](std::string_view line) { LogInfo("主程序  ：%.*s", static_cast<int>(line.size()), line.data()); });
   SwitchCameraLightAndPortraitOff();
 
   Listen();

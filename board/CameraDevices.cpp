@@ -2,27 +2,35 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <memory>
 
+#include "board/CameraFlash.h"
+#include "platform/devices/Camtrel.h"
+#include "platform/devices/ExtensionUnit.h"
 #include "platform/sys/UsbDevices.h"
 
 namespace {
 
-bool ContainsNoCase(const std::string& text, const char* id) {
-  std::string upper = text;
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-  return upper.find(id) != std::string::npos;
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
 }
 
 bool AnyContains(const std::vector<std::string>& ids, const char* id) {
-  return std::any_of(ids.begin(), ids.end(), [id](const std::string& text) { return ContainsNoCase(text, id); });
+  return std::any_of(ids.begin(), ids.end(), [id](const std::string& text) { return Upper(text).find(id) != std::string::npos; });
 }
 
-// The camera's extension unit is reached through UVC extension-unit controls, which the
-// program cannot drive yet: no unit is ever attached, so nothing is opened or switched.
-int AttachedUnitCount() { return 0; }
-bool OpenUnit(int) { return false; }
-void SetUnitLight(int) {}
-void SetUnitPortrait(int) {}
+bool IsDocumentCamera(const platform::av::CameraDevice& camera) {
+  return IsCameraCapturePath(camera.devicePath.empty() ? camera.path : camera.devicePath) == TRUE;
+}
+
+std::string ReadModelText(const platform::av::CameraDevice& camera) {
+  BYTE text[kCameraInfoBytes] = {};
+  const std::shared_ptr<platform::devices::ExtensionUnit> unit = platform::devices::OpenExtensionUnit(camera);
+  (void)ReadCameraFlash(kCameraInfoAddress, text, kCameraInfoBytes, unit.get());
+  return std::string(reinterpret_cast<const char*>(text), strnlen(reinterpret_cast<const char*>(text), sizeof text));
+}
 
 }  // namespace
 
@@ -36,29 +44,55 @@ BOOL IsCameraPresentIn(const std::vector<std::string>& usbDeviceIds) {
 
 BOOL IsCameraPresent() { return IsCameraPresentIn(platform::sys::EnumUsbDeviceIds()); }
 
+BOOL IsCameraCapturePath(const std::string& devicePath) {
+  const std::size_t vid = devicePath.find("vid_");
+  if (vid == std::string::npos) return FALSE;
+  return Upper(devicePath.substr(vid + 4, 13)) == kDocumentCameraCaptureId ? TRUE : FALSE;
+}
+
+BOOL IsCameraCaptureDevicePresent() {
+  const std::vector<platform::av::CameraDevice> cameras = platform::av::ListCameras();
+  return std::any_of(cameras.begin(), cameras.end(), IsDocumentCamera) ? TRUE : FALSE;
+}
+
+std::string ReadCameraInfoString() { return ReadCameraInfoStringOf(platform::av::ListCameras()); }
+
+std::string ReadCameraInfoStringOf(const std::vector<platform::av::CameraDevice>& cameras) {
+  std::string name;
+  for (const platform::av::CameraDevice& camera : cameras) {
+    if (!IsDocumentCamera(camera)) continue;
+    name = camera.name;
+    // The K5 and its brothers share the name; the flash tells which one this is.
+    if (name == kCameraModelK5) return ReadModelText(camera);
+  }
+  return name;
+}
+
 void StartCameraExtensionUnit(CameraUnitState& state) {
   state = CameraUnitState{};
-  if (!IsCameraPresent() || AttachedUnitCount() < 1 || !OpenUnit(0)) return;
-  state.found = 1;
+  platform::devices::Camtrel& camtrel = platform::devices::GetCamtrel();
+  if (!IsCameraPresent() || camtrel.GetDeviceCount() < 1) return;
+  camtrel.Open(0);
   state.opened = 1;
+  state.ready = 1;
 }
 
 void SwitchCameraLightOff() {
   CameraUnitState unit;
   StartCameraExtensionUnit(unit);
-  if (unit.opened) SetUnitLight(0);
+  if (unit.ready && unit.opened) platform::devices::GetCamtrel().SetLight(0);
 }
 
 void SwitchCameraLightAndPortraitOff() {
   CameraUnitState unit;
   StartCameraExtensionUnit(unit);
-  if (!unit.opened) return;
-  SetUnitLight(0);
-  SetUnitPortrait(0);
+  if (!(unit.ready && unit.opened)) return;
+  platform::devices::GetCamtrel().SetLight(0);
+  platform::devices::GetCamtrel().SetPortrait(0);
 }
 
 void SetCameraPortrait(BOOL on) {
   CameraUnitState unit;
   StartCameraExtensionUnit(unit);
-  if (unit.opened) SetUnitPortrait(on ? 1 : 0);
+  if (unit.ready && unit.opened) platform::devices::GetCamtrel().SetPortrait(on ? 1 : 0);
 }

@@ -144,7 +144,8 @@ int32_t Tramino_GetCameras(char names[10][256], char paths[10][1024]) {
     int32_t count = 0;
     for (const platform::av::CameraDevice& camera : cameras) {
       if (count == 10) break;
-      if (paths) CopyText(paths[count], 1024, camera.path);
+      // Callers recognise the document camera by the USB ids in the device path.
+      if (paths) CopyText(paths[count], 1024, camera.devicePath.empty() ? camera.path : camera.devicePath);
       if (names) CopyText(names[count], 256, camera.name);
       ++count;
     }

@@ -11,23 +11,23 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/av/CameraUsbIdentity.h"
+
 namespace platform::av {
 namespace {
 
-constexpr const char* kFakeVariable = "VELMAR_FAKE_CAMERAS";
-
 std::vector<CameraDevice> FakeCameras() {
   std::vector<CameraDevice> fakes;
-  const char* value = std::getenv(kFakeVariable);
-  if (!value) return fakes;
-  std::string_view rest = value;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find(';');
-    const std::string_view entry = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    const std::size_t equals = entry.find('=');
-    if (equals == std::string_view::npos || equals == 0 || equals + 1 >= entry.size()) continue;
-    fakes.push_back(CameraDevice{std::string(entry.substr(0, equals)), "lavfi:" + std::string(entry.substr(equals + 1))});
+  const std::vector<FakeCameraEntry> entries = FakeCamerasFromEnvironment();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    CameraDevice fake;
+    fake.name = entries[i].name;
+    fake.path = "lavfi:" + entries[i].source;
+    fake.usbIds = entries[i].usbIds;
+    fake.fake = true;
+    // The same instance as the fake's entries among the USB devices (platform/sys/UsbDevices.h).
+    if (!fake.usbIds.empty()) fake.devicePath = CameraDevicePath(fake.usbIds.front(), 0, "fake-" + std::to_string(i));
+    fakes.push_back(std::move(fake));
   }
   return fakes;
 }
@@ -47,7 +47,7 @@ std::optional<std::string> CaptureCardName(const std::filesystem::path& node) {
                      strnlen(reinterpret_cast<const char*>(caps.card), sizeof(caps.card)));
 }
 
-std::vector<CameraDevice> RealCameras() {
+std::vector<CameraDevice> RealCameras(const std::filesystem::path& videoClassFolder) {
   std::vector<CameraDevice> devices;
   std::error_code error;
   std::vector<std::filesystem::path> nodes;
@@ -61,15 +61,29 @@ std::vector<CameraDevice> RealCameras() {
     return x.size() != y.size() ? x.size() < y.size() : x < y;
   });
   for (const auto& node : nodes) {
-    if (std::optional<std::string> name = CaptureCardName(node)) devices.push_back(CameraDevice{*name, node.string()});
+    std::optional<std::string> name = CaptureCardName(node);
+    if (!name) continue;
+    CameraDevice device;
+    device.name = std::move(*name);
+    device.path = node.string();
+    if (std::optional<CameraUsbIdentity> usb = ReadCameraUsbIdentity(videoClassFolder, node.filename().string())) {
+      device.devicePath = CameraDevicePath(usb->id, usb->interfaceNumber, usb->port);
+      device.usbIds.push_back(usb->id);
+      device.usbDevice = usb->usbDevice;
+      // uvcvideo's card name is the product string cut to 31 bytes: the whole one is the name.
+      if (!usb->product.empty()) device.name = usb->product;
+    }
+    devices.push_back(std::move(device));
   }
   return devices;
 }
 
 }  // namespace
 
-std::vector<CameraDevice> ListCameras() {
-  std::vector<CameraDevice> all = RealCameras();
+std::vector<CameraDevice> ListCameras() { return ListCameras(kVideoClassFolder); }
+
+std::vector<CameraDevice> ListCameras(const std::filesystem::path& videoClassFolder) {
+  std::vector<CameraDevice> all = RealCameras(videoClassFolder);
   std::vector<CameraDevice> fakes = FakeCameras();
   all.insert(all.end(), fakes.begin(), fakes.end());
   return all;
@@ -85,7 +99,7 @@ std::optional<CameraInput> ResolveCamera(const std::string& name, const std::str
     input.url += ",realtime";
     return input;
   }
-  for (const CameraDevice& device : RealCameras()) {
+  for (const CameraDevice& device : RealCameras(kVideoClassFolder)) {
     if (device.name != name) continue;
     CameraInput input{"video4linux2", device.path, {}};
     if (!size.empty()) input.options.emplace_back("video_size", size);

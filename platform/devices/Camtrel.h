@@ -1,6 +1,7 @@
 // The document camera's extension-unit library: key states, the key-code register of the C498
-// model and the indicator light. Two backends: the real camera, and a simulator whose state a
-// test shares through a file (CamtrelSimulator.h) when VELMAR_FAKE_CAMTREL names one.
+// model, the indicator light and the portrait mode. Two backends: the real camera, and a
+// simulator whose state a test shares through a file (CamtrelSimulator.h) when
+// VELMAR_FAKE_CAMTREL names one.
 //
 // Thread: any; a backend serialises its own calls. Calls may block for as long as the device
 // takes to answer, which is why callers watch them.
@@ -34,6 +35,8 @@ class Camtrel {
   // The C497 and the C498 model's light: 1 on, 0 off. Nonzero when it was switched.
   virtual int SetLight(int on) = 0;
   virtual int SetLightC498(int on) = 0;
+  // The camera's portrait mode: 1 on, 0 off. Nonzero when it was switched.
+  virtual int SetPortrait(int on) = 0;
 };
 
 // The backend of this process: the simulator when VELMAR_FAKE_CAMTREL is set, else the real

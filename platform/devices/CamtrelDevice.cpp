@@ -59,16 +59,18 @@ Camtrel& GetCamtrel() {
   return *camtrel;
 }
 
-CamtrelDevice::CamtrelDevice(fs::path descriptionFile, fs::path hidrawClass, fs::path devices)
+CamtrelDevice::CamtrelDevice(fs::path descriptionFile, fs::path hidrawClass, fs::path devices,
+                             std::function<int()> countUnits)
     : m_descriptionFile(std::move(descriptionFile)),
       m_hidrawClass(std::move(hidrawClass)),
-      m_devices(std::move(devices)) {}
+      m_devices(std::move(devices)),
+      m_countUnits(std::move(countUnits)) {}
 
 void CamtrelDevice::Report(const std::string& line) {
   if (m_reported) return;
   m_reported = true;
   std::lock_guard lock(g_logLock);
-  if (g_log) g_log("Camtrel: " + line + "; the camera's keys and light are not supported");
+  if (g_log) g_log("Camtrel: " + line + "; the camera's keys, light and portrait mode are not supported");
 }
 
 bool CamtrelDevice::Load() {
@@ -143,14 +145,20 @@ int CamtrelDevice::ReadHidBit(const CamtrelBit& bit, unsigned char* down) {
   return 1;
 }
 
+int CamtrelDevice::CountUnits() {
+  const int units = m_countUnits ? m_countUnits() : 0;
+  if (units > 0) return units;
+  return Load() && OpenHid() ? 1 : 0;
+}
+
 int CamtrelDevice::GetDeviceCount() {
   std::lock_guard lock(m_lock);
-  return Load() && OpenHid() ? 1 : 0;
+  return CountUnits();
 }
 
 int CamtrelDevice::Open(int index) {
   std::lock_guard lock(m_lock);
-  return index == 0 && Load() && OpenHid() ? 1 : 0;
+  return index >= 0 && index < CountUnits() ? 1 : 0;
 }
 
 int CamtrelDevice::ReadKey() {
@@ -185,6 +193,12 @@ int CamtrelDevice::SetLight(int on) {
 int CamtrelDevice::SetLightC498(int) {
   std::lock_guard lock(m_lock);
   if (Load()) (void)Usable(m_description->lightC498, "lightC498");
+  return 0;
+}
+
+int CamtrelDevice::SetPortrait(int) {
+  std::lock_guard lock(m_lock);
+  if (Load()) Report("portrait mode: no register of the camera is known for it");
   return 0;
 }
 

@@ -26,6 +26,7 @@ void ForEachField(State& state, Visit visit) {
   visit("keyReadFails", state.keyReadFails);
   visit("light", state.light);
   visit("lightC498", state.lightC498);
+  visit("portrait", state.portrait);
   visit("blockMs", state.blockMs);
   visit("opens", state.opens);
   visit("keyReads", state.keyReads);
@@ -158,6 +159,14 @@ int CamtrelSimulator::SetLightC498(int on) {
   return Call([on](CamtrelSimState& state) {
     if (state.units <= 0) return 0;
     state.lightC498 = on ? 1 : 0;
+    return 1;
+  });
+}
+
+int CamtrelSimulator::SetPortrait(int on) {
+  return Call([on](CamtrelSimState& state) {
+    if (state.units <= 0) return 0;
+    state.portrait = on ? 1 : 0;
     return 1;
   });
 }

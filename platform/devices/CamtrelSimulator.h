@@ -22,6 +22,7 @@ struct CamtrelSimState {
   int keyReadFails = 0;    // GetPortraitKey answers 0 (failed) while set
   int light = -1;          // last SetLight: -1 never called, 0 off, 1 on
   int lightC498 = -1;      // last SetLightC498
+  int portrait = -1;       // last SetPortrait
   int blockMs = 0;         // the next call sleeps this long (the field is cleared by it)
   int opens = 0;           // Open calls so far
   int keyReads = 0;        // ReadKey calls so far
@@ -43,6 +44,7 @@ class CamtrelSimulator final : public Camtrel {
   int GetRecordKey(unsigned char* down) override;
   int SetLight(int on) override;
   int SetLightC498(int on) override;
+  int SetPortrait(int on) override;
 
  private:
   // One call: honours a pending block, then applies `call` to the state under the lock.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/base/FakeCameras.h"
 #include "platform/sys/TextFile.h"
 
 namespace fs = std::filesystem;
@@ -42,7 +44,25 @@ fs::path UsbDevicesFolder() {
   return folder && *folder ? fs::path(folder) : fs::path(kUsbDevicesFolder);
 }
 
-std::vector<std::string> EnumUsbDeviceIds() { return EnumUsbDeviceIds(UsbDevicesFolder()); }
+std::vector<std::string> EnumUsbDeviceIds() {
+  std::vector<std::string> ids = EnumUsbDeviceIds(UsbDevicesFolder());
+  std::vector<std::string> fakes = FakeUsbDeviceIds();
+  ids.insert(ids.end(), fakes.begin(), fakes.end());
+  return ids;
+}
+
+std::vector<std::string> FakeUsbDeviceIds() {
+  std::vector<std::string> ids;
+  const std::vector<FakeCameraEntry> fakes = FakeCamerasFromEnvironment();
+  for (std::size_t i = 0; i < fakes.size(); ++i) {
+    for (const UsbId& id : fakes[i].usbIds) {
+      char text[64];
+      std::snprintf(text, sizeof text, "USB\\VID_%04X&PID_%04X\\FAKE-%zu", id.vendor, id.product, i);
+      ids.emplace_back(text);
+    }
+  }
+  return ids;
+}
 
 std::vector<std::string> EnumUsbDeviceIds(const fs::path& devicesFolder) {
   std::vector<std::string> ports;

@@ -22,8 +22,11 @@ std::filesystem::path UsbDevicesFolder();
 // takes it), else its port path ("1-1.2"). Root hubs and the interfaces of a device are not
 // devices of their own and are left out. Empty when the folder cannot be read.
 std::vector<std::string> EnumUsbDeviceIds(const std::filesystem::path& devicesFolder);
-// The devices of UsbDevicesFolder().
+// The devices of UsbDevicesFolder(), then every USB id of the fake cameras
+// (platform/base/FakeCameras.h) as "USB\VID_0AC8&PID_C498\FAKE-<n>", n counting the fakes.
 std::vector<std::string> EnumUsbDeviceIds();
+// The ids the fake cameras add, in that form.
+std::vector<std::string> FakeUsbDeviceIds();
 // The id of one device folder ("/sys/bus/usb/devices/1-1.2") in the same form; empty for a
 // folder that is no USB device.
 std::string UsbDeviceIdOf(const std::filesystem::path& device);

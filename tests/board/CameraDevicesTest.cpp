@@ -30,8 +30,8 @@ TEST(CameraDevices, TheCameraNeedsItsInterfaceAndACompanion) {
 TEST(CameraDevices, NoExtensionUnitIsOpened) {
   CameraUnitState state{1, 1};
   StartCameraExtensionUnit(state);
-  EXPECT_EQ(state.found, 0);
   EXPECT_EQ(state.opened, 0);
+  EXPECT_EQ(state.ready, 0);
 }
 
 TEST(HandBoard, BindingsReportNoTablet) {
