@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "core/Log.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Static.h"
@@ -123,6 +124,7 @@ void CDialogDownloadProgress::OnDownloadDone(int result, std::string* path) {
   m_cancelEnabled = FALSE;
   SetDlgItemText(IDCANCEL, GetUpdateText(UpdateText::ExitButton));
   if (result != kDownloadComplete) {
+    LogInfo("update: the package download ended with %d", result);
     SetDlgItemText(IDC_DL_STATUS, GetUpdateText(UpdateText::DownloadFailed));
     return;
   }

@@ -141,7 +141,11 @@ fs::path CHexwellApp::GetExeFolder() const {
 }
 
 int CHexwellApp::ShowMessage(const std::string& text, UINT type) {
-  return ShowSkinnedMessageBox(nullptr, text.c_str(), GetUpdateText(UpdateText::Caption), type, nullptr);
+  // What the user was told stays in the log for whoever helps them afterwards.
+  LogInfo("update: message: %s", text.c_str());
+  const int answer = ShowSkinnedMessageBox(nullptr, text.c_str(), GetUpdateText(UpdateText::Caption), type, nullptr);
+  LogInfo("update: answer %d", answer);
+  return answer;
 }
 
 BOOL CHexwellApp::GetTempFolder(fs::path& out) {

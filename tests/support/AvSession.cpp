@@ -260,6 +260,31 @@ void AvSession::SetButton(int button, bool down) {
   free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
+void AvSession::PressKey(std::uint32_t keysym) {
+  xcb_connection_t* c = m_x->connection;
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  const int count = setup->max_keycode - setup->min_keycode + 1;
+  xcb_get_keyboard_mapping_reply_t* map =
+      xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr);
+  if (!map) {
+    ADD_FAILURE() << "no keyboard mapping";
+    return;
+  }
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+  xcb_keycode_t code = 0;
+  for (int i = 0; i < count * map->keysyms_per_keycode && code == 0; ++i) {
+    if (syms[i] == keysym) code = static_cast<xcb_keycode_t>(setup->min_keycode + i / map->keysyms_per_keycode);
+  }
+  free(map);
+  if (code == 0) {
+    ADD_FAILURE() << "no key for keysym " << keysym;
+    return;
+  }
+  xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 void PaintScreen(const std::string& display, std::uint32_t rgb) {
   xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
   if (xcb_connection_has_error(c)) {

@@ -89,6 +89,9 @@ class AvSession {
   // Moves the pointer and presses or releases a button (1 left, 3 right) as a user would.
   void MovePointer(int x, int y);
   void SetButton(int button, bool down);
+  // Presses and releases the key of an X keysym (0xff0d Return, 0xff1b Escape) as a user would;
+  // the key goes where the X server's focus sends it.
+  void PressKey(std::uint32_t keysym);
 
  private:
   AvSession();
