@@ -65,7 +65,7 @@ BOOL CVelmarWeiKeApp::InitInstance() {
 
   // "-e" ends the suite's side programs, for an uninstaller or updater, and nothing else.
   if (m_commandLine == "-e") {
-    for (const char* program : kLeftoverHelpers) KillProcessesByName(program);
+    KillProcessesByName(kLeftoverHelpers);
     KillProcessesByName("Tarvix.exe");
     EndStart(false);
   }
@@ -77,7 +77,7 @@ BOOL CVelmarWeiKeApp::InitInstance() {
 
   m_pSingleInstance = std::make_unique<CSingleInstance>();
   if (!m_pSingleInstance->IsAnotherRunning()) {
-    for (const char* program : kLeftoverHelpers) KillProcessesByName(program);
+    KillProcessesByName(kLeftoverHelpers);
   } else if (FindWindowedInstance()) {
     // The running instance got its window meanwhile: it acts on this command line instead.
     if (!m_commandLine.empty()) {

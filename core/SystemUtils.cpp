@@ -1,5 +1,6 @@
 #include "core/SystemUtils.h"
 
+#include <array>
 #include <atomic>
 #include <mutex>
 
@@ -34,17 +35,24 @@ class ProcessWideHold {
   platform::sys::Inhibitor m_inhibitor;
 };
 
-}  // namespace
-
-DWORD KillProcessesByName(std::string_view exeName) {
+template <typename Names>
+DWORD KillOwnProcesses(const Names& names) {
   using namespace platform::sys;
+  const std::vector<ProcessEntry> processes = ListProcesses();
   DWORD lastEnded = 0;
-  for (const ProcessEntry& process :
-       SelectOwnProcessesByName(ListProcesses(), exeName, CurrentUserId(), CurrentProcessId())) {
-    if (EndProcess(process)) lastEnded = process.pid;
+  for (std::string_view name : names) {
+    for (const ProcessEntry& process : SelectOwnProcessesByName(processes, name, CurrentUserId(), CurrentProcessId())) {
+      if (EndProcess(process)) lastEnded = process.pid;
+    }
   }
   return lastEnded;
 }
+
+}  // namespace
+
+DWORD KillProcessesByName(std::string_view exeName) { return KillOwnProcesses(std::array{exeName}); }
+
+DWORD KillProcessesByName(std::span<const char* const> exeNames) { return KillOwnProcesses(exeNames); }
 
 void ForceForegroundWindow(HWND window) {
   if (const ForegroundWindowRaiser raiser = s_foregroundRaiser.load()) raiser(window);

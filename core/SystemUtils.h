@@ -2,6 +2,7 @@
 // log: failure shows only in the result. Any thread unless noted.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "platform/base/WinTypes.h"
@@ -11,6 +12,9 @@
 // program names itself, the others are ended first and this process last. Returns the pid of
 // the last process ended, 0 when none.
 DWORD KillProcessesByName(std::string_view exeName);
+// The same for several names, from one reading of the process list (which costs a file read
+// per process and name otherwise), name after name.
+DWORD KillProcessesByName(std::span<const char* const> exeNames);
 
 // Brings a top-level window to the front and gives it the input focus. The UI layer does the
 // work: it installs its raiser at start-up; until then the call does nothing.

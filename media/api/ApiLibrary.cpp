@@ -2,10 +2,6 @@
 #include <cstring>
 #include <optional>
 
-extern "C" {
-#include <libavdevice/avdevice.h>
-}
-
 #include "media/api/ApiCommon.h"
 #include "media/src/Exporter.h"
 #include "media/src/Md5.h"
@@ -25,7 +21,7 @@ int32_t Tramino_InitLib(void) {
     if (InitCount() == 0) {
       OpenLog();
       RouteFfmpegLog();
-      avdevice_register_all();
+      // The device formats are registered when a camera is first opened (DeviceFormats.h).
     }
     ++InitCount();
     return TRAMINO_OK;

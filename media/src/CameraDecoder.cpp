@@ -3,12 +3,13 @@
 #include <system_error>
 
 extern "C" {
-#include <libavdevice/avdevice.h>
+#include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 }
 
 #include "media/Tramino.h"
 #include "media/src/ApiLock.h"
+#include "media/src/DeviceFormats.h"
 #include "media/src/EngineLog.h"
 #include "media/src/FileReader.h"
 #include "media/src/PixelFormat.h"
@@ -53,7 +54,7 @@ int OpenCamera(const std::string& text, InputCtx* out, const std::atomic<bool>* 
   }
   constexpr std::string_view kPrefix = "video=";
   const std::string name = url.rfind(kPrefix, 0) == 0 ? url.substr(kPrefix.size()) : url;
-  avdevice_register_all();
+  RegisterDeviceFormats();
   const std::optional<platform::av::CameraInput> input = platform::av::ResolveCamera(name, size);
   if (!input) return TRAMINO_E_OPEN_INPUT;
   const AVInputFormat* format = av_find_input_format(input->inputFormat.c_str());

@@ -18,7 +18,9 @@ bool StartUiRuntime(int& argc, char** argv, UiDisplay display = UiDisplay::Scree
 bool IsUiRuntimeStarted();
 bool IsUiThread();
 
-// Runs the message loop until WM_QUIT and returns the quit code. UI thread.
+// Runs the message loop until WM_QUIT and returns the quit code; a WM_QUIT that no loop took
+// (handled while none ran) ends it at once, once the messages already posted are handled. UI
+// thread.
 int RunMessageLoop();
 
 // Runs what is due now (posted messages, timers, repaints) without waiting. UI thread.

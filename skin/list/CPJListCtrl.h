@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Wnd.h"
@@ -241,7 +242,22 @@ class CPJListCtrl : public CWnd {
   void Repaint() { Invalidate(FALSE); }
 
  private:
+  // A memory DC over a bitmap of one size. Kept between paints: a fresh screen-sized bitmap
+  // on every paint cost more than drawing the rows.
+  struct PaintBuffer {
+    CDC dc;
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+    CSize size;
+    int saved = 0;  // the DC's state before this paint
+    ~PaintBuffer() { dc.SelectObject(old); }
+  };
+
   void Paint();
+  // The buffer for this size, made again when the size changed, its DC in its state before
+  // any paint; null when no bitmap could be made. EndBuffer gives the state back.
+  CDC* BeginBuffer(std::unique_ptr<PaintBuffer>& buffer, CSize size);
+  static void EndBuffer(PaintBuffer& buffer);
   // The one place that talks to the scroll bars; the window's own bars take these values
   // once the UI layer has them.
   void SetScrollBar(int bar, int max, int page);
@@ -249,6 +265,8 @@ class CPJListCtrl : public CWnd {
   int ScrollPosition(int bar) const;
 
   CPJListCtrlOleDropTarget m_dropTarget;
+  std::unique_ptr<PaintBuffer> m_paintBuffer;  // the whole control
+  std::unique_ptr<PaintBuffer> m_itemsBuffer;  // rows or cells, of which the list's part comes back
   ScrollState m_hScroll;
   ScrollState m_vScroll;
 };

@@ -36,13 +36,12 @@ void FramedFill(CDC* dc, const CRect& rect, COLORREF frame, COLORREF fill) {
   dc->SelectObject(oldPen);
 }
 
-// A memory DC over a fresh bitmap, holding a copy of what `from` shows.
+// A memory DC over a fresh bitmap.
 struct Buffer {
-  Buffer(CDC* from, CSize size) {
-    dc.CreateCompatibleDC(from);
+  explicit Buffer(CSize size) {
+    dc.CreateCompatibleDC(nullptr);
     bitmap.CreateBitmap(size.cx, size.cy, 1, 32, nullptr);
     old = dc.SelectObject(&bitmap);
-    if (from) dc.BitBlt(0, 0, size.cx, size.cy, from, 0, 0, SRCCOPY);
   }
   ~Buffer() { dc.SelectObject(old); }
   CDC dc;
@@ -58,13 +57,15 @@ void CPJListCtrl::Paint() {
   CRect client;
   GetClientRect(&client);
   if (screen && client.Width() > 0 && client.Height() > 0) {
-    Buffer buffer(nullptr, client.Size());
-    if (m_viewMode == kReportView) {
-      DrawReport(&buffer.dc);
-    } else if (m_viewMode == kIconView) {
-      DrawIconView(&buffer.dc);
+    if (CDC* dc = BeginBuffer(m_paintBuffer, client.Size())) {
+      if (m_viewMode == kReportView) {
+        DrawReport(dc);
+      } else if (m_viewMode == kIconView) {
+        DrawIconView(dc);
+      }
+      screen->BitBlt(0, 0, client.Width(), client.Height(), dc, 0, 0, SRCCOPY);
+      EndBuffer(*m_paintBuffer);
     }
-    screen->BitBlt(0, 0, client.Width(), client.Height(), &buffer.dc, 0, 0, SRCCOPY);
   }
   EndPaint(&ps);
   m_selectionDirty = FALSE;
@@ -72,6 +73,27 @@ void CPJListCtrl::Paint() {
     m_firstPaint = FALSE;
     SendMessage(WM_PJLIST_FIRSTPAINT, reinterpret_cast<WPARAM>(GetSafeHwnd()), GetDlgCtrlID());
   }
+}
+
+CDC* CPJListCtrl::BeginBuffer(std::unique_ptr<PaintBuffer>& buffer, CSize size) {
+  if (!buffer || buffer->size != size) {
+    buffer.reset();
+    auto made = std::make_unique<PaintBuffer>();
+    if (!made->dc.CreateCompatibleDC(nullptr) || !made->bitmap.CreateBitmap(size.cx, size.cy, 1, 32, nullptr)) {
+      return nullptr;
+    }
+    made->old = made->dc.SelectObject(&made->bitmap);
+    made->size = size;
+    buffer = std::move(made);
+  }
+  // A hook that leaves a pen, a font or a colour selected changes nothing for the next paint.
+  buffer->saved = buffer->dc.SaveDC();
+  return &buffer->dc;
+}
+
+void CPJListCtrl::EndBuffer(PaintBuffer& buffer) {
+  if (buffer.saved > 0) buffer.dc.RestoreDC(buffer.saved);
+  buffer.saved = 0;
 }
 
 BOOL CPJListCtrl::OnEraseBkgndHook(CDC*) { return TRUE; }
@@ -82,11 +104,15 @@ BOOL CPJListCtrl::DrawReport(CDC* dc) {
   GetClientRect(&client);
   // Rows go into a copy, of which only the part under the header comes back: a row
   // scrolled half under the header never covers it.
-  Buffer rows(dc, client.Size());
-  if (!DrawReportItems(&rows.dc) || !DrawRubberBand(&rows.dc)) return FALSE;
+  CDC* rows = BeginBuffer(m_itemsBuffer, client.Size());
+  if (!rows) return FALSE;
+  rows->BitBlt(0, 0, client.Width(), client.Height(), dc, 0, 0, SRCCOPY);
   const int top = std::max(m_headerHeight, 0) + 1;
-  return dc->BitBlt(client.left + 1, top, client.Width() - 2, client.bottom - 1 - top, &rows.dc, client.left + 1, top,
-                    SRCCOPY);
+  const BOOL drawn = DrawReportItems(rows) && DrawRubberBand(rows) &&
+                     dc->BitBlt(client.left + 1, top, client.Width() - 2, client.bottom - 1 - top, rows,
+                                client.left + 1, top, SRCCOPY);
+  EndBuffer(*m_itemsBuffer);
+  return drawn;
 }
 
 BOOL CPJListCtrl::DrawReportBackground(CDC* dc) {
@@ -269,7 +295,7 @@ BOOL CPJListCtrl::DrawRubberBand(CDC* dc) {
   if (m_captureMode != kCaptureRubberBand) return TRUE;
   const CRect band = m_rubberBand;
   if (band.Width() <= 0 || band.Height() <= 0) return TRUE;
-  Buffer picture(nullptr, band.Size());
+  Buffer picture(band.Size());
   CPen pen(PS_SOLID, 1, m_bandFrameColor);
   CPen* oldPen = picture.dc.SelectObject(&pen);
   picture.dc.SelectStockObject(NULL_BRUSH);
@@ -286,10 +312,14 @@ BOOL CPJListCtrl::DrawIconView(CDC* dc) {
   if (!DrawIconBackground(dc)) return FALSE;
   CRect client;
   GetClientRect(&client);
-  Buffer cells(dc, client.Size());
-  if (!DrawIconItems(&cells.dc) || !DrawRubberBand(&cells.dc)) return FALSE;
-  return dc->BitBlt(m_listRect.left, m_listRect.top, m_listRect.Width(), m_listRect.Height(), &cells.dc,
-                    m_listRect.left, m_listRect.top, SRCCOPY);
+  CDC* cells = BeginBuffer(m_itemsBuffer, client.Size());
+  if (!cells) return FALSE;
+  cells->BitBlt(0, 0, client.Width(), client.Height(), dc, 0, 0, SRCCOPY);
+  const BOOL drawn = DrawIconItems(cells) && DrawRubberBand(cells) &&
+                     dc->BitBlt(m_listRect.left, m_listRect.top, m_listRect.Width(), m_listRect.Height(), cells,
+                                m_listRect.left, m_listRect.top, SRCCOPY);
+  EndBuffer(*m_itemsBuffer);
+  return drawn;
 }
 
 BOOL CPJListCtrl::DrawIconBackground(CDC* dc) {

@@ -267,6 +267,35 @@ TEST_F(DesktopSwitchTest, TheDesktopDialogTakesOverAfterTheFrameHasGoneAndHandsB
   EXPECT_EQ(Frame().GetBottomWnd().GetSelectedModeItem(), CBottomWnd::kItemWhiteboard);
 }
 
+namespace {
+
+class FailingDeskTopDlg : public CDeskTopDlg {
+ public:
+  BOOL Create() override { return FALSE; }
+};
+
+}  // namespace
+
+TEST_F(DesktopSwitchTest, ADesktopDialogThatCannotBeMadeGivesTheFrameBackInItsLastMode) {
+  Frame().GetBottomWnd().OnModeWhiteboard();
+  m_app.m_pDeskTopDlg = std::make_unique<FailingDeskTopDlg>();
+
+  m_app.SwitchDesktopMode();
+  EXPECT_FALSE(Frame().IsWindowVisible());
+  ASSERT_TRUE(ui::WaitFor([this] { return !m_boxes.empty(); }, 3000));
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].text, "Init Failed");
+  EXPECT_EQ(m_boxes[0].type, MB_TOPMOST | MB_ICONERROR);
+  // The teacher is not left without a window: the frame is back as it was.
+  EXPECT_TRUE(Frame().IsWindowVisible());
+  EXPECT_EQ(m_app.m_pMainWnd, m_app.m_pMainFrame.get());
+  EXPECT_FALSE(m_app.m_pDeskTopDlg->m_hWnd);
+  EXPECT_FALSE(m_app.m_pDeskTopDlg->m_bDesktopMode);
+  EXPECT_EQ(m_app.m_modes.workMode, kModeWhiteboard);
+  EXPECT_EQ(Frame().GetBottomWnd().GetSelectedModeItem(), CBottomWnd::kItemWhiteboard);
+  EXPECT_FALSE(m_app.m_modes.switchPending) << "the next request is taken again";
+}
+
 TEST_F(DesktopSwitchTest, AChosenFrameSetRepaintsTheVisibleCanvas) {
   m_app.LoadRahmenSets();
   CCenterWnd& centre = Frame().GetCenterPane().m_centerWnd;

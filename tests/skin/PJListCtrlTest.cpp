@@ -412,6 +412,26 @@ TEST_F(PJListTest, CellsAreToolsWhoseTipIsTheCellText) {
   EXPECT_EQ(Selected(), std::vector<int>{0});
 }
 
+TEST_F(PJListTest, RepaintsThroughTheKeptBuffersDrawWhatAFreshListDraws) {
+  const auto surface = [this](const char* name) {
+    const auto png = testing_support::TestOutputDir("skin") / name;
+    EXPECT_TRUE(ui::SaveSurface(m_list->GetSafeHwnd(), png));
+    std::ifstream in(png, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  List& list = Make({"课件一.mp4", "Lesson two.mp4", "练习.mp4"}, 2, CRect(0, 0, 300, 200));
+  list.SelectItem(1);
+  Paint();
+  const std::string fresh = surface("list_buffer_fresh.png");
+  // Another size and back: the buffers are made again for each.
+  list.MoveWindow(0, 0, 420, 320, TRUE);
+  Paint();
+  list.MoveWindow(0, 0, 300, 200, TRUE);
+  Paint();
+  Paint();
+  EXPECT_EQ(surface("list_buffer_kept.png"), fresh);
+}
+
 TEST_F(PJListTest, Pictures) {
   List& list = Make({}, 3);
   const char* names[] = {"课件一.mp4", "Lesson two.mp4", "第三讲 分数.mp4", "Review.mp4", "练习.mp4"};

@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,8 @@ std::atomic<bool> g_started{false};
 std::thread::id g_uiThread;
 QApplication* g_ownApp = nullptr;  // the toolkit object when this layer made it
 int g_quitCode = 0;
+int g_mainLoops = 0;               // RunMessageLoop calls running now
+std::optional<int> g_pendingQuit;  // a quit that met no loop, with its code
 std::vector<std::function<void()>> g_cleanups;
 
 const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -48,6 +51,13 @@ void HandleQueued(QueuedMessage& queued) {
   }
   if (msg.hwnd == nullptr && msg.message == WM_QUIT) {
     if (ModalLoop::QuitInnermost(static_cast<int>(msg.wParam))) return;
+    if (g_mainLoops == 0) {
+      // Ending the toolkit's loops now would leave its "quit now" flag set until its main loop
+      // next starts, and every waiting loop until then (a dialog, a menu, a drag) would return
+      // at once. As on Windows, the quit waits for the next message loop instead.
+      g_pendingQuit = static_cast<int>(msg.wParam);
+      return;
+    }
     g_quitCode = static_cast<int>(msg.wParam);
     QCoreApplication::exit(g_quitCode);
     return;
@@ -98,8 +108,17 @@ bool IsUiThread() { return detail::g_started && std::this_thread::get_id() == de
 
 int RunMessageLoop() {
   ASSERT_UI_THREAD();
+  if (detail::g_pendingQuit) {
+    // What was posted before the quit still comes first, as GetMessage hands it out.
+    detail::DrainPostedMessages();
+    const int pending = *detail::g_pendingQuit;
+    detail::g_pendingQuit.reset();
+    return pending;
+  }
   detail::g_quitCode = 0;
+  ++detail::g_mainLoops;
   const int code = QCoreApplication::exec();
+  --detail::g_mainLoops;
   return code != 0 ? code : detail::g_quitCode;
 }
 
@@ -124,6 +143,7 @@ void StopUiRuntime() {
   detail::g_pump = nullptr;
   delete detail::g_ownApp;
   detail::g_ownApp = nullptr;
+  detail::g_pendingQuit.reset();
   detail::g_started = false;
 }
 

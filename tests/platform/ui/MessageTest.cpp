@@ -185,6 +185,45 @@ TEST_F(MessageTest, QuitEndsTheLoopWithItsCode) {
   EXPECT_EQ(platform::ui::RunMessageLoop(), 7);
 }
 
+class TimerCountWnd : public CWnd {
+ public:
+  int fired = 0;
+
+ protected:
+  void OnTimer(UINT_PTR id) override {
+    KillTimer(id);
+    ++fired;
+  }
+};
+
+TEST_F(MessageTest, AQuitThatMeetsNoLoopWaitsForTheNextOneAndStopsNoOtherLoop) {
+  // The main window goes while no message loop runs (a test, or a start-up that has not
+  // reached its loop yet): its WM_QUIT is handled by a plain pump.
+  CWinApp app;
+  CWnd main;
+  ASSERT_TRUE(CreatePopup(main, 0, 0, 50, 50, 0, WS_POPUP));
+  app.m_pMainWnd = &main;
+  main.DestroyWindow();
+  ProcessMessages();
+
+  // Waiting loops still wait: a one-shot timer of a window made afterwards arrives.
+  TimerCountWnd window;
+  ASSERT_TRUE(CreatePopup(window, 0, 0, 50, 50, 0, WS_POPUP));
+  window.SetTimer(1, 50);
+  EXPECT_TRUE(WaitFor([&] { return window.fired == 1; }, 2000));
+  window.DestroyWindow();
+
+  // The next message loop takes the quit and ends at once with its code, after what was
+  // posted first. Should the quit be lost, a timer ends the loop with a code that fails.
+  RecordingWnd posted;
+  ASSERT_TRUE(CreatePopup(posted, 0, 0, 50, 50, 0, WS_POPUP));
+  posted.PostMessage(kOrdered);
+  posted.SetTimer(99, 3000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(-1); });
+  EXPECT_EQ(platform::ui::RunMessageLoop(), 0);
+  EXPECT_TRUE(posted.Saw(kOrdered));
+  posted.DestroyWindow();
+}
+
 TEST_F(MessageTest, TextTravelsAsUtf8AndIsCutAtACharacterBoundary) {
   CWnd window;
   ASSERT_TRUE(CreatePopup(window, 0, 0, 50, 50, 0, WS_POPUP));
