@@ -2,20 +2,25 @@
 // YUV for the mirrors, turns, free rotation and adjustments; 24-bit for sepia, smoothing and
 // glow), best of three runs of that many frames (10 by default), beside a plain copy of the
 // same frame as the floor. Prints ms per frame, the ratio to the copy and the 8 ms target.
-// The 24-bit frame is a smooth ramp; the smoothing, whose speed depends on the picture, also
-// runs on a scene of flat areas with sharp edges and a little noise and on pure noise, its
-// worst case, for information.
+// The 24-bit frame is a smooth ramp. The smoothing, whose speed depends on the picture, also
+// runs on busy frames, a scene of flat areas with sharp edges and a little noise and pure noise
+// (its worst case), on the engine's worker threads beside one thread, against the 33 ms of a
+// live 30 fps camera.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "media/src/BandWorkers.h"
 #include "media/src/PixelFormat.h"
+#include "media/src/SmoothingEffect.h"
 #include "media/src/VideoEffects.h"
 
 using namespace tramino;
@@ -65,13 +70,12 @@ int main(int argc, char** argv) {
     const char* name;
     bool rgb;
     std::function<void()> run;
-    bool target = true;
   };
-  auto smoothOnce = [&](const std::vector<std::uint8_t>& picture) {
-    return [&] {
+  auto smoothOnce = [&](const std::vector<std::uint8_t>& picture, SmoothingWay way = {}) {
+    return [&, way] {
       // The filter's speed depends on the picture, so every frame starts from the same one.
       std::memcpy(work.data(), picture.data(), picture.size());
-      ApplySmoothing(work.data(), kW, kH);
+      ApplySmoothing(work.data(), kW, kH, way);
     };
   };
   const Row rows[] = {
@@ -86,18 +90,36 @@ int main(int argc, char** argv) {
       {"sepia", true, [&] { ApplySepia(work.data(), kW, kH); }},
       {"smoothing", true, smoothOnce(bgr)},
       {"glow", true, [&] { ApplyGlow(work.data(), kW, kH); }},
-      {"smoothing, scene", true, smoothOnce(scene), false},
-      {"smoothing, noise", true, smoothOnce(noise), false},
   };
   std::printf("1920x1080, best of 3 x %d frames; reference: a plain copy of the frame\n", frames);
   std::printf("copy YUV %.2f ms, copy 24-bit %.2f ms\n", copyYuv, copyBgr);
   std::printf("%-18s %10s %10s %8s\n", "operation", "ms/frame", "x copy", "< 8 ms");
   bool all = true;
   for (const Row& row : rows) {
-    const double ms = BestMs(row.target ? frames : std::max(1, frames / 5), row.run);
+    const double ms = BestMs(frames, row.run);
     const bool ok = ms < 8.0;
-    if (row.target) all = all && ok;
-    std::printf("%-18s %10.2f %10.1f %8s\n", row.name, ms, ms / (row.rgb ? copyBgr : copyYuv), !row.target ? "-" : ok ? "yes" : "NO");
+    all = all && ok;
+    std::printf("%-18s %10.2f %10.1f %8s\n", row.name, ms, ms / (row.rgb ? copyBgr : copyYuv), ok ? "yes" : "NO");
+  }
+
+  // The figures mean little without the load that other programs put on the processors.
+  std::string load;
+  std::getline(std::ifstream("/proc/loadavg"), load);
+  const int threads = CBandWorkers::Engine().Threads();
+  std::printf("\nsmoothing of busy frames, %d threads beside 1 (%s AVX2); load average %s\n", threads,
+              SmoothingHasAvx2() ? "with" : "without", load.c_str());
+  std::printf("%-18s %10s %10s %8s %8s\n", "picture", "1 thread", "threads", "speed-up", "<= 33 ms");
+  const struct {
+    const char* name;
+    const std::vector<std::uint8_t>& picture;
+  } busy[] = {{"scene", scene}, {"noise", noise}};
+  const int busyFrames = std::max(1, frames / 2);
+  for (const auto& b : busy) {
+    const double one = BestMs(busyFrames, smoothOnce(b.picture, SmoothingWay{1, 0, SmoothingWay::Isa::Best}));
+    const double many = BestMs(busyFrames, smoothOnce(b.picture));
+    const bool ok = many <= 33.0;
+    all = all && ok;
+    std::printf("%-18s %10.2f %10.2f %8.1f %8s\n", b.name, one, many, one / many, ok ? "yes" : "NO");
   }
   return all ? 0 : 1;
 }

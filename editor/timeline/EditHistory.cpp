@@ -200,6 +200,14 @@ void EditHistory::RetouchStates(const CMaterial* material, const std::function<v
   }
 }
 
+bool EditHistory::Refers(const CMaterial* material) const {
+  auto about = [&](const Record& record) {
+    return std::any_of(record.entries.begin(), record.entries.end(), [&](const Entry& e) { return e.object == material; });
+  };
+  if (m_open && about(*m_open)) return true;
+  return std::any_of(m_steps.begin(), m_steps.end(), [&](const std::unique_ptr<Record>& r) { return about(*r); });
+}
+
 void EditHistory::ForgetTrack(CLayer* track) {
   std::set<CLayer*> affected{track};
   std::vector<bool> dropped(m_steps.size(), false);

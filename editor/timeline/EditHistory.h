@@ -65,6 +65,9 @@ class EditHistory {
   // it goes, and with it every step that touches a track such a step touched.
   void ForgetTrack(CLayer* track);
 
+  // Whether a step (kept or open) is about the material; compares addresses only.
+  bool Refers(const CMaterial* material) const;
+
   size_t GetCount() const { return m_steps.size(); }
   size_t GetIndex() const { return m_index; }
   bool CanUndo() const { return m_index > 0; }

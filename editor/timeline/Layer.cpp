@@ -284,6 +284,7 @@ void CLayer::Clear() {
     WriteSide write(m_gate);
     m_materials.clear();
     m_selected = nullptr;
+    m_recording = nullptr;
   }
   if (EditHistory* history = History()) history->ForgetTrack(this);
   AfterChange();

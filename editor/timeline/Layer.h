@@ -66,11 +66,39 @@ class CLayer {
   int MakeRoom(int start, const CMaterial* material, BOOL skipSameStart);
   void CloseGap(int after, int amount);
 
+  // Drop preview (LayerDrop.cpp). While a file is dragged over the track its material is
+  // shown on it: BackupMaterials remembers the track as it is, each move of the pointer puts
+  // the track back with RestoreMaterials and the preview in again with InsertPreview, and the
+  // drop ends with CommitDrop (or with RestoreMaterials alone when the drag leaves).
+  void BackupMaterials();
+  // Puts every material of the backup still on the track back at its start. Materials that
+  // came since (the preview) leave the map and are handed back, in start order; a preview is
+  // on no history record, and should anything else be, the records of this track go first.
+  [[nodiscard]] std::vector<std::unique_ptr<CMaterial>> RestoreMaterials();
+  // Materials built as the Add operations build them, without waveform request and history,
+  // placed with InsertPreview; the preview, or null when the track does not take the kind.
+  CMaterial* CreateVideoPreview(const std::string& path, int start, int duration, int width, int height);
+  CMaterial* CreatePicturePreview(const std::string& path, int start, int duration, int width, int height);
+  CMaterial* CreateAudioPreview(const std::string& path, int start, int duration);
   // A preview placed while a file is dragged over the track: snapped, 1 ms earlier on a
   // taken start, selected; no pushing and no history.
   CMaterial* InsertPreview(int start, std::unique_ptr<CMaterial> material);
   // Takes the material out of the map and hands it back; null when it is not there.
   std::unique_ptr<CMaterial> RemoveMaterial(CMaterial* material);
+  // The drop: the track as it was, then the preview added there for good (made room for, one
+  // undo step) with its waveform asked for. The placed start, -1 when the preview was not on
+  // the track or its start is taken.
+  int CommitDrop(int start, CMaterial* preview);
+
+  // Voice-over (LayerDrop.cpp), on the dubbing track only. The room a recording from the time
+  // has: -1 unlimited (or not the dubbing track), 0 none (the time lies inside a material),
+  // else the start of the next material, where recording must stop.
+  int GetRoomAhead(int time);
+  // The recording's material, 1 ms long until it ends; the placed start or -1.
+  int BeginDubbingClip(const std::string& path, int start);
+  // The recording's final length; its waveform is asked for again.
+  void EndDubbingClip(int length);
+  CMaterial* GetRecordingMaterial() const { return m_recording; }
 
   int GetEndTime();
   CMaterial* GetFirstMaterial();
@@ -124,7 +152,14 @@ class CLayer {
   static int ToSourceTime(int speed, int ms);
 
   CLayerListWnd* m_owner;
+  // Lock order: m_backupGate, then m_gate.
+  ReaderWriterGate m_backupGate;
   ReaderWriterGate m_gate;
   CMaterial* m_selected = nullptr;
   MaterialMap m_materials;
+  // Guarded by m_backupGate: the map as BackupMaterials saw it. It never owns and is never
+  // read through; only materials still in m_materials are looked at.
+  std::map<int, const CMaterial*> m_backup;
+  // The dubbing material being recorded; owned by the map (or the history).
+  CMaterial* m_recording = nullptr;
 };

@@ -19,14 +19,26 @@
 // neighbours in its channel lie 3 bytes apart. The picture is first copied with a border of 10
 // wrapped pixels on every side, so that no window needs index arithmetic and the filtered
 // bytes can go straight back into the picture.
-// The inner loops are written for the compiler to vectorise; -O2 alone leaves most of them scalar.
+//
+// Rows are independent of each other given the copy, so the picture is cut into bands of rows
+// that the engine's worker threads share; a band starts its running sums and column
+// histograms afresh at its first row.
+// The inner loops are written for the compiler to vectorise; -O2 alone leaves most of them
+// scalar. The whole band is compiled twice, for the x86-64 baseline (SSE2) and for AVX2, and
+// the processor picks at run time.
 #pragma GCC optimize("O3")
+#include "media/src/SmoothingEffect.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
+#include <immintrin.h>
+
+#include "media/src/BandWorkers.h"
 #include "media/src/VideoEffects.h"
 
 namespace tramino {
@@ -52,8 +64,9 @@ constexpr bool MeanFactorHolds() {
 }
 static_assert(MeanFactorHolds());
 
+// What one thread keeps for the bands it works on.
 struct SmoothScratch {
-  std::vector<std::uint8_t> plane;       // the picture with its wrapped border
+  const std::uint8_t* plane = nullptr;   // the picture with its wrapped border, shared
   std::vector<std::uint16_t> columnSum;  // sums of the 21 samples of every byte column
   std::vector<std::uint16_t> sum7;       // sums of 7 neighbouring columns of a channel
   std::vector<std::uint8_t> lowest, highest;    // per byte column over a tile row's rows
@@ -69,14 +82,14 @@ struct SmoothScratch {
   int pieceAt[kPieces];                         // the x each piece of `window` is for, -1: none
 };
 
-// Copies the picture into s.plane with the wrapped border.
-void FillPlane(SmoothScratch& s, const std::uint8_t* bgr, int w, int h) {
+// Copies the picture into plane with the wrapped border.
+void FillPlane(std::vector<std::uint8_t>& plane, const std::uint8_t* bgr, int w, int h) {
   const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
   const std::size_t planeRow = rowBytes + 6 * kRadius;
-  s.plane.resize(planeRow * static_cast<std::size_t>(h + 2 * kRadius));
+  plane.resize(planeRow * static_cast<std::size_t>(h + 2 * kRadius));
   for (int y = 0; y < h + 2 * kRadius; ++y) {
     const std::uint8_t* row = bgr + static_cast<std::size_t>((((y - kRadius) % h) + h) % h) * rowBytes;
-    std::uint8_t* dst = s.plane.data() + static_cast<std::size_t>(y) * planeRow;
+    std::uint8_t* dst = plane.data() + static_cast<std::size_t>(y) * planeRow;
     for (int x = 0; x < kRadius; ++x) {
       std::memcpy(dst + 3 * x, row + static_cast<std::size_t>((((x - kRadius) % w) + w) % w) * 3, 3);
       std::memcpy(dst + 3 * (kRadius + w + x), row + static_cast<std::size_t>(x % w) * 3, 3);
@@ -92,7 +105,7 @@ void TileBounds(SmoothScratch& s, int w, int h, int r0) {
   const int rows = std::min(kTile, h - r0) + 2 * kRadius;
   std::uint8_t* __restrict lo = s.lowest.data();
   std::uint8_t* __restrict hi = s.highest.data();
-  const std::uint8_t* first = s.plane.data() + static_cast<std::size_t>(r0) * planeRow;
+  const std::uint8_t* first = s.plane + static_cast<std::size_t>(r0) * planeRow;
   std::memcpy(lo, first, planeRow);
   std::memcpy(hi, first, planeRow);
   for (int y = 1; y < rows; ++y) {
@@ -139,15 +152,17 @@ void FlatMeans(const std::uint8_t* __restrict centre, const std::uint16_t* __res
   }
 }
 
-// The flat way for output row r (plane rows r .. r + 20), written to out.
-void FlatRow(SmoothScratch& s, int w, int r, std::uint8_t* out) {
+// The flat way for output row r (plane rows r .. r + 20), written to out; the column sums
+// start afresh at a band's first row.
+void FlatRow(SmoothScratch& s, int w, int r, bool first, std::uint8_t* out) {
   const std::size_t planeRow = static_cast<std::size_t>(w + 2 * kRadius) * 3;
-  const std::uint8_t* __restrict plane = s.plane.data();
+  const std::uint8_t* __restrict plane = s.plane;
   std::uint16_t* __restrict col = s.columnSum.data();
-  if (r == 0) {
+  if (first) {
+    const std::uint8_t* __restrict top = plane + static_cast<std::size_t>(r) * planeRow;
     std::fill(s.columnSum.begin(), s.columnSum.end(), std::uint16_t{0});
     for (int y = 0; y < kSide; ++y) {
-      const std::uint8_t* __restrict row = plane + static_cast<std::size_t>(y) * planeRow;
+      const std::uint8_t* __restrict row = top + static_cast<std::size_t>(y) * planeRow;
       for (std::size_t j = 0; j < planeRow; ++j) col[j] = static_cast<std::uint16_t>(col[j] + row[j]);
     }
   } else {
@@ -173,7 +188,7 @@ std::uint8_t* PieceColumns(SmoothScratch& s, int pw, int c, int k) {
 void ColumnsToRow(SmoothScratch& s, int w, int c, int px0, int px1, int r) {
   const int pw = w + 2 * kRadius;
   const std::size_t planeRow = static_cast<std::size_t>(pw) * 3;
-  const std::uint8_t* plane = s.plane.data() + c;
+  const std::uint8_t* plane = s.plane + c;
   std::uint8_t* hist = PieceColumns(s, pw, c, 0);
   const std::size_t pieceStride = static_cast<std::size_t>(pw) * kPiece;
   auto bin = [&](int px, int q) -> std::uint8_t& {
@@ -230,16 +245,59 @@ void SlideAll(std::int16_t* __restrict window, const std::uint8_t* __restrict co
   }
 }
 
+// The three above in AVX2, where a 16-bin piece is one register.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+__m256i LoadPiece(const std::uint8_t* bins) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bins)));
+}
+
+void SlidePieceAvx2(std::int16_t* piece, const std::uint8_t* columns, int from, int to) {
+  __m256i acc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece));
+  for (int t = from + 1; t <= to; ++t) {
+    acc = _mm256_add_epi16(acc, LoadPiece(columns + static_cast<std::size_t>(t + 2 * kRadius) * kPiece));
+    acc = _mm256_sub_epi16(acc, LoadPiece(columns + static_cast<std::size_t>(t - 1) * kPiece));
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(piece), acc);
+}
+
+void SumPieceAvx2(std::int16_t* piece, const std::uint8_t* columns, int x) {
+  __m256i acc = _mm256_setzero_si256();
+  for (int px = x; px < x + kSide; ++px) acc = _mm256_add_epi16(acc, LoadPiece(columns + static_cast<std::size_t>(px) * kPiece));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(piece), acc);
+}
+
+void SlideAllAvx2(std::int16_t* window, const std::uint8_t* columns, std::size_t pieceStride, int x) {
+  const std::uint8_t* come = columns + static_cast<std::size_t>(x + 2 * kRadius) * kPiece;
+  const std::uint8_t* gone = columns + static_cast<std::size_t>(x - 1) * kPiece;
+  for (int k = 0; k < kPieces; ++k) {
+    __m256i* piece = reinterpret_cast<__m256i*>(window + k * kPiece);
+    const __m256i moved = _mm256_sub_epi16(LoadPiece(come + k * pieceStride), LoadPiece(gone + k * pieceStride));
+    _mm256_storeu_si256(piece, _mm256_add_epi16(_mm256_loadu_si256(piece), moved));
+  }
+}
+
+#pragma GCC pop_options
+
+enum class Isa { Baseline, Avx2 };
+
 // Brings piece k of the window's histogram of channel c to the window whose left pixel is x;
 // returns the number of columns it had to read.
+template <Isa kIsa>
 int PieceTo(SmoothScratch& s, int pw, int c, int k, int x) {
   int& at = s.pieceAt[k];
   if (at == x) return 0;
   std::int16_t* piece = s.window + kPad + k * kPiece;
   const std::uint8_t* columns = PieceColumns(s, pw, c, k);
   const int read = at >= 0 && x - at <= kRadius ? 2 * (x - at) : kSide;
-  if (read < kSide) SlidePiece(piece, columns, at, x);
-  else SumPiece(piece, columns, x);
+  if constexpr (kIsa == Isa::Avx2) {
+    if (read < kSide) SlidePieceAvx2(piece, columns, at, x);
+    else SumPieceAvx2(piece, columns, x);
+  } else {
+    if (read < kSide) SlidePiece(piece, columns, at, x);
+    else SumPiece(piece, columns, x);
+  }
   at = x;
   return read;
 }
@@ -247,8 +305,8 @@ int PieceTo(SmoothScratch& s, int pw, int c, int k, int x) {
 // Weights of the 32 bins read from v - 15 on: their distance from v - 15 for the sum, and 1 for
 // the count; the 32nd bin (v + 16) lies outside the range.
 struct QueryWeights {
-  alignas(16) std::int16_t offset[32];
-  alignas(16) std::int16_t one[32];
+  alignas(32) std::int16_t offset[32];
+  alignas(32) std::int16_t one[32];
 };
 constexpr QueryWeights MakeQueryWeights() {
   QueryWeights q{};
@@ -272,11 +330,44 @@ constexpr Reciprocals MakeReciprocals() {
 }
 constexpr Reciprocals kReciprocal = MakeReciprocals();
 
+struct Answer {
+  int count;     // samples within the range
+  int weighted;  // the sum of their distances from v - 15
+};
+
+Answer Query(const std::int16_t* __restrict bins) {
+  Answer a{0, 0};
+  for (int q = 0; q < 32; ++q) {
+    a.count += bins[q] * kQuery.one[q];
+    a.weighted += bins[q] * kQuery.offset[q];
+  }
+  return a;
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+Answer QueryAvx2(const std::int16_t* bins) {
+  const __m256i* weights = reinterpret_cast<const __m256i*>(&kQuery);
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bins));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bins + 16));
+  const __m256i count = _mm256_add_epi32(_mm256_madd_epi16(low, _mm256_load_si256(weights + 2)),
+                                         _mm256_madd_epi16(high, _mm256_load_si256(weights + 3)));
+  const __m256i weighted = _mm256_add_epi32(_mm256_madd_epi16(low, _mm256_load_si256(weights)),
+                                            _mm256_madd_epi16(high, _mm256_load_si256(weights + 1)));
+  // Pairs of both, then fours, then the two halves: count, weighted, count, weighted.
+  __m256i both = _mm256_hadd_epi32(count, weighted);
+  both = _mm256_hadd_epi32(both, both);
+  const __m128i sums = _mm_add_epi32(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1));
+  return Answer{_mm_cvtsi128_si32(sums), _mm_extract_epi32(sums, 1)};
+}
+#pragma GCC pop_options
+
 // The histogram way for the pixels of channel c of output row r listed in s.slowPixels[c],
 // written to out.
+template <Isa kIsa>
 void SlowRow(SmoothScratch& s, int w, int r, int c, std::uint8_t* out) {
   const int pw = w + 2 * kRadius;
-  const std::uint8_t* centre = s.plane.data() + (static_cast<std::size_t>(r + kRadius) * pw + kRadius) * 3 + c;
+  const std::uint8_t* centre = s.plane + (static_cast<std::size_t>(r + kRadius) * pw + kRadius) * 3 + c;
   const std::vector<int>& pixels = s.slowPixels[c];
   std::size_t i = 0;
   while (i < pixels.size()) {
@@ -296,26 +387,29 @@ void SlowRow(SmoothScratch& s, int w, int r, int c, std::uint8_t* out) {
     for (const std::size_t start = i; i < end; ++i) {
       const int p = pixels[i];
       if (!all && i - start >= 16 && read > kPieces * (p - a)) {
-        for (int k = 0; k < kPieces; ++k) PieceTo(s, pw, c, k, p);
+        for (int k = 0; k < kPieces; ++k) PieceTo<kIsa>(s, pw, c, k, p);
         all = true;
       }
       if (all) {
-        for (int x = s.pieceAt[0] + 1; x <= p; ++x) SlideAll(s.window + kPad, PieceColumns(s, pw, c, 0), static_cast<std::size_t>(pw) * kPiece, x);
+        std::int16_t* window = s.window + kPad;
+        const std::uint8_t* columns = PieceColumns(s, pw, c, 0);
+        const std::size_t pieceStride = static_cast<std::size_t>(pw) * kPiece;
+        for (int x = s.pieceAt[0] + 1; x <= p; ++x) {
+          if constexpr (kIsa == Isa::Avx2) SlideAllAvx2(window, columns, pieceStride, x);
+          else SlideAll(window, columns, pieceStride, x);
+        }
         std::fill(std::begin(s.pieceAt), std::end(s.pieceAt), p);
       }
       const int v = centre[3 * p];
       const int first = std::max(v - kRange, 0) / kPiece;
       const int last = std::min(v + kRange, kBins - 1) / kPiece;
-      for (int k = first; k <= last; ++k) read += PieceTo(s, pw, c, k, p);
-      const std::int16_t* __restrict bins = s.window + kPad + v - kRange;
-      int count = 0;
-      int weighted = 0;
-      for (int q = 0; q < 32; ++q) {
-        count += bins[q] * kQuery.one[q];
-        weighted += bins[q] * kQuery.offset[q];
-      }
-      const int sum = (v - kRange) * count + weighted;
-      out[3 * p + c] = static_cast<std::uint8_t>((static_cast<std::uint64_t>(sum) * kReciprocal.of[count]) >> 32);
+      for (int k = first; k <= last; ++k) read += PieceTo<kIsa>(s, pw, c, k, p);
+      const std::int16_t* bins = s.window + kPad + v - kRange;
+      Answer a;
+      if constexpr (kIsa == Isa::Avx2) a = QueryAvx2(bins);
+      else a = Query(bins);
+      const int sum = (v - kRange) * a.count + a.weighted;
+      out[3 * p + c] = static_cast<std::uint8_t>((static_cast<std::uint64_t>(sum) * kReciprocal.of[a.count]) >> 32);
     }
   }
 }
@@ -341,15 +435,19 @@ bool ListSlow(SmoothScratch& s, std::size_t bytes) {
   return any;
 }
 
-}  // namespace
-
-void ApplySmoothing(std::uint8_t* bgr, int w, int h) {
-  if (!bgr || w <= 0 || h <= 0) return;
+SmoothScratch& ThreadScratch() {
   // Kept between frames: fresh megabytes every frame would cost page faults every frame.
   thread_local SmoothScratch scratch;
-  SmoothScratch& s = scratch;
+  return scratch;
+}
+
+// Output rows [r0, r1) of the picture from the copy in plane.
+template <Isa kIsa>
+void SmoothBand(const std::uint8_t* plane, std::uint8_t* bgr, int w, int h, int r0, int r1) {
+  SmoothScratch& s = ThreadScratch();
   const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
   const std::size_t planeRow = rowBytes + 6 * kRadius;
+  s.plane = plane;
   s.columnSum.resize(planeRow);
   s.sum7.resize(planeRow);
   s.lowest.resize(planeRow);
@@ -361,15 +459,54 @@ void ApplySmoothing(std::uint8_t* bgr, int w, int h) {
   s.columnRow.assign(planeRow, -1);
   for (auto& list : s.slowPixels) list.reserve(static_cast<std::size_t>(w));
   std::fill(std::begin(s.window), std::end(s.window), std::int16_t{0});
-  FillPlane(s, bgr, w, h);
   // Every byte is read from the copy, so the results can go straight into the picture.
-  for (int r = 0; r < h; ++r) {
+  for (int r = r0; r < r1; ++r) {
     std::uint8_t* out = bgr + static_cast<std::size_t>(r) * rowBytes;
-    if (r % kTile == 0) TileBounds(s, w, h, r);
-    FlatRow(s, w, r, out);
+    if ((r - r0) % kTile == 0) TileBounds(s, w, h, r);
+    FlatRow(s, w, r, r == r0, out);
     if (!ListSlow(s, rowBytes)) continue;
-    for (int c = 0; c < 3; ++c) SlowRow(s, w, r, c, out);
+    for (int c = 0; c < 3; ++c) SlowRow<kIsa>(s, w, r, c, out);
   }
+}
+
+// The band in the two instruction sets; flatten makes each a whole copy of the work, so that
+// the AVX2 one is AVX2 through and through.
+__attribute__((flatten)) void SmoothBandBaseline(const std::uint8_t* plane, std::uint8_t* bgr, int w, int h, int r0, int r1) {
+  SmoothBand<Isa::Baseline>(plane, bgr, w, h, r0, r1);
+}
+__attribute__((target("avx2"), flatten)) void SmoothBandAvx2(const std::uint8_t* plane, std::uint8_t* bgr, int w, int h, int r0,
+                                                             int r1) {
+  SmoothBand<Isa::Avx2>(plane, bgr, w, h, r0, r1);
+}
+
+}  // namespace
+
+bool SmoothingHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+void ApplySmoothing(std::uint8_t* bgr, int w, int h) { ApplySmoothing(bgr, w, h, SmoothingWay{}); }
+
+void ApplySmoothing(std::uint8_t* bgr, int w, int h, const SmoothingWay& way) {
+  if (!bgr || w <= 0 || h <= 0) return;
+  thread_local std::vector<std::uint8_t> plane;
+  FillPlane(plane, bgr, w, h);
+  CBandWorkers& workers = CBandWorkers::Engine();
+  const int threads = way.threads > 0 ? std::min(way.threads, workers.Threads()) : workers.Threads();
+  // Three bands a thread even out pictures that are busy in places; whole tiles keep the
+  // bands' bounds the same as one pass would work out.
+  int bandRows = way.bandRows;
+  if (bandRows <= 0) bandRows = threads == 1 ? h : ((h + 3 * threads - 1) / (3 * threads) + kTile - 1) / kTile * kTile;
+  const int bands = (h + bandRows - 1) / bandRows;
+  const bool avx2 = way.isa == SmoothingWay::Isa::Best && SmoothingHasAvx2();
+  const std::uint8_t* copy = plane.data();
+  workers.Run(bands, [&](int band) {
+    const int r0 = band * bandRows;
+    const int r1 = std::min(h, r0 + bandRows);
+    if (avx2) SmoothBandAvx2(copy, bgr, w, h, r0, r1);
+    else SmoothBandBaseline(copy, bgr, w, h, r0, r1);
+  }, threads);
 }
 
 }  // namespace tramino

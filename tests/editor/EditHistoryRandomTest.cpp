@@ -1,7 +1,8 @@
-// A long random run of timeline edits, undos and redos on three tracks. After every step: each
-// map key is its material's start, no two materials overlap, every material lives in exactly
-// one place (a track or the history) and, over every stretch of undoable edits, undoing them
-// gives back the tracks as they were and redoing them the tracks as they became.
+// A long random run of timeline edits (files dropped and dragged away included), undos and
+// redos on three tracks. After every step: each map key is its material's start, no two
+// materials overlap, every material lives in exactly one place (a track or the history) and,
+// over every stretch of undoable edits, undoing them gives back the tracks as they were and
+// redoing them the tracks as they became.
 #include <algorithm>
 #include <deque>
 #include <random>
@@ -27,7 +28,7 @@ class RandomEdits : public TimelineFixture {
   void UndoableEdit() {
     CLayer* track = Track(Pick(0, 2));
     int end = track->GetEndTime();
-    switch (Pick(0, 6)) {
+    switch (Pick(0, 8)) {
       case 0: {  // add
         int start = Pick(0, end + 3000);
         int length = Pick(1, 40) * 100;
@@ -71,6 +72,33 @@ class RandomEdits : public TimelineFixture {
       case 6:
         if (CMaterial* m = PickMaterial(track)) MoveToAGap(track, m);
         break;
+      case 7:
+        DragAFile(track, true);
+        break;
+      case 8:
+        DragAFile(track, false);
+        break;
+    }
+  }
+
+  // A file dragged over the track, the preview following the pointer a few times; dropped
+  // (one undo step) or taken away again (nothing changes).
+  void DragAFile(CLayer* track, bool drop) {
+    const int end = track->GetEndTime();
+    const int length = Pick(1, 40) * 100;
+    track->BackupMaterials();
+    CMaterial* preview = track->LayerType == kLayerVideo ? track->CreateVideoPreview("/v/d.mp4", Pick(0, end), length, 320, 240)
+                                                         : track->CreateAudioPreview("/a/d.mp3", Pick(0, end), length);
+    if (!preview) return;
+    for (int move = Pick(0, 3); move > 0; --move) {
+      auto left = track->RestoreMaterials();
+      ASSERT_EQ(left.size(), 1u);
+      track->InsertPreview(Pick(0, end + 1000), std::move(left[0]));
+    }
+    if (drop) {
+      track->CommitDrop(Pick(0, end + 1000), preview);
+    } else {
+      ASSERT_EQ(track->RestoreMaterials().size(), 1u);
     }
   }
 

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/src/PixelFormat.h"
+#include "media/src/SmoothingEffect.h"
 #include "media/src/VideoEffects.h"
 
 namespace {
@@ -391,5 +393,66 @@ TEST(Effects, WholeFrameEffectsMatchTheirPlainVersionsOnOddPictures) {
   }
 }
 
+TEST(Effects, SmoothingGivesTheSameBytesInBandsOnThreadsAndInEitherInstructionSet) {
+  struct Way {
+    const char* name;
+    SmoothingWay way;
+  };
+  // Bands of one row, of less than, exactly and more than the 8 rows whose bounds are worked
+  // out together, and the split the players get.
+  const Way kWays[] = {
+      {"one thread, baseline", {1, 0, SmoothingWay::Isa::Baseline}},
+      {"one thread, best", {1, 0, SmoothingWay::Isa::Best}},
+      {"rows of 1, baseline", {0, 1, SmoothingWay::Isa::Baseline}},
+      {"rows of 7", {3, 7, SmoothingWay::Isa::Best}},
+      {"rows of 8", {0, 8, SmoothingWay::Isa::Best}},
+      {"rows of 13, baseline", {2, 13, SmoothingWay::Isa::Baseline}},
+      {"rows of 13", {0, 13, SmoothingWay::Isa::Best}},
+      {"players' split", {}},
+  };
+  struct Size {
+    int w, h;
+  };
+  const Size kSizes[] = {{1, 1}, {3, 17}, {23, 13}, {37, 29}, {67, 45}, {131, 53}};
+  const char* const kKinds[] = {"noise", "narrow", "blocks"};
+  std::mt19937 random(77);
+  for (const Size& size : kSizes) {
+    for (const char* kind : kKinds) {
+      const std::vector<std::uint8_t> picture = TestPicture(kind, size.w, size.h, random);
+      std::vector<std::uint8_t> want = picture;
+      PlainSmoothing(want, size.w, size.h);
+      for (const Way& w : kWays) {
+        SCOPED_TRACE(std::string(w.name) + " " + kind + " " + std::to_string(size.w) + "x" + std::to_string(size.h) +
+                     (SmoothingHasAvx2() ? " (AVX2)" : " (no AVX2)"));
+        std::vector<std::uint8_t> got = picture;
+        ApplySmoothing(got.data(), size.w, size.h, w.way);
+        ASSERT_EQ(got, want);
+      }
+    }
+  }
+}
+
+TEST(Effects, SmoothingFromSeveralPlayersAtOnceSharesTheWorkers) {
+  const int w = 97, h = 61;
+  std::mt19937 random(5);
+  std::vector<std::vector<std::uint8_t>> pictures, wants;
+  for (const char* kind : {"noise", "blocks", "slope", "narrow"}) {
+    pictures.push_back(TestPicture(kind, w, h, random));
+    wants.push_back(pictures.back());
+    PlainSmoothing(wants.back(), w, h);
+  }
+  std::vector<std::vector<std::uint8_t>> got(pictures.size());
+  std::vector<std::thread> players;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    players.emplace_back([&, i] {
+      for (int round = 0; round < 3; ++round) {
+        got[i] = pictures[i];
+        ApplySmoothing(got[i].data(), w, h, SmoothingWay{0, 8, SmoothingWay::Isa::Best});
+      }
+    });
+  }
+  for (std::thread& player : players) player.join();
+  for (std::size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(got[i], wants[i]) << "picture " << i;
+}
 
 }  // namespace
