@@ -6,6 +6,7 @@
 
 #include "core/AsciiCase.h"
 #include "core/ConfigKeys.h"
+#include "core/Log.h"
 #include "core/SqliteDb.h"
 #include "core/SystemUtils.h"
 #include "platform/av/Microphones.h"
@@ -39,6 +40,12 @@ RECT ClampedToScreen(RECT rect) {
   rect.right = std::min(rect.right, static_cast<LONG>(GetSystemMetrics(SM_CXSCREEN)));
   rect.bottom = std::min(rect.bottom, static_cast<LONG>(GetSystemMetrics(SM_CYSCREEN)));
   return rect;
+}
+
+// A failed pause or resume: the developer's trace and, as the only trace left, the daily log.
+void LogRecordFailure(const std::string& text) {
+  RecordDebugLog(text);
+  Log(kLogError, "【Record_Info】%s", text.c_str());
 }
 
 void DebugResult(const char* operation, int r) {
@@ -201,7 +208,7 @@ int CRecordController::PauseRecording() {
     }
     return kRecordOk;
   }
-  RecordDebugLog("暂停录制失败: " + std::to_string(r));
+  LogRecordFailure("暂停录制失败: " + std::to_string(r));
   return r;
 }
 
@@ -215,7 +222,7 @@ int CRecordController::ResumeRecording() {
     if (m_statusView && IsFfmpegEngine()) m_statusView->OnRecordResumed();
     return kRecordOk;
   }
-  RecordDebugLog("继续录制失败: " + std::to_string(r));
+  LogRecordFailure("继续录制失败: " + std::to_string(r));
   return r;
 }
 
