@@ -89,10 +89,8 @@ int FfmpegBitrateForArea(int width, int height, int quality) {
 
 std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE screen, const std::string& display,
                                                 const CaptureSources& sources, bool fastProcessor) {
-  RECT& stored = params.rect;
-  if (stored.left > stored.right) std::swap(stored.left, stored.right);
-  if (stored.top > stored.bottom) std::swap(stored.top, stored.bottom);
-  RECT r = stored;
+  params.rect = NormalizedRect(params.rect);
+  RECT r = params.rect;
   r.left = std::max<LONG>(r.left, 0);
   r.top = std::max<LONG>(r.top, 0);
   r.right = std::min(r.right, static_cast<LONG>(screen.cx));

@@ -25,16 +25,10 @@ namespace {
 constexpr std::size_t kMaxAudioInputs = 10;
 constexpr const char* kUsbMicrophone = "USB PnP Audio";
 
-RECT Normalized(RECT rect) {
-  if (rect.left > rect.right) std::swap(rect.left, rect.right);
-  if (rect.top > rect.bottom) std::swap(rect.top, rect.bottom);
-  return rect;
-}
-
 bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 RECT ClampedToScreen(RECT rect) {
-  rect = Normalized(rect);
+  rect = NormalizedRect(rect);
   rect.left = std::max<LONG>(rect.left, 0);
   rect.top = std::max<LONG>(rect.top, 0);
   rect.right = std::min(rect.right, static_cast<LONG>(GetSystemMetrics(SM_CXSCREEN)));
@@ -131,20 +125,14 @@ int CRecordController::InitRecordParam(int engineType) {
 
 void CRecordController::SetRecordParams(const RECT& rect, BOOL systemSound, const std::string& microphoneName,
                                         BOOL drawMouse, int bitrate, int frameRate) {
-  m_params.rect = Normalized(rect);
-  m_params.recordSystemSound = systemSound ? 1 : 0;
-  m_params.microphoneName = microphoneName;
-  m_params.recordMicrophone = microphoneName.empty() ? 0 : 1;
-  m_params.drawMouse = drawMouse ? 1 : 0;
-  m_params.bitrate = bitrate;
-  m_params.frameRate = frameRate;
+  FillCaptureParams(m_params, rect, systemSound, microphoneName, drawMouse, bitrate, frameRate);
 }
 
 int CRecordController::StartRecord(const RECT& rect) {
   const auto engine = Engine();
   if (!engine) return kRecordNoEngine;
 
-  RECT area = Normalized(rect);
+  RECT area = NormalizedRect(rect);
   int bitrate = BitrateForQuality(m_quality);
   std::string microphone;
   if (m_recordMicrophone) microphone = ChooseMicrophone();
