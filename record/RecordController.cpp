@@ -115,7 +115,7 @@ int CRecordController::InitRecordParam(int engineType) {
   engine->SetJoinerPath((programFolder / "Tarvix").string());
   engine->SetCaptureEndedCallback([this] {
     // The reader's thread: the window learns it through its queue.
-    if (const HWND window = m_captureFailureWnd)
+    if (const HWND window = m_captureFailureWnd.load())
       ::PostMessage(window, WM_RECORD_CAPTURE_FAILED, static_cast<WPARAM>(CRecordApp::kPaused), 0);
   });
   std::lock_guard lock(m_engineLock);

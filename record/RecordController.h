@@ -9,6 +9,7 @@
 // long join never blocks the status window's clock.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -146,7 +147,7 @@ class CRecordController {
   RecordParams m_params;
   std::string m_outputPath;
   RECT m_pendingRegion{};
-  HWND m_captureFailureWnd = nullptr;
+  std::atomic<HWND> m_captureFailureWnd{nullptr};  // read on the recorder reader's thread
 
   mutable std::mutex m_engineLock;
   // Guarded by m_engineLock:

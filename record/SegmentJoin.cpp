@@ -101,13 +101,12 @@ int JoinSegments(const JoinRequest& request) {
   if (!joiner.Open(BuildJoinArgs(request.joiner, listFile.string(), written.string()))) {
     code = kRecordJoinFailed;
   } else {
-    const ULONGLONG start = GetTickCount64();
-    while (joiner.IsReading() || GetTickCount64() - start < 1200) {
+    // Until the joiner's output ends: a quick join is not held up by a fixed wait.
+    while (joiner.IsReading()) {
       if (request.msSinceProgress && request.msSinceProgress() > request.stallMs) {
         code = kRecordJoinStalled;
         break;
       }
-      if (!joiner.IsReading() && joiner.WaitChild(0) != WAIT_TIMEOUT) break;
       Sleep(100);
     }
     if (code == kRecordJoinStalled) {
