@@ -150,7 +150,7 @@ TEST(RecordCaptureCommand, MatchesTheScreenTheSourcesAndTheBitrate) {
   base.microphoneName = "Test-Microphone";
   base.rect = RECT{0, 0, 1366, 767};
   base.bitrate = 2500;
-  base.segmentFile = "/home/t/Video/temp/A.mp4";
+  base.segmentFile = "/data/Video/temp/A.mp4";
   const SIZE screen{1366, 768};
   const CaptureSources both{"velmar_null.monitor", "velmar_mic"};
 
@@ -175,7 +175,7 @@ TEST(RecordCaptureCommand, MatchesTheScreenTheSourcesAndTheBitrate) {
     EXPECT_EQ(ValueOf(argv, "-vcodec"), "mpeg4");
     EXPECT_EQ(ValueOf(argv, "-threads"), "") << "a slow processor";
     EXPECT_EQ(ValueOf(argv, "-movflags"), "+frag_keyframe+empty_moov+default_base_moof");
-    EXPECT_EQ(argv.back(), "file:/home/t/Video/temp/A.mp4");
+    EXPECT_EQ(argv.back(), "file:/data/Video/temp/A.mp4");
   }
   {
     SCOPED_TRACE("past the right and bottom edges, reversed, fast processor");
