@@ -13,6 +13,7 @@
 #include "core/SystemMonitor.h"
 #include "core/SystemProbes.h"
 #include "core/SystemUtils.h"
+#include "app/AppRecordHost.h"
 #include "app/OtherInstances.h"
 #include "app/StartupRules.h"
 #include "app/UnsavedRecordings.h"
@@ -184,6 +185,9 @@ BOOL CVelmarWeiKeApp::InitInstance() {
   LogInfo("主程序  ：加载界面");
   LoadRahmenSets();
 
+  // A recorder left by a run that died finishes its segment first, so that the repair below
+  // moves a playable file.
+  StopLeftoverRecorders();
   if (WasLastExitClean()) {
     if (const auto work = GetRecorderWorkFolder(); !work.empty()) DeleteFolderTree(work);
   } else {
@@ -235,6 +239,8 @@ BOOL CVelmarWeiKeApp::InitInstance() {
 
   ApplyStoredRecordFlags(recorder, GetSqliteDb().GetConfig(kCfgRecordMouse), GetSqliteDb().GetConfig(kCfgRecordSpeaker),
                          GetSqliteDb().GetConfig(kCfgRecordPhone), GetSqliteDb().GetConfig(kCfgRecordVolume));
+  static CAppRecordHost recordHost;
+  recorder.SetHost(&recordHost);
   recorder.PrepareRecorder();
 
   // A VelmarDog of an earlier run would speak to a program that is gone: it starts afresh.

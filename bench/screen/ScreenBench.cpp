@@ -4,7 +4,6 @@
 // the same encoder settings (libx264, GOP 12, the writer's bit rate and quantiser range for
 // quality 50, all threads). Prints for each the processor time per second of video, the frames
 // dropped against the frame rate and the ratio of the two processor times.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,10 +16,13 @@
 #include <vector>
 
 #include "media/Tramino.h"
+#include "bench/BenchProcess.h"
 #include "platform/sys/ChildProcess.h"
 
 namespace fs = std::filesystem;
 namespace sys = platform::sys;
+using bench::CpuSeconds;
+using bench::RunForOutput;
 
 namespace {
 
@@ -33,23 +35,6 @@ struct Outcome {
   double videoSeconds = 0;
   int frames = 0;
 };
-
-double CpuSeconds(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-std::string RunForOutput(const std::vector<std::string>& argv) {
-  auto child = sys::ChildProcess::Start(argv, {sys::ChildOutput::Pipe, sys::ChildInput::Null, {}});
-  if (!child) return {};
-  std::string text;
-  while (child->ReadOutput(text, INFINITE) == sys::ChildProcess::ReadStatus::Data) {
-  }
-  child->Wait(INFINITE);
-  return text;
-}
 
 // Frames and length of the file's picture stream.
 void Measure(const fs::path& file, Outcome* outcome) {
