@@ -1,5 +1,6 @@
 #include "record/DlgRecordProcess.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -52,7 +53,7 @@ BOOL CDlgRecordProcess::OnInitDialog() {
   CRect window;
   GetWindowRect(&window);
   const int caption = IsLoaded() ? m_captionHeight : 0;
-  SetWindowPos(nullptr, 0, 0, 200, caption + 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(nullptr, 0, 0, DialogWidth(), caption + 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (IsLoaded()) UpdateRegion();
   CenterWindow();
   m_strSecondLine.clear();
@@ -105,6 +106,18 @@ LRESULT CDlgRecordProcess::OnRecorderText(WPARAM wParam, LPARAM /*lParam*/) {
   Invalidate(FALSE);
   if (IsLoaded()) InvalidateSkin(nullptr);
   return 0;
+}
+
+int CDlgRecordProcess::DialogWidth() {
+  // 200 px hold the Chinese line; a longer translation widens the box so that the dots show.
+  constexpr int kWidth = 200;
+  HFONT font = nullptr;
+  if (!m_loader || !m_loader->GetFont("font_songti16_normal", font)) return kWidth;
+  CClientDC dc(this);
+  CFont* oldFont = dc.SelectObject(CFont::FromHandle(font));
+  const int text = dc.GetTextExtent(RecordSkinText("str_text_recording") + kDots[4]).cx;
+  dc.SelectObject(oldFont);
+  return std::max(kWidth, text + 30);
 }
 
 std::string CDlgRecordProcess::MainLine() const {

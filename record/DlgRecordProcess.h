@@ -57,6 +57,7 @@ class CDlgRecordProcess : public ZBDialogFrame {
  private:
   static void RecordStopThread(CDlgRecordProcess* dialog);
   LRESULT OnRecorderText(WPARAM wParam, LPARAM lParam);
+  int DialogWidth();
 
   RecordFinisher& m_finisher;
   std::jthread m_worker;

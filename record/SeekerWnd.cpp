@@ -139,6 +139,14 @@ void CSeekerWnd::RecalcLayout() {
     char sample[128];
     std::snprintf(sample, sizeof sample, kSampleFormat, m_strHotKey.c_str());
     text = dc.GetTextExtent(sample);
+    // The English texts are longer than the sample: the strip also holds the longest status
+    // text the skin can make, so that none is cut.
+    for (const char* quality :
+         {"str_msg_record_vidQuality_low", "str_msg_record_vidQuality_min", "str_msg_record_vidQuality_height"}) {
+      const std::string longest =
+          Format(RecordSkinText("str_fmt_rec_stop"), " 00:00:00 999.9MB   " + RecordSkinText(quality));
+      text.cx = std::max<LONG>(text.cx, dc.GetTextExtent(longest).cx);
+    }
   }
   const SIZE screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   const Layout layout = ComputeLayout(m_rcCapture, screen, text);
