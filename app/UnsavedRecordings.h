@@ -10,11 +10,7 @@
 
 #include "platform/base/Tick.h"
 #include "platform/base/WinTypes.h"
-
-// "2019-05-15 22：30：05：.mp4": the local date and time with full-width colons, then the
-// extension (dot included). `copy` 2 and up tells apart files of the same second:
-// "2019-05-15 22：30：05：(2).mp4".
-std::string RecoveredFileName(const SYSTEMTIME& localTime, std::string_view extension, int copy = 1);
+#include "record/RecoveredRecordings.h"
 
 // Moves every video file (not hidden, not a folder, a video-list extension) of the work folder
 // into the video folder under its recovered name in local time; a name taken already, in the

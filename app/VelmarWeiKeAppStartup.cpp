@@ -183,6 +183,9 @@ BOOL CVelmarWeiKeApp::InitInstance() {
   LogInfo("主程序  ：加载界面");
   LoadRahmenSets();
 
+  // A recorder left by a run that died finishes its segment first, so that the repair below
+  // moves a playable file.
+  StopLeftoverRecorders();
   if (WasLastExitClean()) {
     if (const auto work = GetRecorderWorkFolder(); !work.empty()) DeleteFolderTree(work);
   } else {

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "record/RecordApp.h"
 #include "skin/ZBDialogFrame.h"
 
 // What the finishing dialog asks of the recording controller.
@@ -30,7 +31,6 @@ class RecordFinisher {
 class CDlgRecordProcess : public ZBDialogFrame {
  public:
   static constexpr UINT IDD = 328;
-  static constexpr UINT WM_RECORDER_TEXT = 0x401;
   static constexpr COLORREF kTextColor = RGB(0x0A, 0x7B, 0xAD);
 
   explicit CDlgRecordProcess(RecordFinisher& finisher);

@@ -1,29 +1,329 @@
 #include "record/RecordController.h"
 
-void CRecordController::PrepareRecorder() {
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+
+#include "core/AsciiCase.h"
+#include "core/ConfigKeys.h"
+#include "core/SqliteDb.h"
+#include "core/SystemUtils.h"
+#include "platform/av/Microphones.h"
+#include "platform/sys/FileSystem.h"
+#include "platform/sys/Folders.h"
+#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/Wnd.h"
+#include "record/RecorFFMPEGApp.h"
+#include "record/RecordFolders.h"
+#include "record/RecordServices.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kMaxAudioInputs = 10;
+constexpr const char* kUsbMicrophone = "USB PnP Audio";
+
+RECT Normalized(RECT rect) {
+  if (rect.left > rect.right) std::swap(rect.left, rect.right);
+  if (rect.top > rect.bottom) std::swap(rect.top, rect.bottom);
+  return rect;
+}
+
+bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RECT ClampedToScreen(RECT rect) {
+  rect = Normalized(rect);
+  rect.left = std::max<LONG>(rect.left, 0);
+  rect.top = std::max<LONG>(rect.top, 0);
+  rect.right = std::min(rect.right, static_cast<LONG>(GetSystemMetrics(SM_CXSCREEN)));
+  rect.bottom = std::min(rect.bottom, static_cast<LONG>(GetSystemMetrics(SM_CYSCREEN)));
+  return rect;
+}
+
+void DebugResult(const char* operation, int r) {
+  std::fprintf(stderr, "%s %d\r\n", operation, r);
+}
+
+// The Windows "bad path" and "name too long" results of making a folder.
+bool IsUnusablePath(DWORD error) { return error == ERROR_BAD_PATHNAME || error == ERROR_FILENAME_EXCED_RANGE; }
+
+}  // namespace
+
+CRecordController::~CRecordController() {
+  std::shared_ptr<CRecordApp> engine;
+  {
+    std::lock_guard lock(m_engineLock);
+    engine = std::move(m_engine);
+  }
+  if (engine) engine->Stop();
+}
+
+std::shared_ptr<CRecordApp> CRecordController::Engine() const {
   std::lock_guard lock(m_engineLock);
+  return m_engine;
+}
+
+void CRecordController::SetCaptureFailureWindow(HWND window) { m_captureFailureWnd = window; }
+
+RECT CRecordController::ScreenClampedCaptureRect() const {
+  RECT centre = m_host ? m_host->GetCenterCaptureRect()
+                       : RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  RECT custom{};
+  RECT rect = centre;
+  if (m_host && m_host->GetCustomCaptureRect(custom) && custom.right - custom.left > 0 && custom.bottom - custom.top > 0)
+    rect = custom;
+  rect = ClampedToScreen(rect);
+  if (rect.right - rect.left < 10 || rect.bottom - rect.top < 10) rect = centre;
+  return rect;
+}
+
+int CRecordController::PrepareRecorder() {
   // A recording in progress keeps its engine; the settings apply from the next one.
-  if (m_engine && m_engine->IsRecordingOrPaused()) return;
-  // Both engines share this base until the OBS and FFmpeg engines arrive; it records nothing.
-  m_engine = std::make_unique<CRecordApp>();
+  if (IsRecordingOrPaused()) return kRecordOk;
+  const int bitrate = BitrateForFrameRate(m_videoBitrate, m_frameRate);
+  SetRecordParams(ScreenClampedCaptureRect(), m_recordSystemSound, ChooseMicrophone(), m_recordMouse, bitrate,
+                  m_frameRate);
+  return InitRecordParam(m_engineChoice);
+}
+
+int CRecordController::InitRecordParam(int engineType) {
+  std::shared_ptr<CRecordApp> old;
+  {
+    std::lock_guard lock(m_engineLock);
+    old = std::move(m_engine);
+  }
+  if (old) old->Stop();
+  old.reset();
+
+  if (engineType != kEngineNormal) {
+    // The OBS engine does not exist yet.
+    DebugResult("InitRecordParam", kRecordNoVideoFolder);
+    return kRecordNoVideoFolder;
+  }
+  const fs::path programFolder = platform::sys::ProgramFolder();
+  auto engine = std::make_shared<CRecorFFMPEGApp>();
+  RecordParams params = m_params;
+  params.recorderPath = (programFolder / "Tarvix").string();
+  params.toolFolder = programFolder.string() + "/";
+  const int r = engine->SetParams(params);
+  if (r != kRecordOk) {
+    DebugResult("InitRecordParam", r);
+    return r;
+  }
+  engine->SetJoinerPath((programFolder / "Tarvix").string());
+  engine->SetCaptureEndedCallback([this] {
+    // The reader's thread: the window learns it through its queue.
+    if (const HWND window = m_captureFailureWnd)
+      ::PostMessage(window, WM_RECORD_CAPTURE_FAILED, static_cast<WPARAM>(CRecordApp::kPaused), 0);
+  });
+  std::lock_guard lock(m_engineLock);
+  m_engine = std::move(engine);
+  return kRecordOk;
+}
+
+void CRecordController::SetRecordParams(const RECT& rect, BOOL systemSound, const std::string& microphoneName,
+                                        BOOL drawMouse, int bitrate, int frameRate) {
+  m_params.rect = Normalized(rect);
+  m_params.recordSystemSound = systemSound ? 1 : 0;
+  m_params.microphoneName = microphoneName;
+  m_params.recordMicrophone = microphoneName.empty() ? 0 : 1;
+  m_params.drawMouse = drawMouse ? 1 : 0;
+  m_params.bitrate = bitrate;
+  m_params.frameRate = frameRate;
+}
+
+int CRecordController::StartRecord(const RECT& rect) {
+  const auto engine = Engine();
+  if (!engine) return kRecordNoEngine;
+
+  RECT area = Normalized(rect);
+  int bitrate = BitrateForQuality(m_quality);
+  std::string microphone;
+  if (m_recordMicrophone) microphone = ChooseMicrophone();
+
+  const fs::path videoFolder = GetVideoFolder();
+  if (videoFolder.empty() || IsUnusablePath(platform::sys::CreateFolderWithParents(videoFolder)))
+    return kRecordNoVideoFolder;
+  const fs::path workFolder = videoFolder / "temp";
+  if (IsUnusablePath(platform::sys::CreateFolderWithParents(workFolder))) return kRecordNoWorkFolder;
+  if (!engine->SetWorkFolder(workFolder)) return kRecordNoWorkFolder;
+
+  const std::string extension = RecordExtensionFor(GetSqliteDb().GetConfig(kCfgRecordFmt));
+  const std::string output = FindFreeOutputPath(videoFolder.string(), GetSqliteDb().GetConfig(kCfgNameFmt), extension);
+  if (output.empty()) return kRecordNoVideoFolder;
+  m_outputPath = output;
+  engine->SetOutputFile(output);
+
+  if (engine->GetKind() == CRecordApp::kKindFfmpeg)
+    bitrate = FfmpegBitrateForArea(area.right - area.left, area.bottom - area.top, m_quality);
+
+  DisableScreenSaver();
+  EnableKeepAwakeScheme();
+  SetRecordParams(area, m_recordSystemSound, microphone, m_recordMouse, bitrate, m_frameRate);
+  return StarRecordVideo();
+}
+
+int CRecordController::StarRecordVideo() {
+  const auto engine = Engine();
+  if (!engine) {
+    DebugResult("StarRecordVideo", kRecordNoEngine);
+    return kRecordNoEngine;
+  }
+  m_pendingRegion = RECT{};
+  engine->SetCaptureParams(m_params.rect, m_params.recordSystemSound, m_params.microphoneName, m_params.drawMouse,
+                           m_params.bitrate, m_params.frameRate);
+  int r = engine->ApplyParams();
+  if (r == kRecordOk) r = engine->Start(TRUE);
+  if (r != kRecordOk) DebugResult("StarRecordVideo", r);
+  return r;
+}
+
+int CRecordController::PauseRecordVideo() {
+  m_pendingRegion = RECT{};
+  const auto engine = Engine();
+  if (!engine) {
+    DebugResult("PauseRecordVideo", kRecordNoEngine);
+    return kRecordNoEngine;
+  }
+  const int r = engine->Pause();
+  if (r != kRecordOk) DebugResult("PauseRecordVideo", r);
+  return r;
+}
+
+int CRecordController::PauseRecording() {
+  RunVelmarDogLed(TRUE);
+  const int r = PauseRecordVideo();
+  if (r == kRecordOk) {
+    if (m_statusView && IsFfmpegEngine()) {
+      m_statusView->OnRecordPaused();
+      RunVelmarDogLed(TRUE);
+    }
+    return kRecordOk;
+  }
+  RecordDebugLog("暂停录制失败: " + std::to_string(r));
+  return r;
+}
+
+int CRecordController::ResumeRecording() {
+  if (!IsEmptyRect(m_pendingRegion)) {
+    if (m_statusView) m_statusView->ApplyCaptureRegion(m_pendingRegion);
+    m_pendingRegion = RECT{};
+  }
+  const int r = StarRecordVideo();
+  if (r == kRecordOk) {
+    if (m_statusView && IsFfmpegEngine()) m_statusView->OnRecordResumed();
+    return kRecordOk;
+  }
+  RecordDebugLog("继续录制失败: " + std::to_string(r));
+  return r;
+}
+
+int CRecordController::StopRecordVideo() {
+  m_pendingRegion = RECT{};
+  const auto engine = Engine();
+  if (!engine) {
+    DebugResult("StopRecordVideo", kRecordNoEngine);
+    return kRecordNoEngine;
+  }
+  const int r = engine->Stop();
+  if (r != kRecordOk) DebugResult("StopRecordVideo", r);
+  return r;
+}
+
+void CRecordController::SetJoinProgressWindow(HWND window, UINT message) {
+  if (const auto engine = Engine()) engine->SetOwnerWindow(window, message);
+}
+
+void CRecordController::SetCaptureRegion(const RECT& region) {
+  m_captureRegion = region;
+  // Only a paused OBS recording takes a new region; the OBS engine does not exist yet.
+  m_pendingRegion = RECT{};
+}
+
+std::string CRecordController::GetOutputFile() const {
+  const auto engine = Engine();
+  return engine ? engine->GetOutputFile() : std::string();
+}
+
+void CRecordController::GetRecordTexts(std::string& timeText, std::string& sizeText) const {
+  timeText.clear();
+  sizeText.clear();
+  if (const auto engine = Engine()) {
+    engine->GetElapsed(timeText);
+    engine->GetSize(sizeText);
+  }
 }
 
 BOOL CRecordController::IsRecordingOrPaused() const {
-  std::lock_guard lock(m_engineLock);
-  return m_engine && m_engine->IsRecordingOrPaused() ? TRUE : FALSE;
+  const auto engine = Engine();
+  return engine && engine->IsRecordingOrPaused() ? TRUE : FALSE;
+}
+
+CRecordApp::State CRecordController::GetState() const {
+  const auto engine = Engine();
+  return engine ? engine->GetState() : CRecordApp::kIdle;
+}
+
+BOOL CRecordController::HasEngine() const { return Engine() ? TRUE : FALSE; }
+
+BOOL CRecordController::IsFfmpegEngine() const {
+  const auto engine = Engine();
+  return engine && engine->GetKind() == CRecordApp::kKindFfmpeg ? TRUE : FALSE;
 }
 
 void CRecordController::OnEngineTimingEvent(int event) {
-  std::lock_guard lock(m_engineLock);
-  if (m_engine) m_engine->OnTimingEvent(event);
+  if (const auto engine = Engine()) engine->OnTimingEvent(event);
 }
 
-BOOL CRecordController::HasEngine() const {
-  std::lock_guard lock(m_engineLock);
-  return m_engine ? TRUE : FALSE;
+std::string CRecordController::ChooseMicrophone() const {
+  std::vector<std::string> names;
+  for (const AudioInput& input : EnumAudioInputs()) names.push_back(input.name);
+  return ChooseMicrophoneAmong(names, m_configuredMicrophone);
 }
 
 CRecordController& GetRecordController() {
   static CRecordController controller;
   return controller;
+}
+
+std::string FindFreeOutputPath(const std::string& videoFolder, const std::string& prefix, const std::string& extension,
+                               int last) {
+  for (int i = 1; i <= last; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "_%04d", i);
+    const fs::path path = fs::path(videoFolder) / (prefix + name + extension);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return path.string();
+  }
+  return {};
+}
+
+std::string RecordExtensionFor(const std::string& recordFormat) {
+  if (recordFormat == ".avi" || recordFormat == ".wmv" || recordFormat == ".flv") return recordFormat;
+  return ".mp4";
+}
+
+std::vector<AudioInput> EnumAudioInputs() {
+  std::vector<AudioInput> inputs;
+  const auto microphones = platform::av::ListMicrophones();
+  if (!microphones) return inputs;
+  for (std::size_t i = 0; i < microphones->size() && inputs.size() < kMaxAudioInputs; ++i) {
+    const std::string& name = (*microphones)[i].description;
+    // The system-sound capturers record what the computer plays, not a voice.
+    if (name == "virtual-audio-capturer" || name.find("立体声混音") != std::string::npos) continue;
+    inputs.push_back({name, static_cast<int>(i)});
+  }
+  return inputs;
+}
+
+std::string ChooseMicrophoneAmong(const std::vector<std::string>& names, const std::string& configured) {
+  const auto usb = std::find_if(names.begin(), names.end(),
+                                [](const std::string& n) { return n.find(kUsbMicrophone) != std::string::npos; });
+  if (configured.empty() && usb != names.end()) return *usb;
+  for (const std::string& name : names) {
+    if (EqualsIgnoringAsciiCase(name, configured)) return name;
+  }
+  if (usb != names.end()) return *usb;
+  return names.empty() ? std::string() : names.front();
 }

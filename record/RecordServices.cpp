@@ -4,6 +4,7 @@
 
 #include "core/SideProcesses.h"
 #include "platform/av/Microphones.h"
+#include "platform/base/Tick.h"
 #include "platform/sys/Folders.h"
 
 BOOL IsObsUsable() { return FALSE; }
@@ -20,4 +21,11 @@ void RecordDebugLog(const std::string& text) {
   const std::string trimmed =
       begin == std::string::npos ? std::string() : text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
   std::fprintf(stderr, "【Record_Info】%s\r\n", trimmed.c_str());
+}
+
+void StopLeftoverRecorders(DWORD waitMs) {
+  if (!IsProgramRunning("Tarvix")) return;
+  StartProgramInFolder(platform::sys::ProgramFolder(), "Quorbel");
+  const ULONGLONG start = GetTickCount64();
+  while (IsProgramRunning("Tarvix") && GetTickCount64() - start < waitMs) Sleep(100);
 }

@@ -22,3 +22,8 @@ void RunVelmarDogLed(BOOL on);
 // "【Record_Info】", the trimmed text and a line end on the standard error output, where a
 // developer watching the program reads it.
 void RecordDebugLog(const std::string& text);
+
+// Asks every recorder of this user left from an earlier run to finish its segment (Quorbel of
+// the program folder) and waits up to waitMs for them to end, so that the crash repair finds
+// finished files. Thread: the application thread, during start-up.
+void StopLeftoverRecorders(DWORD waitMs = 10000);

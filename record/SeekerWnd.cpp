@@ -128,6 +128,7 @@ void CSeekerWnd::OnDestroy() {
   KillTimer(TIMER_SEEKER_STATUS_FIRST);
   KillTimer(TIMER_SEEKER_STATUS);
   KillTimer(TIMER_SEEKER_OBS_WAIT);
+  if (m_pController) m_pController->OnStatusWindowGone();
   CSeekerBaseWnd::OnDestroy();
 }
 
@@ -200,6 +201,34 @@ void CSeekerWnd::OnCaptureEnded() {
   KillTimer(TIMER_SEEKER_STATUS);
   m_strStatus = RecordSkinText("str_msg_record_fail");
   SetRecording(FALSE);
+}
+
+void CSeekerWnd::OnRecordPaused() {
+  if (!m_hWnd) return;
+  KillTimer(TIMER_SEEKER_OBS_WAIT);
+  KillTimer(TIMER_SEEKER_STATUS_FIRST);
+  KillTimer(TIMER_SEEKER_STATUS);
+}
+
+void CSeekerWnd::OnRecordResumed() {
+  if (!m_hWnd) return;
+  KillTimer(TIMER_SEEKER_OBS_WAIT);
+  SetTimer(TIMER_SEEKER_STATUS_FIRST, kStatusFirstMs);
+  SetTimer(TIMER_SEEKER_STATUS, kStatusMs);
+}
+
+void CSeekerWnd::ApplyCaptureRegion(const RECT& rect) {
+  m_rcCapture = rect;
+  RecalcLayout();
+  SetRecording(TRUE);
+}
+
+LRESULT CSeekerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_RECORD_CAPTURE_FAILED) {
+    OnCaptureEnded();
+    return 0;
+  }
+  return CSeekerBaseWnd::WindowProc(message, wParam, lParam);
 }
 
 void CSeekerWnd::OnPaint() {

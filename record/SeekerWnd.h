@@ -11,12 +11,8 @@
 
 #include "platform/base/WinTypes.h"
 #include "platform/ui/WinMessages.h"
+#include "record/RecordController.h"
 #include "record/SeekerBaseWnd.h"
-
-// To the application's main window when the recording could not start at the end of the
-// countdown; wParam: the engine's state (0 recording, 1 paused, 2 idle, 3 no engine), so that
-// the record controls show it again.
-inline constexpr UINT WM_RECORD_START_FAILED = WM_APP + 122;
 
 // What the status window asks of the recording controller.
 class SeekerRecorder {
@@ -38,9 +34,11 @@ class SeekerRecorder {
   virtual void ShowRecordFailMessage() = 0;
   // The document camera's light on or off (through VelmarDog).
   virtual void RunVelmarDogLed(BOOL on) = 0;
+  // The window went: nothing more is told to it.
+  virtual void OnStatusWindowGone() {}
 };
 
-class CSeekerWnd : public CSeekerBaseWnd {
+class CSeekerWnd : public CSeekerBaseWnd, public CRecordStatusView {
  public:
   enum TimerId : UINT_PTR {
     TIMER_SEEKER_COUNTDOWN = 1,     // 200 ms: the countdown, then the start
@@ -81,6 +79,11 @@ class CSeekerWnd : public CSeekerBaseWnd {
   // says that it failed.
   void OnCaptureEnded();
 
+  // What the controller tells the window (CRecordStatusView).
+  void OnRecordPaused() override;
+  void OnRecordResumed() override;
+  void ApplyCaptureRegion(const RECT& rect) override;
+
   const std::string& GetStatusText() const { return m_strStatus; }
   int GetCountdown() const { return m_nCountdown; }
   const RECT& GetStripRect() const { return m_rcStrip; }
@@ -100,6 +103,7 @@ class CSeekerWnd : public CSeekerBaseWnd {
   BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
   void OnPaint() override;
   void OnTimer(UINT_PTR id) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   DWORD Now() const;

@@ -4,10 +4,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -48,6 +51,38 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
+// The child side of a fork: only async-signal-safe calls, nothing allocated. An exec that
+// fails reports its errno through errorPipe and ends the child.
+[[noreturn]] void ExecInChild(char* const* args, const char* program, int parentDeathSignal, pid_t parent, int inFd,
+                              int outFd, bool discard, const char* folder, int errorPipe) {
+  const auto fail = [errorPipe](int error) {
+    (void)!write(errorPipe, &error, sizeof error);
+    _exit(127);
+  };
+  if (prctl(PR_SET_PDEATHSIG, parentDeathSignal) != 0) fail(errno);
+  // The parent may have died before the signal was armed: nobody would send it then.
+  if (getppid() != parent) _exit(128 + parentDeathSignal);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+  const int in = inFd >= 0 ? inFd : open("/dev/null", O_RDONLY);
+  if (in < 0 || dup2(in, STDIN_FILENO) < 0) fail(errno);
+  if (outFd >= 0) {
+    if (dup2(outFd, STDOUT_FILENO) < 0 || dup2(outFd, STDERR_FILENO) < 0) fail(errno);
+  } else if (discard) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0) fail(errno);
+  }
+  if (folder && chdir(folder) != 0) fail(errno);
+  // Everything above stderr goes, except the error pipe (close-on-exec closes it at exec).
+  if (errorPipe > STDERR_FILENO + 1) close_range(STDERR_FILENO + 1, static_cast<unsigned>(errorPipe - 1), 0);
+  close_range(static_cast<unsigned>(errorPipe + 1), ~0U, 0);
+  execvpe(program, args, environ);
+  fail(errno);
+  _exit(127);
+}
+
 }  // namespace
 
 Result<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv, const StartOptions& options) {
@@ -67,6 +102,54 @@ Result<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv, c
     inWrite.Reset(fds[1]);
   }
 
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+
+  pid_t pid = 0;
+  if (options.parentDeathSignal != 0) {
+    // posix_spawn cannot arm a parent-death signal in the child: fork and exec by hand.
+    if (pipe2(fds, O_CLOEXEC) != 0) return ErrnoError(errno, "pipe", program);
+    UniqueFd errorRead(fds[0]), errorWrite(fds[1]);
+    const pid_t parent = getpid();
+    const std::string folder = options.workingFolder.string();
+    pid = fork();
+    if (pid < 0) return ErrnoError(errno, "fork", program);
+    if (pid == 0) {
+      ExecInChild(args.data(), program.c_str(), options.parentDeathSignal, parent, inRead.Get(), outWrite.Get(),
+                  options.output == ChildOutput::Discard, folder.empty() ? nullptr : folder.c_str(),
+                  errorWrite.Get());
+    }
+    errorWrite.Reset();
+    int childError = 0;
+    ssize_t got = 0;
+    do {
+      got = read(errorRead.Get(), &childError, sizeof childError);
+    } while (got < 0 && errno == EINTR);
+    if (got == static_cast<ssize_t>(sizeof childError)) {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      return ErrnoError(childError, "start", program);
+    }
+  } else {
+    const int rc = SpawnWithoutFork(args, program, options, inRead, outWrite, pid);
+    if (rc != 0) return ErrnoError(rc, "start", program);
+  }
+
+  ChildProcess child;
+  child.m_pid = static_cast<DWORD>(pid);
+  // Our own unreaped child cannot be replaced by another process, so this cannot race.
+  child.m_pidFd.Reset(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+  child.m_output = std::move(outRead);
+  child.m_input = std::move(inWrite);
+  if (child.m_output.IsValid()) child.m_wake.Reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  return child;
+}
+
+int ChildProcess::SpawnWithoutFork(const std::vector<char*>& args, const std::string& program,
+                                   const StartOptions& options, const UniqueFd& inRead, const UniqueFd& outWrite,
+                                   int& pid) {
   SpawnSetup setup;
   // The child starts with default signal handling and nothing blocked, whatever this
   // process has set up for itself.
@@ -94,22 +177,7 @@ Result<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv, c
   if (!options.workingFolder.empty())
     posix_spawn_file_actions_addchdir_np(&setup.actions, options.workingFolder.c_str());
 
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, args.data(), environ);
-  if (rc != 0) return ErrnoError(rc, "start", program);
-
-  ChildProcess child;
-  child.m_pid = static_cast<DWORD>(pid);
-  // Our own unreaped child cannot be replaced by another process, so this cannot race.
-  child.m_pidFd.Reset(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
-  child.m_output = std::move(outRead);
-  child.m_input = std::move(inWrite);
-  return child;
+  return posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, args.data(), environ);
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
@@ -117,6 +185,7 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
       m_pidFd(std::move(other.m_pidFd)),
       m_output(std::move(other.m_output)),
       m_input(std::move(other.m_input)),
+      m_wake(std::move(other.m_wake)),
       m_exitCode(std::exchange(other.m_exitCode, std::nullopt)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
@@ -126,6 +195,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     m_pidFd = std::move(other.m_pidFd);
     m_output = std::move(other.m_output);
     m_input = std::move(other.m_input);
+    m_wake = std::move(other.m_wake);
     m_exitCode = std::exchange(other.m_exitCode, std::nullopt);
   }
   return *this;
@@ -133,19 +203,23 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 
 ChildProcess::~ChildProcess() { Release(); }
 
-ChildProcess::ReadStatus ChildProcess::ReadOutput(std::string& appendTo, DWORD timeoutMs) {
+ChildProcess::ReadStatus ChildProcess::ReadOutput(std::string& appendTo, DWORD timeoutMs, std::size_t maxBytes) {
   if (!m_output.IsValid()) return ReadStatus::Failed;
-  pollfd item{m_output.Get(), POLLIN, 0};
+  pollfd items[2] = {{m_output.Get(), POLLIN, 0}, {m_wake.Get(), POLLIN, 0}};
+  const nfds_t count = m_wake.IsValid() ? 2 : 1;
   int ready = 0;
   do {
-    ready = poll(&item, 1, PollTimeout(timeoutMs));
+    ready = poll(items, count, PollTimeout(timeoutMs));
   } while (ready < 0 && errno == EINTR);
   if (ready < 0) return ReadStatus::Failed;
+  if (count == 2 && (items[1].revents & POLLIN)) return ReadStatus::Interrupted;
   if (ready == 0) return ReadStatus::TimedOut;
   char buffer[65536];
+  const std::size_t wanted = std::min(maxBytes, sizeof buffer);
+  if (wanted == 0) return ReadStatus::Data;
   ssize_t got = 0;
   do {
-    got = read(m_output.Get(), buffer, sizeof buffer);
+    got = read(m_output.Get(), buffer, wanted);
   } while (got < 0 && errno == EINTR);
   if (got < 0) return ReadStatus::Failed;
   if (got == 0) return ReadStatus::Closed;
@@ -154,6 +228,11 @@ ChildProcess::ReadStatus ChildProcess::ReadOutput(std::string& appendTo, DWORD t
 }
 
 void ChildProcess::CloseInput() { m_input.Reset(); }
+
+void ChildProcess::InterruptRead() {
+  // The counter is never read back, so it stays readable for every later poll.
+  if (m_wake.IsValid()) (void)!eventfd_write(m_wake.Get(), 1);
+}
 
 bool ChildProcess::TryReap(bool block) {
   if (m_exitCode) return true;
@@ -193,15 +272,18 @@ DWORD ChildProcess::Wait(DWORD timeoutMs) {
   }
 }
 
-bool ChildProcess::Kill() {
+bool ChildProcess::Kill() { return Signal(SIGKILL); }
+
+bool ChildProcess::Signal(int signal) {
   if (m_pid == 0 || TryReap(false)) return false;
-  if (m_pidFd.IsValid()) return syscall(SYS_pidfd_send_signal, m_pidFd.Get(), SIGKILL, nullptr, 0) == 0;
-  return kill(static_cast<pid_t>(m_pid), SIGKILL) == 0;
+  if (m_pidFd.IsValid()) return syscall(SYS_pidfd_send_signal, m_pidFd.Get(), signal, nullptr, 0) == 0;
+  return kill(static_cast<pid_t>(m_pid), signal) == 0;
 }
 
 void ChildProcess::Release() {
   m_output.Reset();
   m_input.Reset();
+  m_wake.Reset();
   m_pidFd.Reset();
   if (m_pid != 0 && !TryReap(false)) {
     platform::StartThread("reap-child", [pid = static_cast<pid_t>(m_pid)](std::stop_token) {

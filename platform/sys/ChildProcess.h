@@ -25,6 +25,11 @@ struct StartOptions {
   ChildOutput output = ChildOutput::Inherit;
   ChildInput input = ChildInput::Null;
   std::filesystem::path workingFolder;  // empty: this process's current folder
+  // Not 0: the child gets this signal when the thread that started it ends (the kernel ties
+  // the parent-death signal to the spawning thread, so start such children from a thread that
+  // lives as long as the program, the UI thread). A recorder started so finishes its file
+  // when the program dies.
+  int parentDeathSignal = 0;
 };
 
 class ChildProcess {
@@ -42,10 +47,14 @@ class ChildProcess {
 
   DWORD Pid() const { return m_pid; }
 
-  enum class ReadStatus { Data, TimedOut, Closed, Failed };
-  // Appends what the child wrote, waiting up to timeoutMs (INFINITE allowed) for the first
-  // byte. Closed once every writer of the pipe has gone; Failed without an output pipe.
-  ReadStatus ReadOutput(std::string& appendTo, DWORD timeoutMs);
+  enum class ReadStatus { Data, TimedOut, Closed, Failed, Interrupted };
+  // Appends what the child wrote, at most maxBytes, waiting up to timeoutMs (INFINITE allowed)
+  // for the first byte. Closed once every writer of the pipe has gone; Failed without an
+  // output pipe; Interrupted once InterruptRead was called (and from then on).
+  ReadStatus ReadOutput(std::string& appendTo, DWORD timeoutMs, std::size_t maxBytes = 65536);
+  // Wakes a ReadOutput waiting on another thread, and makes every later one return at once.
+  // Any thread, while the object lives.
+  void InterruptRead();
 
   void CloseInput();
 
@@ -56,6 +65,9 @@ class ChildProcess {
 
   // Ends the child at once (SIGKILL); true when it was running and got the signal.
   bool Kill();
+  // Sends the child a signal (through its pidfd: never another process that took its pid);
+  // true when it was running and got it.
+  bool Signal(int signal);
 
   // Lets the child run on by itself; it is reaped in the background when it ends, so it never
   // lingers as a zombie. Its pipes are closed (its input ends). The object then holds no
@@ -65,11 +77,14 @@ class ChildProcess {
  private:
   ChildProcess() = default;
   bool TryReap(bool block);
+  static int SpawnWithoutFork(const std::vector<char*>& args, const std::string& program, const StartOptions& options,
+                              const UniqueFd& inRead, const UniqueFd& outWrite, int& pid);
 
   DWORD m_pid = 0;
   UniqueFd m_pidFd;   // to wait with a time-out and signal without pid-reuse races
   UniqueFd m_output;  // reading end of the output pipe
   UniqueFd m_input;   // writing end of the input pipe
+  UniqueFd m_wake;    // eventfd that InterruptRead sets, polled beside the output pipe
   std::optional<int> m_exitCode;
 };
 

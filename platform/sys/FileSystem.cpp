@@ -1,5 +1,7 @@
 #include "platform/sys/FileSystem.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -84,6 +86,12 @@ Result<std::uint64_t> FreeDiskSpace(const fs::path& path) {
     probe = std::move(parent);
   }
   return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
+}
+
+Result<void> RenameNoReplace(const fs::path& from, const fs::path& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+    return ErrnoError(errno, "renameat2", from.string() + " -> " + to.string());
+  return {};
 }
 
 }  // namespace platform::sys

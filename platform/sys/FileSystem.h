@@ -48,4 +48,8 @@ bool SetNormalAttributes(const std::filesystem::path& path);
 // yet is measured at its nearest existing parent.
 Result<std::uint64_t> FreeDiskSpace(const std::filesystem::path& path);
 
+// Renames `from` to `to` only when `to` does not exist, in one step: a file that appears at
+// `to` meanwhile is never replaced. ERROR_ALREADY_EXISTS when `to` exists.
+Result<void> RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace platform::sys

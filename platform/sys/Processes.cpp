@@ -150,7 +150,9 @@ std::vector<ProcessEntry> SelectOwnProcessesByName(const std::vector<ProcessEntr
   return selected;
 }
 
-Result<void> EndProcess(const ProcessEntry& process) {
+Result<void> EndProcess(const ProcessEntry& process) { return SignalProcess(process, SIGKILL); }
+
+Result<void> SignalProcess(const ProcessEntry& process, int signal) {
   const std::string subject = "process " + std::to_string(process.pid);
   const auto gone = [&subject] { return MakeError(static_cast<int>(ERROR_FILE_NOT_FOUND), subject + " has ended"); };
   // Holding a pidfd pins the process: once it is verified below, the signal cannot reach
@@ -166,8 +168,8 @@ Result<void> EndProcess(const ProcessEntry& process) {
   if (now->uid != CurrentUserId()) {
     return MakeError(static_cast<int>(ERROR_ACCESS_DENIED), subject + " belongs to another user");
   }
-  const int rc = pidFd.IsValid() ? SendSignalThroughPidFd(pidFd.Get(), SIGKILL)
-                                 : kill(static_cast<pid_t>(process.pid), SIGKILL);
+  const int rc = pidFd.IsValid() ? SendSignalThroughPidFd(pidFd.Get(), signal)
+                                 : kill(static_cast<pid_t>(process.pid), signal);
   if (rc != 0) return errno == ESRCH ? gone() : ErrnoError(errno, "kill", subject);
   return {};
 }

@@ -52,5 +52,8 @@ std::vector<ProcessEntry> SelectOwnProcessesByName(const std::vector<ProcessEntr
 // Ends the process at once (SIGKILL). Refused (ERROR_ACCESS_DENIED) when it belongs to another
 // user; ERROR_FILE_NOT_FOUND when it is gone or its pid now names another process.
 Result<void> EndProcess(const ProcessEntry& process);
+// Sends the process a signal (SIGINT asks a console program to finish as Ctrl+C would), with
+// the same checks and errors as EndProcess.
+Result<void> SignalProcess(const ProcessEntry& process, int signal);
 
 }  // namespace platform::sys

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <optional>
+#include <thread>
+
 #include "platform/sys/ChildProcess.h"
 #include "platform/sys/Processes.h"
 #include "tests/platform/SysTestUtil.h"
@@ -69,14 +73,76 @@ TEST(ChildProcess, StartFailuresGiveWindowsCodes) {
       {"not executable", {(folder / "not-executable").string()}, ERROR_ACCESS_DENIED},
       {"no program", {}, ERROR_INVALID_PARAMETER},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    if (std::string(c.name) == "not executable" && CurrentUserId() == 0) continue;  // root may run anything
-    auto child = ChildProcess::Start(c.argv);
-    ASSERT_FALSE(child);
-    EXPECT_EQ(child.error().code, static_cast<int>(c.want));
-    EXPECT_FALSE(child.error().text.empty());
+  for (const int deathSignal : {0, SIGINT}) {  // posix_spawn, and fork with exec
+    StartOptions options;
+    options.parentDeathSignal = deathSignal;
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.name) + (deathSignal ? " (forked)" : ""));
+      if (std::string(c.name) == "not executable" && CurrentUserId() == 0) continue;  // root may run anything
+      auto child = ChildProcess::Start(c.argv, options);
+      ASSERT_FALSE(child);
+      EXPECT_EQ(child.error().code, static_cast<int>(c.want));
+      EXPECT_FALSE(child.error().text.empty());
+    }
   }
+}
+
+TEST(ChildProcess, ForkedStartKeepsArgumentsPipesAndFolder) {
+  const fs::path folder = MakeTempDir("forked");
+  StartOptions options = Piped();
+  options.parentDeathSignal = SIGINT;
+  options.workingFolder = folder;
+  auto child = ChildProcess::Start({"sh", "-c", "pwd; echo \"$1\" >&2; ls /proc/self/fd | wc -l", "sh", "a b"}, options);
+  ASSERT_TRUE(child) << child.error().text;
+  // stdin, stdout, stderr and the one ls reads: nothing of this process leaks into the child.
+  EXPECT_EQ(ReadAll(*child), folder.string() + "\na b\n4\n");
+  ASSERT_EQ(child->Wait(10000), WAIT_OBJECT_0);
+  EXPECT_EQ(child->ExitCode(), 0);
+}
+
+TEST(ChildProcess, ParentDeathSignalArrivesWhenTheStartingThreadEnds) {
+  std::optional<ChildProcess> child;
+  std::thread starter([&child] {
+    StartOptions options;
+    options.parentDeathSignal = SIGINT;
+    auto started = ChildProcess::Start({"sleep", "30"}, options);
+    if (started) child.emplace(std::move(*started));
+  });
+  starter.join();
+  ASSERT_TRUE(child);
+  ASSERT_EQ(child->Wait(10000), WAIT_OBJECT_0) << "the signal did not arrive";
+  EXPECT_EQ(child->ExitCode(), 128 + SIGINT);
+}
+
+TEST(ChildProcess, SignalReachesTheChildOnly) {
+  auto child = ChildProcess::Start({"sh", "-c", "trap 'echo stopping; exit 5' INT; while :; do sleep 0.05; done"}, Piped());
+  ASSERT_TRUE(child);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the trap is set
+  EXPECT_TRUE(child->Signal(SIGINT));
+  EXPECT_EQ(ReadAll(*child), "stopping\n");
+  ASSERT_EQ(child->Wait(10000), WAIT_OBJECT_0);
+  EXPECT_EQ(child->ExitCode(), 5);
+  EXPECT_FALSE(child->Signal(SIGINT)) << "an ended child gets nothing";
+}
+
+TEST(ChildProcess, ReadOutputTakesAtMostTheAskedBytesAndWakesOnInterrupt) {
+  auto child = ChildProcess::Start({"sh", "-c", "printf 0123456789; sleep 30"}, Piped());
+  ASSERT_TRUE(child);
+  std::string out;
+  ASSERT_EQ(child->ReadOutput(out, 10000, 4), ChildProcess::ReadStatus::Data);
+  EXPECT_EQ(out, "0123");
+  ASSERT_EQ(child->ReadOutput(out, 10000, 100), ChildProcess::ReadStatus::Data);
+  EXPECT_EQ(out, "0123456789");
+  std::thread waker([&child] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    child->InterruptRead();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(child->ReadOutput(out, 20000), ChildProcess::ReadStatus::Interrupted);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  waker.join();
+  EXPECT_EQ(child->ReadOutput(out, 0), ChildProcess::ReadStatus::Interrupted) << "stays interrupted";
+  child->Kill();
 }
 
 TEST(ChildProcess, WaitTimesOutUntilTheChildEndsOrIsKilled) {

@@ -148,3 +148,19 @@ TEST(FileSystem, FreeDiskSpaceIsSane) {
 
   EXPECT_FALSE(FreeDiskSpace(fs::path()));
 }
+
+TEST(FileSystem, RenameNoReplaceNeverReplacesATarget) {
+  const fs::path root = MakeTempDir("rename");
+  WriteFileBytes(root / "QM_0001.avi.mp4", "joined");
+  WriteFileBytes(root / "taken.avi", "teacher's file");
+  const auto refused = RenameNoReplace(root / "QM_0001.avi.mp4", root / "taken.avi");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, static_cast<int>(ERROR_ALREADY_EXISTS));
+  EXPECT_TRUE(fs::exists(root / "QM_0001.avi.mp4"));
+  EXPECT_EQ(fs::file_size(root / "taken.avi"), 14u) << "the existing file is kept";
+
+  ASSERT_TRUE(RenameNoReplace(root / "QM_0001.avi.mp4", root / "QM_0001.avi"));
+  EXPECT_FALSE(fs::exists(root / "QM_0001.avi.mp4"));
+  EXPECT_EQ(fs::file_size(root / "QM_0001.avi"), 6u);
+  EXPECT_EQ(RenameNoReplace(root / "missing", root / "x").error().code, static_cast<int>(ERROR_FILE_NOT_FOUND));
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <algorithm>
 
 #include "platform/sys/ChildProcess.h"
@@ -115,6 +117,20 @@ TEST(Processes, EndProcessEndsOwnProcessAndRefusesAReusedPid) {
   EXPECT_EQ(child->ExitCode(), 128 + 9);
   EXPECT_FALSE(ReadProcess(entry->pid));
   EXPECT_FALSE(EndProcess(*entry)) << "an ended process cannot be ended again";
+}
+
+TEST(Processes, SignalProcessSendsTheSignalToTheCheckedProcess) {
+  auto child = ChildProcess::Start({"sleep", "30"});
+  ASSERT_TRUE(child) << child.error().text;
+  const auto entry = ReadProcess(child->Pid());
+  ASSERT_TRUE(entry);
+  ProcessEntry stale = *entry;
+  stale.startTime += 1;
+  EXPECT_EQ(SignalProcess(stale, SIGINT).error().code, static_cast<int>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(child->Wait(0), WAIT_TIMEOUT);
+  ASSERT_TRUE(SignalProcess(*entry, SIGINT));
+  ASSERT_EQ(child->Wait(10000), WAIT_OBJECT_0);
+  EXPECT_EQ(child->ExitCode(), 128 + SIGINT);
 }
 
 // Needs a process of another user: as root, one is started under the "nobody" account.

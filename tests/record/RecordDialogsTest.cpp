@@ -160,7 +160,7 @@ class FakeFinisher : public RecordFinisher {
 };
 
 void PostText(HWND dialog, const std::string& text) {
-  ::PostMessage(dialog, CDlgRecordProcess::WM_RECORDER_TEXT, reinterpret_cast<WPARAM>(new std::string(text)), 0);
+  ::PostMessage(dialog, WM_RECORDER_TEXT, reinterpret_cast<WPARAM>(new std::string(text)), 0);
 }
 
 TEST_F(RecordDialogsTest, FinishingDialogWaitsForTheWorkerAndCountsItsTexts) {

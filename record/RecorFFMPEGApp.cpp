@@ -1,0 +1,338 @@
+#include "record/RecorFFMPEGApp.h"
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "core/Log.h"
+#include "core/SystemProbes.h"
+#include "platform/av/Microphones.h"
+#include "platform/base/Tick.h"
+#include "platform/sys/ChildProcess.h"
+#include "platform/ui/SystemMetrics.h"
+#include "record/RecordServices.h"
+#include "record/SegmentJoin.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kCaptureFrameRate = 15;
+constexpr DWORD kRecorderStopMs = 10000;
+constexpr std::size_t kKeptLines = 8;
+constexpr const char* kQueueSize = "1024";
+
+std::atomic<int> g_runningSegmentKb{0};
+
+std::string Trimmed(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  const std::size_t begin = text.find_first_not_of(blanks);
+  if (begin == std::string::npos) return {};
+  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+}
+
+int LeadingInt(const std::string& text) { return std::atoi(text.c_str()); }
+
+}  // namespace
+
+int RunningSegmentKb() { return g_runningSegmentKb.load(); }
+void ResetRunningSegmentKb() { g_runningSegmentKb = 0; }
+
+void ParseFfmpegProgress(const std::string& chunk) {
+  const std::string text = Trimmed(chunk);
+  const std::size_t size = text.find("size=");
+  if (size == std::string::npos || text.find("time=") == std::string::npos) return;
+  std::string value = Trimmed(text.substr(size + 5));
+  const std::size_t blank = value.find(' ');
+  if (blank == 0) return;
+  value = blank == std::string::npos ? std::string() : value.substr(0, blank);
+  for (char& c : value) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  value = Trimmed(value);
+  if (const std::size_t kb = value.find("KB"); kb != std::string::npos) {
+    g_runningSegmentKb = LeadingInt(value.erase(kb, 2));
+  } else if (const std::size_t mb = value.find("MB"); mb != std::string::npos) {
+    g_runningSegmentKb = LeadingInt(value.erase(mb, 2)) * 1024;
+  }
+}
+
+std::string FormatSizeKb(int kb) {
+  const float mb = static_cast<float>(kb) / 1024.0f;
+  char text[32];
+  if (mb >= 1024.0f) std::snprintf(text, sizeof text, " %.2fGB", static_cast<double>(mb / 1024.0f));
+  else std::snprintf(text, sizeof text, " %.2fMB", static_cast<double>(mb));
+  return text;
+}
+
+bool IsFastProcessor(const std::string& name, int mhz, int count) {
+  const auto at = [&name](const char* model) {
+    const std::size_t found = name.find(model);
+    return found != std::string::npos && found >= 2;
+  };
+  return at("i5") || at("i7") || mhz >= 2800 || count >= 4;
+}
+
+int FfmpegBitrateForArea(int width, int height, int quality) {
+  const double pixels = static_cast<double>(width) * height;
+  double base = pixels;
+  if (pixels < 345600) base = pixels / 345600 * 700 * 1000;
+  else if (pixels < 921600) base = pixels / 345600 * 900 * 1000;
+  else if (pixels < 2073600) base = pixels / 921600 * 2 * 600 * 1000;
+  else if (pixels < 4000000) base = pixels / 2073600 * 2 * 1000 * 1000;
+  else if (pixels < 16000000) base = pixels / 4000000 * 5 * 1000 * 1000;
+  const long long bits = static_cast<long long>(static_cast<long long>(base) * std::max(quality / 100.0, 0.5));
+  return std::max(static_cast<int>(bits / 1024), 1000);
+}
+
+std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE screen, const std::string& display,
+                                                const CaptureSources& sources, bool fastProcessor) {
+  RECT& stored = params.rect;
+  if (stored.left > stored.right) std::swap(stored.left, stored.right);
+  if (stored.top > stored.bottom) std::swap(stored.top, stored.bottom);
+  RECT r = stored;
+  r.left = std::max<LONG>(r.left, 0);
+  r.top = std::max<LONG>(r.top, 0);
+  r.right = std::min(r.right, static_cast<LONG>(screen.cx));
+  r.bottom = std::min(r.bottom, static_cast<LONG>(screen.cy));
+  if ((r.right - r.left) % 2 != 0) --r.right;
+  if ((r.bottom - r.top) % 2 != 0) --r.bottom;
+
+  std::vector<std::string> argv{params.recorderPath, "-y"};
+  int audioInputs = 0;
+  const auto addPulse = [&](const std::string& source) {
+    argv.insert(argv.end(), {"-thread_queue_size", kQueueSize, "-f", "pulse", "-i", source});
+    ++audioInputs;
+  };
+  if (params.recordSystemSound && !sources.systemSoundMonitor.empty()) addPulse(sources.systemSoundMonitor);
+  if (params.recordMicrophone && !params.microphoneName.empty() && !sources.microphoneSource.empty())
+    addPulse(sources.microphoneSource);
+  if (audioInputs == 0) {
+    // Silence keeps the streams of every segment alike, which the stream-copy join needs.
+    argv.insert(argv.end(), {"-f", "lavfi", "-i", "anullsrc=channel_layout=stereo:sample_rate=44100"});
+  }
+  const int videoInput = audioInputs == 0 ? 1 : audioInputs;
+  char size[32], origin[64];
+  std::snprintf(size, sizeof size, "%ldx%ld", static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top));
+  std::snprintf(origin, sizeof origin, "+%ld,%ld", static_cast<long>(r.left), static_cast<long>(r.top));
+  argv.insert(argv.end(), {"-thread_queue_size", kQueueSize, "-f", "x11grab", "-framerate",
+                           std::to_string(kCaptureFrameRate), "-video_size", size, "-draw_mouse",
+                           std::to_string(params.drawMouse), "-show_region", "0", "-i", display + origin});
+  std::string audioMap = "0:a";
+  if (audioInputs == 2) {
+    argv.insert(argv.end(), {"-filter_complex", "[0:a][1:a]amix=inputs=2:duration=first:dropout_transition=0[mix]"});
+    audioMap = "[mix]";
+  }
+  argv.insert(argv.end(), {"-map", std::to_string(videoInput) + ":v", "-map", audioMap, "-vcodec", "mpeg4"});
+  if (fastProcessor) argv.insert(argv.end(), {"-threads", "2"});
+  const int bitrate = params.bitrate;
+  argv.insert(argv.end(),
+              {"-keyint_min", "10", "-g", "10", "-sc_threshold", "0", "-r", std::to_string(kCaptureFrameRate), "-b:v",
+               std::to_string(bitrate) + "K", "-minrate", std::to_string(static_cast<int>(bitrate * 0.1)) + "k",
+               "-maxrate", std::to_string(static_cast<int>(bitrate * 3.0)) + "k", "-codec:a", "aac", "-ac", "2", "-ar",
+               "44100", "-q", "8", "-pix_fmt", "yuv420p",
+               // Fragments make a segment playable up to its last keyframe when the recorder
+               // is killed; a plain MP4 writes its index only at the end.
+               "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-flush_packets", "1",
+               "file:" + params.segmentFile});
+  return argv;
+}
+
+CRecorFFMPEGApp::CRecorFFMPEGApp() {
+  m_kind = kKindFfmpeg;
+  m_screen = SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (const char* display = std::getenv("DISPLAY")) m_display = display;
+  m_capture.m_lineCallback = [this](const std::string& chunk) { OnCaptureOutput(chunk); };
+  m_capture.m_endCallback = [this](bool childEnded) { OnCaptureEnd(childEnded); };
+}
+
+CRecorFFMPEGApp::~CRecorFFMPEGApp() {
+  m_stopping = true;
+  StopChild();
+}
+
+void CRecorFFMPEGApp::SetScreen(SIZE screen, const std::string& display) {
+  m_screen = screen;
+  m_display = display;
+}
+
+void CRecorFFMPEGApp::SetCaptureEndedCallback(std::function<void()> callback) {
+  std::lock_guard lock(m_segmentLock);
+  m_captureEnded = std::move(callback);
+}
+
+int CRecorFFMPEGApp::SetParams(const RecordParams& params) {
+  const int check = CheckParams(params);
+  if (check != kRecordOk) return check;
+  return CRecordApp::SetParams(params);
+}
+
+int CRecorFFMPEGApp::ApplyParams() { return SetParams(m_params); }
+
+CaptureSources CRecorFFMPEGApp::FindSources() const {
+  CaptureSources sources;
+  if (m_params.recordSystemSound) {
+    if (auto monitor = platform::av::DefaultSinkMonitor()) sources.systemSoundMonitor = *monitor;
+  }
+  if (m_params.recordMicrophone && !m_params.microphoneName.empty()) {
+    if (auto source = platform::av::FindSoundSource(m_params.microphoneName)) sources.microphoneSource = source->name;
+  }
+  return sources;
+}
+
+int CRecorFFMPEGApp::Start(BOOL go) {
+  if (!go) return kRecordOk;
+  m_params.segmentFile = (GetWorkFolder() / (MakeGuidName() + ".mp4")).string();
+  m_recorderFileName = GetPathFileName(m_params.recorderPath);
+  if (GetState() == kRecording) return kRecordAlreadyRecording;
+  ResetRunningSegmentKb();
+  const int r = RunCapture();
+  if (r != kRecordOk) return r;
+  m_segmentStartTick = GetTickCount64();
+  m_state = kRecording;
+  AddSegment(m_params.segmentFile);
+  return kRecordOk;
+}
+
+int CRecorFFMPEGApp::RunCapture() {
+  std::string cpuName, cpuType;
+  int cpuCount = 0, cpuMhz = 0;
+  GetCpuInfo(cpuName, cpuType, cpuCount, cpuMhz);
+  const std::vector<std::string> argv =
+      BuildFfmpegCaptureArgs(m_params, m_screen, m_display, FindSources(), IsFastProcessor(cpuName, cpuMhz, cpuCount));
+  std::string command;
+  for (const std::string& arg : argv) command += (command.empty() ? "" : " ") + arg;
+  LogInfo("主程序  ：普通模式录制参数：%s", command.c_str());
+  {
+    std::lock_guard lock(m_segmentLock);
+    m_lastLines.clear();
+  }
+  m_stopping = false;
+  m_parseProgress = true;
+  // The recorder gets SIGINT when this (the application) thread ends, so that a dying program
+  // leaves a finished segment behind.
+  if (!m_capture.Open(argv, SIGINT)) {
+    Log(kLogError, "主程序  ：录制程序无法启动: %s", m_params.recorderPath.c_str());
+    return kRecordNotSpawned;
+  }
+  return kRecordOk;
+}
+
+void CRecorFFMPEGApp::OnCaptureOutput(const std::string& chunk) {
+  std::fprintf(stderr, "%s\r\n", chunk.c_str());
+  if (m_parseProgress) ParseFfmpegProgress(chunk);
+  std::lock_guard lock(m_segmentLock);
+  m_lastLines.push_back(chunk);
+  if (m_lastLines.size() > kKeptLines) m_lastLines.erase(m_lastLines.begin());
+}
+
+void CRecorFFMPEGApp::CloseSegmentLocked() {
+  if (const ULONGLONG start = m_segmentStartTick.exchange(0); start != 0)
+    m_recordedMs += static_cast<int>(GetTickCount64() - start);
+  m_closedSegmentsKb += g_runningSegmentKb.exchange(0);
+}
+
+void CRecorFFMPEGApp::OnCaptureEnd(bool childEnded) {
+  if (!childEnded || m_stopping) return;
+  std::function<void()> notify;
+  {
+    std::lock_guard lock(m_segmentLock);
+    if (m_stopping || GetState() != kRecording) return;
+    // The recorder ended by itself: what it said last tells why.
+    std::string last;
+    for (const std::string& line : m_lastLines) last += line;
+    Log(kLogError, "主程序  ：录制程序意外结束: %s", Trimmed(last).c_str());
+    CloseSegmentLocked();
+    m_state = kPaused;
+    notify = m_captureEnded;
+  }
+  if (notify) notify();
+}
+
+void CRecorFFMPEGApp::StopChild() {
+  if (m_capture.ChildPid() == 0 || m_capture.WaitChild(0) != WAIT_TIMEOUT) {
+    m_capture.Close();
+    return;
+  }
+  const fs::path stopper = fs::path(m_params.toolFolder) / "Quorbel";
+  std::error_code ec;
+  bool asked = false;
+  if (!m_params.toolFolder.empty() && fs::is_regular_file(stopper, ec)) {
+    auto helper = platform::sys::ChildProcess::Start({stopper.string()});
+    if (helper) {
+      helper->Wait(kRecorderStopMs);
+      asked = true;
+    }
+  }
+  if (!asked) m_capture.SignalChild(SIGINT);
+  if (m_capture.WaitChild(kRecorderStopMs) == WAIT_TIMEOUT) {
+    Log(kLogError, "主程序  ：录制程序未能在 %lu 毫秒内结束，强制结束", static_cast<unsigned long>(kRecorderStopMs));
+    m_capture.KillChild();
+    m_capture.WaitChild(kRecorderStopMs);
+  }
+  m_capture.Close();
+}
+
+int CRecorFFMPEGApp::Pause() {
+  if (GetState() != kRecording) return kRecordNotRunning;
+  {
+    std::lock_guard lock(m_segmentLock);
+    if (GetState() != kRecording) return kRecordNotRunning;
+    m_stopping = true;
+    CloseSegmentLocked();
+  }
+  m_parseProgress = false;
+  StopChild();
+  m_state = kPaused;
+  return kRecordOk;
+}
+
+int CRecorFFMPEGApp::Stop() {
+  m_parseProgress = false;
+  ResetRunningSegmentKb();
+  if (GetState() == kIdle) {
+    m_recordedMs = 0;
+    m_segmentStartTick = 0;
+    return kRecordNotRunning;
+  }
+  m_stopping = true;
+  StopChild();
+  PostText("【record_end】");
+  m_recordedMs = 0;
+  m_segmentStartTick = 0;
+  m_closedSegmentsKb = 0;
+  const int r = ConcatSegments(GetOutputFile());
+  m_state = kIdle;
+  return r;
+}
+
+int CRecorFFMPEGApp::ConcatSegments(const std::string& output) {
+  JoinRequest request;
+  request.joiner = m_joinerPath;
+  request.segments = TakeSegments();
+  request.output = output;
+  request.stallMs = m_joinStallMs;
+  request.onText = [this](const std::string& text) {
+    std::fprintf(stderr, "%s", text.c_str());
+    PostText(text);
+  };
+  request.onProgress = [this] { StampProgress(); };
+  request.msSinceProgress = [this] { return GetTickCount() - LastProgressTick(); };
+  return JoinSegments(request);
+}
+
+int CRecorFFMPEGApp::GetElapsed(std::string& text) const {
+  long long ms = m_recordedMs.load();
+  if (GetState() == kRecording) {
+    if (const ULONGLONG start = m_segmentStartTick.load(); start != 0) ms += static_cast<long long>(GetTickCount64() - start);
+  }
+  text = FormatDurationMs(ms);
+  return static_cast<int>(ms);
+}
+
+int CRecorFFMPEGApp::GetSize(std::string& text) const {
+  const int kb = m_closedSegmentsKb.load() + RunningSegmentKb();
+  text = FormatSizeKb(kb);
+  return kb;
+}

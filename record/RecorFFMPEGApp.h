@@ -1,0 +1,93 @@
+// The engine of the normal mode: every segment is one run of the recorder program `Tarvix`
+// (the ffmpeg program) grabbing the screen region from X and the sound from the sound server;
+// a pause ends the run cleanly (SIGINT, ffmpeg's own clean stop), Stop joins the segments with
+// a second run of the program.
+//
+// Thread: see CRecordApp. The capture reader's thread parses the progress and notices a
+// recorder that ended by itself; the segment bookkeeping it shares with the application thread
+// is under m_segmentLock.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/base/Geometry.h"
+#include "record/RecordApp.h"
+#include "record/Redirector.h"
+
+// The sound sources of one segment, as the sound server names them; empty: not recorded.
+struct CaptureSources {
+  std::string systemSoundMonitor;  // the default sink's monitor
+  std::string microphoneSource;
+};
+
+// The capture command of a segment (argv). The stored rectangle is normalised in `params`; the
+// command's copy is clamped to the screen and made even. Without any sound source the segment
+// gets silence, so that every segment of a recording has the same streams.
+std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE screen, const std::string& display,
+                                                const CaptureSources& sources, bool fastProcessor);
+// A processor with "i5"/"i7" in its name (from position 2 on), at least 2800 MHz or 4 cores.
+bool IsFastProcessor(const std::string& name, int mhz, int count);
+// The bit rate (kbit/s) of the normal mode for a capture area and quality: at least 1000.
+int FfmpegBitrateForArea(int width, int height, int quality);
+
+// The size of the running segment in KB, as the recorder last reported it. One per process.
+int RunningSegmentKb();
+void ResetRunningSegmentKb();
+// Takes "size=" of a progress text that also has "time=": "512kB" is 512, "2MB" 2048.
+void ParseFfmpegProgress(const std::string& chunk);
+// " %.2fMB", or " %.2fGB" from 1024 MB on.
+std::string FormatSizeKb(int kb);
+
+class CRecorFFMPEGApp : public CRecordApp {
+ public:
+  CRecorFFMPEGApp();
+  ~CRecorFFMPEGApp() override;
+
+  int SetParams(const RecordParams& params) override;
+  int ApplyParams() override;
+  // A new segment. 7 when the recorder cannot be started (no segment is listed then).
+  // Thread: the application thread, which must outlive the recorder: the recorder gets SIGINT
+  // when the thread that started it ends.
+  int Start(BOOL go) override;
+  int Stop() override;
+  int Pause() override;
+  // Joins the listed segments into `output` (see SegmentJoin.h).
+  int ConcatSegments(const std::string& output) override;
+  // Ends the running recorder cleanly (Quorbel of the tool folder, or SIGINT), waits for it
+  // and kills it after 10 s.
+  void StopChild() override;
+  int GetElapsed(std::string& text) const override;
+  int GetSize(std::string& text) const override;
+
+  // Called on the reader thread when the recorder ended by itself; the engine is paused then.
+  void SetCaptureEndedCallback(std::function<void()> callback);
+  // The screen and display the command is made for (default: the primary screen, $DISPLAY).
+  void SetScreen(SIZE screen, const std::string& display);
+  // How long the join may go without progress (20 s).
+  void SetJoinStallMs(DWORD ms) { m_joinStallMs = ms; }
+
+ private:
+  int RunCapture();
+  void OnCaptureOutput(const std::string& chunk);
+  void OnCaptureEnd(bool childEnded);
+  // Closes the running segment's clock and size; under m_segmentLock.
+  void CloseSegmentLocked();
+  CaptureSources FindSources() const;
+
+  CRedirector m_capture;
+  std::atomic<int> m_closedSegmentsKb{0};
+  std::atomic<bool> m_stopping{false};  // the engine itself ends the recorder
+  std::atomic<bool> m_parseProgress{false};
+  SIZE m_screen{};
+  std::string m_display;
+  DWORD m_joinStallMs = 20000;
+
+  std::mutex m_segmentLock;
+  // Guarded by m_segmentLock:
+  std::vector<std::string> m_lastLines;  // the recorder's last texts, for the log
+  std::function<void()> m_captureEnded;
+};

@@ -1,0 +1,135 @@
+#include "record/SegmentJoin.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "core/AsciiCase.h"
+#include "core/Log.h"
+#include "platform/base/Tick.h"
+#include "platform/sys/FileSystem.h"
+#include "record/RecordApp.h"
+#include "record/RecoveredRecordings.h"
+#include "record/Redirector.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool NonEmptyFile(const fs::path& file) {
+  std::error_code ec;
+  return fs::is_regular_file(file, ec) && fs::file_size(file, ec) > 0 && !ec;
+}
+
+void DeleteFiles(const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    std::error_code ec;
+    fs::remove(file, ec);
+  }
+}
+
+// Keeps what was recorded: the segments go where the teacher looks for recordings.
+void RescueSegments(const std::vector<std::string>& segments, const fs::path& videoFolder, int code) {
+  std::vector<fs::path> files;
+  for (const std::string& segment : segments) {
+    std::error_code ec;
+    if (fs::exists(segment, ec)) files.push_back(segment);
+  }
+  const auto moved = MoveUnderRecoveredNames(videoFolder, files);
+  Log(kLogError, "主程序  ：合并录制文件失败(%d)，%zu 个片段已移到 %s", code, moved.size(), videoFolder.c_str());
+  for (const fs::path& file : moved) Log(kLogError, "主程序  ：  %s", file.c_str());
+}
+
+}  // namespace
+
+std::string SegmentListText(const std::vector<std::string>& segments) {
+  std::string text;
+  for (const std::string& segment : segments) {
+    text += "file '";
+    for (const char c : segment) {
+      if (c == '\'') text += "'\\''";
+      else text += c;
+    }
+    text += "'\n";
+  }
+  return text;
+}
+
+std::vector<std::string> BuildJoinArgs(const std::string& joiner, const std::string& listFile,
+                                       const std::string& output) {
+  return {joiner, "-n", "-safe", "0", "-f", "concat", "-i", "file:" + listFile, "-c", "copy", "file:" + output};
+}
+
+int JoinSegments(const JoinRequest& request) {
+  const fs::path requested = request.output;
+  const fs::path folder = requested.parent_path();
+  std::vector<std::string> present;
+  for (const std::string& segment : request.segments) {
+    std::error_code ec;
+    if (fs::exists(segment, ec)) present.push_back(segment);
+  }
+  if (present.empty()) {
+    DeleteFiles(request.segments);
+    return kRecordNoSegment;
+  }
+
+  const fs::path listFile = folder / "videolist.txt";
+  std::error_code ec;
+  fs::remove(listFile, ec);
+  {
+    std::ofstream list(listFile, std::ios::binary | std::ios::trunc);
+    list << SegmentListText(present);
+    list.close();
+    if (!list) {
+      RescueSegments(present, folder, kRecordListFailed);
+      fs::remove(listFile, ec);
+      return kRecordListFailed;
+    }
+  }
+
+  // The joined stream is MP4 whatever the name says; another extension is given after the join.
+  fs::path written = requested;
+  if (!EqualsIgnoringAsciiCase(GetPathExtension(requested.string()), ".mp4")) written += ".mp4";
+  const bool existedBefore = fs::exists(fs::symlink_status(written, ec));
+
+  CRedirector joiner;
+  joiner.m_lineCallback = [&request](const std::string& chunk) {
+    if (request.onText) request.onText(chunk);
+    if (chunk.find("frame=") != std::string::npos && request.onProgress) request.onProgress();
+  };
+  if (request.onProgress) request.onProgress();
+  int code = kRecordOk;
+  if (!joiner.Open(BuildJoinArgs(request.joiner, listFile.string(), written.string()))) {
+    code = kRecordJoinFailed;
+  } else {
+    const ULONGLONG start = GetTickCount64();
+    while (joiner.IsReading() || GetTickCount64() - start < 1200) {
+      if (request.msSinceProgress && request.msSinceProgress() > request.stallMs) {
+        code = kRecordJoinStalled;
+        break;
+      }
+      if (!joiner.IsReading() && joiner.WaitChild(0) != WAIT_TIMEOUT) break;
+      Sleep(100);
+    }
+    if (code == kRecordJoinStalled) {
+      // A stalled joiner is ended first, so that its partial output can go.
+      joiner.KillChild();
+      joiner.WaitChild(5000);
+    } else if (joiner.WaitChild(10000) != WAIT_OBJECT_0 || joiner.ChildExitCode() != 0 || !NonEmptyFile(written)) {
+      code = kRecordJoinFailed;
+    }
+  }
+  joiner.Close();
+  fs::remove(listFile, ec);
+
+  if (code != kRecordOk) {
+    if (!existedBefore) fs::remove(written, ec);
+    RescueSegments(present, folder, code);
+    return code;
+  }
+  DeleteFiles(request.segments);
+  if (written != requested) {
+    const auto renamed = platform::sys::RenameNoReplace(written, requested);
+    if (!renamed) Log(kLogError, "主程序  ：录制文件改名失败: %s", renamed.error().text.c_str());
+  }
+  return kRecordOk;
+}

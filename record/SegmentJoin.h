@@ -1,0 +1,35 @@
+// Joining the segments of a recording into its output file with the recorder program in concat
+// mode (a stream copy). Nothing recorded is lost: when the join fails the segments move into
+// the video folder under recovered names. Thread: the caller's (the finishing dialog's worker
+// thread); it blocks for the whole join.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/base/WinTypes.h"
+
+// The concat list: one line "file '<path>'" a segment, "'" written as "'\''", LF line ends.
+std::string SegmentListText(const std::vector<std::string>& segments);
+// The joining command (argv).
+std::vector<std::string> BuildJoinArgs(const std::string& joiner, const std::string& listFile,
+                                       const std::string& output);
+
+struct JoinRequest {
+  std::string joiner;                 // the recorder program
+  std::vector<std::string> segments;  // in recording order; those that exist are joined
+  std::string output;                 // the file the teacher asked for
+  DWORD stallMs = 20000;              // the join fails after this long without progress
+  // Every text of the joining child (progress chunks, the reader's own texts).
+  std::function<void(const std::string&)> onText;
+  // A chunk showed progress ("frame=").
+  std::function<void()> onProgress;
+  // How long since the last progress, in ms (the caller's stamp).
+  std::function<DWORD()> msSinceProgress;
+};
+
+// 0, 10 (no segment), 11 (no list file), 12 (stalled), 13 (failed or no output). The segments
+// are deleted after a success and moved into the output's folder otherwise; the list file is
+// deleted in every case.
+int JoinSegments(const JoinRequest& request);
