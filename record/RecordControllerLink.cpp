@@ -59,7 +59,7 @@ BOOL BeginRecording(CSeekerWnd& seeker, const RECT& captureRect, const RECT& fal
   CRecordController& controller = GetRecordController();
   if (!controller.HasEngine()) controller.PrepareRecorder();
   if (controller.HasEngine() && controller.GetState() == CRecordApp::kRecording) {
-    if (RecordWndHost* host = GetRecordWndHost()) host->ShowMessageBox(MB_OK, host->GetSkinText("str_msg_recording"));
+    if (RecordWndHost* host = GetRecordWndHost()) host->ShowBox(MB_OK, host->GetSkinText("str_msg_recording"));
     return FALSE;
   }
   ::RunVelmarDogLed(TRUE);

@@ -15,13 +15,13 @@ class RecordWndHost {
   virtual ~RecordWndHost() = default;
 
   // Null while no skin is loaded.
-  virtual ZBSkinLoader* GetSkinLoader() = 0;
+  virtual ZBSkinLoader* GetSkinLoader() const = 0;
   // The skin text of a key; empty without a skin or text.
   virtual std::string GetSkinText(const std::string& key) = 0;
   // The program's error box.
   virtual void ShowError(const std::string& text) = 0;
   // The program's message box; the pressed button.
-  virtual int ShowMessageBox(UINT type, const std::string& text) = 0;
+  virtual int ShowBox(UINT type, const std::string& text) = 0;
   // Stops the running recording the way its owner does: the desktop dialog's stop in desktop
   // mode, the bottom bar's otherwise.
   virtual void StopRecordingAsOwner() = 0;

@@ -341,7 +341,7 @@ void CSeekerWnd::OnStatusTimer(UINT_PTR id) {
   if (IsProgramRunning("obs32")) return;
   KillTimer(TIMER_SEEKER_STATUS);
   m_nObsTicks = 0;
-  if (RecordWndHost* host = GetRecordWndHost()) host->ShowMessageBox(MB_OK, RecordSkinText("str_msg_obs_exit"));
+  if (RecordWndHost* host = GetRecordWndHost()) host->ShowBox(MB_OK, RecordSkinText("str_msg_obs_exit"));
   if (CWnd* main = AfxGetMainWnd()) main->PostMessage(kKeyCommandMessage, 1, 2);
 }
 

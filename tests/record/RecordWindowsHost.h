@@ -23,12 +23,14 @@ class RecordWindowsHost : public RecordWndHost {
   }
   ~RecordWindowsHost() override { SetRecordWndHost(nullptr); }
 
-  ZBSkinLoader* GetSkinLoader() override { return m_loader.IsLoaded() ? &m_loader : nullptr; }
+  ZBSkinLoader* GetSkinLoader() const override {
+    return m_loader.IsLoaded() ? const_cast<ZBSkinLoader*>(&m_loader) : nullptr;
+  }
   std::string GetSkinText(const std::string& key) override {
     return m_loader.IsLoaded() ? m_loader.GetString(key) : "<" + key + ">";
   }
   void ShowError(const std::string& text) override { errors.push_back(text); }
-  int ShowMessageBox(UINT type, const std::string& text) override {
+  int ShowBox(UINT type, const std::string& text) override {
     boxes.emplace_back(type, text);
     return IDOK;
   }

@@ -260,6 +260,13 @@ void AvSession::SetButton(int button, bool down) {
   free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
+void AvSession::SetKey(int keycode, bool down) {
+  xcb_connection_t* c = m_x->connection;
+  xcb_test_fake_input(c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, static_cast<std::uint8_t>(keycode),
+                      XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 void PaintScreen(const std::string& display, std::uint32_t rgb) {
   xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
   if (xcb_connection_has_error(c)) {

@@ -89,6 +89,9 @@ class AvSession {
   // Moves the pointer and presses or releases a button (1 left, 3 right) as a user would.
   void MovePointer(int x, int y);
   void SetButton(int button, bool down);
+  // Presses or releases a key by its X key code (the X server's own keyboard map: F7 is 73,
+  // F8 74, F9 75).
+  void SetKey(int keycode, bool down);
 
  private:
   AvSession();

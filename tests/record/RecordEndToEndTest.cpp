@@ -1,0 +1,102 @@
+// A recording as a teacher makes one, on the test's private X and sound servers: F7 in the
+// main window counts down and records, F9 finishes, and the video folder holds the first
+// recording with picture and sound of the length recorded.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <list>
+#include <optional>
+
+#include "core/ConfigKeys.h"
+#include "core/FileUtils.h"
+#include "core/SqliteDb.h"
+#include "platform/base/Tick.h"
+#include "platform/sys/ChildProcess.h"
+#include "platform/x11/XDisplay.h"
+#include "tests/core/AppTestUtil.h"
+#include "tests/platform/SysTestUtil.h"
+#include "tests/support/AvSession.h"
+#include "tests/support/TestHome.h"
+
+namespace fs = std::filesystem;
+using platform::sys::ChildProcess;
+using platform::x11::TopLevelWindow;
+using platform::x11::XDisplay;
+using namespace testing_support;
+
+namespace {
+
+constexpr DWORD kLimitMs = 30000;
+// The X server's key codes of its own keyboard map.
+constexpr int kKeyF7 = 73;
+constexpr int kKeyF9 = 75;
+
+bool WaitUntil(const std::function<bool()>& done, DWORD limitMs) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > limitMs) return false;
+    Sleep(50);
+  }
+  return true;
+}
+
+void PressKey(int keycode) {
+  AvSession::Get().SetKey(keycode, true);
+  AvSession::Get().SetKey(keycode, false);
+}
+
+std::string StreamTypes(const fs::path& file) {
+  std::string out;
+  RunToEnd({"ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", file.string()}, &out);
+  return out;
+}
+
+TEST(RecordEndToEnd, F7CountsDownAndRecordsF9FinishesTheFirstVideo) {
+  ASSERT_TRUE(AvSession::Get().Ok());
+  Result<XDisplay> display = XDisplay::Open();
+  ASSERT_TRUE(display) << display.error().text;
+  const fs::path folder = MakeTempDir("program");
+  const fs::path program = folder / UniqueName("VelmarWeiKe");
+  fs::copy_file(BinDir() / "VelmarWeiKe", program);
+  fs::create_symlink(fs::read_symlink(BinDir() / "Tarvix"), folder / "Tarvix");
+  setenv("VELMAR_FAKE_CAMERAS", "Doc Camera=testsrc2", 1);
+  const fs::path data = GetDataFolder(FolderCreation::IfMissing);
+  const std::unique_ptr<AvSession::Tone> tone = AvSession::Get().PlayTone(440);
+
+  auto child = ChildProcess::Start({program.string()});
+  ASSERT_TRUE(child) << child.error().text;
+  std::optional<TopLevelWindow> frame;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const TopLevelWindow& w : display->WindowsOfProcess(child->Pid())) {
+          if (w.viewable) frame = w;
+        }
+        return frame.has_value();
+      },
+      kLimitMs));
+  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(data), {"主程序  ：Velmar微课程序开始工作..."}); },
+                        kLimitMs));
+  // Keys go to the window under the pointer (no window manager gives the focus).
+  AvSession::Get().MovePointer((frame->rect.left + frame->rect.right) / 2, frame->rect.top + 20);
+  Sleep(300);
+  PressKey(kKeyF7);
+  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(data), {"主界面  ：开始录制"}); }, kLimitMs));
+  // The countdown (3 s), then 5 s of recording.
+  Sleep(3000 + 5000);
+  PressKey(kKeyF9);
+  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(data), {"主界面  ：结束录制（"}); }, kLimitMs));
+
+  GetSqliteDb().Open();
+  const fs::path video = fs::path(GetSqliteDb().GetConfig(kCfgSavePath)) / "Video" / "QM_0001.mp4";
+  ASSERT_TRUE(fs::exists(video)) << video;
+  const std::string streams = StreamTypes(video);
+  EXPECT_NE(streams.find("video"), std::string::npos) << streams;
+  EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
+  EXPECT_NEAR(ProbeDuration(video.string()), 5.0, 0.5);
+  GetSqliteDb().Close();
+  child->Kill();
+  child->Wait(INFINITE);
+}
+
+}  // namespace
