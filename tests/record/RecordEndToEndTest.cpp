@@ -82,19 +82,30 @@ TEST(RecordEndToEnd, F7CountsDownAndRecordsF9FinishesTheFirstVideo) {
   Sleep(300);
   PressKey(kKeyF7);
   ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(data), {"主界面  ：开始录制"}); }, kLimitMs));
-  // The countdown (3 s), then 5 s of recording.
-  Sleep(3000 + 5000);
+  // After the countdown the recorder writes its segment's header once its inputs are open: the
+  // recording runs from then on, for 5 s.
+  GetSqliteDb().Open();
+  const fs::path videoFolder = fs::path(GetSqliteDb().GetConfig(kCfgSavePath)) / "Video";
+  GetSqliteDb().Close();
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(videoFolder / "temp", error)) {
+          if (entry.file_size(error) > 0) return true;
+        }
+        return false;
+      },
+      kLimitMs));
+  Sleep(5000);
   PressKey(kKeyF9);
   ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(data), {"主界面  ：结束录制（"}); }, kLimitMs));
 
-  GetSqliteDb().Open();
-  const fs::path video = fs::path(GetSqliteDb().GetConfig(kCfgSavePath)) / "Video" / "QM_0001.mp4";
+  const fs::path video = videoFolder / "QM_0001.mp4";
   ASSERT_TRUE(fs::exists(video)) << video;
   const std::string streams = StreamTypes(video);
   EXPECT_NE(streams.find("video"), std::string::npos) << streams;
   EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
   EXPECT_NEAR(ProbeDuration(video.string()), 5.0, 0.5);
-  GetSqliteDb().Close();
   child->Kill();
   child->Wait(INFINITE);
 }
