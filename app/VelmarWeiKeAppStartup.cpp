@@ -13,6 +13,7 @@
 #include "core/SystemMonitor.h"
 #include "core/SystemProbes.h"
 #include "core/SystemUtils.h"
+#include "app/AppRecordHost.h"
 #include "app/OtherInstances.h"
 #include "app/StartupRules.h"
 #include "app/UnsavedRecordings.h"
@@ -235,6 +236,8 @@ BOOL CVelmarWeiKeApp::InitInstance() {
 
   ApplyStoredRecordFlags(recorder, GetSqliteDb().GetConfig(kCfgRecordMouse), GetSqliteDb().GetConfig(kCfgRecordSpeaker),
                          GetSqliteDb().GetConfig(kCfgRecordPhone), GetSqliteDb().GetConfig(kCfgRecordVolume));
+  static CAppRecordHost recordHost;
+  recorder.SetHost(&recordHost);
   recorder.PrepareRecorder();
 
   // A VelmarDog of an earlier run would speak to a program that is gone: it starts afresh.

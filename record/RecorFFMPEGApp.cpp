@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kCaptureFrameRate = 15;
 constexpr DWORD kRecorderStopMs = 10000;
+constexpr DWORD kRecorderStartMs = 5000;
 constexpr std::size_t kKeptLines = 8;
 constexpr const char* kQueueSize = "1024";
 
@@ -88,10 +89,8 @@ int FfmpegBitrateForArea(int width, int height, int quality) {
 
 std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE screen, const std::string& display,
                                                 const CaptureSources& sources, bool fastProcessor) {
-  RECT& stored = params.rect;
-  if (stored.left > stored.right) std::swap(stored.left, stored.right);
-  if (stored.top > stored.bottom) std::swap(stored.top, stored.bottom);
-  RECT r = stored;
+  params.rect = NormalizedRect(params.rect);
+  RECT r = params.rect;
   r.left = std::max<LONG>(r.left, 0);
   r.top = std::max<LONG>(r.top, 0);
   r.right = std::min(r.right, static_cast<LONG>(screen.cx));
@@ -192,6 +191,8 @@ int CRecorFFMPEGApp::Start(BOOL go) {
   m_segmentStartTick = GetTickCount64();
   m_state = kRecording;
   AddSegment(m_params.segmentFile);
+  // A recorder that ended while the state changed was not seen by the reader as a failure.
+  if (!m_capture.IsReading()) OnCaptureEnd(true);
   return kRecordOk;
 }
 
@@ -212,8 +213,27 @@ int CRecorFFMPEGApp::RunCapture() {
   m_parseProgress = true;
   // The recorder gets SIGINT when this (the application) thread ends, so that a dying program
   // leaves a finished segment behind.
+  m_capturing = false;
   if (!m_capture.Open(argv, SIGINT)) {
     Log(kLogError, "主程序  ：录制程序无法启动: %s", m_params.recorderPath.c_str());
+    return kRecordNotSpawned;
+  }
+  // The clock starts when the recorder grabs, not when it was started: loading the program
+  // takes a moment that the recording must not count.
+  const ULONGLONG start = GetTickCount64();
+  while (!m_capturing && m_capture.IsReading() && GetTickCount64() - start < kRecorderStartMs) Sleep(10);
+  if (!m_capturing && !m_capture.IsReading()) {
+    std::string last;
+    {
+      std::lock_guard lock(m_segmentLock);
+      for (const std::string& line : m_lastLines) last += line;
+    }
+    m_capture.WaitChild(kRecorderStopMs);
+    Log(kLogError, "主程序  ：录制程序启动后立即结束(%d): %s", m_capture.ChildExitCode().value_or(-1),
+        Trimmed(last).c_str());
+    m_capture.Close();
+    std::error_code ec;
+    fs::remove(m_params.segmentFile, ec);
     return kRecordNotSpawned;
   }
   return kRecordOk;
@@ -222,6 +242,8 @@ int CRecorFFMPEGApp::RunCapture() {
 void CRecorFFMPEGApp::OnCaptureOutput(const std::string& chunk) {
   std::fprintf(stderr, "%s\r\n", chunk.c_str());
   if (m_parseProgress) ParseFfmpegProgress(chunk);
+  // The first input grabs from the moment it is open, and the file's length counts from there.
+  if (chunk.find("Input #0") != std::string::npos || chunk.find("frame=") != std::string::npos) m_capturing = true;
   std::lock_guard lock(m_segmentLock);
   m_lastLines.push_back(chunk);
   if (m_lastLines.size() > kKeptLines) m_lastLines.erase(m_lastLines.begin());

@@ -49,7 +49,8 @@ class CRecorFFMPEGApp : public CRecordApp {
 
   int SetParams(const RecordParams& params) override;
   int ApplyParams() override;
-  // A new segment. 7 when the recorder cannot be started (no segment is listed then).
+  // A new segment; returns once the recorder grabs (at most 5 s). 7 when the recorder cannot
+  // be started or ends at once (no segment is listed then).
   // Thread: the application thread, which must outlive the recorder: the recorder gets SIGINT
   // when the thread that started it ends.
   int Start(BOOL go) override;
@@ -82,6 +83,7 @@ class CRecorFFMPEGApp : public CRecordApp {
   std::atomic<int> m_closedSegmentsKb{0};
   std::atomic<bool> m_stopping{false};  // the engine itself ends the recorder
   std::atomic<bool> m_parseProgress{false};
+  std::atomic<bool> m_capturing{false};  // the recorder said it grabs
   SIZE m_screen{};
   std::string m_display;
   DWORD m_joinStallMs = 20000;

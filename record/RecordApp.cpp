@@ -14,15 +14,11 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-RECT Normalized(RECT rect) {
+RECT NormalizedRect(RECT rect) {
   if (rect.left > rect.right) std::swap(rect.left, rect.right);
   if (rect.top > rect.bottom) std::swap(rect.top, rect.bottom);
   return rect;
 }
-
-}  // namespace
 
 CRecordApp::CRecordApp() {
   m_params.rect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -70,15 +66,20 @@ int CRecordApp::GetSize(std::string& text) const {
   return 0;
 }
 
+void FillCaptureParams(RecordParams& params, const RECT& rect, BOOL systemSound, const std::string& microphoneName,
+                       BOOL drawMouse, int bitrate, int frameRate) {
+  params.rect = NormalizedRect(rect);
+  params.recordSystemSound = systemSound ? 1 : 0;
+  params.microphoneName = microphoneName;
+  params.recordMicrophone = microphoneName.empty() ? 0 : 1;
+  params.drawMouse = drawMouse ? 1 : 0;
+  params.bitrate = bitrate;
+  params.frameRate = frameRate;
+}
+
 void CRecordApp::SetCaptureParams(const RECT& rect, BOOL systemSound, const std::string& microphoneName,
                                   BOOL drawMouse, int bitrate, int frameRate) {
-  m_params.rect = Normalized(rect);
-  m_params.recordSystemSound = systemSound ? 1 : 0;
-  m_params.microphoneName = microphoneName;
-  m_params.recordMicrophone = microphoneName.empty() ? 0 : 1;
-  m_params.drawMouse = drawMouse ? 1 : 0;
-  m_params.bitrate = bitrate;
-  m_params.frameRate = frameRate;
+  FillCaptureParams(m_params, rect, systemSound, microphoneName, drawMouse, bitrate, frameRate);
 }
 
 BOOL CRecordApp::SetWorkFolder(const fs::path& folder) {

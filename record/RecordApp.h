@@ -54,6 +54,14 @@ struct RecordParams {
   std::string segmentFile;     // the file the current segment is written to
 };
 
+// Left/right and top/bottom swapped where reversed.
+RECT NormalizedRect(RECT rect);
+
+// Puts the capture values into the parameters: the rectangle normalised, the microphone
+// recorded exactly when it has a name.
+void FillCaptureParams(RecordParams& params, const RECT& rect, BOOL systemSound, const std::string& microphoneName,
+                       BOOL drawMouse, int bitrate, int frameRate);
+
 class CRecordApp {
  public:
   enum State : int { kRecording = 0, kPaused = 1, kIdle = 2 };

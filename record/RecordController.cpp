@@ -6,6 +6,7 @@
 
 #include "core/AsciiCase.h"
 #include "core/ConfigKeys.h"
+#include "core/Log.h"
 #include "core/SqliteDb.h"
 #include "core/SystemUtils.h"
 #include "platform/av/Microphones.h"
@@ -24,21 +25,21 @@ namespace {
 constexpr std::size_t kMaxAudioInputs = 10;
 constexpr const char* kUsbMicrophone = "USB PnP Audio";
 
-RECT Normalized(RECT rect) {
-  if (rect.left > rect.right) std::swap(rect.left, rect.right);
-  if (rect.top > rect.bottom) std::swap(rect.top, rect.bottom);
-  return rect;
-}
-
 bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 RECT ClampedToScreen(RECT rect) {
-  rect = Normalized(rect);
+  rect = NormalizedRect(rect);
   rect.left = std::max<LONG>(rect.left, 0);
   rect.top = std::max<LONG>(rect.top, 0);
   rect.right = std::min(rect.right, static_cast<LONG>(GetSystemMetrics(SM_CXSCREEN)));
   rect.bottom = std::min(rect.bottom, static_cast<LONG>(GetSystemMetrics(SM_CYSCREEN)));
   return rect;
+}
+
+// A failed pause or resume: the developer's trace and, as the only trace left, the daily log.
+void LogRecordFailure(const std::string& text) {
+  RecordDebugLog(text);
+  Log(kLogError, "【Record_Info】%s", text.c_str());
 }
 
 void DebugResult(const char* operation, int r) {
@@ -124,20 +125,14 @@ int CRecordController::InitRecordParam(int engineType) {
 
 void CRecordController::SetRecordParams(const RECT& rect, BOOL systemSound, const std::string& microphoneName,
                                         BOOL drawMouse, int bitrate, int frameRate) {
-  m_params.rect = Normalized(rect);
-  m_params.recordSystemSound = systemSound ? 1 : 0;
-  m_params.microphoneName = microphoneName;
-  m_params.recordMicrophone = microphoneName.empty() ? 0 : 1;
-  m_params.drawMouse = drawMouse ? 1 : 0;
-  m_params.bitrate = bitrate;
-  m_params.frameRate = frameRate;
+  FillCaptureParams(m_params, rect, systemSound, microphoneName, drawMouse, bitrate, frameRate);
 }
 
 int CRecordController::StartRecord(const RECT& rect) {
   const auto engine = Engine();
   if (!engine) return kRecordNoEngine;
 
-  RECT area = Normalized(rect);
+  RECT area = NormalizedRect(rect);
   int bitrate = BitrateForQuality(m_quality);
   std::string microphone;
   if (m_recordMicrophone) microphone = ChooseMicrophone();
@@ -201,7 +196,7 @@ int CRecordController::PauseRecording() {
     }
     return kRecordOk;
   }
-  RecordDebugLog("暂停录制失败: " + std::to_string(r));
+  LogRecordFailure("暂停录制失败: " + std::to_string(r));
   return r;
 }
 
@@ -215,7 +210,7 @@ int CRecordController::ResumeRecording() {
     if (m_statusView && IsFfmpegEngine()) m_statusView->OnRecordResumed();
     return kRecordOk;
   }
-  RecordDebugLog("继续录制失败: " + std::to_string(r));
+  LogRecordFailure("继续录制失败: " + std::to_string(r));
   return r;
 }
 

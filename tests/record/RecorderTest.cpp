@@ -1,0 +1,200 @@
+// Real recordings: the recorder program on a private X server and sound server, driven through
+// the controller as the status window and the finishing dialog drive it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "app/UnsavedRecordings.h"
+#include "core/ConfigKeys.h"
+#include "core/SqliteDb.h"
+#include "platform/sys/ChildProcess.h"
+#include "platform/ui/testing/UiTestSupport.h"
+#include "record/RecorFFMPEGApp.h"
+#include "record/RecordController.h"
+#include "record/RecordServices.h"
+#include "tests/support/AvSession.h"
+#include "tests/support/TestHome.h"
+
+namespace fs = std::filesystem;
+using testing_support::AvSession;
+using testing_support::BinDir;
+using testing_support::MakeTempDir;
+using testing_support::ProbeDuration;
+using testing_support::RunToEnd;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+constexpr RECT kArea{0, 0, 640, 480};
+
+// "codec_name" of every stream, in stream order, joined by ",".
+std::string Codecs(const fs::path& file) {
+  std::string out;
+  RunToEnd({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", file.string()}, &out);
+  std::string codecs;
+  for (char c : out) {
+    if (c == '\n') codecs += ',';
+    else if (c != '\r') codecs += c;
+  }
+  if (!codecs.empty() && codecs.back() == ',') codecs.pop_back();
+  return codecs;
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+class Recorder : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(AvSession::Get().Ok());
+    platform::ui::testing::EnsureUiRuntime();
+    ASSERT_TRUE(GetSqliteDb().Open());
+    m_save = MakeTempDir("save");
+    m_video = m_save / "Video";
+    ASSERT_TRUE(GetSqliteDb().SetConfig(kCfgSavePath, m_save.string()));
+    ASSERT_TRUE(GetSqliteDb().SetConfig(kCfgNameFmt, "QM"));
+    ASSERT_TRUE(GetSqliteDb().SetConfig(kCfgRecordFmt, ".mp4"));
+  }
+
+  fs::path m_save, m_video;
+};
+
+}  // namespace
+
+TEST_F(Recorder, RecordingsWithSoundPausesAndAnotherExtension) {
+  CRecordController controller;
+  controller.m_engineChoice = kEngineNormal;
+  controller.m_recordMicrophone = TRUE;
+  controller.m_recordSystemSound = TRUE;
+  controller.m_configuredMicrophone = AvSession::kMicrophoneDescription;
+  ASSERT_EQ(controller.PrepareRecorder(), kRecordOk);
+  ASSERT_EQ(controller.ChooseMicrophone(), AvSession::kMicrophoneDescription);
+
+  {
+    SCOPED_TRACE("5 s with microphone and system sound");
+    const auto tone = AvSession::Get().PlayTone(440);
+    ASSERT_EQ(controller.StartRecord(kArea), kRecordOk);
+    EXPECT_EQ(controller.GetState(), CRecordApp::kRecording);
+    Wait(5000);
+    std::string time, size;
+    controller.GetRecordTexts(time, size);
+    EXPECT_EQ(time.substr(0, 7), "00:00:0");
+    EXPECT_NE(size, " 0.00MB") << "the recorder reports its size";
+    ASSERT_EQ(controller.StopRecordVideo(), kRecordOk);
+    EXPECT_EQ(controller.GetState(), CRecordApp::kIdle);
+    const fs::path file = m_video / "QM_0001.mp4";
+    EXPECT_EQ(controller.GetOutputFile(), file.string());
+    EXPECT_EQ(Codecs(file), "mpeg4,aac");
+    EXPECT_NEAR(ProbeDuration(file.string()), 5.0, 0.5);
+    const auto sound = testing_support::DecodeMono(file.string(), 16000);
+    ASSERT_GT(sound.size(), 16000u);
+    EXPECT_NEAR(testing_support::DominantFrequency(sound, 16000), 440, 20) << "the tone was recorded";
+  }
+  {
+    SCOPED_TRACE("5 s, paused 2 s, 3 s more");
+    ASSERT_EQ(controller.StartRecord(kArea), kRecordOk);
+    Wait(5000);
+    ASSERT_EQ(controller.PauseRecording(), kRecordOk);
+    EXPECT_EQ(controller.GetState(), CRecordApp::kPaused);
+    Wait(2000);
+    ASSERT_EQ(controller.ResumeRecording(), kRecordOk);
+    Wait(3000);
+    ASSERT_EQ(controller.StopRecordVideo(), kRecordOk);
+    const fs::path file = m_video / "QM_0002.mp4";
+    EXPECT_EQ(Codecs(file), "mpeg4,aac") << "the segments keep their streams through the join";
+    EXPECT_NEAR(ProbeDuration(file.string()), 8.0, 1.0);
+  }
+  {
+    // Names are numbered per extension: QM_0001.avi is free beside QM_0001.mp4.
+    SCOPED_TRACE(".avi: an MP4 stream under the asked name");
+    ASSERT_TRUE(GetSqliteDb().SetConfig(kCfgRecordFmt, ".avi"));
+    ASSERT_EQ(controller.StartRecord(kArea), kRecordOk);
+    Wait(2000);
+    ASSERT_EQ(controller.StopRecordVideo(), kRecordOk);
+    const fs::path file = m_video / "QM_0001.avi";
+    std::string format;
+    RunToEnd({"ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of", "csv=p=0", file.string()}, &format);
+    EXPECT_NE(format.find("mp4"), std::string::npos) << format;
+    EXPECT_FALSE(fs::exists(m_video / "QM_0001.avi.mp4"));
+  }
+  EXPECT_TRUE(FilesIn(m_video / "temp").empty()) << "no segment left behind";
+}
+
+TEST_F(Recorder, AFailingJoinerKeepsBothSegmentsInTheVideoFolder) {
+  CRecorFFMPEGApp engine;
+  RecordParams params;
+  params.recordMicrophone = 0;
+  params.recordSystemSound = 1;
+  params.rect = RECT{0, 0, 320, 240};
+  params.recorderPath = (BinDir() / "Tarvix").string();
+  params.toolFolder = BinDir().string() + "/";
+  ASSERT_EQ(engine.SetParams(params), kRecordOk);
+  ASSERT_TRUE(engine.SetWorkFolder(m_video / "temp"));
+  engine.SetOutputFile((m_video / "QM_0001.mp4").string());
+  engine.SetScreen(SIZE{AvSession::kScreenWidth, AvSession::kScreenHeight}, AvSession::Get().Display());
+  const fs::path joiner = m_save / "failing-joiner";
+  WriteFileBytes(joiner, "#!/bin/sh\necho 'Invalid data found when processing input'\nexit 1\n");
+  fs::permissions(joiner, fs::perms::owner_all);
+  engine.SetJoinerPath(joiner.string());
+
+  ASSERT_EQ(engine.Start(TRUE), kRecordOk);
+  Wait(1500);
+  ASSERT_EQ(engine.Pause(), kRecordOk);
+  ASSERT_EQ(engine.Start(TRUE), kRecordOk);
+  Wait(1500);
+  EXPECT_EQ(engine.Stop(), kRecordJoinFailed);
+  EXPECT_EQ(engine.GetState(), CRecordApp::kIdle);
+
+  const auto kept = FilesIn(m_video);
+  ASSERT_EQ(kept.size(), 2u);
+  for (const fs::path& file : kept) {
+    SCOPED_TRACE(file.filename().string());
+    EXPECT_NE(file.filename().string().find("："), std::string::npos) << "a recovered name";
+    EXPECT_EQ(Codecs(file), "mpeg4,aac");
+  }
+  EXPECT_TRUE(FilesIn(m_video / "temp").empty());
+}
+
+TEST_F(Recorder, AKilledProgramLeavesAPlayableSegmentThatTheNextStartRepairs) {
+  const fs::path temp = m_video / "temp";
+  fs::create_directories(temp);
+  platform::sys::StartOptions options;
+  options.output = platform::sys::ChildOutput::Pipe;
+  auto peer = platform::sys::ChildProcess::Start(
+      {(BinDir() / "velmar_record_peer").string(), (BinDir() / "Tarvix").string(), temp.string(),
+       AvSession::Get().Display(), "320", "240"},
+      options);
+  ASSERT_TRUE(peer) << peer.error().text;
+  std::string said;
+  while (said.find("recording") == std::string::npos &&
+         peer->ReadOutput(said, 10000) == platform::sys::ChildProcess::ReadStatus::Data) {
+  }
+  ASSERT_NE(said.find("recording"), std::string::npos) << said;
+  Wait(3000);
+  ASSERT_TRUE(peer->Kill());
+  ASSERT_EQ(peer->Wait(10000), WAIT_OBJECT_0);
+
+  // The next start: the recorders left behind finish, then the repair moves their segments.
+  StopLeftoverRecorders();
+  EXPECT_FALSE(IsProcessRunning("Tarvix"));
+  const auto segments = FilesIn(temp);
+  ASSERT_EQ(segments.size(), 1u);
+  EXPECT_GT(ProbeDuration(segments.front().string()), 1.0) << "the segment plays";
+  ASSERT_TRUE(RepairUnsavedRecordingsIn(m_video, temp));
+  EXPECT_TRUE(FilesIn(temp).empty());
+  const auto repaired = FilesIn(m_video);
+  ASSERT_EQ(repaired.size(), 1u);
+  EXPECT_EQ(Codecs(repaired.front()), "mpeg4,aac");
+}
