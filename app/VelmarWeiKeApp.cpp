@@ -45,6 +45,7 @@ DWORD MaterialIndexThread(void*) {
 CVelmarWeiKeApp::CVelmarWeiKeApp() : CWinApp("VelmarWeiKe") {
   s_app = this;
   SetMainWndHost(this);
+  SetRecordWndHost(this);
   // A command sent while this instance is still starting waits in the mailbox until the
   // receiver listens.
   OpenMailbox();
@@ -61,6 +62,7 @@ CVelmarWeiKeApp::~CVelmarWeiKeApp() {
   SetSocketProtocol(nullptr);
   m_socket.Stop();
   if (GetMainWndHost() == this) SetMainWndHost(nullptr);
+  if (GetRecordWndHost() == this) SetRecordWndHost(nullptr);
   if (s_app == this) s_app = nullptr;
 }
 
@@ -130,7 +132,8 @@ void CVelmarWeiKeApp::DetectLanguage() { m_language = LanguageOfProgramFolder(pl
 
 void CVelmarWeiKeApp::RaiseRecordStateWindow() {
   if (!GetRecordController().IsRecordingOrPaused() || !m_seekerWnd.m_hWnd || !::IsWindow(m_seekerWnd.m_hWnd)) return;
-  m_seekerWnd.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  // Topmost again: a plain raise would put it among the normal windows.
+  m_seekerWnd.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   m_seekerWnd.Invalidate(TRUE);
 }
 

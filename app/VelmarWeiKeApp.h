@@ -28,6 +28,7 @@
 #include "mainwnd/MainWndHost.h"
 #include "mainwnd/RahmenData.h"
 #include "platform/ui/WinApp.h"
+#include "record/RecordWndHost.h"
 #include "record/SeekerWnd.h"
 
 class CHandBoard;
@@ -46,7 +47,8 @@ class CHandBoardYouJi;
 class CDeskTopDlg;
 class CDlgFrameSection;
 
-class CVelmarWeiKeApp : public CWinApp, public CCmdAAAA, public AppServices, public MainWndHost {
+class CVelmarWeiKeApp : public CWinApp, public CCmdAAAA, public AppServices, public MainWndHost,
+                        public RecordWndHost {
  public:
   CVelmarWeiKeApp();
   ~CVelmarWeiKeApp() override;
@@ -64,7 +66,7 @@ class CVelmarWeiKeApp : public CWinApp, public CCmdAAAA, public AppServices, pub
   // Message boxes with the program's caption, over the main window when there is one.
   int ShowMessageBox(UINT type, const char* format, ...) __attribute__((format(printf, 3, 4)));
   void ShowInfo(const std::string& text);
-  void ShowError(const std::string& text);
+  void ShowError(const std::string& text) override;
   // Shows the boxes somewhere else than in the skinned message box (tests).
   void SetMessageBoxPresenter(MessageBoxPresenter presenter) { m_presentBox = std::move(presenter); }
 
@@ -117,6 +119,10 @@ class CVelmarWeiKeApp : public CWinApp, public CCmdAAAA, public AppServices, pub
   void OnUsbDeviceArrived() override;
   // The second half of the switch into desktop mode, once the frame has had time to go.
   void OnDesktopSwitchDue() override;
+  CSeekerWnd& GetStatusWindow() override { return m_seekerWnd; }
+
+  // RecordWndHost: what the recording windows ask of the application.
+  void StopRecordingAsOwner() override;
 
   // ---- state the program's windows share ----
   CHandBoard* m_pHandBoard = nullptr;  // the binding in use: one of the two below

@@ -111,6 +111,12 @@ void CVelmarWeiKeApp::OnDesktopSwitchDue() {
   m_pDeskTopDlg->ShowWindow(SW_SHOW);
 }
 
+// Desktop mode has its own stop with the desktop dialog; until it records, the bottom bar's
+// stop ends every recording.
+void CVelmarWeiKeApp::StopRecordingAsOwner() {
+  if (m_pMainFrame && m_pMainFrame->m_hWnd) m_pMainFrame->GetBottomWnd().OnRecordStop();
+}
+
 int CVelmarWeiKeApp::ShowBox(UINT type, const std::string& text) {
   return ShowMessageBox(type, "%s", text.c_str());
 }

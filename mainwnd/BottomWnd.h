@@ -59,8 +59,23 @@ class CBottomWnd : public CWnd {
   // Forgets the refused desktop attempts (tests).
   static void ResetDesktopRefusals();
 
+  // The record buttons: start, pause, resume and stop of a recording through the recording
+  // controller, with the status window of the host. Clicks too soon after another record
+  // action are ignored.
+  void OnRecordStart();
+  void OnRecordPause();
+  void OnRecordResume();
+  void OnRecordStop();
+  // Shows the record buttons for a recorder state (0 recording, 1 paused, 2 idle, 3 no engine).
+  void SetRecordButtons(int recorderState);
+
   // The record buttons' state (3: no engine), set from the recorder's.
   int m_recordButtonState = 3;
+  // Tick counts of the last record actions; 0 before the first.
+  DWORD m_startStamp = 0;
+  DWORD m_pauseStamp = 0;
+  DWORD m_resumeStamp = 0;
+  DWORD m_stopStamp = 0;
   // The parameter pop-up of the video settings.
   CVideoParaTip m_videoParaTip;
   // The right tool bar with the mode buttons.

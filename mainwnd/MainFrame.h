@@ -85,6 +85,8 @@ class CMainFrame : public ZBWndFrameT<CWnd> {
   void OnTimer(UINT_PTR id) override;
   void OnWindowPosChanged(WINDOWPOS* pos) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // F7, F8 and F9 drive the recording while the main window has the focus.
+  BOOL PreTranslateMessage(MSG* msg) override;
   BOOL DrawCaptionAnchors(CDC* dc, const RECT* origin, BOOL maximized) override;
   BOOL DrawNonClient(CDC* dc, const RECT* windowRect, const std::string& title, BOOL active,
                      BOOL maximized) override;
@@ -92,6 +94,9 @@ class CMainFrame : public ZBWndFrameT<CWnd> {
  private:
   LRESULT OnSaveCustomRegion();
   LRESULT OnTogglePortrait();
+  // The record key commands: 1 start (F7), 4 pause, resume or start (F8), 2 stop (F9); -1 for
+  // any other code.
+  LRESULT OnKeyCommand(WPARAM keyState, LPARAM code);
   LRESULT OnDeviceChange(WPARAM event, LPARAM data);
   void ReopenCamera();
 

@@ -10,6 +10,7 @@
 
 class CCameraPicture;
 class CMainFrame;
+class CSeekerWnd;
 
 // The application's work modes.
 enum WorkMode : int {
@@ -48,6 +49,8 @@ class MainWndHost {
   virtual CMainFrame* GetMainFrame() = 0;
   // Brings the recording status window to the top while a recording runs or is paused.
   virtual void RaiseRecordStateWindow() = 0;
+  // The recording status window (its window exists while a recording is shown).
+  virtual CSeekerWnd& GetStatusWindow() = 0;
   // The program's message box with its caption; the pressed button (IDYES, ...).
   virtual int ShowBox(UINT type, const std::string& text) = 0;
   // True while one of the program's message boxes is open.

@@ -1,18 +1,127 @@
-// The countdown and recording-status window shown while a recording runs. The application
-// object holds one from the start; its window exists only while a recording is shown.
+// The countdown and recording-status window laid over the capture rectangle: it counts down
+// 3, 2, 1, starts the recording, then shows a status strip beside the rectangle (time, size,
+// quality) and blinking red corner marks, blinks the document camera's light, waits for OBS
+// to report its start and watches that OBS lives on. The application object holds one from
+// the start; its window exists only while a recording is shown. White is transparent (a
+// colour key), so only the digits, the marks and the strip's text are seen.
 // Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/Wnd.h"
+#include <string>
 
-class CSeekerWnd : public CWnd {
+#include "platform/base/WinTypes.h"
+#include "platform/ui/WinMessages.h"
+#include "record/RecordController.h"
+#include "record/SeekerBaseWnd.h"
+
+// What the status window asks of the recording controller.
+class SeekerRecorder {
  public:
-  // Timers that drive the display; OBS's start and end reports switch them.
+  enum EngineState : int { kRecording = 0, kPaused = 1, kIdle = 2, kNoEngine = 3 };
+
+  virtual ~SeekerRecorder() = default;
+  // Starts the engine over the rectangle; 0 or an error code.
+  virtual int StartRecord(const RECT& rect) = 0;
+  virtual int GetEngineState() = 0;
+  virtual BOOL IsObsEngine() = 0;
+  // The running time and size texts of the engine; both empty without one.
+  virtual void GetRecordTexts(std::string& timeText, std::string& sizeText) = 0;
+  // The video bit rate of the settings at 25 frames per second (kbit/s).
+  virtual int GetVideoBitrate() = 0;
+  // The OBS engine asks OBS again to start.
+  virtual void ResumeEngine() = 0;
+  // The error box of a recording that failed.
+  virtual void ShowRecordFailMessage() = 0;
+  // The document camera's light on or off (through VelmarDog).
+  virtual void RunVelmarDogLed(BOOL on) = 0;
+  // The window went: nothing more is told to it.
+  virtual void OnStatusWindowGone() {}
+};
+
+class CSeekerWnd : public CSeekerBaseWnd, public CRecordStatusView {
+ public:
   enum TimerId : UINT_PTR {
-    kTimerSecond = 2,   // every 1000 ms while recording
-    kTimerBlink = 3,    // every 200 ms while recording
-    kTimerWaiting = 4,  // while waiting for the recorder to start
+    TIMER_SEEKER_COUNTDOWN = 1,     // 200 ms: the countdown, then the start
+    TIMER_SEEKER_STATUS = 2,        // 1000 ms: status text, lamp, OBS liveness
+    TIMER_SEEKER_STATUS_FIRST = 3,  // 200 ms, once: the first status update
+    TIMER_SEEKER_OBS_WAIT = 4,      // 1000 ms: waiting for OBS to report its start
+    kTimerSecond = TIMER_SEEKER_STATUS,
+    kTimerBlink = TIMER_SEEKER_STATUS_FIRST,
+    kTimerWaiting = TIMER_SEEKER_OBS_WAIT,
   };
+  static constexpr COLORREF kTransparent = RGB(255, 255, 255);
+  static constexpr int kMarkLength = 30;
+  static constexpr int kMarkWidth = 2;
+  // OBS may take this long after the countdown to report its start before the recording is
+  // given up (seconds).
+  static constexpr unsigned kObsGiveUpSeconds = 15;
+
+  // Where the window, its strip and its marks go for a capture rectangle.
+  struct Layout {
+    RECT window{};   // screen coordinates
+    RECT strip{};    // client coordinates; empty: no room for a strip
+    RECT marks{};    // client coordinates: the rectangle whose corners are marked
+    BOOL inflated = FALSE;
+  };
+  // `text` is the size of the sample status text in the window's font.
+  static Layout ComputeLayout(const RECT& capture, SIZE screen, SIZE text);
 
   CSeekerWnd() = default;
+
+  BOOL Create(CWnd* parent, const RECT& rect, int frameStyle, int reserved = 0) override;
+  void Reset() override;
+  void UpdateRegion() override;
+  // The recording look (corner marks) on or off (paused), shown at once.
+  void SetRecording(BOOL recording);
+  // Lays the window out again over the capture rectangle (a new region while paused).
+  void RecalcLayout();
+  // The engine's capture child ended by itself: the recording stands paused, and the strip
+  // says that it failed.
+  void OnCaptureEnded();
+
+  // What the controller tells the window (CRecordStatusView).
+  void OnRecordPaused() override;
+  void OnRecordResumed() override;
+  void ApplyCaptureRegion(const RECT& rect) override;
+
+  const std::string& GetStatusText() const { return m_strStatus; }
+  int GetCountdown() const { return m_nCountdown; }
+  const RECT& GetStripRect() const { return m_rcStrip; }
+
+  SeekerRecorder* m_pController = nullptr;
+  std::string m_strHotKey = "CTRL+F9";
+  RECT m_rcCapture{};
+  int m_nFrameStyle = 1;
+  COLORREF m_clrText = RGB(255, 0, 0);
+  BOOL m_bRecording = TRUE;
+  // Moves the clock of the window for tests: the tick count is read through it.
+  DWORD (*m_tickSource)() = nullptr;
+
+ protected:
+  int OnCreate(LPCREATESTRUCT cs) override;
+  void OnDestroy() override;
+  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+  void OnPaint() override;
+  void OnTimer(UINT_PTR id) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  DWORD Now() const;
+  void Paint(CDC* dc, int phase);
+  void OnCountdownTimer();
+  void OnStatusTimer(UINT_PTR id);
+  void OnObsWaitTimer();
+  // The countdown ended and the engine did not start.
+  void OnStartFailed(int result);
+  HFONT DigitFont();
+
+  DWORD m_dwStartTick = 0;
+  std::string m_strStatus;
+  int m_nLampPhase = 0;
+  BOOL m_bInflated = FALSE;
+  RECT m_rcStrip{};
+  RECT m_rcMarks{};
+  int m_nCountdown = 6;  // twice the digit shown
+  int m_nPaintPhase = 0;
+  int m_nObsTicks = 0;
 };

@@ -2,16 +2,15 @@
 
 #include "platform/ui/DC.h"
 
-BOOL CSizingSeeker::Create(CWnd* owner, const RECT& rect, int frameStyle) {
+BOOL CSizingSeeker::Create(CWnd* owner, const RECT& rect, int frameStyle, int /*reserved*/) {
   m_frameStyle = frameStyle;
   return CreateEx(WS_EX_TOOLWINDOW, nullptr, "CSizingSeeker", WS_POPUP, rect, owner, 0);
 }
 
 void CSizingSeeker::Reset() {
   ++m_resets;
-  if (!m_hWnd) return;
-  ShowWindow(SW_HIDE);
-  DestroyWindow();
+  if (m_hWnd) ShowWindow(SW_HIDE);
+  CSeekerBaseWnd::Reset();
 }
 
 void CSizingSeeker::OnPaint() {

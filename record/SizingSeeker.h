@@ -3,15 +3,17 @@
 // the centre pane sets. Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/Wnd.h"
+#include "record/SeekerBaseWnd.h"
 
-class CSizingSeeker : public CWnd {
+class CSizingSeeker : public CSeekerBaseWnd {
  public:
   // A hidden pop-up over `rect` (screen coordinates) owned by `owner`; style 1: border and
   // target mark.
-  BOOL Create(CWnd* owner, const RECT& rect, int frameStyle);
+  BOOL Create(CWnd* owner, const RECT& rect, int frameStyle, int reserved = 0) override;
   // Hides and destroys the frame when it exists.
-  void Reset();
+  void Reset() override;
+  // The frame paints its whole rectangle; it has no shape of its own yet.
+  void UpdateRegion() override {}
 
   BOOL m_bScreenBounded = TRUE;  // kept inside the screen, else inside m_rcBounds
   CRect m_rcBounds;

@@ -50,6 +50,9 @@ inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(static_cast<std::intptr_
 // As the parent of CreateEx: a message-only window, never shown and without a surface; its
 // messages and timers work as any window's. For programs that run without a display.
 inline const HWND HWND_MESSAGE = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-3));
+// The desktop (GetDesktopWindow): as the parent of CreateEx it makes an unowned top-level
+// window, as the screen's root window parents every top-level window.
+inline const HWND HWND_DESKTOP_ROOT = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-4));
 inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-2));
 inline const HWND HWND_BROADCAST = reinterpret_cast<HWND>(static_cast<std::intptr_t>(0xFFFF));
 

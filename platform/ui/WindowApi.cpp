@@ -19,6 +19,8 @@ CWnd* Window(HWND hwnd) { return platform::ui::IsUiThread() ? CWnd::FromHandle(h
 
 BOOL IsWindow(HWND hwnd) { return WindowRegistry::Instance().Contains(hwnd) ? TRUE : FALSE; }
 
+HWND GetDesktopWindow() { return HWND_DESKTOP_ROOT; }
+
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (hwnd && !WindowRegistry::Instance().Contains(hwnd)) return FALSE;
   QueuedMessage queued;

@@ -35,6 +35,11 @@ const CWnd CWnd::wndBottom(HWND_BOTTOM);
 const CWnd CWnd::wndTopMost(HWND_TOPMOST);
 const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
 
+CWnd* CWnd::GetDesktopWindow() {
+  static CWnd desktop(HWND_DESKTOP_ROOT);
+  return &desktop;
+}
+
 CWnd::CWnd() = default;
 
 CWnd::CWnd(HWND special) : m_hWnd(special) {}

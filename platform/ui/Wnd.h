@@ -45,6 +45,8 @@ class CWnd {
   static const CWnd wndBottom;
   static const CWnd wndTopMost;
   static const CWnd wndNoTopMost;
+  // The desktop as a window: a parent that makes unowned top-level windows.
+  static CWnd* GetDesktopWindow();
 
   // ---- creation and destruction ----
   // A null class name means the default class. WS_CHILD windows need a parent; other
@@ -300,6 +302,7 @@ class CWnd {
 
 // ---- the same operations by handle; each refuses a handle whose window is gone ----
 BOOL IsWindow(HWND hwnd);  // any thread
+HWND GetDesktopWindow();  // any thread
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);  // any thread
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);  // any thread
 void PostQuitMessage(int exitCode);  // any thread

@@ -84,6 +84,8 @@ bool CreateWindowFor(CWnd* window, CREATESTRUCT& cs) {
   WNDCLASS wc;
   if (!GetClassInfo(nullptr, className.c_str(), &wc)) return false;
   DWORD style = static_cast<DWORD>(cs.style);
+  // The desktop parents every top-level window: the window has no owner.
+  if (cs.hwndParent == HWND_DESKTOP_ROOT) cs.hwndParent = nullptr;
   const bool messageOnly = cs.hwndParent == HWND_MESSAGE;
   if (messageOnly) {
     // Nothing of it is ever seen: no parent, no owner, no size, never visible.

@@ -17,6 +17,7 @@
 #include "platform/ui/Resource.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/testing/UiTestSupport.h"
+#include "record/RecordController.h"
 #include "skin/ZBSkinLoader.h"
 #include "tests/mainwnd/StandInHost.h"
 #include "tests/support/TestHome.h"
@@ -383,3 +384,18 @@ TEST_F(MainFrameTest, PicturesOfEachModeInBothLanguages) {
     }
   }
 }
+
+namespace {
+
+TEST_F(MainFrameTest, AFailedRecordingStartGivesTheRecordButtonsTheEngineStateBack) {
+  Bar().SetRecordButtons(0);  // shown as recording since the click
+  Frame().PostMessage(WM_RECORD_START_FAILED, 2, 0);
+  ui::ProcessMessages();
+  EXPECT_EQ(Bar().m_recordButtonState, 2);
+  // Key commands other than the record ones are not taken; F9 without an engine does nothing.
+  EXPECT_EQ(Frame().SendMessage(WM_KEY_COMMAND, 0, 999), -1);
+  EXPECT_EQ(Frame().SendMessage(WM_KEY_COMMAND, 0, 2), 0);
+  EXPECT_EQ(Bar().m_recordButtonState, 2);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"
 #include "mainwnd/WorkModes.h"
+#include "record/SeekerWnd.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace testing_support {
@@ -31,6 +32,7 @@ class StandInHost : public MainWndHost {
   CCameraPicture& GetCameraPicture() override { return m_camera; }
   CMainFrame* GetMainFrame() override { return m_frame; }
   void RaiseRecordStateWindow() override { ++m_raises; }
+  CSeekerWnd& GetStatusWindow() override { return m_seeker; }
   int ShowBox(UINT type, const std::string& text) override {
     m_boxes.push_back({type, text});
     return m_answer;
@@ -56,6 +58,7 @@ class StandInHost : public MainWndHost {
 
   ZBSkinLoader* m_loader = nullptr;  // texts from it when set
   WorkModeState m_modes;
+  CSeekerWnd m_seeker;
   CCameraPicture m_camera{TRUE};
   std::vector<int> m_modeCalls;
   std::vector<Box> m_boxes;

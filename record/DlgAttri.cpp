@@ -1,0 +1,152 @@
+#include "record/DlgAttri.h"
+
+#include "core/MediaFileNames.h"
+#include "core/SqliteDb.h"
+#include "platform/ui/Brush.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/GdiObject.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/Pen.h"
+#include "record/RecordWndHost.h"
+#include "skin/ZBSkinLoader.h"
+
+namespace {
+
+constexpr COLORREF kLineColor = RGB(0x0A, 0x7B, 0xAD);
+constexpr COLORREF kOutlineColor = RGB(0x00, 0xA1, 0xE9);
+constexpr const char* kDefaultPrefix = "QM";
+
+// The content below the skin's caption; the buttons are made by the dialog, as skinned
+// buttons, at the places the template keeps free for them.
+UINT RegisterPrefixTemplate() {
+  if (!FindDialogTemplate(CDlgAttri::IDD)) {
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CLIPCHILDREN | DS_MODALFRAME;
+    t.rect = {0, 0, 320, 112};
+    DialogItemTemplate edit;
+    edit.className = "Edit";
+    edit.id = CDlgAttri::IDC_EDIT_PREFIX;
+    edit.rect = {20, 24, 196, 48};
+    edit.style = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+    t.items.push_back(edit);
+    RegisterDialogTemplate(CDlgAttri::IDD, std::move(t));
+  }
+  return CDlgAttri::IDD;
+}
+
+constexpr RECT kOkRect{128, 68, 214, 96};
+constexpr RECT kCancelRect{222, 68, 308, 96};
+
+ZBSkinLoader* HostSkin() {
+  RecordWndHost* host = GetRecordWndHost();
+  return host ? host->GetSkinLoader() : nullptr;
+}
+
+std::string Trimmed(std::string_view text) {
+  const char* blanks = " \t\r\n\f\v";
+  const std::size_t begin = text.find_first_not_of(blanks);
+  if (begin == std::string_view::npos) return {};
+  return std::string(text.substr(begin, text.find_last_not_of(blanks) - begin + 1));
+}
+
+}  // namespace
+
+std::string CDlgAttri::CheckPrefix(std::string_view typed, std::string* trimmed) {
+  std::string text = Trimmed(typed);
+  std::string message = CheckFileName(text);
+  if (trimmed) *trimmed = std::move(text);
+  return message;
+}
+
+CDlgAttri::CDlgAttri() : ZBDialogFrame(HostSkin(), "child_domodal", RegisterPrefixTemplate(), nullptr) {}
+
+CDlgAttri::~CDlgAttri() {
+  if (m_hWnd) DestroyWindow();
+}
+
+BOOL CDlgAttri::OnInitDialog() {
+  ZBDialogFrame::OnInitDialog();
+  std::string prefix = GetSqliteDb().GetConfigValue("TOTAL", "NAME_FMT");
+  if (prefix.empty()) prefix = kDefaultPrefix;
+
+  ZBSkinLoader* skin = HostSkin();
+  if (skin && skin->IsLoaded()) {
+    m_btnOk.LoadSkin(skin, "button_ok");
+    m_btnCancel.LoadSkin(skin, "button_cancel");
+  }
+  const int top = IsLoaded() && (GetStyle() & WS_CAPTION) != WS_CAPTION ? m_captionHeight : 0;
+  CRect ok(kOkRect);
+  CRect cancel(kCancelRect);
+  ok.OffsetRect(0, top);
+  cancel.OffsetRect(0, top);
+  const std::string okText = RecordSkinText("str_msg_ok");
+  const std::string cancelText = RecordSkinText("str_msg_cancel");
+  m_btnOk.Create(okText.empty() ? "OK" : okText.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, ok, this, IDOK);
+  m_btnCancel.Create(cancelText.empty() ? "Cancel" : cancelText.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, cancel,
+                     this, IDCANCEL);
+
+  SetWindowText(RecordSkinText("str_name_format"));
+  InvalidateSkin(nullptr);
+
+  if (CWnd* edit = GetDlgItem(IDC_EDIT_PREFIX)) {
+    edit->SetWindowText(prefix);
+    edit->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+    edit->SendMessage(EM_SCROLLCARET);
+    edit->SetFocus();
+  }
+  CenterWindow();
+  return FALSE;
+}
+
+void CDlgAttri::OnOK() {
+  std::string text;
+  const std::string message = CheckPrefix(GetDlgItemText(IDC_EDIT_PREFIX), &text);
+  if (!message.empty()) {
+    if (RecordWndHost* host = GetRecordWndHost()) host->ShowError(message);
+    return;
+  }
+  GetSqliteDb().SetConfigValue("TOTAL", "NAME_FMT", text, TRUE, FALSE);
+  ZBDialogFrame::OnOK();
+}
+
+BOOL CDlgAttri::DrawNonClient(CDC* dc, const RECT* windowRect, const std::string& title, BOOL active,
+                              BOOL maximized) {
+  if (!ZBDialogFrame::DrawNonClient(dc, windowRect, title, active, maximized)) return FALSE;
+  const CRect r(*windowRect);
+  const int caption = m_captionHeight;
+  if (m_backgroundColor != kNoColor) dc->FillSolidRect(r.left, r.top + caption, r.Width(), r.Height() - caption,
+                                                       m_backgroundColor);
+  {
+    CPen pen(PS_SOLID, 1, kLineColor);
+    CPen* old = dc->SelectObject(&pen);
+    dc->MoveTo(r.left + 1, r.top + 1);
+    dc->LineTo(r.right - 1, r.top + 1);
+    dc->MoveTo(r.left + 1, r.top + caption + 4);
+    dc->LineTo(r.right - 1, r.top + caption + 4);
+    dc->MoveTo(r.left + 1, r.bottom - 2);
+    dc->LineTo(r.right - 1, r.bottom - 2);
+    dc->MoveTo(r.left + 1, r.top + 1);
+    dc->LineTo(r.left + 1, r.bottom - 1);
+    dc->MoveTo(r.right - 2, r.top + 1);
+    dc->LineTo(r.right - 2, r.bottom - 1);
+    dc->SelectObject(old);
+  }
+  {
+    CPen pen(PS_SOLID, 1, kOutlineColor);
+    CPen* old = dc->SelectObject(&pen);
+    CBrush* oldBrush = dc->SelectObject(CBrush::FromHandle(static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))));
+    dc->Rectangle(&r);
+    dc->MoveTo(r.left + 2, r.top + caption + 3);
+    dc->LineTo(r.right - 2, r.top + caption + 3);
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(old);
+  }
+  CRect preview(kPreviewRect);
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(m_clientColor != kNoColor ? m_clientColor : RGB(0, 0, 0));
+  CFont* oldFont = m_clientFont ? dc->SelectObject(CFont::FromHandle(m_clientFont)) : nullptr;
+  dc->DrawText("_0000.jpg", &preview, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+  if (oldFont) dc->SelectObject(oldFont);
+  return TRUE;
+}
