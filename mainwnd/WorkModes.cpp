@@ -27,7 +27,7 @@ void ApplyWorkMode(WorkModeState& state, CCenterWnd* centre, CCameraPicture& cam
       centre->m_baiBanWnd.PausePageVideos(state.lastContentMode == kModeWhiteboard);
     }
     if (hasCentre && PortraitShown(*centre)) {
-      if (centre->m_headWnd.m_bPreviewRunning) {
+      if (centre->m_headWnd.m_bLive) {
         centre->m_headWnd.ResumePreview();
       } else {
         centre->m_headWnd.ShowWindow(SW_HIDE);
@@ -35,7 +35,7 @@ void ApplyWorkMode(WorkModeState& state, CCenterWnd* centre, CCameraPicture& cam
       }
     }
   } else {
-    if (hasCentre && PortraitShown(*centre) && centre->m_headWnd.m_bPreviewRunning) centre->m_headWnd.ResumePreview();
+    if (hasCentre && PortraitShown(*centre) && centre->m_headWnd.m_bLive) centre->m_headWnd.ResumePreview();
     switch (mode) {
       case kModeCamera:
         if (hasCentre) {

@@ -175,7 +175,7 @@ TEST_F(WorkModesTest, TheDesktopIsRefusedTwiceWhileTheListLoads) {
   m_pane->m_leftWnd.SetListLoaded(TRUE);
   Bar().OnModeDesktop();
   EXPECT_EQ(m_host.m_desktopSwitches, 2);
-  EXPECT_TRUE(Centre().m_headWnd.m_bDockedLeft);
+  EXPECT_TRUE(Centre().m_headWnd.m_bDocked);
   EXPECT_TRUE(m_host.m_modes.mainViewActive);
 }
 
