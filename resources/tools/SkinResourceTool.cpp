@@ -90,6 +90,7 @@ struct Sprite {
   std::string file;   // vector source, relative to the art folder
   std::string color;  // what currentColor means in it
   Rect rect;
+  int turn = 0;  // degrees clockwise the source is turned by: 0, 90, 180 or 270
 };
 
 struct Entry {
@@ -140,7 +141,7 @@ Sheet ReadLayout(const std::string& path) {
     if (image) sheet.images[section].push_back({name, r});
   };
   auto place = [&](const std::string& where, const std::string& name, const std::string& file, Rect r,
-                   const std::string& color, bool image) {
+                   const std::string& color, bool image, int turn = 0) {
     if (sheet.width == 0) Fail(where, "'sheet' must come first");
     if (r.w > sheet.width) Fail(where, "wider than the sheet: " + name);
     if (cursorX + r.w > sheet.width) {
@@ -153,7 +154,7 @@ Sheet ReadLayout(const std::string& path) {
     cursorX += r.w + kGap;
     rowHeight = std::max(rowHeight, r.h);
     sheet.height = std::max(sheet.height, r.y + r.h);
-    sheet.sprites.push_back({name, file, color, r});
+    sheet.sprites.push_back({name, file, color, r, turn});
     addRect(where, name, r, image);
   };
 
@@ -184,8 +185,15 @@ Sheet ReadLayout(const std::string& path) {
       }
     } else if ((kind == "image" || kind == "sprite") && (w.size() == 4 || w.size() == 5)) {
       place(where, w[1], w[2], ParseSize(where, w[3]), w.size() == 5 ? w[4] : "#FFFFFF", kind == "image");
-    } else if (kind == "states" && w.size() == 4) {
-      for (int i = 0; i < 4; ++i) place(where, w[1] + kStateSuffix[i], w[2], ParseSize(where, w[3]), stateColors[i], false);
+    } else if (kind == "states" && (w.size() == 4 || w.size() == 5)) {
+      // An icon that another one turned would draw: "turn90", "turn180" or "turn270".
+      int turn = 0;
+      if (w.size() == 5 && (std::sscanf(w[4].c_str(), "turn%d", &turn) != 1 || turn % 90 != 0 || turn <= 0 || turn >= 360)) {
+        Fail(where, "bad turn " + w[4]);
+      }
+      for (int i = 0; i < 4; ++i) {
+        place(where, w[1] + kStateSuffix[i], w[2], ParseSize(where, w[3]), stateColors[i], false, turn);
+      }
     } else if (kind == "cut" && (w.size() == 4 || (w.size() == 5 && w[4] == "image"))) {
       const auto parent = known.find(w[2]);
       if (parent == known.end()) Fail(where, "unknown sprite " + w[2]);
@@ -245,10 +253,18 @@ std::string SpriteSvg(const std::string& artFolder, const Sprite& s) {
   if (const std::size_t pa = head.find("preserveAspectRatio=\""); pa != std::string::npos) {
     aspect = head.substr(pa + 21, head.find('"', pa + 21) - pa - 21);
   }
+  std::string inner = text.substr(openEnd + 1, close - openEnd - 1);
+  if (s.turn != 0) {
+    double vx = 0, vy = 0, vw = 0, vh = 0;
+    if (std::sscanf(viewBox.c_str(), "%lf %lf %lf %lf", &vx, &vy, &vw, &vh) != 4) Fail(path, "unreadable viewBox");
+    std::ostringstream turned;
+    turned << "<g transform=\"rotate(" << s.turn << " " << vx + vw / 2 << " " << vy + vh / 2 << ")\">" << inner << "</g>";
+    inner = turned.str();
+  }
   std::ostringstream out;
   out << "<svg x=\"" << s.rect.x << "\" y=\"" << s.rect.y << "\" width=\"" << s.rect.w << "\" height=\"" << s.rect.h
       << "\" viewBox=\"" << viewBox << "\" preserveAspectRatio=\"" << aspect << "\" color=\"" << s.color << "\">"
-      << "<!-- " << s.name << " -->" << text.substr(openEnd + 1, close - openEnd - 1) << "</svg>\n";
+      << "<!-- " << s.name << " -->" << inner << "</svg>\n";
   return out.str();
 }
 
