@@ -158,11 +158,13 @@ class CHeadWnd : public CWnd {
   std::string GetSkinText(const char* key) const;
   // The fitted size of the turned video, frame included.
   CSize FittedSize() const;
+  // The screen size taken at creation (the system's before).
+  CSize ScreenSize() const;
   // The main window, against whose rectangle the margins are kept.
   CWnd* MainWindow() const;
   int HitZoneAt(POINT screen) const;
   void UpdateCursor(POINT screen);
-  void DragStep(POINT screen);
+  void DragStep(POINT cursor);
   // The rectangle kept inside the margins and the screen, its size unchanged where it fits.
   CRect KeepInsideMargins(CRect rect) const;
 

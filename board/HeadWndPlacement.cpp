@@ -33,6 +33,11 @@ bool Turned(int rotation) { return rotation == 90 || rotation == 270; }
 
 }  // namespace
 
+CSize CHeadWnd::ScreenSize() const {
+  return CSize(m_nScreenWidth ? m_nScreenWidth : GetSystemMetrics(SM_CXSCREEN),
+               m_nScreenHeight ? m_nScreenHeight : GetSystemMetrics(SM_CYSCREEN));
+}
+
 CWnd* CHeadWnd::MainWindow() const { return m_pOwner ? m_pOwner->GetTopLevelParent() : nullptr; }
 
 void CHeadWnd::SaveMargins() {
@@ -45,12 +50,11 @@ void CHeadWnd::SaveMargins() {
   if (!main || !main->m_hWnd) return;
   CRect r;
   main->GetWindowRect(&r);
-  const int screenW = m_nScreenWidth ? m_nScreenWidth : GetSystemMetrics(SM_CXSCREEN);
-  const int screenH = m_nScreenHeight ? m_nScreenHeight : GetSystemMetrics(SM_CYSCREEN);
+  const CSize screen = ScreenSize();
   m_nMarginLeft = r.left;
   m_nMarginTop = r.top;
-  m_nMarginRight = screenW - r.right;
-  m_nMarginBottom = screenH - r.bottom;
+  m_nMarginRight = screen.cx - r.right;
+  m_nMarginBottom = screen.cy - r.bottom;
   if (m_bPanelsVisible) {
     m_nMarginLeft = std::max(m_nMarginLeft, kPanelMarginSide);
     m_nMarginTop = std::max(m_nMarginTop, kPanelMarginTop);
@@ -71,14 +75,13 @@ CSize CHeadWnd::FittedSize() const {
 }
 
 CRect CHeadWnd::KeepInsideMargins(CRect r) const {
-  const int screenW = m_nScreenWidth ? m_nScreenWidth : GetSystemMetrics(SM_CXSCREEN);
-  const int screenH = m_nScreenHeight ? m_nScreenHeight : GetSystemMetrics(SM_CYSCREEN);
+  const CSize screen = ScreenSize();
   if (r.left < m_nMarginLeft) r.OffsetRect(m_nMarginLeft - r.left, 0);
   if (r.top < m_nMarginTop) r.OffsetRect(0, m_nMarginTop - r.top);
-  if (const int limit = screenH - m_nMarginBottom; r.bottom > limit) {
+  if (const int limit = screen.cy - m_nMarginBottom; r.bottom > limit) {
     r.OffsetRect(0, -std::min<int>(r.bottom - limit, std::max<int>(0, r.top - m_nMarginTop)));
   }
-  if (const int limit = screenW - m_nMarginRight; r.right > limit) {
+  if (const int limit = screen.cx - m_nMarginRight; r.right > limit) {
     r.OffsetRect(-std::min<int>(r.right - limit, std::max<int>(0, r.left - m_nMarginLeft)), 0);
   }
   return r;
@@ -148,14 +151,13 @@ void CHeadWnd::Undock(BOOL fullView) {
       SetWindowPos(nullptr, owner.left, owner.top, owner.Width(), owner.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     }
   } else {
-    const int screenW = m_nScreenWidth ? m_nScreenWidth : GetSystemMetrics(SM_CXSCREEN);
-    const int screenH = m_nScreenHeight ? m_nScreenHeight : GetSystemMetrics(SM_CYSCREEN);
+    const CSize screen = ScreenSize();
     CRect r;
     GetWindowRect(&r);
     if (r.left < m_nMarginLeft) r.OffsetRect(m_nMarginLeft - r.left, 0);
     if (r.top < m_nMarginTop) r.OffsetRect(0, m_nMarginTop - r.top);
-    r.bottom = std::min<int>(r.bottom, screenH - m_nMarginBottom);
-    r.right = std::min<int>(r.right, screenW - m_nMarginRight);
+    r.bottom = std::min<int>(r.bottom, screen.cy - m_nMarginBottom);
+    r.right = std::min<int>(r.right, screen.cx - m_nMarginRight);
     SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
   }
   SetWindowPos(&wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -241,13 +243,12 @@ void CHeadWnd::OnMouseMove(UINT flags, CPoint point) {
   DragStep(point);
 }
 
-void CHeadWnd::DragStep(POINT screen) {
-  const int screenW = m_nScreenWidth ? m_nScreenWidth : GetSystemMetrics(SM_CXSCREEN);
-  const int screenH = m_nScreenHeight ? m_nScreenHeight : GetSystemMetrics(SM_CYSCREEN);
+void CHeadWnd::DragStep(POINT cursor) {
+  const CSize screen = ScreenSize();
   const int left = m_nMarginLeft, top = m_nMarginTop;
-  const int right = screenW - m_nMarginRight, bottom = screenH - m_nMarginBottom;
-  const int dx = screen.x - m_ptDragStart.x;
-  const int dy = screen.y - m_ptDragStart.y;
+  const int right = screen.cx - m_nMarginRight, bottom = screen.cy - m_nMarginBottom;
+  const int dx = cursor.x - m_ptDragStart.x;
+  const int dy = cursor.y - m_ptDragStart.y;
   const CRect start(m_rcDragStart);
   CRect r = start;
   const bool leftEdge = m_nHitZone == kZoneLeft || m_nHitZone == kZoneTopLeft || m_nHitZone == kZoneBottomLeft;
