@@ -104,6 +104,8 @@ std::string CHeadWnd::GetSkinText(const char* key) const { return m_pSkin ? m_pS
 // ---- the camera ----
 
 BOOL CHeadWnd::StartCamera(const std::string& name) {
+  // Without its window nobody would hear that the camera started.
+  if (!m_hWnd) return FALSE;
   if (m_bStarting) {
     m_dwStartTick = GetTickCount();
     return TRUE;
@@ -111,7 +113,7 @@ BOOL CHeadWnd::StartCamera(const std::string& name) {
   m_bStarting = TRUE;
   m_strMessage.clear();
   m_dwStartTick = GetTickCount();
-  if (m_hWnd) SetTimer(kCountTimer, kCountMs);
+  SetTimer(kCountTimer, kCountMs);
   if (m_bLive) StopCamera();
   EndStartThread();
   FreePlayer(m_hPlayer, m_pClip);
@@ -130,7 +132,7 @@ BOOL CHeadWnd::StartCamera(const std::string& name) {
   m_startThread = platform::StartThread("head-start", [request, slot = &m_slot](std::stop_token stop) {
     OpenCamera(request, *slot, stop);
   });
-  if (m_hWnd) Invalidate(FALSE);
+  Invalidate(FALSE);
   return TRUE;
 }
 

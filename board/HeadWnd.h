@@ -46,6 +46,7 @@ class CHeadWnd : public CWnd {
   BOOL CreatePopup(CWnd* owner, ZBSkinLoader* skin = nullptr);
 
   // Starts the portrait camera `name`; while a start runs only the seconds count restarts.
+  // FALSE only before the window exists.
   BOOL StartCamera(const std::string& name);
   BOOL StopCamera();
   void UpdatePlacement(BOOL fullView);
