@@ -2,7 +2,9 @@
 // area as the owner, and the fake camera "Portrait" (a 640 x 480 test picture).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "board/HeadWnd.h"
 #include "core/Log.h"
@@ -163,9 +165,10 @@ TEST_F(HeadWndTest, TwoStartsInOneSecondOpenTheCameraOnce) {
   Show();
   m_head.StartCamera("Portrait");
   const DWORD firstTick = m_head.m_dwStartTick;
-  RunFor(30);
+  // The second press comes before this thread has heard of the first start's end.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
   m_head.StartCamera("Portrait");
-  EXPECT_GE(m_head.m_dwStartTick, firstTick);
+  EXPECT_GT(m_head.m_dwStartTick, firstTick);  // the count starts again
   EXPECT_EQ(m_head.GetStartCount(), 1);
   ASSERT_TRUE(WaitFor([&] { return !m_head.m_bStarting; }, 10000));
   EXPECT_TRUE(m_head.m_bLive);
