@@ -45,6 +45,7 @@ DWORD MaterialIndexThread(void*) {
 CVelmarWeiKeApp::CVelmarWeiKeApp() : CWinApp("VelmarWeiKe") {
   s_app = this;
   SetMainWndHost(this);
+  SetBoardHost(this);
   // A command sent while this instance is still starting waits in the mailbox until the
   // receiver listens.
   OpenMailbox();
@@ -61,6 +62,7 @@ CVelmarWeiKeApp::~CVelmarWeiKeApp() {
   SetSocketProtocol(nullptr);
   m_socket.Stop();
   if (GetMainWndHost() == this) SetMainWndHost(nullptr);
+  if (GetBoardHost() == this) SetBoardHost(nullptr);
   if (s_app == this) s_app = nullptr;
 }
 

@@ -141,7 +141,7 @@ void CCenterWnd::SwitchMode(int mode) {
       ShowIf(m_officeContainer, SW_HIDE);
       ShowTip(m_weiKeTip, TRUE);
       ShowIf(m_lumbrixWnd, SW_SHOWNORMAL);
-      if (MainWndHost* host = GetMainWndHost()) host->GetCameraPicture().AttachTo(m_lumbrixWnd.m_hWnd);
+      if (MainWndHost* host = GetMainWndHost()) host->GetCameraPicture().AttachToView(&m_lumbrixWnd);
       break;
     }
     case kModeWhiteboard:

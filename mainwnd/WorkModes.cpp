@@ -40,16 +40,13 @@ void ApplyWorkMode(WorkModeState& state, CCenterWnd* centre, CCameraPicture& cam
       case kModeCamera:
         if (hasCentre) {
           centre->m_baiBanWnd.PausePageVideos(FALSE);
-          camera.AttachTo(centre->m_lumbrixWnd.m_hWnd);
+          camera.AttachToView(&centre->m_lumbrixWnd);
         }
         break;
       case kModeWhiteboard: {
         CWBContainer* page = hasCentre ? centre->m_baiBanWnd.GetCurrentPage() : nullptr;
-        if (page && page->HasCurrentPane()) {
-          camera.AttachTo(centre->m_baiBanWnd.m_hWnd);
-        } else {
-          paused = true;
-        }
+        // With a pane the camera stays where it is until the whiteboard's panes can take it.
+        if (!page || !page->HasCurrentPane()) paused = true;
         break;
       }
       case kModeCourseware:
@@ -61,5 +58,5 @@ void ApplyWorkMode(WorkModeState& state, CCenterWnd* centre, CCameraPicture& cam
         break;
     }
   }
-  if (!keepPaused) camera.Pause(paused ? TRUE : FALSE);
+  if (!keepPaused) camera.Pause(FALSE, paused ? TRUE : FALSE, -1);
 }
