@@ -37,8 +37,9 @@ std::filesystem::path CVelmarWeiKeApp::GetSavePath() { return ::GetSaveFolder();
 int CVelmarWeiKeApp::ShowSkinBox(UINT type, const std::string& key) { return ShowBox(type, ::GetSkinText(key)); }
 
 void CVelmarWeiKeApp::OnLiveScaleChanged(float scale) {
-  // The document-camera pop-up's slider follows once the pop-up can show it.
-  (void)scale;
+  if (!m_pMainFrame || !m_pMainFrame->m_hWnd) return;
+  CWeiKeParaTip& tip = m_pMainFrame->GetCenterPane().m_centerWnd.m_weiKeTip;
+  if (tip.m_hWnd) tip.SetSliderFromScale(scale);
 }
 
 bool CVelmarWeiKeApp::IsMainWindowStarting() {

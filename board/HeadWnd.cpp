@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/BoardHost.h"
 #include "core/Log.h"
 #include "media/Tramino.h"
 #include "platform/base/Thread.h"
@@ -246,7 +247,7 @@ int CHeadWnd::PlayerTaskCallback(void* /*handle*/, int result, void* user, int e
 }
 
 void CHeadWnd::OnPlayerTask(int result) {
-  if (result == kResultUnplugged) {
+  if (result == kTaskCameraUnplugged) {
     Log(kLogError, "主程序  ：副摄像头退出(掉线啦!) ");
   } else {
     Log(kLogError, "主程序  ：副摄像头退出 (%d)", result);
@@ -254,6 +255,7 @@ void CHeadWnd::OnPlayerTask(int result) {
   m_bLive = FALSE;
   if (!m_bDestroyed) LayoutChild();
   ShowWindow(SW_HIDE);
+  if (BoardHost* host = GetBoardHost()) host->RefillCameraLists();
 }
 
 void CHeadWnd::Rotate90() {
@@ -363,13 +365,7 @@ BOOL CHeadWnd::OnEraseBkgnd(CDC* dc) {
   return TRUE;
 }
 
-void CHeadWnd::OnSetClassCursor(HCURSOR cursor) { m_hCurCursor = cursor; }
-
-BOOL CHeadWnd::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
-  // The cursor of the window's class: what the default handling would set over the client area.
-  if (hitTest == HTCLIENT && m_hCurCursor) {
-    SetCursor(m_hCurCursor);
-    return TRUE;
-  }
-  return CWnd::OnSetCursor(wnd, hitTest, message);
+void CHeadWnd::OnSetClassCursor(HCURSOR cursor) {
+  m_hCurCursor = cursor;
+  if (m_hWnd) SetClassLongPtr(m_hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
 }

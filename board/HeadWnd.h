@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "board/CameraPicture.h"
+#include "board/LumbrixWnd.h"  // WM_SET_CLASS_CURSOR
 #include "platform/ui/Brush.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/controls/Static.h"
@@ -21,19 +23,13 @@ class CFont;
 class ZBSkinLoader;
 struct CClip;
 
-// Posted by an engine callback: the picture ended (wParam the engine result; 25 = unplugged).
-inline constexpr UINT WM_PLAYER_TASK = 0x81C8;
 // Posted by the portrait's start thread: wParam TRUE when the preview runs, lParam 0.
 inline constexpr UINT WM_HEAD_STARTED = 0x81CA;
-// Posted by the portrait to itself: wParam the cursor to become its class cursor.
-inline constexpr UINT WM_SET_CLASS_CURSOR = 0x85B1;
 
 class CHeadWnd : public CWnd {
  public:
   static constexpr UINT kVideoId = 2002;
   static constexpr UINT_PTR kCountTimer = 1;
-  // The engine result of a camera that was unplugged.
-  static constexpr int kResultUnplugged = 25;
   // Border zones of the mouse; -1 moves the whole window.
   enum HitZone : int { kZoneMove = -1, kZoneRight, kZoneLeft, kZoneTop, kZoneBottom, kZoneTopLeft,
                        kZoneBottomLeft, kZoneTopRight, kZoneBottomRight };
@@ -125,7 +121,6 @@ class CHeadWnd : public CWnd {
   void OnRButtonDown(UINT, CPoint) override {}
   void OnRButtonUp(UINT, CPoint) override {}
   void OnKeyDown(UINT, UINT, UINT) override {}
-  BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
   HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
   BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -26,7 +26,7 @@ CCenterWnd::~CCenterWnd() {
 BOOL CCenterWnd::Create(CWnd* pane, UINT id, ZBSkinLoader* skin) {
   m_skin = skin;
   const CRect none(0, 0, 0, 0);
-  if (!m_weiKeTip.Create(pane, kWeiKeTipId) || !m_baiBanTip.Create(pane, kBaiBanTipId) ||
+  if (!m_weiKeTip.Create(none, pane, kWeiKeTipId, skin) || !m_baiBanTip.Create(pane, kBaiBanTipId) ||
       !m_keJianTip.Create(pane, kKeJianTipId)) {
     return FALSE;
   }

@@ -208,7 +208,7 @@ TEST_F(HeadWndTest, AnUnpluggedCameraHidesTheWindow) {
   Show();
   StartAndWait("Portrait");
   ASSERT_TRUE(m_head.m_bLive);
-  m_head.SendMessage(WM_PLAYER_TASK, CHeadWnd::kResultUnplugged, CHeadWnd::kResultUnplugged);
+  m_head.SendMessage(WM_PLAYER_TASK, kTaskCameraUnplugged, kTaskCameraUnplugged);
   EXPECT_FALSE(m_head.m_bLive);
   EXPECT_FALSE(m_head.IsWindowVisible());
   EXPECT_TRUE(ContainsInOrder(ReadLogLines(m_logFolder), {"主程序  ：副摄像头退出(掉线啦!)"}));
