@@ -7,6 +7,9 @@
 
 #include "board/CameraPicture.h"
 #include "board/LumbrixWnd.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/Resource.h"
+#include "platform/ui/WindowClass.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/support/TestHome.h"
 #include "tests/board/BoardFixture.h"
@@ -146,10 +149,17 @@ TEST_F(Picture, ADragPansAndOneEndingWhereItBeganDoesNot) {
   CCameraPicture& live = m_host.m_live;
   const CRect client(0, 0, 1030, 572);
   const CPoint centre = client.CenterPoint();
+  const HCURSOR open = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(318));
+  const HCURSOR closed = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(319));
+  ASSERT_TRUE(open && closed && open != closed);
+  auto classCursor = [&](HWND hwnd) { return reinterpret_cast<HCURSOR>(GetClassLongPtr(hwnd, GCLP_HCURSOR)); };
   live.OnMouseMove(0, view, centre.x, centre.y, centre.x, centre.y);
   ASSERT_EQ(live.GetDragMode(), 1);  // over the picture
+  EXPECT_EQ(classCursor(view->m_hWnd), open);
+  EXPECT_EQ(classCursor(live.GetRenderWnd().m_hWnd), open);
   live.OnLButtonDown(MK_LBUTTON, view, centre.x, centre.y, centre.x, centre.y);
   EXPECT_EQ(live.GetDragMode(), 2);
+  EXPECT_EQ(classCursor(view->m_hWnd), closed);
   live.OnLButtonUp(0, view, centre.x, centre.y, centre.x, centre.y);
   EXPECT_FLOAT_EQ(live.GetCenterX(), 0.5f);
   EXPECT_FLOAT_EQ(live.GetCenterY(), 0.5f);
