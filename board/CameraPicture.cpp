@@ -112,7 +112,8 @@ int CCameraPicture::StartAngle() const {
   return stored;
 }
 
-BOOL CCameraPicture::FailOpen() {
+BOOL CCameraPicture::FailOpen(const std::string& source, const char* call, int code) {
+  LogInfo("camera picture: %s of %s failed (%d)", call, source.c_str(), code);
   BoardHost* host = GetBoardHost();
   if (host && host->GetWorkMode() == kWorkModeCamera) ShowBox(MB_ICONERROR, "str_msg_play_failed");
   m_bLive = 0;
@@ -127,14 +128,20 @@ BOOL CCameraPicture::OpenSource(const std::string& source, BOOL noVideo, CLumbri
   SetOwner(view);
   auto tag = std::make_unique<PlayerTaskTag>();
   tag->source = source;
-  if (!CreateInstance(&m_hPlayer, view, tag.get())) return FailOpen();
+  if (!CreateInstance(&m_hPlayer, view, tag.get())) return FailOpen(source, "Tramino_GetNewInstance", -1);
   Tramino_DelAllClip(m_hPlayer);
-  if (Tramino_AddVFile(m_hPlayer, source.c_str(), 3, 50, &m_pClip, 1, 1, 0) != 0) return FailOpen();
+  if (const int r = Tramino_AddVFile(m_hPlayer, source.c_str(), 3, 50, &m_pClip, 1, 1, 0); r != 0) {
+    return FailOpen(source, "Tramino_AddVFile", r);
+  }
   if (!noVideo) {
-    if (Tramino_GetVSize(m_hPlayer, m_pClip, &m_nSrcWidth, &m_nSrcHeight) != 0) return FailOpen();
+    if (const int r = Tramino_GetVSize(m_hPlayer, m_pClip, &m_nSrcWidth, &m_nSrcHeight); r != 0) {
+      return FailOpen(source, "Tramino_GetVSize", r);
+    }
     Tramino_RegVSizeCB(m_hPlayer, &CCameraPicture::PlayerVSizeCallback, this);
   }
-  if (Tramino_Run(m_hPlayer, m_pClip, 1, 0, startPaused ? 1 : 0, 0) != 0) return FailOpen();
+  if (const int r = Tramino_Run(m_hPlayer, m_pClip, 1, 0, startPaused ? 1 : 0, 0); r != 0) {
+    return FailOpen(source, "Tramino_Run", r);
+  }
   m_strSource = source;
   m_nFitMode = fitMode;
   m_fCenterX = m_fCenterY = 0.5f;

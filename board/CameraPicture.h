@@ -217,7 +217,7 @@ class CCameraPicture {
   void RunSeeks(DWORD generation);
   void ApplyColours();
   void ApplyMirrors();
-  BOOL FailOpen();
+  BOOL FailOpen(const std::string& source, const char* call, int code);
   BOOL OpenCameraSource(const std::string& name, const std::string& text, CLumbrixWnd* view, int fit, bool resumeSame,
                         bool* turnedOnce);
   CLumbrixWnd* TargetView(CLumbrixWnd* view) const;

@@ -10,6 +10,7 @@
 //   SkinResourceTool sheet <layout> <art folder> <out.svg>
 //   SkinResourceTool doc <template> <strings> zh|en <out.xml> <layout>...
 //   SkinResourceTool ico <out.ico> <png>...     (an icon file holding the PNG pictures)
+//   SkinResourceTool cur <out.cur> <x> <y> <png> (a cursor file with its hot spot)
 //
 // Every input error stops the build with a message naming the file and line.
 #include <algorithm>
@@ -423,8 +424,9 @@ int WriteDocument(const std::string& templatePath, const std::string& stringsPat
 
 // ---- program icon ----------------------------------------------------------------------
 
-// An .ico file whose pictures are stored as PNG, as icon files of every size may be.
-int WriteIcon(const std::string& outPath, const std::vector<std::string>& pngPaths) {
+// An .ico file whose pictures are stored as PNG, as icon files of every size may be. A cursor
+// file is the same with type 2 and the hot spot where an icon keeps planes and bit count.
+int WriteIcon(const std::string& outPath, const std::vector<std::string>& pngPaths, const int* hotspot = nullptr) {
   std::vector<std::string> pictures;
   for (const std::string& path : pngPaths) {
     pictures.push_back(ReadFile(path));
@@ -440,7 +442,7 @@ int WriteIcon(const std::string& outPath, const std::vector<std::string>& pngPat
     put16(v >> 16);
   };
   put16(0);
-  put16(1);  // icon
+  put16(hotspot ? 2 : 1);  // cursor or icon
   put16(static_cast<unsigned>(pictures.size()));
   unsigned offset = 6 + 16 * static_cast<unsigned>(pictures.size());
   for (const std::string& png : pictures) {
@@ -456,8 +458,8 @@ int WriteIcon(const std::string& outPath, const std::vector<std::string>& pngPat
     out += static_cast<char>(height == 256 ? 0 : height);
     out += '\0';  // no palette
     out += '\0';
-    put16(1);   // planes
-    put16(32);  // bits per pixel
+    put16(hotspot ? static_cast<unsigned>(hotspot[0]) : 1);   // planes
+    put16(hotspot ? static_cast<unsigned>(hotspot[1]) : 32);  // bits per pixel
     put32(static_cast<unsigned>(png.size()));
     put32(offset);
     offset += static_cast<unsigned>(png.size());
@@ -473,12 +475,17 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 4 && args[0] == "sheet") return WriteSheet(args[1], args[2], args[3]);
   if (args.size() >= 3 && args[0] == "ico") return WriteIcon(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+  if (args.size() == 5 && args[0] == "cur") {
+    const int hotspot[2] = {std::atoi(args[2].c_str()), std::atoi(args[3].c_str())};
+    return WriteIcon(args[1], {args[4]}, hotspot);
+  }
   if (args.size() >= 5 && args[0] == "doc") {
     return WriteDocument(args[1], args[2], args[3], args[4], std::vector<std::string>(args.begin() + 5, args.end()));
   }
   std::fprintf(stderr,
                "usage: SkinResourceTool sheet <layout> <art folder> <out.svg>\n"
                "       SkinResourceTool doc <template> <strings> zh|en <out.xml> <layout>...\n"
-               "       SkinResourceTool ico <out.ico> <png>...\n");
+               "       SkinResourceTool ico <out.ico> <png>...\n"
+               "       SkinResourceTool cur <out.cur> <x> <y> <png>\n");
   return 2;
 }
