@@ -13,6 +13,7 @@
 #include "platform/ui/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
+#include "tests/board/BoardFixture.h"
 #include "tests/core/AppTestUtil.h"
 #include "tests/support/TestHome.h"
 
@@ -76,6 +77,7 @@ class HeadWndTest : public ::testing::Test {
     ProcessMessages();
   }
 
+  testing_support::StandInBoard m_board;
   std::filesystem::path m_logFolder;
   std::size_t m_baseline = 0;
   std::optional<ZBSkinLoader> m_loader;
@@ -211,6 +213,7 @@ TEST_F(HeadWndTest, AnUnpluggedCameraHidesTheWindow) {
   m_head.SendMessage(WM_PLAYER_TASK, kTaskCameraUnplugged, kTaskCameraUnplugged);
   EXPECT_FALSE(m_head.m_bLive);
   EXPECT_FALSE(m_head.IsWindowVisible());
+  EXPECT_EQ(m_board.m_refills, 1);  // the video pop-up reads its camera lists again
   EXPECT_TRUE(ContainsInOrder(ReadLogLines(m_logFolder), {"主程序  ：副摄像头退出(掉线啦!)"}));
 }
 

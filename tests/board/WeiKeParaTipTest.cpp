@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include "board/BoardHost.h"
 #include "board/CameraPicture.h"
 #include "board/LumbrixWnd.h"
 #include "board/WeiKeParaTip.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
+#include "tests/board/BoardFixture.h"
 #include "tests/support/TestHome.h"
 
 namespace {
@@ -26,30 +26,14 @@ const CRect kMain(0, 0, 1030, 616);
 const CRect kView(0, 0, 1030, 572);
 const CRect kStrip(0, 572, 1030, 616);
 
-class TipHost : public BoardHost {
+// The stand-in board whose slider is the pop-up's.
+class TipHost : public testing_support::StandInBoard {
  public:
-  CCameraPicture& GetLivePicture() override { return m_picture; }
-  int GetWorkMode() override { return 1; }
-  int GetDefaultAngle() override { return 0; }
-  void StoreDefaultAngle(int) override {}
-  std::filesystem::path GetSavePath() override { return testing_support::TestHome(); }
-  int ShowSkinBox(UINT, const std::string&) override { return IDOK; }
-  std::string GetSkinText(const std::string& key) override { return m_loader ? m_loader->GetString(key) : key; }
-  ZBSkinLoader* GetBoardSkin() override { return m_loader; }
   void OnLiveScaleChanged(float scale) override {
+    StandInBoard::OnLiveScaleChanged(scale);
     if (m_tip) m_tip->SetSliderFromScale(scale);
   }
-  bool IsMainWindowStarting() override { return false; }
-  void OpenMainCamera() override {}
-  void RefillCameraLists() override {}
-  void ClearMainCameraName() override {}
-  bool IsDocumentCameraPresent() override { return false; }
-  bool IsDocumentOpenOnWhiteboard(const std::string&) override { return false; }
-  void AfterDropOnView(bool) override {}
-  bool IsActivePaneFramed(const void*) override { return false; }
 
-  CCameraPicture m_picture{PictureKind::DocumentCamera};
-  ZBSkinLoader* m_loader = nullptr;
   CWeiKeParaTip* m_tip = nullptr;
 };
 
@@ -67,9 +51,8 @@ class WeiKeParaTipTest : public ::testing::Test {
     m_loader.emplace();
     ASSERT_TRUE(m_loader->LoadFromResource(AfxGetInstanceHandle(), document));
     m_host.emplace();
-    m_host->m_loader = &*m_loader;
+    m_host->m_skin = &*m_loader;
     m_host->m_tip = &m_tip;
-    SetBoardHost(&*m_host);
     ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, kMain, nullptr, 0));
     ASSERT_TRUE(m_view.Create(&m_main, 1001, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
     m_view.MoveWindow(&kView, TRUE);
@@ -83,17 +66,18 @@ class WeiKeParaTipTest : public ::testing::Test {
     m_view.DestroyWindow();
     m_main.DestroyWindow();
     ProcessMessages();
-    SetBoardHost(nullptr);
     m_host.reset();
     ProcessMessages();
     EXPECT_EQ(LiveWindowCount(), m_baseline);
   }
 
-  CCameraPicture& Picture() { return m_host->m_picture; }
+  CCameraPicture& Picture() { return m_host->m_live; }
 
   void GoLive() {
     ASSERT_TRUE(Picture().OpenCameraAt("Doc", &m_view, 640, 480));
     ASSERT_TRUE(WaitFor([&] { return Picture().IsLive() && !CRect(Picture().m_rcRender).IsRectEmpty(); }, 10000));
+    // As the main view's camera does: later layouts keep the scale the teacher chose.
+    Picture().SetFitMode(kFitKeepScale);
     Picture().SetScale(1.0f, TRUE);
     ProcessMessages();
   }
