@@ -1,7 +1,6 @@
 #include "board/WeiKeParaTip.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "board/BoardHost.h"
