@@ -256,6 +256,8 @@ void CCameraPicture::OpenDocument(const std::string& path, CLumbrixWnd* view) {
   if (!office->CreateViewer(view)) return;
   office->OpenDocument(path);
   m_pOfficeWnd = office.release();  // owned from here; Close destroys it
+  // The view the document lies in is the one whose reference Close clears.
+  SetOwner(view);
   view->m_pOfficeWnd = m_pOfficeWnd;
 }
 

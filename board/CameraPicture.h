@@ -225,6 +225,7 @@ class CCameraPicture {
   bool HasPicture() const;  // live, or a current entry with an image
   bool IsOwner(const CLumbrixWnd* view) const { return view && view == m_pOwner; }
   void ParkRenderWindow();
+  void FitToView(int fitMode);
   void UpdateCorners();
   void UpdateColorMatrix();
   void UpdateCursor();

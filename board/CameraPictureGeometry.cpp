@@ -271,23 +271,12 @@ void CCameraPicture::ShowOriginalSize() {
   SetScale(1.0f, TRUE);
 }
 
-void CCameraPicture::FitHeight() {
-  m_nFitMode = kFitInside;
-  if (!HasPicture()) return;
-  const CRect view(m_rcView);
-  if (view.Width() <= 0 || view.Height() <= 0) return;
-  const CRect box = BoundingBox();
-  if (box.Width() <= 0 || box.Height() <= 0) return;
-  m_fCenterX = m_fCenterY = 0.5f;
-  StoreGeometry();
-  SetScale(m_fScale * std::min(static_cast<float>(view.Height()) / box.Height(),
-                               static_cast<float>(view.Width()) / box.Width()),
-           TRUE);
-  m_nFitMode = kFitKeepScale;
-}
+void CCameraPicture::FitHeight() { FitToView(kFitInside); }
 
-void CCameraPicture::FitWidth() {
-  m_nFitMode = kFitFill;
+void CCameraPicture::FitWidth() { FitToView(kFitFill); }
+
+void CCameraPicture::FitToView(int fitMode) {
+  m_nFitMode = fitMode;
   if (!HasPicture()) return;
   const CRect view(m_rcView);
   if (view.Width() <= 0 || view.Height() <= 0) return;
@@ -295,9 +284,10 @@ void CCameraPicture::FitWidth() {
   if (box.Width() <= 0 || box.Height() <= 0) return;
   m_fCenterX = m_fCenterY = 0.5f;
   StoreGeometry();
-  SetScale(m_fScale * std::max(static_cast<float>(view.Height()) / box.Height(),
-                               static_cast<float>(view.Width()) / box.Width()),
-           TRUE);
+  const float byHeight = static_cast<float>(view.Height()) / box.Height();
+  const float byWidth = static_cast<float>(view.Width()) / box.Width();
+  SetScale(m_fScale * (fitMode == kFitInside ? std::min(byHeight, byWidth) : std::max(byHeight, byWidth)), TRUE);
+  // Later layouts keep the scale fitted now.
   m_nFitMode = kFitKeepScale;
 }
 

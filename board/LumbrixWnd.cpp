@@ -55,8 +55,14 @@ CLumbrixWnd::~CLumbrixWnd() {
 }
 
 BOOL CLumbrixWnd::Create(CWnd* parent, UINT id, DWORD style) {
-  const char* cls = AfxRegisterWndClass(CS_DBLCLKS, m_hCursor);
-  return CWnd::Create(cls, "CLumbrixWnd", style, CRect(0, 0, 0, 0), parent, id);
+  // A class of its own: the pictures change its class cursor, which no other kind of window
+  // may follow.
+  WNDCLASS wc;
+  wc.style = CS_DBLCLKS;
+  wc.hCursor = m_hCursor;
+  wc.lpszClassName = "CLumbrixWnd";
+  if (!AfxRegisterClass(&wc)) return FALSE;
+  return CWnd::Create("CLumbrixWnd", "CLumbrixWnd", style, CRect(0, 0, 0, 0), parent, id);
 }
 
 CCameraPicture* CLumbrixWnd::LivePicture() const {
@@ -114,7 +120,7 @@ void CLumbrixWnd::PlaceCanvas() {
   CRect current;
   m_canvas.GetWindowRect(&current);
   if (!(CRect(current) == client)) m_canvas.MoveWindow(&client, FALSE);
-  m_canvas.ShowWindow(IsWindowVisible() ? SW_SHOWNA : SW_HIDE);
+  ShowCanvas(IsWindowVisible());
 }
 
 void CLumbrixWnd::ShowView(int nCmdShow) {
@@ -122,7 +128,7 @@ void CLumbrixWnd::ShowView(int nCmdShow) {
   if (!m_canvas.m_hWnd) return;
   if (nCmdShow != SW_HIDE) {
     PlaceCanvas();
-    m_canvas.ShowWindow(SW_SHOWNA);
+    ShowCanvas(TRUE);
     ApplyTool(FALSE);
   } else {
     ShowCanvas(FALSE);
@@ -131,7 +137,11 @@ void CLumbrixWnd::ShowView(int nCmdShow) {
 }
 
 void CLumbrixWnd::ShowCanvas(BOOL show) {
-  if (m_canvas.m_hWnd) m_canvas.ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+  if (!m_canvas.m_hWnd) return;
+  // FIXME: a shown canvas keeps the main frame from taking the next click under X11, and it
+  // draws nothing yet; it stays hidden until it draws annotations.
+  (void)show;
+  m_canvas.ShowWindow(SW_HIDE);
 }
 
 void CLumbrixWnd::ShowHookWindow(BOOL show) {

@@ -21,8 +21,12 @@ BOOL CPlayCtrlWnd::Create(CLumbrixWnd* view, CCameraPicture* picture) {
   m_pTarget = view;
   m_pPicture = picture;
   // No cursor of its own: the picture sets the class cursor as the mouse moves over it.
-  const char* cls = AfxRegisterWndClass(CS_DBLCLKS);
-  return CWnd::Create(cls, "CPlayCtrlWnd", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), view, kRenderWindowId);
+  WNDCLASS wc;
+  wc.style = CS_DBLCLKS;
+  wc.lpszClassName = "CPlayCtrlWnd";
+  if (!AfxRegisterClass(&wc)) return FALSE;
+  return CWnd::Create("CPlayCtrlWnd", "CPlayCtrlWnd", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), view,
+                      kRenderWindowId);
 }
 
 void CPlayCtrlWnd::AttachToTarget() {

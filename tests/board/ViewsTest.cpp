@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/LumbrixWnd.h"
+#include "courseware/WBOfficeWnd.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/testing/DropSupport.h"
@@ -156,6 +157,34 @@ TEST_F(Views, DropsOnAPaneOpenTheFirstRealFileOnly) {
     EXPECT_EQ(other->m_bHasContent != FALSE, c.wantContent);
     EXPECT_FALSE(other->m_picture.HasInstance());
   }
+}
+
+TEST_F(Views, ADocumentIsHostedOnceAndAPreviewWithoutTracksFails) {
+  const std::filesystem::path doc = MakeTempDir("docs") / "Lesson.docx";
+  WriteFileBytes(doc, "PK");
+  m_host.m_workMode = 2;
+  CLumbrixWnd* pane = MakeView(Role::Pane, CRect(0, 0, 400, 300));
+  pane->HandleDroppedFiles({doc.string()});
+  ASSERT_NE(pane->m_pOfficeWnd, nullptr);
+  EXPECT_EQ(pane->m_pOfficeWnd->GetFilePath(), doc.string());
+  CRect hosted;
+  pane->m_pOfficeWnd->GetWindowRect(&hosted);
+  pane->ScreenToClient(&hosted);
+  EXPECT_EQ(hosted, CRect(3, 3, 397, 297));
+  // Closing the picture takes the document window away, and the view forgets it.
+  pane->m_picture.Close(TRUE);
+  EXPECT_EQ(pane->m_pOfficeWnd, nullptr);
+
+  // The same document already on the whiteboard page is refused.
+  m_host.m_openOnWhiteboard = doc.string();
+  pane->HandleDroppedFiles({doc.string()});
+  EXPECT_EQ(pane->m_pOfficeWnd, nullptr);
+  EXPECT_EQ(m_host.m_boxes, (std::vector<std::string>{"str_office_has_opened"}));
+
+  // The editor has no tracks yet: its preview cannot be opened.
+  CLumbrixWnd* preview = MakeView(Role::EditorPreview, CRect(0, 0, 400, 300));
+  EXPECT_FALSE(preview->m_picture.OpenComposition(preview, 0, TRUE));
+  EXPECT_FALSE(preview->m_picture.IsLive());
 }
 
 // The editor's window as far as a drop on its preview concerns it.
