@@ -46,6 +46,7 @@ CVelmarWeiKeApp::CVelmarWeiKeApp() : CWinApp("VelmarWeiKe") {
   s_app = this;
   SetMainWndHost(this);
   SetRecordWndHost(this);
+  SetBoardHost(this);
   // A command sent while this instance is still starting waits in the mailbox until the
   // receiver listens.
   OpenMailbox();
@@ -63,6 +64,7 @@ CVelmarWeiKeApp::~CVelmarWeiKeApp() {
   m_socket.Stop();
   if (GetMainWndHost() == this) SetMainWndHost(nullptr);
   if (GetRecordWndHost() == this) SetRecordWndHost(nullptr);
+  if (GetBoardHost() == this) SetBoardHost(nullptr);
   if (s_app == this) s_app = nullptr;
 }
 

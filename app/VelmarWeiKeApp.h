@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/BoardHost.h"
 #include "board/CameraPicture.h"
 #include "core/AppServices.h"
 #include "core/CmdChannel.h"
@@ -47,8 +48,12 @@ class CHandBoardYouJi;
 class CDeskTopDlg;
 class CDlgFrameSection;
 
-class CVelmarWeiKeApp : public CWinApp, public CCmdAAAA, public AppServices, public MainWndHost,
-                        public RecordWndHost {
+class CVelmarWeiKeApp : public CWinApp,
+                        public CCmdAAAA,
+                        public AppServices,
+                        public MainWndHost,
+                        public RecordWndHost,
+                        public BoardHost {
  public:
   CVelmarWeiKeApp();
   ~CVelmarWeiKeApp() override;
@@ -124,6 +129,24 @@ class CVelmarWeiKeApp : public CWinApp, public CCmdAAAA, public AppServices, pub
   // RecordWndHost: what the recording windows ask of the application.
   void StopRecordingAsOwner() override;
 
+  // BoardHost: what the camera pictures and views ask of the application.
+  CCameraPicture& GetLivePicture() override { return m_cameraPicture; }
+  int GetWorkMode() override { return m_modes.workMode; }
+  int GetDefaultAngle() override { return m_defaultRotation; }
+  void StoreDefaultAngle(int angle) override;
+  std::filesystem::path GetSavePath() override;
+  int ShowSkinBox(UINT type, const std::string& key) override;
+  ZBSkinLoader* GetBoardSkin() override { return m_pSkinLoader.get(); }
+  void OnLiveScaleChanged(float scale) override;
+  bool IsMainWindowStarting() override;
+  void OpenMainCamera() override;
+  void RefillCameraLists() override {}
+  void ClearMainCameraName() override { m_mainCameraName.clear(); }
+  bool IsDocumentCameraPresent() override;
+  bool IsDocumentOpenOnWhiteboard(const std::string& path) override;
+  void AfterDropOnView(bool ownsLive) override;
+  bool IsActivePaneFramed(const void* canvas) override;
+
   // ---- state the program's windows share ----
   CHandBoard* m_pHandBoard = nullptr;  // the binding in use: one of the two below
   std::unique_ptr<HuiKe::CHandBoardYouJi> m_pHuiKeBoard;
@@ -140,10 +163,11 @@ class CVelmarWeiKeApp : public CWinApp, public CCmdAAAA, public AppServices, pub
   WorkModeState m_modes;
   std::vector<std::unique_ptr<RAHMEN_DATA>> m_rahmenSets;
   RAHMEN_DATA* m_pSelectedRahmen = nullptr;
-  CCameraPicture m_cameraPicture{TRUE};
+  CCameraPicture m_cameraPicture{PictureKind::DocumentCamera};
   CSeekerWnd m_seekerWnd;  // the status window
   int m_busyCount = 0;
   int m_defaultRotation = -1;  // "WK_DEFAULT_ANGLE"; -1 when none is stored
+  std::string m_mainCameraName;  // the camera the main view shows; empty when none
   ReaderWriterGate m_usbGate;
   std::vector<std::string> m_usbDevices;  // guarded by m_usbGate
   int m_tabletKind = 0;

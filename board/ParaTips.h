@@ -1,10 +1,11 @@
 // The pop-up tips that the centre window keeps along the lower edge of the centre area, one
-// per work mode: the document camera's, the whiteboard's (with the page record it works on)
-// and, in the courseware folder, the page-turn tip. Their tool bars come with their views.
-// Thread: the UI thread.
+// per work mode: the document camera's (its own file), the whiteboard's (with the page record
+// it works on) and, in the courseware folder, the page-turn tip. Their tool bars come with
+// their views. Thread: the UI thread.
 #pragma once
 
 #include "board/WBContainer.h"
+#include "board/WeiKeParaTip.h"
 #include "skin/SolidWnd.h"
 
 // A tip strip: a child of the centre pane with a plain dark background.
@@ -13,8 +14,6 @@ class CParaTipStrip : public CSolidWnd {
   CParaTipStrip() : CSolidWnd(RGB(34, 34, 34)) {}
   BOOL Create(CWnd* parent, UINT id);
 };
-
-class CWeiKeParaTip : public CParaTipStrip {};
 
 class CBaiBanParaTip : public CParaTipStrip {
  public:

@@ -224,8 +224,9 @@ void CBottomWnd::OnModeDesktop() {
   LogInfo("主界面  ：桌面模式");
   host->GetModeState().mainViewActive = TRUE;
   CHeadWnd& head = pane->m_centerWnd.m_headWnd;
-  head.m_bDockedLeft = TRUE;
-  head.m_bDockedBottom = TRUE;
+  head.m_bPendingShift = TRUE;
+  head.m_bDocked = TRUE;
+  head.SaveMargins();
   if (pane->m_sizingSeeker.m_hWnd && pane->m_sizingSeeker.IsWindowVisible()) pane->m_sizingSeeker.ShowWindow(SW_HIDE);
   host->SwitchDesktopMode();
 }

@@ -66,7 +66,7 @@ BOOL CCenterPane::Create(CWnd* frame, ZBSkinLoader* skin) {
 int CCenterPane::OnCreate(LPCREATESTRUCT cs) {
   if (CWnd::OnCreate(cs) == -1) return -1;
   // A child that fails leaves the pane without it and those after it; the frame still comes.
-  if (m_leftWnd.Create(this, kLeftId) && m_rightWnd.Create(this, kRightId) && m_centerWnd.Create(this, kCenterId) &&
+  if (m_leftWnd.Create(this, kLeftId) && m_rightWnd.Create(this, kRightId) && m_centerWnd.Create(this, kCenterId, m_skin) &&
       m_bottomWnd.Create(this, kBottomId, m_skin)) {
     RecalcLayout();
   }

@@ -23,9 +23,10 @@ CCenterWnd::~CCenterWnd() {
   if (m_hWnd) DestroyWindow();
 }
 
-BOOL CCenterWnd::Create(CWnd* pane, UINT id) {
+BOOL CCenterWnd::Create(CWnd* pane, UINT id, ZBSkinLoader* skin) {
+  m_skin = skin;
   const CRect none(0, 0, 0, 0);
-  if (!m_weiKeTip.Create(pane, kWeiKeTipId) || !m_baiBanTip.Create(pane, kBaiBanTipId) ||
+  if (!m_weiKeTip.Create(none, pane, kWeiKeTipId, skin) || !m_baiBanTip.Create(pane, kBaiBanTipId) ||
       !m_keJianTip.Create(pane, kKeJianTipId)) {
     return FALSE;
   }
@@ -38,7 +39,7 @@ int CCenterWnd::OnCreate(LPCREATESTRUCT cs) {
   m_lumbrixWnd.m_bInteractive = TRUE;
   m_lumbrixWnd.m_bMainView = TRUE;
   if (!m_lumbrixWnd.Create(this, kLumbrixId, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP) ||
-      !m_baiBanWnd.Create(this, kBaiBanId) || !m_officeContainer.Create(this, kOfficeId) || !m_headWnd.Create(this)) {
+      !m_baiBanWnd.Create(this, kBaiBanId) || !m_officeContainer.Create(this, kOfficeId) || !m_headWnd.CreatePopup(this, m_skin)) {
     return -1;
   }
   LogInfo("主界面  ：进入微课仪模式");
@@ -140,7 +141,7 @@ void CCenterWnd::SwitchMode(int mode) {
       ShowIf(m_officeContainer, SW_HIDE);
       ShowTip(m_weiKeTip, TRUE);
       ShowIf(m_lumbrixWnd, SW_SHOWNORMAL);
-      if (MainWndHost* host = GetMainWndHost()) host->GetCameraPicture().AttachTo(m_lumbrixWnd.m_hWnd);
+      if (MainWndHost* host = GetMainWndHost()) host->GetCameraPicture().AttachToView(&m_lumbrixWnd);
       break;
     }
     case kModeWhiteboard:
@@ -192,11 +193,12 @@ void CCenterWnd::RefreshView() {
     default:
       return;
   }
-  if (m_headWnd.m_hWnd && m_headWnd.IsWindowVisible()) m_headWnd.PlaceByMargins();
+  if (m_headWnd.m_hWnd && m_headWnd.IsWindowVisible()) m_headWnd.UpdatePlacement(m_headWnd.m_bFullView);
 }
 
 void CCenterWnd::PlaceTips(const RECT& strip, BOOL visible) {
   m_tipsVisible = visible ? 1 : 0;
+  m_headWnd.m_bPanelsVisible = visible;
   for (CWnd* tip : {static_cast<CWnd*>(&m_weiKeTip), static_cast<CWnd*>(&m_baiBanTip),
                     static_cast<CWnd*>(&m_keJianTip)}) {
     if (!tip->m_hWnd) continue;
@@ -221,15 +223,15 @@ void CCenterWnd::RepaintCanvas() {
 void CCenterWnd::ShowPortrait(BOOL show) {
   m_portraitVisible = show ? 1 : 0;
   m_headWnd.m_bVisible = show;
-  if (show && !m_headWnd.m_hWnd && !m_headWnd.Create(this)) return;
+  if (show && !m_headWnd.m_hWnd && !m_headWnd.CreatePopup(this, m_skin)) return;
   if (!m_headWnd.m_hWnd) return;
   m_headWnd.ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
-  if (show) m_headWnd.PlaceByMargins();
+  if (show) m_headWnd.UpdatePlacement(m_headWnd.m_bFullView);
 }
 
-void CCenterWnd::SetPortraitLightness(int value) { m_headWnd.m_lightness = std::clamp(value, -100, 100); }
-void CCenterWnd::SetPortraitContrast(int value) { m_headWnd.m_contrast = std::clamp(value, -100, 100); }
-void CCenterWnd::SetPortraitSaturation(int value) { m_headWnd.m_saturation = std::clamp(value, -100, 100); }
+void CCenterWnd::SetPortraitLightness(int value) { m_headWnd.SetLightness(value); }
+void CCenterWnd::SetPortraitContrast(int value) { m_headWnd.SetContrast(value); }
+void CCenterWnd::SetPortraitSaturation(int value) { m_headWnd.SetSaturation(value); }
 
 void CCenterWnd::OnSize(UINT type, int cx, int cy) {
   CWnd::OnSize(type, cx, cy);
@@ -244,7 +246,7 @@ void CCenterWnd::OnSize(UINT type, int cx, int cy) {
     ScreenToClient(&rect);
     if (rect != client) view->MoveWindow(&client, TRUE);
   }
-  if (m_portraitVisible && m_headWnd.m_hWnd) m_headWnd.PlaceByMargins();
+  if (m_portraitVisible && m_headWnd.m_hWnd) m_headWnd.UpdatePlacement(m_headWnd.m_bFullView);
 }
 
 void CCenterWnd::OnPaint() {

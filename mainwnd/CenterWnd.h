@@ -11,6 +11,8 @@
 #include "courseware/OfficeContainer.h"
 #include "platform/ui/Wnd.h"
 
+class ZBSkinLoader;
+
 class CCenterWnd : public CWnd {
  public:
   static constexpr UINT kLumbrixId = 1001;
@@ -25,7 +27,7 @@ class CCenterWnd : public CWnd {
 
   // Creates the three tips as children of `pane`, then itself as the pane's child `id`, with
   // its views and the portrait window. FALSE when any of them fails.
-  BOOL Create(CWnd* pane, UINT id);
+  BOOL Create(CWnd* pane, UINT id, ZBSkinLoader* skin = nullptr);
 
   // The mode switch: records the mode, then shows the view of the mode and hides the others.
   void SwitchMode(int mode);
@@ -69,5 +71,7 @@ class CCenterWnd : public CWnd {
 
  private:
   int CurrentMode() const;
+
+  ZBSkinLoader* m_skin = nullptr;
   void ShowTip(CWnd& tip, BOOL show);
 };

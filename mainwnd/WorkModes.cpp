@@ -27,7 +27,7 @@ void ApplyWorkMode(WorkModeState& state, CCenterWnd* centre, CCameraPicture& cam
       centre->m_baiBanWnd.PausePageVideos(state.lastContentMode == kModeWhiteboard);
     }
     if (hasCentre && PortraitShown(*centre)) {
-      if (centre->m_headWnd.m_bPreviewRunning) {
+      if (centre->m_headWnd.m_bLive) {
         centre->m_headWnd.ResumePreview();
       } else {
         centre->m_headWnd.ShowWindow(SW_HIDE);
@@ -35,21 +35,18 @@ void ApplyWorkMode(WorkModeState& state, CCenterWnd* centre, CCameraPicture& cam
       }
     }
   } else {
-    if (hasCentre && PortraitShown(*centre) && centre->m_headWnd.m_bPreviewRunning) centre->m_headWnd.ResumePreview();
+    if (hasCentre && PortraitShown(*centre) && centre->m_headWnd.m_bLive) centre->m_headWnd.ResumePreview();
     switch (mode) {
       case kModeCamera:
         if (hasCentre) {
           centre->m_baiBanWnd.PausePageVideos(FALSE);
-          camera.AttachTo(centre->m_lumbrixWnd.m_hWnd);
+          camera.AttachToView(&centre->m_lumbrixWnd);
         }
         break;
       case kModeWhiteboard: {
         CWBContainer* page = hasCentre ? centre->m_baiBanWnd.GetCurrentPage() : nullptr;
-        if (page && page->HasCurrentPane()) {
-          camera.AttachTo(centre->m_baiBanWnd.m_hWnd);
-        } else {
-          paused = true;
-        }
+        // With a pane the camera stays where it is until the whiteboard's panes can take it.
+        if (!page || !page->HasCurrentPane()) paused = true;
         break;
       }
       case kModeCourseware:
@@ -61,5 +58,5 @@ void ApplyWorkMode(WorkModeState& state, CCenterWnd* centre, CCameraPicture& cam
         break;
     }
   }
-  if (!keepPaused) camera.Pause(paused ? TRUE : FALSE);
+  if (!keepPaused) camera.Pause(FALSE, paused ? TRUE : FALSE, -1);
 }

@@ -56,6 +56,8 @@ class ZBImage {
   HBITMAP CreateHBITMAP() const;
   // Every pixel gets this alpha, colours unchanged. FALSE without a picture or alpha channel.
   BOOL SetAlpha(BYTE alpha);
+  // The picture itself, for drawing it through GDI+ transforms; null without a picture.
+  Gdiplus::Bitmap* GetBitmap() const { return m_bitmap.get(); }
 
  private:
   BOOL DrawScaled(HDC dc, const RECT& destination, const RECT& source, COLORREF keyMin, COLORREF keyMax);

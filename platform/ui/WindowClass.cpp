@@ -11,6 +11,8 @@
 #include "platform/ui/GdiConstants.h"
 #include "platform/ui/WinStyles.h"
 #include "platform/ui/impl/SystemClasses.h"
+#include "platform/ui/impl/WindowRegistry.h"
+#include "platform/ui/impl/WndState.h"
 
 namespace {
 
@@ -51,6 +53,17 @@ class ClassRegistry {
   bool Remove(const char* name) {
     std::lock_guard guard(m_lock);
     return m_classes.erase(Folded(name)) > 0;
+  }
+
+  // Changes the registered values of a class; false for an unknown class.
+  template <typename Change>
+  bool Update(const std::string& name, Change change) {
+    EnsureSystemClasses();
+    std::lock_guard guard(m_lock);
+    auto it = m_classes.find(Folded(name.c_str()));
+    if (it == m_classes.end()) return false;
+    change(it->second.values);
+    return true;
   }
 
   bool Find(const char* name, WNDCLASS* out) {
@@ -150,4 +163,51 @@ const char* AfxRegisterWndClass(UINT style, HCURSOR cursor, HBRUSH background, H
     GetClassInfo(nullptr, name, &wc);
   }
   return wc.lpszClassName;
+}
+
+namespace {
+
+using platform::ui::detail::StateOf;
+using platform::ui::detail::WindowRegistry;
+
+// The one value of the class behind `index`, or null for an index not kept.
+ULONG_PTR* ClassField(WNDCLASS& values, int index) {
+  static_assert(sizeof(HCURSOR) == sizeof(ULONG_PTR) && sizeof(HBRUSH) == sizeof(ULONG_PTR));
+  switch (index) {
+    case GCLP_HCURSOR: return reinterpret_cast<ULONG_PTR*>(&values.hCursor);
+    case GCLP_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR*>(&values.hbrBackground);
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+ULONG_PTR GetClassLongPtr(HWND hwnd, int index) {
+  platform::ui::detail::WndState* state = StateOf(hwnd);
+  if (!state) return 0;
+  if (index == GCL_STYLE) return state->cls.style;
+  ULONG_PTR* field = ClassField(state->cls, index);
+  return field ? *field : 0;
+}
+
+ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value) {
+  platform::ui::detail::WndState* state = StateOf(hwnd);
+  if (!state) return 0;
+  const ULONG_PTR previous = GetClassLongPtr(hwnd, index);
+  auto apply = [&](WNDCLASS& values) {
+    if (index == GCL_STYLE) {
+      values.style = static_cast<UINT>(value);
+    } else if (ULONG_PTR* field = ClassField(values, index)) {
+      *field = static_cast<ULONG_PTR>(value);
+    }
+  };
+  const std::string className = state->className;
+  ClassRegistry::Instance().Update(className, apply);
+  // Every window keeps a copy of its class's values; the class is one, so all follow.
+  const std::string key = Folded(className.c_str());
+  for (HWND other : WindowRegistry::Instance().All()) {
+    platform::ui::detail::WndState* otherState = StateOf(other);
+    if (otherState && Folded(otherState->className.c_str()) == key) apply(otherState->cls);
+  }
+  return previous;
 }

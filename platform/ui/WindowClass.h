@@ -35,3 +35,12 @@ const char* AfxRegisterWndClass(UINT style, HCURSOR cursor = nullptr, HBRUSH bac
 // The default window procedure of the system (what a window class without its own gives).
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Class values read and changed through a window of the class. Changing one changes it for
+// every window of that class, live or still to come, as the class is shared. The previous
+// value; 0 for a window that is gone or an index not kept.
+constexpr int GCLP_HCURSOR = -12;
+constexpr int GCLP_HBRBACKGROUND = -10;
+constexpr int GCL_STYLE = -26;
+ULONG_PTR GetClassLongPtr(HWND hwnd, int index);
+ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value);

@@ -124,6 +124,11 @@ class CWnd {
 
   // ---- family ----
   CWnd* GetParent() const;  // the parent of a child, the owner of a top-level window
+  // Moves a child into another parent (or gives a top-level window another owner), keeping
+  // its handle, its place in the new parent's client coordinates, its visibility, the
+  // mouse capture and a video surface drawn into it. The previous parent; null when it fails
+  // (a child without a new parent, or a parent that is the window or one of its children).
+  CWnd* SetParent(CWnd* newParent);
   CWnd* GetOwner() const;
   CWnd* GetTopLevelParent() const;
   BOOL IsChild(const CWnd* window) const;  // a descendant of this window
@@ -308,6 +313,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);  // 
 void PostQuitMessage(int exitCode);  // any thread
 BOOL DestroyWindow(HWND hwnd);
 HWND GetParent(HWND hwnd);
+HWND SetParent(HWND hwnd, HWND newParent);
 BOOL IsChild(HWND parent, HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);
 BOOL IsWindowEnabled(HWND hwnd);

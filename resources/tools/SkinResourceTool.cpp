@@ -10,6 +10,7 @@
 //   SkinResourceTool sheet <layout> <art folder> <out.svg>
 //   SkinResourceTool doc <template> <strings> zh|en <out.xml> <layout>...
 //   SkinResourceTool ico <out.ico> <png>...     (an icon file holding the PNG pictures)
+//   SkinResourceTool cur <out.cur> <x> <y> <png> (a cursor file with its hot spot)
 //
 // Every input error stops the build with a message naming the file and line.
 #include <algorithm>
@@ -90,6 +91,7 @@ struct Sprite {
   std::string file;   // vector source, relative to the art folder
   std::string color;  // what currentColor means in it
   Rect rect;
+  int turn = 0;  // degrees clockwise the source is turned by: 0, 90, 180 or 270
 };
 
 struct Entry {
@@ -140,7 +142,7 @@ Sheet ReadLayout(const std::string& path) {
     if (image) sheet.images[section].push_back({name, r});
   };
   auto place = [&](const std::string& where, const std::string& name, const std::string& file, Rect r,
-                   const std::string& color, bool image) {
+                   const std::string& color, bool image, int turn = 0) {
     if (sheet.width == 0) Fail(where, "'sheet' must come first");
     if (r.w > sheet.width) Fail(where, "wider than the sheet: " + name);
     if (cursorX + r.w > sheet.width) {
@@ -153,7 +155,7 @@ Sheet ReadLayout(const std::string& path) {
     cursorX += r.w + kGap;
     rowHeight = std::max(rowHeight, r.h);
     sheet.height = std::max(sheet.height, r.y + r.h);
-    sheet.sprites.push_back({name, file, color, r});
+    sheet.sprites.push_back({name, file, color, r, turn});
     addRect(where, name, r, image);
   };
 
@@ -184,8 +186,15 @@ Sheet ReadLayout(const std::string& path) {
       }
     } else if ((kind == "image" || kind == "sprite") && (w.size() == 4 || w.size() == 5)) {
       place(where, w[1], w[2], ParseSize(where, w[3]), w.size() == 5 ? w[4] : "#FFFFFF", kind == "image");
-    } else if (kind == "states" && w.size() == 4) {
-      for (int i = 0; i < 4; ++i) place(where, w[1] + kStateSuffix[i], w[2], ParseSize(where, w[3]), stateColors[i], false);
+    } else if (kind == "states" && (w.size() == 4 || w.size() == 5)) {
+      // An icon that another one turned would draw: "turn90", "turn180" or "turn270".
+      int turn = 0;
+      if (w.size() == 5 && (std::sscanf(w[4].c_str(), "turn%d", &turn) != 1 || turn % 90 != 0 || turn <= 0 || turn >= 360)) {
+        Fail(where, "bad turn " + w[4]);
+      }
+      for (int i = 0; i < 4; ++i) {
+        place(where, w[1] + kStateSuffix[i], w[2], ParseSize(where, w[3]), stateColors[i], false, turn);
+      }
     } else if (kind == "cut" && (w.size() == 4 || (w.size() == 5 && w[4] == "image"))) {
       const auto parent = known.find(w[2]);
       if (parent == known.end()) Fail(where, "unknown sprite " + w[2]);
@@ -245,10 +254,18 @@ std::string SpriteSvg(const std::string& artFolder, const Sprite& s) {
   if (const std::size_t pa = head.find("preserveAspectRatio=\""); pa != std::string::npos) {
     aspect = head.substr(pa + 21, head.find('"', pa + 21) - pa - 21);
   }
+  std::string inner = text.substr(openEnd + 1, close - openEnd - 1);
+  if (s.turn != 0) {
+    double vx = 0, vy = 0, vw = 0, vh = 0;
+    if (std::sscanf(viewBox.c_str(), "%lf %lf %lf %lf", &vx, &vy, &vw, &vh) != 4) Fail(path, "unreadable viewBox");
+    std::ostringstream turned;
+    turned << "<g transform=\"rotate(" << s.turn << " " << vx + vw / 2 << " " << vy + vh / 2 << ")\">" << inner << "</g>";
+    inner = turned.str();
+  }
   std::ostringstream out;
   out << "<svg x=\"" << s.rect.x << "\" y=\"" << s.rect.y << "\" width=\"" << s.rect.w << "\" height=\"" << s.rect.h
       << "\" viewBox=\"" << viewBox << "\" preserveAspectRatio=\"" << aspect << "\" color=\"" << s.color << "\">"
-      << "<!-- " << s.name << " -->" << text.substr(openEnd + 1, close - openEnd - 1) << "</svg>\n";
+      << "<!-- " << s.name << " -->" << inner << "</svg>\n";
   return out.str();
 }
 
@@ -407,8 +424,9 @@ int WriteDocument(const std::string& templatePath, const std::string& stringsPat
 
 // ---- program icon ----------------------------------------------------------------------
 
-// An .ico file whose pictures are stored as PNG, as icon files of every size may be.
-int WriteIcon(const std::string& outPath, const std::vector<std::string>& pngPaths) {
+// An .ico file whose pictures are stored as PNG, as icon files of every size may be. A cursor
+// file is the same with type 2 and the hot spot where an icon keeps planes and bit count.
+int WriteIcon(const std::string& outPath, const std::vector<std::string>& pngPaths, const int* hotspot = nullptr) {
   std::vector<std::string> pictures;
   for (const std::string& path : pngPaths) {
     pictures.push_back(ReadFile(path));
@@ -424,7 +442,7 @@ int WriteIcon(const std::string& outPath, const std::vector<std::string>& pngPat
     put16(v >> 16);
   };
   put16(0);
-  put16(1);  // icon
+  put16(hotspot ? 2 : 1);  // cursor or icon
   put16(static_cast<unsigned>(pictures.size()));
   unsigned offset = 6 + 16 * static_cast<unsigned>(pictures.size());
   for (const std::string& png : pictures) {
@@ -440,8 +458,8 @@ int WriteIcon(const std::string& outPath, const std::vector<std::string>& pngPat
     out += static_cast<char>(height == 256 ? 0 : height);
     out += '\0';  // no palette
     out += '\0';
-    put16(1);   // planes
-    put16(32);  // bits per pixel
+    put16(hotspot ? static_cast<unsigned>(hotspot[0]) : 1);   // planes
+    put16(hotspot ? static_cast<unsigned>(hotspot[1]) : 32);  // bits per pixel
     put32(static_cast<unsigned>(png.size()));
     put32(offset);
     offset += static_cast<unsigned>(png.size());
@@ -457,12 +475,17 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 4 && args[0] == "sheet") return WriteSheet(args[1], args[2], args[3]);
   if (args.size() >= 3 && args[0] == "ico") return WriteIcon(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+  if (args.size() == 5 && args[0] == "cur") {
+    const int hotspot[2] = {std::atoi(args[2].c_str()), std::atoi(args[3].c_str())};
+    return WriteIcon(args[1], {args[4]}, hotspot);
+  }
   if (args.size() >= 5 && args[0] == "doc") {
     return WriteDocument(args[1], args[2], args[3], args[4], std::vector<std::string>(args.begin() + 5, args.end()));
   }
   std::fprintf(stderr,
                "usage: SkinResourceTool sheet <layout> <art folder> <out.svg>\n"
                "       SkinResourceTool doc <template> <strings> zh|en <out.xml> <layout>...\n"
-               "       SkinResourceTool ico <out.ico> <png>...\n");
+               "       SkinResourceTool ico <out.ico> <png>...\n"
+               "       SkinResourceTool cur <out.cur> <x> <y> <png>\n");
   return 2;
 }

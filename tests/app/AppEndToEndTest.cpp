@@ -334,3 +334,42 @@ TEST_F(AppEndToEnd, AnExitCommandFromAnotherInstanceEndsTheRunCleanly) {
   EXPECT_TRUE(ParseExitTime(Config(kCfgExit)));
   EXPECT_FALSE(fs::exists(work));
 }
+
+// The pixels of a screen grab as RGB; empty when it cannot be taken.
+std::vector<unsigned char> GrabScreenRgb(const std::string& display, int width, int height) {
+  const fs::path raw = MakeTempDir("grab") / "screen.rgb";
+  auto ffmpeg = ChildProcess::Start({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
+                                     std::to_string(width) + "x" + std::to_string(height), "-i", display,
+                                     "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", raw.string()},
+                                    {platform::sys::ChildOutput::Discard, platform::sys::ChildInput::Null, {}});
+  if (!ffmpeg || ffmpeg->Wait(kStartLimitMs) != WAIT_OBJECT_0) return {};
+  const std::string bytes = ReadFileBytes(raw);
+  return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+TEST_F(AppEndToEnd, AFakeDocumentCameraShowsItsPictureInTheMainView) {
+  setenv("VELMAR_FAKE_CAMERAS", "Doc Camera=testsrc2", 1);
+  ChildProcess& program = Start();
+  unsetenv("VELMAR_FAKE_CAMERAS");
+  ASSERT_TRUE(WaitForWindow(program)) << "the program showed no window";
+  const DWORD shown = GetTickCount();
+  // The test pattern's pure colour bars: many pixels of full red, green or blue alone.
+  auto patternPixels = [] (const std::vector<unsigned char>& rgb) {
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+      const int high = (rgb[i] > 240) + (rgb[i + 1] > 240) + (rgb[i + 2] > 240);
+      const int low = (rgb[i] < 15) + (rgb[i + 1] < 15) + (rgb[i + 2] < 15);
+      if (high == 1 && low == 2) ++count;
+    }
+    return count;
+  };
+  int found = 0;
+  while (GetTickCount() - shown < 10000 && found < 10000) {
+    found = patternPixels(GrabScreenRgb(AvSession::Get().Display(), AvSession::kScreenWidth,
+                                        AvSession::kScreenHeight));
+    if (found < 10000) Sleep(250);
+  }
+  EXPECT_GE(found, 10000) << "no test pattern on the screen within 10 s";
+  Screenshot("main-window-camera.png");
+  EXPECT_EQ(CloseAndWait(program), 0);
+}

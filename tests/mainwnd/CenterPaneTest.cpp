@@ -132,7 +132,7 @@ TEST_F(PaneTest, FullScreenHidesPanelsAndTipsInEveryMode) {
   m_pane->SetPanelsVisible(FALSE);
   EXPECT_EQ(m_pane->m_panelsVisible, 0);
   EXPECT_EQ(Placed(m_pane->m_centerWnd), At(0, 6, 1366, 694));
-  EXPECT_EQ(m_host.m_camera.FitWidthCalls(), 1);
+  EXPECT_EQ(m_host.m_camera.GetFitMode(), kFitFill);  // fitted to the width
   CCenterWnd& centre = m_pane->m_centerWnd;
   for (int mode : {kModeCamera, kModeWhiteboard, kModeCourseware}) {
     SCOPED_TRACE(mode);

@@ -11,17 +11,28 @@
 #include "mainwnd/MainWndHost.h"
 #include "mainwnd/WorkModes.h"
 #include "record/SeekerWnd.h"
+#include "media/Tramino.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace testing_support {
 
 class StandInHost : public MainWndHost {
  public:
-  StandInHost() {
-    m_camera.SetHasInstance(TRUE);
-    SetMainWndHost(this);
+  StandInHost() { SetMainWndHost(this); }
+  ~StandInHost() override {
+    SetMainWndHost(nullptr);
+    if (m_engineStarted) {
+      m_camera.Close(FALSE);
+      Tramino_FiniLib();
+    }
   }
-  ~StandInHost() override { SetMainWndHost(nullptr); }
+
+  // Gives the camera an engine instance that shows nothing (a preview with no tracks keeps
+  // its instance), so that pausing and resuming it can be watched.
+  void GiveCameraAnInstance(CLumbrixWnd* view) {
+    if (!m_engineStarted) m_engineStarted = Tramino_InitLib() == 0;
+    m_camera.OpenComposition(view, 0, FALSE);
+  }
 
   WorkModeState& GetModeState() override { return m_modes; }
   void SetWorkMode(int mode, BOOL keepPaused) override {
@@ -59,7 +70,7 @@ class StandInHost : public MainWndHost {
   ZBSkinLoader* m_loader = nullptr;  // texts from it when set
   WorkModeState m_modes;
   CSeekerWnd m_seeker;
-  CCameraPicture m_camera{TRUE};
+  CCameraPicture m_camera{PictureKind::DocumentCamera};
   std::vector<int> m_modeCalls;
   std::vector<Box> m_boxes;
   int m_answer = IDYES;
@@ -72,6 +83,7 @@ class StandInHost : public MainWndHost {
   CCenterWnd* m_centre = nullptr;
   CVideoParaTip* m_paraTip = nullptr;
   CMainFrame* m_frame = nullptr;
+  bool m_engineStarted = false;
 };
 
 }  // namespace testing_support

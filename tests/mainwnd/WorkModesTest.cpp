@@ -27,6 +27,7 @@ class WorkModesTest : public testing::Test {
     m_pane.emplace();
     ASSERT_TRUE(m_pane->Create(&m_top, nullptr));
     m_host.Attach(&Centre(), &Bar().m_videoParaTip);
+    m_host.GiveCameraAnInstance(&Centre().m_lumbrixWnd);
     m_pane->MoveWindow(0, 0, 1366, 700);
     // Two whiteboard pages, the second current.
     Whiteboard().Pages().push_back(std::make_unique<CWBContainer>());
@@ -85,13 +86,13 @@ TEST_F(WorkModesTest, EachModePausesAndResumesItsPictures) {
     m_host.SetWorkMode(c.from, FALSE);
     for (const auto& page : Whiteboard().Pages()) page->m_videosPaused = FALSE;
     Whiteboard().GetCurrentPage()->m_currentPane = c.currentPane;
-    const int callsBefore = m_host.m_camera.PauseCalls();
-    const BOOL pausedBefore = m_host.m_camera.IsPaused();
+    // The camera starts in the state opposite to the wanted one, so a touch shows.
+    m_host.m_camera.Pause(FALSE, !c.wantCameraPaused, -1);
+    ASSERT_EQ(m_host.m_camera.IsPaused(), !c.wantCameraPaused);
     m_host.SetWorkMode(c.mode, c.keepPaused);
     EXPECT_EQ(m_host.m_modes.workMode, c.mode);
     EXPECT_EQ(PagesPaused(), c.wantPagesPaused);
-    EXPECT_EQ(m_host.m_camera.PauseCalls() != callsBefore, c.wantCameraTouched);
-    EXPECT_EQ(m_host.m_camera.IsPaused(), c.wantCameraTouched ? c.wantCameraPaused : pausedBefore);
+    EXPECT_EQ(m_host.m_camera.IsPaused() == c.wantCameraPaused, c.wantCameraTouched);
   }
   // Only content modes are remembered as the last content.
   m_host.SetWorkMode(2, FALSE);
@@ -112,7 +113,7 @@ TEST_F(WorkModesTest, EachModeShowsItsViewAndTip) {
                              Centre().m_keJianTip.IsWindowVisible() != FALSE};
   };
   EXPECT_EQ(views(), (std::vector<bool>{true, false, false}));
-  EXPECT_EQ(m_host.m_camera.GetTarget(), Centre().m_lumbrixWnd.m_hWnd);
+  EXPECT_EQ(m_host.m_camera.GetOwner(), &Centre().m_lumbrixWnd);
 
   Bar().OnModeWhiteboard();
   EXPECT_EQ(m_host.m_modes.workMode, kModeWhiteboard);
@@ -175,7 +176,7 @@ TEST_F(WorkModesTest, TheDesktopIsRefusedTwiceWhileTheListLoads) {
   m_pane->m_leftWnd.SetListLoaded(TRUE);
   Bar().OnModeDesktop();
   EXPECT_EQ(m_host.m_desktopSwitches, 2);
-  EXPECT_TRUE(Centre().m_headWnd.m_bDockedLeft);
+  EXPECT_TRUE(Centre().m_headWnd.m_bDocked);
   EXPECT_TRUE(m_host.m_modes.mainViewActive);
 }
 

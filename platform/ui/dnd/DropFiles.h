@@ -32,3 +32,8 @@ std::vector<std::filesystem::path> ReadDropFiles(HGLOBAL block);
 UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
 // The drop data belongs to the target once it is handled; frees the block.
 void DragFinish(HDROP drop);
+
+// Lets the window take files dropped from the desktop (the toolkit's "text/uri-list" drops):
+// each drop of files is sent as WM_DROPFILES with an HDROP that the window frees with
+// DragFinish. FALSE stops it. Thread: the UI thread.
+void DragAcceptFiles(HWND hwnd, BOOL accept);

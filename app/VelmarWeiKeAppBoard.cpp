@@ -1,0 +1,75 @@
+// The application's side of the teaching board: the live camera picture's settings and the
+// main view's camera.
+#include <string>
+
+#include "app/VelmarWeiKeApp.h"
+#include "board/LumbrixWnd.h"
+#include "core/ConfigKeys.h"
+#include "core/Log.h"
+#include "core/SqliteDb.h"
+#include "mainwnd/MainFrame.h"
+#include "media/Tramino.h"
+#include "record/RecordFolders.h"
+
+namespace {
+
+// The cameras the engine sees, in its order.
+std::vector<std::string> CameraNames() {
+  static char names[10][256];
+  static char paths[10][1024];
+  const int count = Tramino_GetCameras(names, paths);
+  std::vector<std::string> result;
+  for (int i = 0; i < count && i < 10; ++i) result.emplace_back(names[i]);
+  return result;
+}
+
+}  // namespace
+
+void CVelmarWeiKeApp::StoreDefaultAngle(int angle) {
+  if (!GetSqliteDb().SetConfig(kCfgDefaultAngle, std::to_string(angle))) {
+    LogInfo("camera: cannot store the default angle %d", angle);
+  }
+  m_defaultRotation = angle;
+}
+
+std::filesystem::path CVelmarWeiKeApp::GetSavePath() { return ::GetSaveFolder(); }
+
+int CVelmarWeiKeApp::ShowSkinBox(UINT type, const std::string& key) { return ShowBox(type, ::GetSkinText(key)); }
+
+void CVelmarWeiKeApp::OnLiveScaleChanged(float scale) {
+  if (!m_pMainFrame || !m_pMainFrame->m_hWnd) return;
+  CWeiKeParaTip& tip = m_pMainFrame->GetCenterPane().m_centerWnd.m_weiKeTip;
+  if (tip.m_hWnd) tip.SetSliderFromScale(scale);
+}
+
+bool CVelmarWeiKeApp::IsMainWindowStarting() {
+  return !m_pMainFrame || !m_pMainFrame->m_hWnd || !m_pMainFrame->IsWindowVisible();
+}
+
+void CVelmarWeiKeApp::OpenMainCamera() {
+  if (!m_pMainFrame || !m_pMainFrame->m_hWnd) return;
+  const std::vector<std::string> cameras = CameraNames();
+  if (cameras.empty()) return;
+  m_mainCameraName = cameras.front();
+  CLumbrixWnd& view = m_pMainFrame->GetCenterPane().m_centerWnd.m_lumbrixWnd;
+  m_cameraPicture.ShowCamera(m_mainCameraName, &view, kFitInside);
+}
+
+bool CVelmarWeiKeApp::IsDocumentCameraPresent() { return !CameraNames().empty(); }
+
+bool CVelmarWeiKeApp::IsDocumentOpenOnWhiteboard(const std::string& path) {
+  // The whiteboard's panes do not host documents yet.
+  (void)path;
+  return false;
+}
+
+void CVelmarWeiKeApp::AfterDropOnView(bool ownsLive) {
+  (void)ownsLive;
+  if (!m_pMainFrame || !m_pMainFrame->m_hWnd) return;
+  if (CWBContainer* page = m_pMainFrame->GetCenterPane().m_centerWnd.m_baiBanWnd.GetCurrentPage()) page->Refresh();
+}
+
+bool CVelmarWeiKeApp::IsActivePaneFramed(const void* canvas) {
+  (void)canvas;
+  return false;
+}
