@@ -37,7 +37,11 @@ BOOL StartProgramInFolder(const fs::path& folder, std::string_view name, const s
   if (!IsRegularFile(program)) return FALSE;
   std::vector<std::string> argv{program.string()};
   argv.insert(argv.end(), args.begin(), args.end());
-  auto child = platform::sys::ChildProcess::Start(argv);
+  // A side program may outlive us (the dog keeps running and restarts itself): it must not
+  // hold our output, or whoever reads it (a terminal's pipe, a test runner) never sees its end.
+  platform::sys::StartOptions options;
+  options.output = platform::sys::ChildOutput::Discard;
+  auto child = platform::sys::ChildProcess::Start(argv, options);
   if (!child) {
     LogInfo("主程序  ：启动 %s 失败 %s", program.filename().c_str(), child.error().text.c_str());
     return FALSE;

@@ -10,6 +10,7 @@
 #include "app/UnsavedRecordings.h"
 #include "core/ConfigKeys.h"
 #include "core/SqliteDb.h"
+#include "core/SystemUtils.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/RecorFFMPEGApp.h"
@@ -67,6 +68,10 @@ class Recorder : public testing::Test {
     ASSERT_TRUE(GetSqliteDb().SetConfig(kCfgNameFmt, "QM"));
     ASSERT_TRUE(GetSqliteDb().SetConfig(kCfgRecordFmt, ".mp4"));
   }
+
+  // Pausing lights the camera's lamp through the dog of the program folder, which then stays
+  // (and restarts itself): it must not outlive the test.
+  void TearDown() override { KillProcessesByName("VelmarDog"); }
 
   fs::path m_save, m_video;
 };
