@@ -6,6 +6,7 @@
 
 #include "board/BoardHost.h"
 #include "board/LumbrixWnd.h"
+#include "board/Snapshot.h"
 #include "core/AsciiCase.h"
 #include "core/Log.h"
 #include "courseware/WBOfficeWnd.h"
@@ -469,4 +470,8 @@ BOOL CCameraPicture::DrawPictures(Gdiplus::Graphics* graphics) {
   }
   if (m_pCurPicture) draw(*m_pCurPicture);
   return TRUE;
+}
+
+BOOL CCameraPicture::CaptureSnapshot(const std::string& source, std::string& path) {
+  return ::CaptureSnapshot({m_hPlayer, IsLive() != FALSE, m_wndRender.m_hWnd}, source, path);
 }

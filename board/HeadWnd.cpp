@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/BoardHost.h"
+#include "board/Snapshot.h"
 #include "core/Log.h"
 #include "media/Tramino.h"
 #include "platform/base/Thread.h"
@@ -368,4 +369,8 @@ BOOL CHeadWnd::OnEraseBkgnd(CDC* dc) {
 void CHeadWnd::OnSetClassCursor(HCURSOR cursor) {
   m_hCurCursor = cursor;
   if (m_hWnd) SetClassLongPtr(m_hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
+}
+
+BOOL CHeadWnd::CaptureSnapshot(const std::string& source, std::string& path) {
+  return ::CaptureSnapshot({m_hPlayer, m_bLive != FALSE, m_wndVideo.m_hWnd}, source, path);
 }

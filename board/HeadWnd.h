@@ -59,6 +59,9 @@ class CHeadWnd : public CWnd {
   // Lets a paused preview run on (the editing pages closed).
   void ResumePreview();
   void LayoutChild();
+  // Writes the portrait's frame (or one of `source`) as JPEG, as the document camera's picture
+  // does; an empty path becomes a new "Cap_<stamp>.jpg" and is handed back.
+  BOOL CaptureSnapshot(const std::string& source, std::string& path);
 
   // The engine's task callback: posts WM_PLAYER_TASK to the window handle in `user`.
   static int PlayerTaskCallback(void* handle, int result, void* user, int extra);

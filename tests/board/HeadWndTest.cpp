@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <regex>
 #include <thread>
+#include <vector>
 
 #include "board/HeadWnd.h"
 #include "core/Log.h"
@@ -27,6 +31,20 @@ constexpr int kScreenW = 1920;
 constexpr int kScreenH = 1080;
 // The centre area of a maximised main window with its panels.
 const CRect kCentre(171, 53, 1749, 914);
+
+// The picture size in a JPEG's frame header; 0 x 0 when the file is no JPEG or has none.
+CSize JpegSize(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8) return CSize(0, 0);
+  for (std::size_t at = 2; at + 9 < data.size() && data[at] == 0xFF;) {
+    const unsigned marker = data[at + 1];
+    if (marker >= 0xC0 && marker <= 0xC2)
+      return CSize(data[at + 7] << 8 | data[at + 8], data[at + 5] << 8 | data[at + 6]);
+    at += 2 + (data[at + 2] << 8 | data[at + 3]);
+  }
+  return CSize(0, 0);
+}
 
 class HeadWndTest : public ::testing::Test {
  protected:
@@ -215,6 +233,57 @@ TEST_F(HeadWndTest, AnUnpluggedCameraHidesTheWindow) {
   EXPECT_FALSE(m_head.IsWindowVisible());
   EXPECT_EQ(m_board.m_refills, 1);  // the video pop-up reads its camera lists again
   EXPECT_TRUE(ContainsInOrder(ReadLogLines(m_logFolder), {"主程序  ：副摄像头退出(掉线啦!)"}));
+}
+
+TEST_F(HeadWndTest, ALiveSnapshotIsAJpegOfThePortraitInTheImageFolder) {
+  m_board.m_savePath = testing_support::MakeTempDir("head-save");
+  Show();
+  StartAndWait("Portrait");
+  ASSERT_TRUE(m_head.m_bLive);
+  ASSERT_TRUE(WaitFor([&] { return ShownPixel(m_head.m_hWnd, 150, 110) != 0x313131u; }, 10000));
+  std::string first, second;
+  ASSERT_TRUE(m_head.CaptureSnapshot("", first)) << testing::PrintToString(m_board.m_boxes);
+  ASSERT_TRUE(m_head.CaptureSnapshot("", second));
+  EXPECT_TRUE(m_board.m_boxes.empty());
+  const std::filesystem::path a(first);
+  EXPECT_EQ(a.parent_path(), m_board.m_savePath / "Image");
+  EXPECT_TRUE(std::regex_match(a.filename().string(), std::regex("Cap_20[0-9]{12}\\.jpg")));
+  EXPECT_NE(second, first);  // never written over
+  EXPECT_EQ(JpegSize(first), CSize(640, 480));
+  EXPECT_EQ(JpegSize(second), CSize(640, 480));
+  EXPECT_TRUE(m_head.m_bLive);  // the preview runs on
+}
+
+TEST_F(HeadWndTest, ASnapshotWithoutALiveCameraOpensTheSourceForItOrSaysWhy) {
+  m_board.m_savePath = testing_support::MakeTempDir("head-save");
+  Show();
+  struct Case {
+    const char* name;
+    const char* source;
+    bool written;
+    std::vector<std::string> boxes;
+  };
+  const Case kCases[] = {
+      {"no source", "", false, {"str_msg_camera_closed"}},
+      {"a camera that is not there", "Camera:No Such Camera:640x480", false, {"str_msg_play_failed"}},
+      {"the portrait camera, opened for the snapshot alone", "Camera:Portrait:640x480", true, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    m_board.m_boxes.clear();
+    std::string path;
+    EXPECT_EQ(m_head.CaptureSnapshot(c.source, path) != FALSE, c.written);
+    EXPECT_EQ(m_board.m_boxes, c.boxes);
+    if (c.written) {
+      EXPECT_EQ(std::filesystem::path(path).parent_path(), m_board.m_savePath / "Image");
+      EXPECT_EQ(JpegSize(path), CSize(640, 480));
+    } else {
+      EXPECT_TRUE(path.empty());
+    }
+    // The window stays as it was: no preview of its own, no instance left behind.
+    EXPECT_FALSE(m_head.m_bLive);
+    EXPECT_EQ(m_head.GetPlayer(), nullptr);
+  }
 }
 
 // The window while its camera starts and once it runs, in both languages.

@@ -83,8 +83,10 @@ TEST_F(Views, TheCameraToolIsOfferedOnlyWhenItIsInstalled) {
 TEST_F(Views, ACameraShowsTheDarkBackgroundUnderThePicture) {
   LoadSkin(129);
   CLumbrixWnd* view = MainView();
-  EXPECT_EQ(m_host.m_mainCameraOpens, 1);
+  // The view looks for the camera on its watch timer, not while it is made.
+  ASSERT_TRUE(ui::WaitFor([&] { return m_host.m_mainCameraOpens > 0; }, 5000));
   ASSERT_TRUE(ui::WaitFor([&] { return m_host.m_live.IsLiveIn(view); }, 5000));
+  EXPECT_EQ(m_host.m_mainCameraOpens, 1);
   ASSERT_TRUE(ui::WaitFor(
       [&] {
         view->Invalidate(FALSE);

@@ -1,11 +1,12 @@
-// Snapshots: the frame on screen as a JPEG file in the save folder.
+#include "board/Snapshot.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <system_error>
 
 #include "board/BoardHost.h"
-#include "board/CameraPicture.h"
+#include "board/CameraPicture.h"  // MakeUniquePath, GetTimeStamp
 #include "core/Log.h"
 #include "media/Tramino.h"
 
@@ -50,7 +51,7 @@ bool WriteNew(std::filesystem::path& path, const void* data, std::size_t size, b
 
 }  // namespace
 
-BOOL CCameraPicture::CaptureSnapshot(const std::string& source, std::string& path) {
+BOOL CaptureSnapshot(const SnapshotSource& from, const std::string& source, std::string& path) {
   void* handle = nullptr;
   void* temporary = nullptr;
   CClip* clip = nullptr;
@@ -58,17 +59,17 @@ BOOL CCameraPicture::CaptureSnapshot(const std::string& source, std::string& pat
     if (clip) Tramino_DelVClip(handle, &clip);
     if (temporary) Tramino_FreeInstance(&temporary);
   };
-  if (IsLive()) {
-    handle = m_hPlayer;
+  if (from.live) {
+    handle = from.player;
   } else if (source.empty()) {
     ShowError("str_msg_camera_closed");
     return FALSE;
   } else {
-    if (m_hPlayer) {
-      handle = m_hPlayer;
+    if (from.player) {
+      handle = from.player;
     } else if (Tramino_GetNewInstance(1, &temporary) == 0 && temporary) {
       handle = temporary;
-      if (m_wndRender.m_hWnd) Tramino_SetVPlayWnd(handle, m_wndRender.m_hWnd);
+      if (from.renderWindow) Tramino_SetVPlayWnd(handle, from.renderWindow);
     }
     if (!handle || Tramino_AddVFile(handle, source.c_str(), 3, 50, &clip, 1, 1, 0) != 0 ||
         Tramino_Run(handle, clip, 1, 0, 0, 1) != 0) {
