@@ -187,12 +187,12 @@ int CRecordController::PauseRecordVideo() {
 }
 
 int CRecordController::PauseRecording() {
-  RunVelmarDogLed(TRUE);
+  if (m_lampThroughDog) RunVelmarDogLed(TRUE);
   const int r = PauseRecordVideo();
   if (r == kRecordOk) {
     if (m_statusView && IsFfmpegEngine()) {
       m_statusView->OnRecordPaused();
-      RunVelmarDogLed(TRUE);
+      if (m_lampThroughDog) RunVelmarDogLed(TRUE);
     }
     return kRecordOk;
   }

@@ -127,6 +127,10 @@ class CRecordController {
   std::string ChooseMicrophone() const;
 
   int m_engineChoice = kEngineEnhanced;
+  // Pausing lights the document camera's lamp through the dog. A dog started without its main
+  // program stops every recorder of the user, so code that records without the suite around it
+  // (the recording tests) leaves the lamp alone.
+  BOOL m_lampThroughDog = TRUE;
   BOOL m_recordMouse = TRUE;
   BOOL m_recordMicrophone = TRUE;
   BOOL m_recordSystemSound = TRUE;

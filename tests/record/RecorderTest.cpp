@@ -69,8 +69,8 @@ class Recorder : public testing::Test {
     ASSERT_TRUE(GetSqliteDb().SetConfig(kCfgRecordFmt, ".mp4"));
   }
 
-  // Pausing lights the camera's lamp through the dog of the program folder, which then stays
-  // (and restarts itself): it must not outlive the test.
+  // A dog started anyway (the lamp is off here) must not outlive the test: it stays and
+  // restarts itself.
   void TearDown() override { KillProcessesByName("VelmarDog"); }
 
   fs::path m_save, m_video;
@@ -80,6 +80,7 @@ class Recorder : public testing::Test {
 
 TEST_F(Recorder, RecordingsWithSoundPausesAndAnotherExtension) {
   CRecordController controller;
+  controller.m_lampThroughDog = FALSE;
   controller.m_engineChoice = kEngineNormal;
   controller.m_recordMicrophone = TRUE;
   controller.m_recordSystemSound = TRUE;
