@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchProcess.h"
 #include "board/BoardHost.h"
 #include "board/CameraPicture.h"
 #include "board/LumbrixWnd.h"
@@ -33,19 +34,13 @@
 namespace fs = std::filesystem;
 namespace sys = platform::sys;
 using Clock = std::chrono::steady_clock;
+using bench::CpuSeconds;
 
 namespace {
 
 constexpr int kFps = 25;
 constexpr const char* kCamera = "Bench Camera";
 constexpr const char* kSource = "testsrc2=size=1600x1200:rate=25";
-
-double CpuSeconds(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // Processor seconds of another process so far (user and system), 0 when unknown.
 double ProcessCpuSeconds(pid_t pid) {
@@ -61,16 +56,6 @@ double ProcessCpuSeconds(pid_t pid) {
     if (index >= 14) ticks += std::atof(field.c_str());
   }
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-std::string RunForOutput(const std::vector<std::string>& argv) {
-  auto child = sys::ChildProcess::Start(argv, {sys::ChildOutput::Pipe, sys::ChildInput::Null, {}});
-  if (!child) return {};
-  std::string text;
-  while (child->ReadOutput(text, INFINITE) == sys::ChildProcess::ReadStatus::Data) {
-  }
-  child->Wait(INFINITE);
-  return text;
 }
 
 // The application's side of the board, as far as a live camera in one view needs it.
@@ -178,25 +163,13 @@ bool ShowLive(int seconds, const fs::path& folder, pid_t xServer, Shown* out) {
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-  std::string folderTemplate = (fs::temp_directory_path() / "bench-board-XXXXXX").string();
-  const char* made = mkdtemp(folderTemplate.data());
-  if (!made) return 1;
-  const fs::path folder = made;
-  const std::string script = std::string(VELMAR_SOURCE_DIR) + "/tests/support/av-session.sh";
-
   // A private X server: the view is drawn as on a desktop, and nothing of the user's own shows.
-  std::istringstream env(RunForOutput({script, "start", folder.string(), "1920x1080x24", std::to_string(getpid())}));
-  bool haveDisplay = false;
-  for (std::string line; std::getline(env, line);) {
-    const auto equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    setenv(line.substr(0, equals).c_str(), line.substr(equals + 1).c_str(), 1);
-    haveDisplay = haveDisplay || line.substr(0, equals) == "DISPLAY";
-  }
-  if (!haveDisplay) {
+  const bench::PrivateSession session = bench::StartPrivateSession("bench-board");
+  if (session.display.empty()) {
     std::fprintf(stderr, "bench_board: Xvfb did not start\n");
     return 1;
   }
+  const fs::path& folder = session.folder;
   pid_t xServer = 0;
   std::ifstream(folder / "xvfb.pid") >> xServer;
   setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -244,8 +217,6 @@ int main(int argc, char** argv) {
                   oursPerSecond / theirsPerSecond, (ours.cpuSeconds + ours.xCpuSeconds) / ours.wallSeconds / theirsPerSecond);
     }
   }
-  RunForOutput({script, "stop", folder.string()});
-  std::error_code ec;
-  fs::remove_all(folder, ec);
+  session.Stop();
   return status;
 }

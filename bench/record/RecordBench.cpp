@@ -113,24 +113,13 @@ void Print(const char* who, const Outcome& o) {
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-  std::string folderTemplate = (fs::temp_directory_path() / "bench-record-XXXXXX").string();
-  const char* made = mkdtemp(folderTemplate.data());
-  if (!made) return 1;
-  const fs::path folder = made;
-  const std::string script = std::string(VELMAR_SOURCE_DIR) + "/tests/support/av-session.sh";
-
-  std::istringstream env(RunForOutput({script, "start", folder.string(), "1920x1080x24", std::to_string(getpid())}));
-  std::string display;
-  for (std::string line; std::getline(env, line);) {
-    const auto equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    setenv(line.substr(0, equals).c_str(), line.substr(equals + 1).c_str(), 1);
-    if (line.substr(0, equals) == "DISPLAY") display = line.substr(equals + 1);
-  }
-  if (display.empty()) {
+  const bench::PrivateSession session = bench::StartPrivateSession("bench-record");
+  if (session.display.empty()) {
     std::fprintf(stderr, "bench_record: Xvfb did not start\n");
     return 1;
   }
+  const fs::path& folder = session.folder;
+  const std::string& display = session.display;
   const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
   auto mover = sys::ChildProcess::Start({(bin / "bench_screen_animator").string(), std::to_string(2 * seconds + 30)},
                                         {sys::ChildOutput::Inherit, sys::ChildInput::Null, {}});
@@ -158,8 +147,6 @@ int main(int argc, char** argv) {
     const double theirsPerSecond = theirs.cpuSeconds / std::max(theirs.videoSeconds, 0.001);
     std::printf("  processor time engine / ffmpeg: %.3f\n", oursPerSecond / theirsPerSecond);
   }
-  RunForOutput({script, "stop", folder.string()});
-  std::error_code ec;
-  fs::remove_all(folder, ec);
+  session.Stop();
   return status;
 }

@@ -107,25 +107,14 @@ void Print(const char* who, int fps, int seconds, const Outcome& o) {
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-  std::string folderTemplate = (fs::temp_directory_path() / "bench-screen-XXXXXX").string();
-  const char* made = mkdtemp(folderTemplate.data());
-  if (!made) return 1;
-  const fs::path folder = made;
-  const std::string script = std::string(VELMAR_SOURCE_DIR) + "/tests/support/av-session.sh";
-
   // A private X server, so that nothing of the user's own desktop is recorded.
-  std::istringstream env(RunForOutput({script, "start", folder.string(), "1920x1080x24", std::to_string(getpid())}));
-  std::string display;
-  for (std::string line; std::getline(env, line);) {
-    const auto equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    setenv(line.substr(0, equals).c_str(), line.substr(equals + 1).c_str(), 1);
-    if (line.substr(0, equals) == "DISPLAY") display = line.substr(equals + 1);
-  }
-  if (display.empty()) {
+  const bench::PrivateSession session = bench::StartPrivateSession("bench-screen");
+  if (session.display.empty()) {
     std::fprintf(stderr, "bench_screen: Xvfb did not start\n");
     return 1;
   }
+  const fs::path& folder = session.folder;
+  const std::string& display = session.display;
   const fs::path animator = fs::read_symlink("/proc/self/exe").parent_path() / "bench_screen_animator";
 
   Tramino_InitLib();
@@ -158,8 +147,6 @@ int main(int argc, char** argv) {
     std::printf("  processor time engine / ffmpeg: %.2f\n", oursPerSecond / theirsPerSecond);
   }
   Tramino_FiniLib();
-  RunForOutput({script, "stop", folder.string()});
-  std::error_code ec;
-  fs::remove_all(folder, ec);
+  session.Stop();
   return status;
 }
