@@ -49,7 +49,10 @@ CDrawObj::CDrawObj(int kind, int flash, const RECT& pixels, DrawObjCanvas* canva
 
 CDrawObj::~CDrawObj() = default;
 
-RECT CDrawObj::ClientRect() const { return m_canvas ? m_canvas->ObjectClientRect() : RECT{}; }
+SIZE CDrawObj::ClientSize() const {
+  const RECT client = m_canvas ? m_canvas->ObjectClientRect() : RECT{};
+  return SIZE{client.right - client.left, client.bottom - client.top};
+}
 
 void CDrawObj::Invalidate() {
   if (m_canvas) m_canvas->InvalidateObject(this);
@@ -59,9 +62,7 @@ void CDrawObj::Invalidate() {
 
 void CDrawObj::GetRect(RECT* out, BOOL normalize) const {
   if (!out) return;
-  const RECT client = ClientRect();
-  const LONG width = client.right - client.left;
-  const LONG height = client.bottom - client.top;
+  const auto [width, height] = ClientSize();
   RECT r{ToPixel(m_bounds[0], width), ToPixel(m_bounds[1], height), ToPixel(m_bounds[2], width),
          ToPixel(m_bounds[3], height)};
   *out = normalize ? Normalized(r) : r;
@@ -74,9 +75,7 @@ RECT CDrawObj::GetRect(BOOL normalize) const {
 }
 
 void CDrawObj::SetRect(const RECT& pixels) {
-  const RECT client = ClientRect();
-  const LONG width = client.right - client.left;
-  const LONG height = client.bottom - client.top;
+  const auto [width, height] = ClientSize();
   // A canvas not laid out yet has no size to take fractions of; the object keeps its own.
   if (width <= 0 || height <= 0) return;
   m_bounds[0] = static_cast<float>(pixels.left) / static_cast<float>(width);
@@ -166,9 +165,7 @@ void CDrawObj::AddPoint(POINT p) {
     const POINT last = GetPointAt(GetPointCount() - 1);
     if (last.x == p.x && last.y == p.y) return;
   }
-  const RECT client = ClientRect();
-  const LONG width = client.right - client.left;
-  const LONG height = client.bottom - client.top;
+  const auto [width, height] = ClientSize();
   if (width <= 0 || height <= 0) return;
   m_points.emplace_back(static_cast<float>(p.x) / static_cast<float>(width),
                         static_cast<float>(p.y) / static_cast<float>(height));
@@ -187,9 +184,7 @@ std::vector<Gdiplus::PointF> CDrawObj::GetPoints() const {
 
 void CDrawObj::SetPoint(int index, float x, float y) {
   if (index < 0 || index >= GetPointCount()) return;
-  const RECT client = ClientRect();
-  const LONG width = client.right - client.left;
-  const LONG height = client.bottom - client.top;
+  const auto [width, height] = ClientSize();
   if (width <= 0 || height <= 0) return;
   m_points[static_cast<std::size_t>(index)] =
       Gdiplus::PointF(static_cast<float>(static_cast<LONG>(x)) / static_cast<float>(width),
@@ -198,9 +193,9 @@ void CDrawObj::SetPoint(int index, float x, float y) {
 
 POINT CDrawObj::GetPointAt(int index) const {
   if (index < 0 || index >= GetPointCount()) return POINT{};
-  const RECT client = ClientRect();
+  const auto [width, height] = ClientSize();
   const Gdiplus::PointF& f = m_points[static_cast<std::size_t>(index)];
-  return POINT{ToPixel(f.X, client.right - client.left), ToPixel(f.Y, client.bottom - client.top)};
+  return POINT{ToPixel(f.X, width), ToPixel(f.Y, height)};
 }
 
 void CDrawObj::AddHandBoardPoint(float x, float y, float pressure) {
@@ -208,9 +203,7 @@ void CDrawObj::AddHandBoardPoint(float x, float y, float pressure) {
     const HandPoint last = GetHandBoardPointAt(GetHandBoardPointCount() - 1);
     if (last.x == x && last.y == y && last.pressure == pressure) return;
   }
-  const RECT client = ClientRect();
-  const LONG width = client.right - client.left;
-  const LONG height = client.bottom - client.top;
+  const auto [width, height] = ClientSize();
   if (width <= 0 || height <= 0) return;
   m_handPoints.push_back(HandPoint{x / static_cast<float>(width), y / static_cast<float>(height), pressure});
   RecalcHandBoardBounds(FALSE);
@@ -225,9 +218,7 @@ std::vector<CDrawObj::HandPoint> CDrawObj::GetHandBoardPoints() const {
 
 void CDrawObj::SetHandBoardPoint(int index, float x, float y, float pressure) {
   if (index < 0 || index >= GetHandBoardPointCount()) return;
-  const RECT client = ClientRect();
-  const LONG width = client.right - client.left;
-  const LONG height = client.bottom - client.top;
+  const auto [width, height] = ClientSize();
   if (width <= 0 || height <= 0) return;
   m_handPoints[static_cast<std::size_t>(index)] =
       HandPoint{static_cast<float>(static_cast<LONG>(x)) / static_cast<float>(width),
@@ -236,10 +227,9 @@ void CDrawObj::SetHandBoardPoint(int index, float x, float y, float pressure) {
 
 CDrawObj::HandPoint CDrawObj::GetHandBoardPointAt(int index) const {
   if (index < 0 || index >= GetHandBoardPointCount()) return HandPoint{};
-  const RECT client = ClientRect();
+  const auto [width, height] = ClientSize();
   const HandPoint& f = m_handPoints[static_cast<std::size_t>(index)];
-  return HandPoint{static_cast<float>(ToPixel(f.x, client.right - client.left)),
-                   static_cast<float>(ToPixel(f.y, client.bottom - client.top)), f.pressure};
+  return HandPoint{static_cast<float>(ToPixel(f.x, width)), static_cast<float>(ToPixel(f.y, height)), f.pressure};
 }
 
 BOOL CDrawObj::RecalcPointBounds(BOOL quiet) {
@@ -420,8 +410,7 @@ const char* CDrawObj::GetHandleCursorName(int handle) const {
 HCURSOR CDrawObj::GetHandleCursor(int handle) { return LoadCursor(nullptr, GetHandleCursorName(handle)); }
 
 RECT CDrawObj::GetHandleRect(int handle, BOOL forHitTest) {
-  const RECT client = ClientRect();
-  int side = static_cast<int>((client.right - client.left) * 0.01 + 0.5);
+  int side = static_cast<int>(ClientSize().cx * 0.01 + 0.5);
   if (forHitTest && side < 10) side = 10;
   const POINT p = GetHandle(handle, forHitTest);
   RECT r;

@@ -150,7 +150,7 @@ class CDrawObj {
   void DrawPicture(Gdiplus::Graphics* g);
 
  private:
-  RECT ClientRect() const;
+  SIZE ClientSize() const;
   bool IsRotated() const { return m_angle % 360 != 0; }
   // The pen every outline starts from: the object's colour at its alpha, whole-pixel width.
   std::unique_ptr<Gdiplus::Pen> CommonPen() const;
@@ -158,6 +158,8 @@ class CDrawObj {
   POINT DrawShift() const;
   // The normalised bounds moved by DrawShift.
   RECT DrawBounds() const;
+  // The bounds as stored (a line's ends in drawing order) moved by DrawShift.
+  RECT StoredDrawBounds() const;
   void Invalidate();
   // Stores a stroke's refitted bounds and shows the change (see RecalcPointBounds).
   BOOL RefitBounds(const RECT& box, BOOL quiet);

@@ -28,7 +28,14 @@ POINT CDrawObj::DrawShift() const {
 }
 
 RECT CDrawObj::DrawBounds() const {
-  RECT r = GetRect(TRUE);
+  RECT r = StoredDrawBounds();
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+  return r;
+}
+
+RECT CDrawObj::StoredDrawBounds() const {
+  RECT r = GetRect(FALSE);
   const POINT s = DrawShift();
   return RECT{r.left + s.x, r.top + s.y, r.right + s.x, r.bottom + s.y};
 }
@@ -72,18 +79,16 @@ void CDrawObj::DrawLine(Gdiplus::Graphics* g) {
   auto pen = CommonPen();
   pen->SetLineCap(Gdiplus::LineCapRound, Gdiplus::LineCapRound, Gdiplus::DashCapFlat);
   pen->SetLineJoin(Gdiplus::LineJoinRound);
-  const RECT r = GetRect(FALSE);
-  const POINT s = DrawShift();
-  g->DrawLine(pen.get(), F(r.left + s.x), F(r.top + s.y), F(r.right + s.x), F(r.bottom + s.y));
+  const RECT r = StoredDrawBounds();
+  g->DrawLine(pen.get(), F(r.left), F(r.top), F(r.right), F(r.bottom));
 }
 
 void CDrawObj::DrawDashLine(Gdiplus::Graphics* g) {
   auto pen = CommonPen();
   pen->SetDashStyle(Gdiplus::DashStyleDash);
   pen->SetLineCap(Gdiplus::LineCapRound, Gdiplus::LineCapRound, Gdiplus::DashCapFlat);
-  const RECT r = GetRect(FALSE);
-  const POINT s = DrawShift();
-  g->DrawLine(pen.get(), F(r.left + s.x), F(r.top + s.y), F(r.right + s.x), F(r.bottom + s.y));
+  const RECT r = StoredDrawBounds();
+  g->DrawLine(pen.get(), F(r.left), F(r.top), F(r.right), F(r.bottom));
 }
 
 void CDrawObj::DrawArrow(Gdiplus::Graphics* g) {
@@ -93,9 +98,8 @@ void CDrawObj::DrawArrow(Gdiplus::Graphics* g) {
   const Gdiplus::AdjustableArrowCap head(4, 4, TRUE);
   pen->SetCustomEndCap(&head);
   // Drawn towards (left, top): the end that moved last while drawing carries the head.
-  const RECT r = GetRect(FALSE);
-  const POINT s = DrawShift();
-  g->DrawLine(pen.get(), F(r.right + s.x), F(r.bottom + s.y), F(r.left + s.x), F(r.top + s.y));
+  const RECT r = StoredDrawBounds();
+  g->DrawLine(pen.get(), F(r.right), F(r.bottom), F(r.left), F(r.top));
 }
 
 namespace {

@@ -82,9 +82,7 @@ void CDrawObj::DrawTable(Gdiplus::Graphics* g) {
 
 void CDrawObj::DrawParallelogram(Gdiplus::Graphics* g) {
   auto pen = CommonPen();
-  const RECT stored = GetRect(FALSE);
-  const POINT s = DrawShift();
-  const RECT r{stored.left + s.x, stored.top + s.y, stored.right + s.x, stored.bottom + s.y};
+  const RECT r = StoredDrawBounds();
   // tanh, not tan: the slant is about two thirds of the height, not all of it.
   const double o = std::tanh(3.14159265358979 / 4) * (r.bottom - r.top);
   const PointF points[4] = {PointF(F(r.right - o), F(r.bottom)), PointF(F(r.left), F(r.bottom)),
