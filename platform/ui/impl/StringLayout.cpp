@@ -7,6 +7,14 @@
 namespace platform::ui::detail {
 namespace {
 
+TextLayoutOptions::Prefix PrefixOf(const Gdiplus::StringFormat& format) {
+  switch (format.GetHotkeyPrefix()) {
+    case Gdiplus::HotkeyPrefixShow: return TextLayoutOptions::Prefix::Show;
+    case Gdiplus::HotkeyPrefixHide: return TextLayoutOptions::Prefix::Hide;
+    default: return TextLayoutOptions::Prefix::None;
+  }
+}
+
 // Vertical text has no wrapping: each line of the text is one column, as tall as it has
 // characters, one line height per character.
 StringLayout LayVertical(const std::string& text, const ResolvedFont& font, const Gdiplus::RectF& layout,
@@ -14,11 +22,7 @@ StringLayout LayVertical(const std::string& text, const ResolvedFont& font, cons
   const QFontMetricsF metrics(font.font);
   TextLayoutOptions options;
   options.integerWidths = false;
-  switch (format.GetHotkeyPrefix()) {
-    case Gdiplus::HotkeyPrefixShow: options.prefix = TextLayoutOptions::Prefix::Show; break;
-    case Gdiplus::HotkeyPrefixHide: options.prefix = TextLayoutOptions::Prefix::Hide; break;
-    default: options.prefix = TextLayoutOptions::Prefix::None; break;
-  }
+  options.prefix = PrefixOf(format);
   StringLayout out;
   out.vertical = true;
   out.lineHeight = font.Height();
@@ -64,11 +68,7 @@ StringLayout LayString(const std::string& text, const ResolvedFont& font, const 
   options.ellipsisText = QString(QChar(0x2026));
   options.maxWidth = layout.Width > 0 ? layout.Width : -1;
   options.wrap = !(flags & StringFormatFlagsNoWrap) && layout.Width > 0;
-  switch (format.GetHotkeyPrefix()) {
-    case HotkeyPrefixShow: options.prefix = TextLayoutOptions::Prefix::Show; break;
-    case HotkeyPrefixHide: options.prefix = TextLayoutOptions::Prefix::Hide; break;
-    default: options.prefix = TextLayoutOptions::Prefix::None; break;
-  }
+  options.prefix = PrefixOf(format);
   switch (format.GetTrimming()) {
     case StringTrimmingEllipsisCharacter: options.ellipsis = TextLayoutOptions::Ellipsis::End; break;
     case StringTrimmingEllipsisWord: options.ellipsis = TextLayoutOptions::Ellipsis::Word; break;
@@ -104,4 +104,5 @@ StringLayout LayString(const std::string& text, const ResolvedFont& font, const 
   out.bounds = RectF(static_cast<REAL>(left), static_cast<REAL>(top), static_cast<REAL>(widest), static_cast<REAL>(block));
   return out;
 }
+
 }  // namespace platform::ui::detail
