@@ -91,7 +91,7 @@ class CDrawObj {
   RECT GetHandleRect(int handle, BOOL forHitTest);
 
   // ---- drawing ----
-  // The graphics is already turned about the centre when m_angle is not 0.
+  // The graphics is already moved to the centre and turned when m_angle is not 0.
   virtual void Draw(Gdiplus::Graphics* graphics);
   // State 1 or 2 paints the selection frame and handles.
   virtual void DrawTracker(Gdiplus::Graphics* graphics, int state);
@@ -152,6 +152,9 @@ class CDrawObj {
  private:
   SIZE ClientSize() const;
   bool IsRotated() const { return m_angle % 360 != 0; }
+  // The canvas turns the graphics for any angle but 0, a full turn included, so drawing
+  // goes about the centre then even where hits and cursors see an upright object.
+  bool IsGraphicsTurned() const { return m_angle != 0; }
   // The pen every outline starts from: the object's colour at its alpha, whole-pixel width.
   std::unique_ptr<Gdiplus::Pen> CommonPen() const;
   // What renderers add to canvas pixels: minus the centre while the graphics is turned.

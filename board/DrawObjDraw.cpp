@@ -22,7 +22,7 @@ std::unique_ptr<Gdiplus::Pen> CDrawObj::CommonPen() const {
 }
 
 POINT CDrawObj::DrawShift() const {
-  if (!IsRotated()) return POINT{};
+  if (!IsGraphicsTurned()) return POINT{};
   const POINT c = GetCenter();
   return POINT{-c.x, -c.y};
 }

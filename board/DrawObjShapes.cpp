@@ -92,13 +92,13 @@ void CDrawObj::DrawParallelogram(Gdiplus::Graphics* g) {
 
 void CDrawObj::DrawStar(Gdiplus::Graphics* g) {
   auto pen = CommonPen();
-  const std::vector<PointF> points = drawobj::StarPoints(GetRect(TRUE), IsRotated());
+  const std::vector<PointF> points = drawobj::StarPoints(GetRect(TRUE), IsGraphicsTurned());
   g->DrawPolygon(pen.get(), points.data(), static_cast<Gdiplus::INT>(points.size()));
 }
 
 void CDrawObj::DrawRegularPolygon(Gdiplus::Graphics* g) {
   const int sides = m_kind == DRAWKIND_TRIANGLE ? 3 : m_sides;
-  const std::vector<PointF> points = drawobj::RegularPolygonPoints(sides, GetRect(TRUE), IsRotated());
+  const std::vector<PointF> points = drawobj::RegularPolygonPoints(sides, GetRect(TRUE), IsGraphicsTurned());
   if (points.empty()) return;
   Gdiplus::GraphicsPath path;
   path.AddLines(points.data(), static_cast<Gdiplus::INT>(points.size()));

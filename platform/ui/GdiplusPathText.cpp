@@ -21,9 +21,11 @@ Status GraphicsPath::AddString(const std::string& text, const FontFamily* family
       platform::ui::detail::LayString(text, resolved, layout, format ? *format : *StringFormat::GenericDefault());
   QPainterPath& path = m_data->path;
   const QPointF ascent(0, resolved.ascent);
-  for (const platform::ui::detail::PlacedGlyph& glyph : laid.glyphs) path.addText(glyph.topLeft + ascent, resolved.font, glyph.text);
-  if (!laid.vertical) {
-    for (std::size_t i = 0; i < laid.lines.size(); ++i) path.addText(laid.origins[i] + ascent, resolved.font, laid.lines[i].text);
+  for (const platform::ui::detail::PlacedGlyph& glyph : laid.glyphs) {
+    path.addText(glyph.topLeft + ascent, resolved.font, glyph.text);
+  }
+  for (std::size_t i = 0; i < (laid.vertical ? 0 : laid.lines.size()); ++i) {
+    path.addText(laid.origins[i] + ascent, resolved.font, laid.lines[i].text);
   }
   m_data->figureOpen = false;
   return m_status = Ok;

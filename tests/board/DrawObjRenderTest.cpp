@@ -37,7 +37,7 @@ std::unique_ptr<Bitmap> Render(CDrawObj& object, int width, int height, Gdiplus:
   auto bitmap = std::make_unique<Bitmap>(width, height, Gdiplus::PixelFormat32bppARGB);
   Gdiplus::Graphics g(bitmap.get());
   g.Clear(Color(paper));
-  if (object.m_angle % 360 != 0) {
+  if (object.m_angle != 0) {
     const POINT c = object.GetCenter();
     g.TranslateTransform(static_cast<float>(c.x), static_cast<float>(c.y));
     g.RotateTransform(static_cast<float>(object.m_angle));
@@ -138,7 +138,8 @@ TEST_F(DrawObjRenderTest, EveryKindMatchesItsReviewedPicture) {
   }
   const KindCase cases[] = {
       {"line", DRAWKIND_LINE, {20, 20, 180, 130}, nullptr},
-      {"pen", DRAWKIND_PEN, {}, [](CDrawObj& o) { AddPoints(o, {{20, 120}, {50, 30}, {90, 110}, {130, 40}, {180, 100}}); }},
+      {"pen", DRAWKIND_PEN, {},
+       [](CDrawObj& o) { AddPoints(o, {{20, 120}, {50, 30}, {90, 110}, {130, 40}, {180, 100}}); }},
       {"handboard", DRAWKIND_HANDBOARD, {}, [](CDrawObj& o) {
          for (POINT p : {POINT{20, 30}, POINT{60, 120}, POINT{110, 40}, POINT{180, 110}})
            o.AddHandBoardPoint(static_cast<float>(p.x), static_cast<float>(p.y), 0.5f);
@@ -385,6 +386,10 @@ TEST_F(DrawObjRenderTest, TurnedSolidsTurnAboutTheCentreOfTheirBounds) {
     CDrawObj solid(kind, 0, RECT{110, 80, 190, 220}, &canvas);  // centre (150, 150)
     solid.SetWidth(3);
     const RECT upright = InkBox(*Render(solid, 300, 300));
+    solid.m_angle = 360;
+    const RECT fullTurn = InkBox(*Render(solid, 300, 300));
+    EXPECT_TRUE(drawobj_test::Same(fullTurn, upright))
+        << drawobj_test::Show(fullTurn) << " against " << drawobj_test::Show(upright);
     solid.m_angle = 90;
     const RECT turned = InkBox(*Render(solid, 300, 300));
     EXPECT_NEAR(turned.right - turned.left, upright.bottom - upright.top, 3);
