@@ -1,0 +1,160 @@
+// One annotation on a canvas: a line, a stroke, a shape, a solid outline, a table, a text,
+// an eraser stroke, a compass arc or a picture. Its geometry is kept as fractions of the
+// canvas's client size, so every object follows a resize of its view untouched; pen widths
+// and fonts stay in pixels. The canvas creates, owns and deletes objects; it moves, resizes
+// and rotates them through the handles. Thread: the UI thread that owns the canvas.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/DrawObjCanvas.h"
+#include "board/DrawTool.h"
+#include "platform/ui/GdiTypes.h"
+#include "platform/ui/Gdiplus.h"
+
+class ZBImage;
+
+class CDrawObj {
+ public:
+  struct PointF {
+    float x = 0;
+    float y = 0;
+  };
+  struct HandPoint {
+    float x = 0;
+    float y = 0;
+    float pressure = 0;
+  };
+
+  // Kinds that are resized through their handles; the rest only move and turn.
+  static BOOL IsResizableKind(int kind);
+
+  // `pixels` in canvas client pixels; a line, shape or stroke starts as an empty rectangle
+  // at the press point.
+  CDrawObj(int kind, int flash, const RECT& pixels, DrawObjCanvas* canvas);
+  virtual ~CDrawObj();
+  CDrawObj(const CDrawObj&) = delete;
+  CDrawObj& operator=(const CDrawObj&) = delete;
+
+  // ---- geometry (canvas client pixels) ----
+  // Each side rounded to whole pixels; normalize swaps so that left <= right, top <= bottom.
+  void GetRect(RECT* out, BOOL normalize) const;
+  RECT GetRect(BOOL normalize) const;
+  // Stored as given, not normalised: for lines the order says which end moved last.
+  void SetRect(const RECT& pixels);
+  POINT GetCenter() const;
+  // The upright box that holds the bounds turned by m_angle about their centre.
+  RECT GetRotatedRect() const;
+  // Turns p clockwise on the screen by m_angle about center, as drawing turns the object.
+  void RotatePoint(POINT center, POINT& p) const;
+
+  // ---- attributes (each repaints the object when the value changes) ----
+  void SetColor(COLORREF color);
+  void SetFillColor(COLORREF color);
+  void SetFontObject(void* font);
+  void SetWidth(int width);
+  void SetAlpha(int alpha);
+  void SetLogFont(const LOGFONTW& font);
+  std::string GetText() const { return m_text; }
+  BOOL IsFlashStroke() const;
+  BOOL IsResizable() const { return IsResizableKind(m_kind); }
+
+  // ---- point lists (canvas client pixels at the call) ----
+  void AddPoint(POINT p);
+  // Every point in pixels; empty when the list was never started.
+  std::vector<PointF> GetPoints() const;
+  void SetPoint(int index, float x, float y);
+  POINT GetPointAt(int index) const;
+  int GetPointCount() const { return static_cast<int>(m_points.size()); }
+  void AddHandBoardPoint(float x, float y, float pressure);
+  std::vector<HandPoint> GetHandBoardPoints() const;
+  void SetHandBoardPoint(int index, float x, float y, float pressure);
+  HandPoint GetHandBoardPointAt(int index) const;
+  int GetHandBoardPointCount() const { return static_cast<int>(m_handPoints.size()); }
+  // Bounds refitted to the points. quiet: only store and repaint when they changed;
+  // otherwise a point was just added and the stroke's newest part is drawn straight onto
+  // the window.
+  BOOL RecalcPointBounds(BOOL quiet);
+  BOOL RecalcHandBoardBounds(BOOL quiet);
+
+  // ---- handles, hits, moves ----
+  virtual void MoveTo(const RECT& pixels);
+  // Shift keeps the moving corner at its height, Ctrl at its x (handle 1 only).
+  virtual void MoveHandleTo(int handle, int x, int y, BOOL shift, BOOL ctrl);
+  // Selected: the handle (1..9) under the point, else 0. Unselected: 1 inside the bounds.
+  virtual int HitTest(int x, int y, BOOL selected);
+  virtual BOOL Intersects(const RECT& r);
+  virtual int GetHandleCount() { return 9; }
+  // Handles 1..8 run clockwise from the top-left corner; 9 is the rotate handle above.
+  virtual POINT GetHandle(int handle, BOOL rotated);
+  virtual HCURSOR GetHandleCursor(int handle);
+  // The standard cursor name (an IDC_ value) GetHandleCursor loads.
+  const char* GetHandleCursorName(int handle) const;
+  RECT GetHandleRect(int handle, BOOL forHitTest);
+
+  // ---- drawing ----
+  // The graphics is already turned about the centre when m_angle is not 0.
+  virtual void Draw(Gdiplus::Graphics* graphics);
+  // State 1 or 2 paints the selection frame and handles.
+  virtual void DrawTracker(Gdiplus::Graphics* graphics, int state);
+  // The inverting outline drawn while the object is dragged; FALSE when the kind has none.
+  BOOL DrawRubberBand(Gdiplus::Graphics* graphics);
+
+  DrawObjCanvas* m_canvas = nullptr;
+  std::unique_ptr<Gdiplus::Pen> m_trackerPen;
+  std::unique_ptr<Gdiplus::SolidBrush> m_handleBrush;
+  std::unique_ptr<Gdiplus::SolidBrush> m_rotateBrush;
+  int m_kind = DRAWKIND_MOUSE;
+  float m_bounds[4] = {0, 0, 0, 0};  // left, top, right, bottom as client fractions
+  std::vector<PointF> m_points;      // fractions; pen and eraser strokes
+  std::vector<HandPoint> m_handPoints;  // x, y fractions; tablet strokes
+  std::string m_text;
+  std::unique_ptr<ZBImage> m_image;
+  int m_flash = 0;
+  float m_width = 5.0f;
+  COLORREF m_color = 0x3131FF;
+  void* m_fontObject = nullptr;
+  COLORREF m_fillColor = 0xFFFFFF;
+  int m_alpha = 255;
+  LOGFONTW m_logFont{};
+  int m_sides = 3;
+  int m_angle = 0;
+  int m_sweep = 0;
+  int m_tableCols = 0;
+  int m_tableRows = 0;
+  int m_smooth = 0;
+  RECT m_dragBounds{};
+  POINT m_dragHandles[9] = {};
+  COLORREF m_eraserColor = 0xFFFFFF;
+
+ protected:
+  // Renderers, one per kind.
+  void DrawLine(Gdiplus::Graphics* g);
+  void DrawPenStroke(Gdiplus::Graphics* g);
+  void DrawHandBoardStroke(Gdiplus::Graphics* g);
+  void DrawArrow(Gdiplus::Graphics* g);
+  void DrawWave(Gdiplus::Graphics* g);
+  void DrawDashLine(Gdiplus::Graphics* g);
+  void DrawArc(Gdiplus::Graphics* g);
+  void DrawRectangle(Gdiplus::Graphics* g);
+  void DrawEllipse(Gdiplus::Graphics* g);
+  void DrawTable(Gdiplus::Graphics* g);
+  void DrawCube(Gdiplus::Graphics* g);
+  void DrawCuboid(Gdiplus::Graphics* g);
+  void DrawSphere(Gdiplus::Graphics* g);
+  void DrawCylinder(Gdiplus::Graphics* g);
+  void DrawCone(Gdiplus::Graphics* g);
+  void DrawRegularPolygon(Gdiplus::Graphics* g);
+  void DrawParallelogram(Gdiplus::Graphics* g);
+  void DrawStar(Gdiplus::Graphics* g);
+  void DrawTextObject(Gdiplus::Graphics* g);
+  void DrawEraser(Gdiplus::Graphics* g);
+  void DrawPicture(Gdiplus::Graphics* g);
+
+ private:
+  RECT ClientRect() const;
+  bool IsRotated() const { return m_angle % 360 != 0; }
+  void Invalidate();
+};
