@@ -69,8 +69,8 @@ BOOL NewestSegment(Gdiplus::Graphics* graphics, const RubberBandShape& shape) {
   if (!eraser && shape.smooth == 1) graphics->SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
   const POINT& a = shape.newest[0];
   const POINT& b = shape.newest[1];
-  graphics->DrawLine(&pen, static_cast<INT>(a.x), static_cast<INT>(a.y), static_cast<INT>(b.x),
-                     static_cast<INT>(b.y));
+  graphics->DrawLine(&pen, static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x),
+                     static_cast<int>(b.y));
   return TRUE;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/GdiTypes.h"
 
 class CDC;
+class CDrawObj;
 namespace Gdiplus {
 class Graphics;
 }
@@ -31,6 +32,9 @@ struct RubberBandShape {
   POINT newest[2]{};
   int points = 0;
 };
+
+// The band's view of an object: its pixel bounds, pen and newest stroke points.
+RubberBandShape RubberBandShapeOf(const CDrawObj& object);
 
 // Draws the band of `shape`: outlines on `dc` (the canvas window's own), stroke segments through
 // `graphics` on the same window. FALSE when the kind has no band or the shape is rotated; the
