@@ -22,7 +22,11 @@ void tagDrawSettings::SetDefaults() {
   tableRows = 4;
   tableCols = 4;
 
-  std::memset(&logFont, 0, sizeof logFont);
+  logFont = LOGFONTW{};
+  logFont.lfOutPrecision = 0;
+  logFont.lfClipPrecision = 0;
+  logFont.lfQuality = 0;
+  logFont.lfPitchAndFamily = 0;
   logFont.lfCharSet = DEFAULT_CHARSET;
   BoardHost* host = GetBoardHost();
   const std::string face = host ? host->GetSkinText("font_default") : std::string();
