@@ -18,10 +18,6 @@ class ZBImage;
 
 class CDrawObj {
  public:
-  struct PointF {
-    float x = 0;
-    float y = 0;
-  };
   struct HandPoint {
     float x = 0;
     float y = 0;
@@ -64,7 +60,7 @@ class CDrawObj {
   // ---- point lists (canvas client pixels at the call) ----
   void AddPoint(POINT p);
   // Every point in pixels; empty when the list was never started.
-  std::vector<PointF> GetPoints() const;
+  std::vector<Gdiplus::PointF> GetPoints() const;
   void SetPoint(int index, float x, float y);
   POINT GetPointAt(int index) const;
   int GetPointCount() const { return static_cast<int>(m_points.size()); }
@@ -108,7 +104,7 @@ class CDrawObj {
   std::unique_ptr<Gdiplus::SolidBrush> m_rotateBrush;
   int m_kind = DRAWKIND_MOUSE;
   float m_bounds[4] = {0, 0, 0, 0};  // left, top, right, bottom as client fractions
-  std::vector<PointF> m_points;      // fractions; pen and eraser strokes
+  std::vector<Gdiplus::PointF> m_points;  // fractions; pen and eraser strokes
   std::vector<HandPoint> m_handPoints;  // x, y fractions; tablet strokes
   std::string m_text;
   std::unique_ptr<ZBImage> m_image;
@@ -156,5 +152,16 @@ class CDrawObj {
  private:
   RECT ClientRect() const;
   bool IsRotated() const { return m_angle % 360 != 0; }
+  // The pen every outline starts from: the object's colour at its alpha, whole-pixel width.
+  std::unique_ptr<Gdiplus::Pen> CommonPen() const;
+  // What renderers add to canvas pixels: minus the centre while the graphics is turned.
+  POINT DrawShift() const;
+  // The normalised bounds moved by DrawShift.
+  RECT DrawBounds() const;
   void Invalidate();
+  // Stores a stroke's refitted bounds and shows the change (see RecalcPointBounds).
+  BOOL RefitBounds(const RECT& box, BOOL quiet);
+  // Draws the object's inverting outline onto the window (a second drawing takes it off),
+  // or repaints its area when it has none.
+  void ToggleOutline();
 };

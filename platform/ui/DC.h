@@ -42,6 +42,7 @@ class CDC {
   BOOL CreateCompatibleDC(CDC* dc);
   BOOL DeleteDC();
   CWnd* GetWindow() const;
+  int GetDeviceCaps(int index) const;
 
   // ---- objects ----
   CPen* SelectObject(CPen* pen);
@@ -214,3 +215,17 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state);
 BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags);
 BOOL DeleteDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+
+// Device facts. The layer draws in device pixels at 96 dots per inch on every surface, so
+// point sizes convert the way they do on a standard screen. Other indexes answer 0.
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+int GetDeviceCaps(HDC dc, int index);
+
+// number * numerator / denominator through 64 bits, rounded half away from zero; -1 when
+// the denominator is 0 or the result does not fit.
+int MulDiv(int number, int numerator, int denominator);
+
+// Visits every pixel of the line from (x1, y1) up to but not including (x2, y2).
+using LINEDDAPROC = void (*)(int x, int y, LPARAM data);
+BOOL LineDDA(int x1, int y1, int x2, int y2, LINEDDAPROC proc, LPARAM data);

@@ -4,6 +4,7 @@
 #include "platform/ui/GdiplusBrush.h"
 #include "platform/ui/GdiplusGraphics.h"
 #include "platform/ui/GdiplusImage.h"
+#include "platform/ui/GdiplusLineCap.h"
 #include "platform/ui/GdiplusMatrix.h"
 #include "platform/ui/GdiplusPath.h"
 #include "platform/ui/GdiplusPen.h"

@@ -87,6 +87,76 @@ QImage Keyed(const QImage& source, const QRect& part, const ImageAttributes& att
   return keyed;
 }
 
+// The figure of a custom cap at one end of a stroke, in the painter's coordinates.
+struct CapEnd {
+  const CustomLineCap* cap;
+  QTransform place;  // pen widths along the arriving direction to the painter's coordinates
+};
+
+// Where the path ends along its last (or, from the start, its first) piece, looking outwards.
+std::optional<QTransform> CapPlace(const QPainterPath& path, bool atEnd, qreal width) {
+  const qreal length = path.length();
+  if (length <= 0) return std::nullopt;
+  const qreal back = std::min<qreal>(0.5, length);
+  const QPointF tip = path.pointAtPercent(atEnd ? 1 : 0);
+  const QPointF before = path.pointAtPercent(path.percentAtLength(atEnd ? length - back : back));
+  QTransform t;
+  t.translate(tip.x(), tip.y());
+  t.rotateRadians(std::atan2(tip.y() - before.y(), tip.x() - before.x()));
+  t.scale(width, width);
+  return t;
+}
+
+// Strokes the path, cut where each custom cap begins, then draws the caps.
+void StrokeWithCaps(QPainter& p, const Pen& pen, const QPainterPath& path) {
+  const QPen qpen = ToQPen(pen);
+  std::vector<CapEnd> ends;
+  for (const bool atEnd : {false, true}) {
+    const CustomLineCap* cap = atEnd ? pen.GetCustomEndCap() : pen.GetCustomStartCap();
+    if (!cap) continue;
+    if (auto place = CapPlace(path, atEnd, pen.GetWidth())) ends.push_back({cap, *place});
+  }
+  p.setBrush(Qt::NoBrush);
+  p.save();
+  if (!ends.empty()) {
+    QPainterPath cut;
+    for (const CapEnd& end : ends) {
+      // Everything past the base on the cap's side, wide enough for any stroke end.
+      const qreal inset = end.cap->GetBaseInset();
+      cut.addPolygon(end.place.map(QPolygonF(QRectF(-inset, -1e4, inset + 1e4, 2e4))));
+    }
+    QPainterPath keep;
+    keep.addRect(path.boundingRect().adjusted(-1e5, -1e5, 1e5, 1e5));
+    p.setClipPath(keep.subtracted(cut), Qt::IntersectClip);
+  }
+  p.setPen(qpen);
+  p.drawPath(path);
+  p.restore();
+  for (const CapEnd& end : ends) {
+    QPolygonF figure;
+    for (const PointF& v : end.cap->Outline()) figure << end.place.map(QPointF(v.X, v.Y));
+    QPainterPath shape;
+    shape.addPolygon(figure);
+    shape.closeSubpath();
+    if (end.cap->IsFilled()) {
+      p.fillPath(shape, qpen.brush());
+    } else {
+      QPen outline = qpen;
+      outline.setWidthF(1);
+      p.setPen(outline);
+      p.drawPath(shape);
+    }
+  }
+}
+
+bool HasCustomCaps(const Pen& pen) { return pen.GetCustomStartCap() || pen.GetCustomEndCap(); }
+
+QPainterPath LinePath(const QPolygonF& points) {
+  QPainterPath path;
+  path.addPolygon(points);
+  return path;
+}
+
 }  // namespace
 
 Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput*, void*) {
@@ -270,11 +340,20 @@ Status Graphics::Clear(const Color& color) {
   return m_status = Ok;
 
 Status Graphics::DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2) {
-  GRAPHICS_DRAW(!pen, p.setPen(ToQPen(*pen)); p.drawLine(QPointF(x1, y1), QPointF(x2, y2)))
+  GRAPHICS_DRAW(!pen, if (HasCustomCaps(*pen)) StrokeWithCaps(p, *pen, LinePath({QPointF(x1, y1), QPointF(x2, y2)}));
+                else {
+                  p.setPen(ToQPen(*pen));
+                  p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+                })
 }
 
 Status Graphics::DrawLines(const Pen* pen, const PointF* points, INT count) {
-  GRAPHICS_DRAW(!pen || !points || count < 2, p.setPen(ToQPen(*pen)); p.drawPolyline(ToPolygon(points, count)))
+  GRAPHICS_DRAW(!pen || !points || count < 2,
+                if (HasCustomCaps(*pen)) StrokeWithCaps(p, *pen, LinePath(ToPolygon(points, count)));
+                else {
+                  p.setPen(ToQPen(*pen));
+                  p.drawPolyline(ToPolygon(points, count));
+                })
 }
 
 Status Graphics::DrawLines(const Pen* pen, const Point* points, INT count) {
@@ -345,9 +424,27 @@ Status Graphics::FillPolygon(const Brush* brush, const Point* points, INT count,
   return FillPolygon(brush, f.data(), count, mode);
 }
 
+Status Graphics::DrawCurve(const Pen* pen, const PointF* points, INT count, REAL tension) {
+  if (!pen || !points || count < 2) return m_status = InvalidParameter;
+  GraphicsPath path;
+  path.AddCurve(points, count, tension);
+  return DrawPath(pen, &path);
+}
+
+Status Graphics::DrawCurve(const Pen* pen, const Point* points, INT count, REAL tension) {
+  if (!points) return m_status = InvalidParameter;
+  const auto f = ToFloat(points, count);
+  return DrawCurve(pen, f.data(), count, tension);
+}
+
 Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
-  GRAPHICS_DRAW(!pen || !path, p.setPen(ToQPen(*pen)); p.setBrush(Qt::NoBrush);
-                p.drawPath(platform::ui::detail::PathData::Of(*path).path))
+  GRAPHICS_DRAW(!pen || !path, const QPainterPath& figure = platform::ui::detail::PathData::Of(*path).path;
+                if (HasCustomCaps(*pen)) StrokeWithCaps(p, *pen, figure);
+                else {
+                  p.setPen(ToQPen(*pen));
+                  p.setBrush(Qt::NoBrush);
+                  p.drawPath(figure);
+                })
 }
 
 Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path) {

@@ -1,7 +1,8 @@
 // Gdiplus::Graphics: GDI+ drawing into a device context (its surface, origin and clip) or
 // an image: ARGB colours, anti-aliasing, pens and brushes, paths, transforms, clipping,
-// images with a colour-key range, and text with alignment, trimming and hot-key prefixes.
-// Text is UTF-8. Thread: as the DC or image drawn into.
+// images with a colour-key range, and text with alignment, trimming and hot-key prefixes,
+// across or top to bottom (StringFormatFlagsDirectionVertical: columns from right to left).
+// Pens' custom caps (arrow heads) are drawn on lines, curves and paths. Text is UTF-8. Thread: as the DC or image drawn into.
 #pragma once
 
 #include <memory>
@@ -102,6 +103,8 @@ class Graphics {
   Status DrawPolygon(const Pen* pen, const Point* points, INT count);
   Status FillPolygon(const Brush* brush, const PointF* points, INT count, FillMode mode = FillModeAlternate);
   Status FillPolygon(const Brush* brush, const Point* points, INT count, FillMode mode = FillModeAlternate);
+  Status DrawCurve(const Pen* pen, const PointF* points, INT count, REAL tension = 0.5f);
+  Status DrawCurve(const Pen* pen, const Point* points, INT count, REAL tension = 0.5f);
   Status DrawPath(const Pen* pen, const GraphicsPath* path);
   Status FillPath(const Brush* brush, const GraphicsPath* path);
 

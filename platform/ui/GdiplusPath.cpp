@@ -1,5 +1,7 @@
 #include "platform/ui/GdiplusPath.h"
 
+#include <algorithm>
+
 #include "platform/ui/impl/GdiplusData.h"
 
 using platform::ui::detail::PathData;
@@ -87,6 +89,27 @@ Status GraphicsPath::AddBezier(const PointF& p1, const PointF& p2, const PointF&
   m_data->ContinueAt(QPointF(p1.X, p1.Y));
   m_data->path.cubicTo(p2.X, p2.Y, p3.X, p3.Y, p4.X, p4.Y);
   return Ok;
+}
+
+Status GraphicsPath::AddCurve(const PointF* points, INT count, REAL tension) {
+  if (!points || count < 2) return m_status = InvalidParameter;
+  // Each span is a Bezier whose handles follow the chord through the neighbours, a third of
+  // the tension long; the ends stand in for their missing outer neighbours.
+  const REAL k = tension / 3;
+  auto at = [&](INT i) { return points[std::clamp(i, 0, count - 1)]; };
+  m_data->ContinueAt(QPointF(points[0].X, points[0].Y));
+  for (INT i = 0; i + 1 < count; ++i) {
+    const PointF p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
+    m_data->path.cubicTo(p1.X + k * (p2.X - p0.X), p1.Y + k * (p2.Y - p0.Y), p2.X - k * (p3.X - p1.X),
+                         p2.Y - k * (p3.Y - p1.Y), p2.X, p2.Y);
+  }
+  return m_status = Ok;
+}
+
+Status GraphicsPath::AddCurve(const Point* points, INT count, REAL tension) {
+  if (!points || count < 2) return m_status = InvalidParameter;
+  std::vector<PointF> f(points, points + count);
+  return AddCurve(f.data(), count, tension);
 }
 
 Status GraphicsPath::AddRectangle(const RectF& rect) {

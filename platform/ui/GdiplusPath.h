@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/ui/GdiplusMatrix.h"
 
@@ -14,6 +15,8 @@ struct PathData;
 namespace Gdiplus {
 
 class Pen;
+class FontFamily;
+class StringFormat;
 
 class GraphicsPath {
  public:
@@ -38,6 +41,15 @@ class GraphicsPath {
     return AddArc(RectF(x, y, width, height), startAngle, sweepAngle);
   }
   Status AddBezier(const PointF& p1, const PointF& p2, const PointF& p3, const PointF& p4);
+  // A cardinal spline through the points (at least 2); tension 0 gives straight lines.
+  Status AddCurve(const PointF* points, INT count, REAL tension = 0.5f);
+  Status AddCurve(const Point* points, INT count, REAL tension = 0.5f);
+  // The outlines of the text's glyphs laid out as DrawString lays them at the origin or in
+  // the layout rectangle; emSize in world units. Text is UTF-8.
+  Status AddString(const std::string& text, const FontFamily* family, INT style, REAL emSize, const PointF& origin,
+                   const StringFormat* format);
+  Status AddString(const std::string& text, const FontFamily* family, INT style, REAL emSize, const RectF& layout,
+                   const StringFormat* format);
   Status AddRectangle(const RectF& rect);
   Status AddEllipse(const RectF& rect);
   Status AddEllipse(REAL x, REAL y, REAL width, REAL height) { return AddEllipse(RectF(x, y, width, height)); }

@@ -9,7 +9,9 @@ Pen::Pen(const Brush* brush, REAL width) : m_width(width) { SetBrush(brush); }
 Pen::Pen(const Pen& other)
     : m_color(other.m_color), m_width(other.m_width), m_brush(other.m_brush ? other.m_brush->Clone() : nullptr),
       m_dashStyle(other.m_dashStyle), m_dashes(other.m_dashes), m_dashOffset(other.m_dashOffset),
-      m_startCap(other.m_startCap), m_endCap(other.m_endCap), m_join(other.m_join), m_miterLimit(other.m_miterLimit),
+      m_startCap(other.m_startCap), m_endCap(other.m_endCap),
+      m_customStart(other.m_customStart ? other.m_customStart->Clone() : nullptr),
+      m_customEnd(other.m_customEnd ? other.m_customEnd->Clone() : nullptr), m_join(other.m_join), m_miterLimit(other.m_miterLimit),
       m_alignment(other.m_alignment) {}
 
 Pen::~Pen() = default;
@@ -56,17 +58,32 @@ Status Pen::SetDashOffset(REAL offset) {
 
 Status Pen::SetStartCap(LineCap cap) {
   m_startCap = cap;
+  m_customStart.reset();
   return m_status = Ok;
 }
 
 Status Pen::SetEndCap(LineCap cap) {
   m_endCap = cap;
+  m_customEnd.reset();
   return m_status = Ok;
 }
 
 Status Pen::SetLineCap(LineCap start, LineCap end, DashCap) {
-  m_startCap = start;
-  m_endCap = end;
+  SetStartCap(start);
+  return SetEndCap(end);
+}
+
+Status Pen::SetCustomStartCap(const CustomLineCap* cap) {
+  if (!cap) return m_status = InvalidParameter;
+  m_customStart.reset(cap->Clone());
+  m_startCap = LineCapCustom;
+  return m_status = Ok;
+}
+
+Status Pen::SetCustomEndCap(const CustomLineCap* cap) {
+  if (!cap) return m_status = InvalidParameter;
+  m_customEnd.reset(cap->Clone());
+  m_endCap = LineCapCustom;
   return m_status = Ok;
 }
 

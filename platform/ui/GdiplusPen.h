@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/GdiplusBrush.h"
+#include "platform/ui/GdiplusLineCap.h"
 
 namespace Gdiplus {
 
@@ -36,6 +37,11 @@ class Pen {
   Status SetLineCap(LineCap start, LineCap end, DashCap dashCap);
   LineCap GetStartCap() const { return m_startCap; }
   LineCap GetEndCap() const { return m_endCap; }
+  // The cap is copied; the end's cap becomes LineCapCustom.
+  Status SetCustomStartCap(const CustomLineCap* cap);
+  Status SetCustomEndCap(const CustomLineCap* cap);
+  const CustomLineCap* GetCustomStartCap() const { return m_customStart.get(); }
+  const CustomLineCap* GetCustomEndCap() const { return m_customEnd.get(); }
   Status SetLineJoin(LineJoin join);
   LineJoin GetLineJoin() const { return m_join; }
   Status SetMiterLimit(REAL limit);
@@ -53,6 +59,8 @@ class Pen {
   REAL m_dashOffset = 0;
   LineCap m_startCap = LineCapFlat;
   LineCap m_endCap = LineCapFlat;
+  std::unique_ptr<CustomLineCap> m_customStart;
+  std::unique_ptr<CustomLineCap> m_customEnd;
   LineJoin m_join = LineJoinMiter;
   REAL m_miterLimit = 10;
   PenAlignment m_alignment = PenAlignmentCenter;

@@ -165,6 +165,7 @@ enum LineCap {
   LineCapRoundAnchor = 0x12,
   LineCapDiamondAnchor = 0x13,
   LineCapArrowAnchor = 0x14,
+  LineCapCustom = 0xFF,
 };
 
 enum DashCap { DashCapFlat = 0, DashCapRound = 2, DashCapTriangle = 3 };

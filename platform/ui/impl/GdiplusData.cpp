@@ -84,7 +84,9 @@ QPen ToQPen(const Gdiplus::Pen& pen) {
     out.setDashPattern(dashes);
     out.setDashOffset(pen.GetDashOffset());
   }
-  out.setCapStyle(CapFor(pen.GetEndCap()));
+  // The toolkit has one cap for both ends; a custom end's stroke is cut at its figure, so
+  // the start's cap serves there.
+  out.setCapStyle(CapFor(pen.GetEndCap() == Gdiplus::LineCapCustom ? pen.GetStartCap() : pen.GetEndCap()));
   switch (pen.GetLineJoin()) {
     case Gdiplus::LineJoinBevel: out.setJoinStyle(Qt::BevelJoin); break;
     case Gdiplus::LineJoinRound: out.setJoinStyle(Qt::RoundJoin); break;

@@ -1,0 +1,200 @@
+// Drawing an object: the dispatch by kind, the lines and strokes, and the selection tracker.
+#include <cmath>
+
+#include "board/DrawObj.h"
+#include "board/DrawObjGeometry.h"
+#include "platform/ui/DC.h"
+
+using Gdiplus::Color;
+using Gdiplus::PointF;
+using Gdiplus::REAL;
+
+namespace {
+
+REAL F(LONG v) { return static_cast<REAL>(v); }
+
+}  // namespace
+
+std::unique_ptr<Gdiplus::Pen> CDrawObj::CommonPen() const {
+  const BYTE alpha = static_cast<BYTE>(std::clamp(m_alpha, 0, 255));
+  return std::make_unique<Gdiplus::Pen>(Color(alpha, GetRValue(m_color), GetGValue(m_color), GetBValue(m_color)),
+                                        static_cast<REAL>(static_cast<int>(m_width)));
+}
+
+POINT CDrawObj::DrawShift() const {
+  if (!IsRotated()) return POINT{};
+  const POINT c = GetCenter();
+  return POINT{-c.x, -c.y};
+}
+
+RECT CDrawObj::DrawBounds() const {
+  RECT r = GetRect(TRUE);
+  const POINT s = DrawShift();
+  return RECT{r.left + s.x, r.top + s.y, r.right + s.x, r.bottom + s.y};
+}
+
+void CDrawObj::Draw(Gdiplus::Graphics* g) {
+  if (!g) return;
+  const bool plain = m_kind == DRAWKIND_ERASER || m_kind == DRAWKIND_HTEXT || m_kind == DRAWKIND_VTEXT ||
+                     m_kind == DRAWKIND_PICTURE;
+  if (m_smooth == 1 && !plain) g->SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+  switch (m_kind) {
+    case DRAWKIND_LINE: DrawLine(g); break;
+    case DRAWKIND_PEN: DrawPenStroke(g); break;
+    case DRAWKIND_HANDBOARD: DrawHandBoardStroke(g); break;
+    case DRAWKIND_ARROW: DrawArrow(g); break;
+    case DRAWKIND_WAVE: DrawWave(g); break;
+    case DRAWKIND_DASH: DrawDashLine(g); break;
+    case DRAWKIND_ARC: DrawArc(g); break;
+    case DRAWKIND_RECT: DrawRectangle(g); break;
+    case DRAWKIND_ELLIPSE: DrawEllipse(g); break;
+    case DRAWKIND_TABLE: DrawTable(g); break;
+    case DRAWKIND_CUBE: DrawCube(g); break;
+    case DRAWKIND_CUBOID: DrawCuboid(g); break;
+    case DRAWKIND_SPHERE: DrawSphere(g); break;
+    case DRAWKIND_CYLINDER: DrawCylinder(g); break;
+    case DRAWKIND_CONE: DrawCone(g); break;
+    case DRAWKIND_TRIANGLE:
+    case DRAWKIND_POLYGON: DrawRegularPolygon(g); break;
+    case DRAWKIND_PARALLELOGRAM: DrawParallelogram(g); break;
+    case DRAWKIND_STAR: DrawStar(g); break;
+    case DRAWKIND_HTEXT:
+    case DRAWKIND_VTEXT: DrawTextObject(g); break;
+    case DRAWKIND_ERASER: DrawEraser(g); break;
+    case DRAWKIND_PICTURE: DrawPicture(g); break;
+    default: break;
+  }
+}
+
+// ---- lines ----
+
+void CDrawObj::DrawLine(Gdiplus::Graphics* g) {
+  auto pen = CommonPen();
+  pen->SetLineCap(Gdiplus::LineCapRound, Gdiplus::LineCapRound, Gdiplus::DashCapFlat);
+  pen->SetLineJoin(Gdiplus::LineJoinRound);
+  const RECT r = GetRect(FALSE);
+  const POINT s = DrawShift();
+  g->DrawLine(pen.get(), F(r.left + s.x), F(r.top + s.y), F(r.right + s.x), F(r.bottom + s.y));
+}
+
+void CDrawObj::DrawDashLine(Gdiplus::Graphics* g) {
+  auto pen = CommonPen();
+  pen->SetDashStyle(Gdiplus::DashStyleDash);
+  pen->SetLineCap(Gdiplus::LineCapRound, Gdiplus::LineCapRound, Gdiplus::DashCapFlat);
+  const RECT r = GetRect(FALSE);
+  const POINT s = DrawShift();
+  g->DrawLine(pen.get(), F(r.left + s.x), F(r.top + s.y), F(r.right + s.x), F(r.bottom + s.y));
+}
+
+void CDrawObj::DrawArrow(Gdiplus::Graphics* g) {
+  auto pen = CommonPen();
+  pen->SetStartCap(Gdiplus::LineCapRound);
+  pen->SetLineJoin(Gdiplus::LineJoinRound);
+  const Gdiplus::AdjustableArrowCap head(4, 4, TRUE);
+  pen->SetCustomEndCap(&head);
+  // Drawn towards (left, top): the end that moved last while drawing carries the head.
+  const RECT r = GetRect(FALSE);
+  const POINT s = DrawShift();
+  g->DrawLine(pen.get(), F(r.right + s.x), F(r.bottom + s.y), F(r.left + s.x), F(r.top + s.y));
+}
+
+namespace {
+
+struct WaveContext {
+  Gdiplus::Graphics* graphics;
+  const Gdiplus::Pen* pen;
+  int width;
+  int top;
+  double frequency;
+  POINT previous;
+};
+
+void WaveStep(int x, int, LPARAM data) {
+  auto* wave = reinterpret_cast<WaveContext*>(data);
+  const int y = wave->top + static_cast<int>(std::sin(x * wave->frequency) * wave->width);
+  wave->graphics->DrawLine(wave->pen, wave->previous.x, wave->previous.y, x + wave->width, y);
+  wave->previous = POINT{x, y};
+}
+
+}  // namespace
+
+void CDrawObj::DrawWave(Gdiplus::Graphics* g) {
+  auto pen = CommonPen();
+  const RECT r = DrawBounds();
+  const int width = static_cast<int>(m_width);
+  WaveContext wave{g, pen.get(), width, static_cast<int>(r.top), drawobj::WaveFrequency(width), POINT{r.left, r.top}};
+  LineDDA(r.left, r.top, r.right, r.top, WaveStep, reinterpret_cast<LPARAM>(&wave));
+}
+
+void CDrawObj::DrawArc(Gdiplus::Graphics* g) {
+  auto pen = CommonPen();
+  const RECT r = DrawBounds();
+  g->DrawArc(pen.get(), Gdiplus::RectF(F(r.left), F(r.top), F(r.right - r.left), F(r.bottom - r.top)), 0,
+             static_cast<REAL>(m_sweep));
+}
+
+// ---- strokes ----
+
+void CDrawObj::DrawPenStroke(Gdiplus::Graphics* g) {
+  std::vector<PointF> points;
+  const POINT s = DrawShift();
+  for (const PointF& p : GetPoints()) points.emplace_back(p.X + F(s.x), p.Y + F(s.y));
+  if (points.empty()) return;
+  Gdiplus::GraphicsPath path;
+  path.AddCurve(points.data(), static_cast<Gdiplus::INT>(points.size()));
+  auto pen = CommonPen();
+  pen->SetLineCap(Gdiplus::LineCapRound, Gdiplus::LineCapRound, Gdiplus::DashCapFlat);
+  pen->SetLineJoin(Gdiplus::LineJoinRound);
+  g->DrawPath(pen.get(), &path);
+}
+
+void CDrawObj::DrawHandBoardStroke(Gdiplus::Graphics* g) {
+  auto pen = CommonPen();
+  pen->SetLineCap(Gdiplus::LineCapRound, Gdiplus::LineCapRound, Gdiplus::DashCapFlat);
+  const POINT s = DrawShift();
+  const std::vector<HandPoint> points = GetHandBoardPoints();
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    g->DrawLine(pen.get(), static_cast<int>(points[i - 1].x) + s.x, static_cast<int>(points[i - 1].y) + s.y,
+                static_cast<int>(points[i].x) + s.x, static_cast<int>(points[i].y) + s.y);
+  }
+}
+
+void CDrawObj::DrawEraser(Gdiplus::Graphics* g) {
+  const std::vector<PointF> points = GetPoints();
+  if (points.size() < 2) return;
+  Gdiplus::Pen pen(Color(255, GetRValue(m_eraserColor), GetGValue(m_eraserColor), GetBValue(m_eraserColor)),
+                   static_cast<REAL>(6 * static_cast<int>(m_width)));
+  pen.SetLineCap(Gdiplus::LineCapRound, Gdiplus::LineCapRound, Gdiplus::DashCapFlat);
+  g->DrawLines(&pen, points.data(), static_cast<Gdiplus::INT>(points.size()));
+}
+
+// ---- tracker ----
+
+void CDrawObj::DrawTracker(Gdiplus::Graphics* g, int state) {
+  if (!g || (state != 1 && state != 2)) return;
+  const RECT r = DrawBounds();
+  const POINT s = DrawShift();
+  m_trackerPen->SetDashStyle(Gdiplus::DashStyleDot);
+  g->DrawRectangle(m_trackerPen.get(), F(r.left), F(r.top), F(r.right - r.left), F(r.bottom - r.top));
+  m_trackerPen->SetDashStyle(Gdiplus::DashStyleSolid);
+  for (int handle = 1; handle <= 8; ++handle) {
+    RECT h = GetHandleRect(handle, FALSE);
+    h = RECT{h.left + s.x, h.top + s.y, h.right + s.x, h.bottom + s.y};
+    if (handle % 2 == 1) {
+      const Gdiplus::RectF box(F(h.left), F(h.top), F(h.right - h.left), F(h.bottom - h.top));
+      g->FillEllipse(m_handleBrush.get(), box);
+      g->DrawEllipse(m_trackerPen.get(), box);
+    } else {
+      const Gdiplus::RectF box(F(h.left + 1), F(h.top + 1), F(h.right - h.left - 2), F(h.bottom - h.top - 2));
+      g->FillRectangle(m_handleBrush.get(), box);
+      g->DrawRectangle(m_trackerPen.get(), box);
+    }
+  }
+  RECT h = GetHandleRect(9, FALSE);
+  h = RECT{h.left + s.x, h.top + s.y, h.right + s.x, h.bottom + s.y};
+  const Gdiplus::RectF box(F(h.left), F(h.top), F(h.right - h.left), F(h.bottom - h.top));
+  g->FillEllipse(m_rotateBrush.get(), box);
+  g->DrawEllipse(m_trackerPen.get(), box);
+  const REAL x = F(h.left + (h.right - h.left) / 2);
+  g->DrawLine(m_trackerPen.get(), x, F(h.bottom), x, F(h.bottom + 30));
+}
