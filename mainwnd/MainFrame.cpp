@@ -65,10 +65,13 @@ int CurrentWorkMode() {
 }  // namespace
 
 CMainFrame::CMainFrame(ZBSkinLoader* loader, std::string_view skinName)
-    : ZBWndFrameT(loader, skinName), m_skinName(skinName) {}
+    : ZBWndFrameT(loader, skinName), m_skinName(skinName) {
+  m_drawSettings.SetDefaults();
+}
 
 CMainFrame::~CMainFrame() {
   if (m_hWnd) DestroyWindow();
+  if (CLumbrixWnd::s_sharedSettings == &m_drawSettings) CLumbrixWnd::s_sharedSettings = nullptr;
 }
 
 BOOL CMainFrame::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, void*) {
@@ -95,6 +98,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     SetIcon(icon, FALSE);
   }
   if (!m_wndCenterPane.Create(this, GetLoader())) return -1;
+  m_wndCenterPane.m_centerWnd.m_sharedSettings = &m_drawSettings;
+  m_wndCenterPane.m_centerWnd.ApplyPenSettings();
 
   CRect stored;
   if (LoadWeikeRecordRect(stored) && stored != m_rcCustomCapture) m_rcCustomCapture = stored;
