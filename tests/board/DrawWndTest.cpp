@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "board/DrawObj.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/Resource.h"
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/WinStyles.h"
 #include "platform/ui/testing/UiTestSupport.h"
@@ -164,6 +166,35 @@ TEST_F(Canvas, TheCatchWindowLiesOverTheCanvasOnlyWhileADrawingToolIsOn) {
   m_canvas.ShowWindow(SW_HIDE);
   m_canvas.UpdateHookWindow();
   EXPECT_FALSE(m_canvas.m_hook.IsWindowVisible());
+}
+
+TEST_F(Canvas, EveryToolInstallsItsCursor) {
+  struct Case {
+    const char* name;
+    int kind;
+    HCURSOR cursor;
+  };
+  const Case cases[] = {
+      {"eraser", DRAWKIND_ERASER, LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(327))},
+      {"tablet pen", DRAWKIND_HANDBOARD, LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(333))},
+      {"text", DRAWKIND_VTEXT, LoadCursor(nullptr, IDC_IBEAM)},
+      {"select", DRAWKIND_SELECT, LoadCursor(nullptr, IDC_ARROW)},
+      {"shape", DRAWKIND_CONE, LoadCursor(nullptr, IDC_CROSS)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.cursor, nullptr);
+    Use(c.kind);
+    EXPECT_EQ(m_canvas.m_cursor, c.cursor);
+    EXPECT_EQ(m_canvas.m_toolKind, c.kind);
+  }
+  // A hidden canvas takes the new kind only at the next SetTool while it shows.
+  m_canvas.ShowWindow(SW_HIDE);
+  Use(DRAWKIND_PEN);
+  EXPECT_EQ(m_canvas.m_toolKind, DRAWKIND_CONE);
+  m_canvas.ShowWindow(SW_SHOWNA);
+  Use(DRAWKIND_PEN);
+  EXPECT_EQ(m_canvas.m_toolKind, DRAWKIND_PEN);
 }
 
 TEST_F(Canvas, AStrokeGrowsOnTheWindowWithoutARepaint) {
