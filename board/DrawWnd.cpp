@@ -66,6 +66,22 @@ int ClockAngle(double u, double v) {
 
 bool IsTextKind(int kind) { return kind == DRAWKIND_HTEXT || kind == DRAWKIND_VTEXT; }
 
+// How far an object's pen can reach beyond its bounds: an eraser rubs six widths, line caps
+// and arrow heads stand out a few.
+int PenReach(const CDrawObj* object) {
+  return static_cast<int>(object->m_width) * (object->m_kind == DRAWKIND_ERASER ? 6 : 3) + 2;
+}
+
+// What every new object takes from the pen settings.
+void ApplyPen(CDrawObj* object, const tagDrawSettings& settings) {
+  object->SetColor(settings.color);
+  object->SetFillColor(settings.fillColor);
+  object->SetFontObject(settings.fontObject);
+  object->SetWidth(settings.width);
+  object->SetAlpha(settings.alpha);
+  object->m_sides = settings.sides;
+}
+
 }  // namespace
 
 CanvasTextBox* CDrawWnd::s_textBox = nullptr;
@@ -409,8 +425,7 @@ void CDrawWnd::InvalidateObject(CDrawObj* object) {
   const int cy = r.top + (r.bottom - r.top) / 2;
   // Half the larger side around the centre covers the object at any rotation; the pen and the
   // trackers reach out beyond its bounds.
-  const int half = std::max(r.right - r.left, r.bottom - r.top) +
-                   static_cast<int>(object->m_width) * (object->m_kind == DRAWKIND_ERASER ? 6 : 3) + kTrackerReach;
+  const int half = std::max(r.right - r.left, r.bottom - r.top) + PenReach(object) + kTrackerReach;
   const CRect area(cx - half, cy - half, cx + half, cy + half);
   InvalidateRect(&area, TRUE);
 }
@@ -451,13 +466,8 @@ void CDrawWnd::FinishTextBox() {
       continue;
     }
     if (const tagDrawSettings* settings = m_tool ? m_tool->settings : nullptr) {
-      object->SetColor(settings->color);
-      object->SetFillColor(settings->fillColor);
-      object->SetFontObject(settings->fontObject);
-      object->SetWidth(settings->width);
-      object->SetAlpha(settings->alpha);
+      ApplyPen(object, *settings);
       object->SetLogFont(settings->logFont);
-      object->m_sides = settings->sides;
     }
     object->m_text = text;
   }
@@ -524,7 +534,7 @@ void CDrawWnd::DrawObjects(CDC* dc, BOOL trackers) {
     if (clipped) {
       // Only what the pen and the trackers can reach from the turned bounds needs drawing.
       CRect reach(object->GetRotatedRect());
-      int grow = static_cast<int>(object->m_width) * (object->m_kind == DRAWKIND_ERASER ? 6 : 3) + 2;
+      int grow = PenReach(object);
       if (trackers && IsSelected(object)) grow += kTrackerReach;
       reach.InflateRect(grow, grow);
       CRect meet;
@@ -633,12 +643,7 @@ void CDrawWnd::OnLButtonDown(UINT flags, CPoint point) {
       m_dragMode = 0;
     } else {
       if (settings) {
-        object->SetColor(settings->color);
-        object->SetFillColor(settings->fillColor);
-        object->SetFontObject(settings->fontObject);
-        object->SetWidth(settings->width);
-        object->SetAlpha(settings->alpha);
-        object->m_sides = settings->sides;
+        ApplyPen(object, *settings);
         object->m_tableCols = settings->tableCols;
         object->m_tableRows = settings->tableRows;
       }
