@@ -372,7 +372,7 @@ int main(int argc, char** argv) {
   for (bool composited : {false, true}) {
     std::optional<sys::ChildProcess> compositor;
     if (composited) {
-      auto started = sys::ChildProcess::Start({"xcompmgr"}, {sys::ChildOutput::Discard});
+      auto started = sys::ChildProcess::Start({"xcompmgr"}, {sys::ChildOutput::Discard, sys::ChildInput::Null, {}});
       if (!started) {
         std::printf("xcompmgr did not start\n");
         status = 1;

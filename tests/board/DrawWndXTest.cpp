@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -53,7 +54,8 @@ class CanvasOnX : public testing::TestWithParam<Setting> {
     ASSERT_TRUE(AvSession::Get().Ok());
     ui::EnsureUiRuntime();
     if (GetParam().compositor) {
-      auto started = platform::sys::ChildProcess::Start({"xcompmgr"}, {platform::sys::ChildOutput::Discard});
+      auto started = platform::sys::ChildProcess::Start(
+          {"xcompmgr"}, {platform::sys::ChildOutput::Discard, platform::sys::ChildInput::Null, {}});
       ASSERT_TRUE(started) << "xcompmgr";
       m_compositor.emplace(std::move(*started));
       ui::RunFor(700);  // the compositor takes its selection; the windows follow it
@@ -138,10 +140,24 @@ TEST_P(CanvasOnX, TheScreenShowsTheStrokeOverTheWindowBelowAndNoVeil) {
   auto grabber = platform::av::ScreenGrabber::Open();
   ASSERT_TRUE(grabber);
   ASSERT_EQ((*grabber)->BitsPerPixel(), 32);
-  EXPECT_EQ(ScreenPixel(**grabber, kArea.left + 250, kArea.top + 100), kPenColour);
-  for (POINT p : {POINT{20, 20}, POINT{250, 300}, POINT{480, 380}}) {
-    SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
-    EXPECT_EQ(ScreenPixel(**grabber, kArea.left + p.x, kArea.top + p.y), kBelowColour);
+  // Without a compositor the catch window only takes input and shows nothing. A compositor
+  // blends it at its opacity of 5/255, which moves no channel by more than 5 levels; a white
+  // window shown opaque, or a canvas that paints its key colour, would move them by far more.
+  const int allowed = GetParam().compositor ? 5 : 0;
+  struct Case {
+    POINT at;
+    COLORREF want;
+  };
+  const Case cases[] = {{{250, 100}, kPenColour},
+                        {{20, 20}, kBelowColour},
+                        {{250, 300}, kBelowColour},
+                        {{480, 380}, kBelowColour}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+    const COLORREF shown = ScreenPixel(**grabber, kArea.left + c.at.x, kArea.top + c.at.y);
+    EXPECT_LE(std::abs(GetRValue(shown) - GetRValue(c.want)), allowed) << std::hex << shown;
+    EXPECT_LE(std::abs(GetGValue(shown) - GetGValue(c.want)), allowed) << std::hex << shown;
+    EXPECT_LE(std::abs(GetBValue(shown) - GetBValue(c.want)), allowed) << std::hex << shown;
   }
 }
 
