@@ -230,6 +230,7 @@ TEST_F(Canvas, APaintOfPartOfTheCanvasEqualsTheWholeRenderThere) {
   Drag({180, 62}, {});
   ASSERT_NE(m_canvas.GetFirstSelected(), nullptr);
   m_canvas.Invalidate(FALSE);
+  m_canvas.UpdateWindow();
   ui::ProcessMessages();
   ASSERT_TRUE(ui::SaveSurface(m_canvas.m_hWnd, std::filesystem::path("test-output") / "canvas-whole.png"));
   std::vector<COLORREF> whole(kWidth * kHeight);
@@ -245,12 +246,14 @@ TEST_F(Canvas, APaintOfPartOfTheCanvasEqualsTheWholeRenderThere) {
     dc->FillSolidRect(&region, RGB(1, 2, 3));
     m_canvas.ReleaseDC(dc);
     m_canvas.InvalidateRect(&region, FALSE);
+    m_canvas.UpdateWindow();
     ui::ProcessMessages();
     int wrong = 0;
+    POINT first{-1, -1};
     for (int y = region.top; y < region.bottom; ++y)
       for (int x = region.left; x < region.right; ++x)
-        wrong += ui::SurfacePixel(m_canvas.m_hWnd, x, y) != whole[y * kWidth + x];
-    EXPECT_EQ(wrong, 0);
+        if (ui::SurfacePixel(m_canvas.m_hWnd, x, y) != whole[y * kWidth + x] && wrong++ == 0) first = {x, y};
+    EXPECT_EQ(wrong, 0) << "first at " << first.x << "," << first.y;
   }
 }
 
