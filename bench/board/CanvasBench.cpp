@@ -151,7 +151,6 @@ int RunOurs() {
   owner.CreateEx(0, nullptr, "below", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), nullptr, 0);
   CDrawWnd canvas;
   canvas.CreateOverlay(&owner, TRUE, FALSE, 0, 0, kWidth, kHeight);
-  canvas.ShowWindow(SW_SHOWNA);
   tagDrawSettings settings;
   settings.SetDefaults();
   std::snprintf(settings.logFont.lfFaceName, sizeof settings.logFont.lfFaceName, "DejaVu Sans");
@@ -164,7 +163,10 @@ int RunOurs() {
     object->m_color = item.colour;
     object->m_angle = item.angle;
     object->m_tableRows = object->m_tableCols = 4;
-    for (POINT p : item.points) object->AddPoint(p);
+    // Stored straight as fractions: adding point by point would draw each new segment.
+    for (POINT p : item.points)
+      object->m_points.push_back({static_cast<float>(p.x) / kWidth, static_cast<float>(p.y) / kHeight});
+    if (!item.points.empty()) object->RecalcPointBounds(TRUE);
     if (!item.text.empty()) {
       object->m_logFont = settings.logFont;
       object->m_text = item.text;
@@ -172,6 +174,9 @@ int RunOurs() {
     canvas.AddObject(object);
   }
   canvas.ClearSelection();
+  // Shown once it holds the scene: the strokes are not drawn point by point on the screen.
+  canvas.ShowWindow(SW_SHOWNA);
+  canvas.SetTool(&tool, TRUE);
   ui::RunFor(1000);
   Times times;
   const auto pump = [] { ui::ProcessMessages(); };
