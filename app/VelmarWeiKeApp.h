@@ -91,7 +91,7 @@ class CVelmarWeiKeApp : public CWinApp,
   void SelectRahmen(int index);
   // Draws the current frame set into `rc`: paneNo -1 for a whole view, else the whiteboard
   // pane number. TRUE when drawn or nothing to draw.
-  BOOL DrawRahmen(HDC dc, int paneNo, const RECT& rc);
+  BOOL DrawRahmen(HDC dc, int paneNo, const RECT& rc) override;
   // The queued commands of other instances; on WM_CMD_QUEUED.
   void OnCmdQueued();
 

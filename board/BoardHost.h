@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/base/Geometry.h"
 #include "platform/base/WinTypes.h"
+#include "platform/ui/Handles.h"
 
 class CCameraPicture;
 class ZBSkinLoader;
@@ -50,6 +52,14 @@ class BoardHost {
   virtual void AfterDropOnView(bool ownsLive) = 0;
   // The whiteboard's current pane is this view's canvas owner and shows more than one pane.
   virtual bool IsActivePaneFramed(const void* canvas) = 0;
+  // The current decorative frame around an annotation canvas: pane -1 for a whole view, else
+  // the whiteboard pane number. TRUE when drawn or nothing to draw.
+  virtual BOOL DrawRahmen(HDC dc, int paneNo, const RECT& rc) {
+    (void)dc;
+    (void)paneNo;
+    (void)rc;
+    return TRUE;
+  }
 };
 
 // The registered host; null while none is.

@@ -1,21 +1,20 @@
-// The pen settings and the tool record through which tool bars and panels tell an annotation
-// canvas what to draw and how. Plain records; their owners keep them. Thread: the UI thread.
+// The annotation kinds and the tool record through which tool bars and panels tell an
+// annotation canvas what to draw. Plain records; their owners keep them. Thread: the UI thread.
 #pragma once
 
-#include "platform/base/WinTypes.h"
-#include "platform/ui/GdiTypes.h"
+#include "board/DrawSettings.h"
 
 class CWnd;
 class CDrawWnd;
 
-// The annotation kinds and tools.
+// One table of values for the tool of a canvas and the kind of an object: 0 and 1 are tools
+// only, never objects.
 enum DrawKind : int {
   DRAWKIND_MOUSE = 0,
   DRAWKIND_SELECT = 1,
   DRAWKIND_LINE = 2,
   DRAWKIND_PEN = 3,
-  DRAWKIND_TABLET = 4,
-  DRAWKIND_HANDBOARD = DRAWKIND_TABLET,
+  DRAWKIND_HANDBOARD = 4,
   DRAWKIND_ARROW = 5,
   DRAWKIND_WAVE = 6,
   DRAWKIND_DASH = 7,
@@ -38,25 +37,12 @@ enum DrawKind : int {
   DRAWKIND_PICTURE = 24,
 };
 
-// The pen settings for new objects; one record is shared by the main window's canvases.
-struct tagDrawSettings {
-  int width = 5;
-  COLORREF color = 0x3131FF;
-  void* fontObject = nullptr;
-  COLORREF fillColor = 0xFFFFFF;
-  int alpha = 255;
-  LOGFONTW logFont{};
-  int fontSize = 26;
-  int sides = 3;
-  int tableRows = 4;
-  int tableCols = 4;
-};
-
-// One owner's tool: which kind, the flash pen, and the settings it draws with.
+// One owner's tool: which kind, the flash pen, and the settings it draws with. The owner
+// changes it in place and hands it to its canvases with CDrawWnd::SetTool.
 struct tagDrawTool {
   CWnd* owner = nullptr;
   CDrawWnd* canvas = nullptr;  // the canvas of this tool that was pressed last
-  int flash = 0;
+  int flash = 0;               // 1: strokes of kinds 2 to 6 vanish 5 s after they were begun
   int kind = DRAWKIND_MOUSE;
   tagDrawSettings* settings = nullptr;
 };

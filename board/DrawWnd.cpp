@@ -1,16 +1,37 @@
 #include "board/DrawWnd.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "board/BoardHost.h"
+#include "board/CameraPicture.h"
+#include "board/DrawObj.h"
+#include "board/LumbrixWnd.h"
+#include "board/RubberBand.h"
 #include "platform/ui/Cursor.h"
-#include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
+#include "platform/ui/Gdiplus.h"
+#include "platform/ui/KeyboardState.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/Rgn.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WindowClass.h"
 
 namespace {
 
 constexpr DWORD kPopupStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-constexpr BYTE kHookAlpha = 1;  // nearly invisible, yet it takes the mouse
+// White is not the key, so every pixel of the catch window takes the mouse, yet at 5/255 it
+// is practically invisible.
+constexpr COLORREF kHookKey = 0xFEFFFF;
+constexpr BYTE kHookAlpha = 5;
+constexpr UINT kDeleteKey = 46;
+constexpr int kEraserCursor = 327;
+constexpr int kTabletCursor = 333;
+// Objects at most this big when their selection goes were a slip of the mouse.
+constexpr int kSlipSize = 4;
+// The rotate handle sits this far above an object, and handles reach out a little.
+constexpr int kTrackerReach = 40;
 
 bool RegisterOnce(const char* name) {
   WNDCLASS existing;
@@ -23,7 +44,50 @@ bool RegisterOnce(const char* name) {
   return RegisterClass(&wc) != 0;
 }
 
+// Clockwise on the screen (y grows downwards) by `degrees` about `centre`.
+void Turn(double cx, double cy, double degrees, double& x, double& y) {
+  const double a = degrees * std::numbers::pi / 180.0;
+  const double dx = x - cx;
+  const double dy = y - cy;
+  x = cx + dx * std::cos(a) - dy * std::sin(a);
+  y = cy + dx * std::sin(a) + dy * std::cos(a);
+}
+
+// The angle of (u, v) clockwise from straight up, v growing upwards: 90 - atan(v / u), plus 180
+// to the left. Straight up and down have no quotient: 0 and 180.
+int ClockAngle(double u, double v) {
+  double degrees;
+  if (u == 0.0)
+    degrees = v >= 0.0 ? 0.0 : 180.0;
+  else
+    degrees = 90.0 - std::atan(v / u) * 180.0 / std::numbers::pi + (u < 0.0 ? 180.0 : 0.0);
+  return static_cast<int>(degrees);
+}
+
+bool IsTextKind(int kind) { return kind == DRAWKIND_HTEXT || kind == DRAWKIND_VTEXT; }
+
+// How far an object's pen can reach beyond its bounds: an eraser rubs six widths, line caps
+// and arrow heads stand out a few.
+int PenReach(const CDrawObj* object) {
+  return static_cast<int>(object->m_width) * (object->m_kind == DRAWKIND_ERASER ? 6 : 3) + 2;
+}
+
+// What every new object takes from the pen settings.
+void ApplyPen(CDrawObj* object, const tagDrawSettings& settings) {
+  object->SetColor(settings.color);
+  object->SetFillColor(settings.fillColor);
+  object->SetFontObject(settings.fontObject);
+  object->SetWidth(settings.width);
+  object->SetAlpha(settings.alpha);
+  object->m_sides = settings.sides;
+}
+
 }  // namespace
+
+CanvasTextBox* CDrawWnd::s_textBox = nullptr;
+CanvasTextBox* (*CDrawWnd::s_makeTextBox)(CDrawWnd*, POINT, BOOL) = nullptr;
+
+// ---- the catch window ----
 
 BOOL CHookMouseTransParentWnd::Create(CDrawWnd* canvas, BOOL topmost, BOOL ctrlParent) {
   if (!canvas || !RegisterOnce("CHookMouseTransParentWnd")) return FALSE;
@@ -32,16 +96,64 @@ BOOL CHookMouseTransParentWnd::Create(CDrawWnd* canvas, BOOL topmost, BOOL ctrlP
   if (ctrlParent) exStyle |= WS_EX_CONTROLPARENT;
   if (topmost) exStyle |= WS_EX_TOPMOST;
   const CRect screen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  if (!CreateEx(exStyle, "CHookMouseTransParentWnd", "", kPopupStyle, screen, canvas, 0)) return FALSE;
-  SetLayeredWindowAttributes(0, kHookAlpha, LWA_ALPHA);
-  return TRUE;
+  return CreateEx(exStyle, "CHookMouseTransParentWnd", "", kPopupStyle, screen, canvas, 0);
+}
+
+int CHookMouseTransParentWnd::OnCreate(LPCREATESTRUCT cs) {
+  if (CWnd::OnCreate(cs) == -1) return -1;
+  SetLayeredWindowAttributes(kHookKey, kHookAlpha, LWA_COLORKEY | LWA_ALPHA);
+  return 0;
 }
 
 void CHookMouseTransParentWnd::OnPaint() {
   CPaintDC dc(this);
   CRect client;
   GetClientRect(&client);
-  dc.FillSolidRect(&client, RGB(0, 0, 0));
+  CDC memory;
+  memory.CreateCompatibleDC(&dc);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
+  CBitmap* old = memory.SelectObject(&bitmap);
+  memory.FillSolidRect(&client, 0xFFFFFF);
+  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
+  memory.SelectObject(old);
+}
+
+// The catch window always covers exactly the canvas's client area, so its points are the
+// canvas's.
+void CHookMouseTransParentWnd::OnLButtonDown(UINT flags, CPoint point) {
+  if (m_canvas) m_canvas->OnLButtonDown(flags, point);
+}
+
+void CHookMouseTransParentWnd::OnLButtonUp(UINT flags, CPoint point) {
+  if (m_canvas) m_canvas->OnLButtonUp(flags, point);
+}
+
+void CHookMouseTransParentWnd::OnLButtonDblClk(UINT flags, CPoint point) {
+  if (m_canvas) m_canvas->OnLButtonDblClk(flags, point);
+}
+
+void CHookMouseTransParentWnd::OnMouseMove(UINT flags, CPoint point) {
+  if (m_canvas) m_canvas->OnMouseMove(flags, point);
+}
+
+void CHookMouseTransParentWnd::OnKeyDown(UINT nChar, UINT repeatCount, UINT flags) {
+  if (nChar == kDeleteKey && m_canvas) {
+    m_canvas->DeleteSelection();
+    return;
+  }
+  CWnd::OnKeyDown(nChar, repeatCount, flags);
+}
+
+// ---- creation and tool ----
+
+CDrawWnd::CDrawWnd() { m_cursor = LoadCursor(nullptr, IDC_ARROW); }
+
+CDrawWnd::~CDrawWnd() {
+  for (CDrawObj* object : m_objects) delete object;
+  m_objects.clear();
+  m_selection.clear();
+  if (m_backOld) m_backDc.SelectObject(m_backOld);
 }
 
 BOOL CDrawWnd::CreateOverlay(CWnd* owner, BOOL ctrlParent, BOOL wholeFrame, int left, int top, int right,
@@ -57,32 +169,63 @@ BOOL CDrawWnd::CreateOverlay(CWnd* owner, BOOL ctrlParent, BOOL wholeFrame, int 
 int CDrawWnd::OnCreate(LPCREATESTRUCT cs) {
   if (CWnd::OnCreate(cs) == -1) return -1;
   SetLayeredWindowAttributes(kKeyColour, 255, LWA_COLORKEY | LWA_ALPHA);
-  if (!m_hook.Create(this, FALSE, m_ctrlParent)) return -1;
+  // Without its catch window the canvas still works: presses on transparent pixels then
+  // reach the view below.
+  m_hook.Create(this, FALSE, m_ctrlParent);
+  SetToolCursor(m_cursor);
   return 0;
 }
 
-void CDrawWnd::OnPaint() {
-  // Nothing drawn yet: the key colour everywhere lets the view show through.
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  dc.FillSolidRect(&client, kKeyColour);
-}
-
-void CDrawWnd::OnSize(UINT type, int cx, int cy) {
-  CWnd::OnSize(type, cx, cy);
-  if (!m_hook.m_hWnd) return;
-  CRect area;
-  GetClientRect(&area);
-  ClientToScreen(&area);
-  m_hook.MoveWindow(&area, TRUE);
+void CDrawWnd::OnDestroy() {
+  DeleteAll();
+  if (m_hook.m_hWnd) m_hook.DestroyWindow();
+  CWnd::OnDestroy();
 }
 
 void CDrawWnd::SetTool(tagDrawTool* tool, BOOL redraw) {
   m_tool = tool;
   UpdateHookWindow();
   if (!m_hWnd || !IsWindowVisible() || !tool) return;
-  m_toolKind = tool->kind;
+  const int kind = tool->kind;
+  if (kind == m_toolKind) {
+    if (s_textBox && tool->settings) {
+      s_textBox->ApplyFont(tool->settings->logFont, tool->settings->color);
+      s_textBox->Focus();
+    }
+  } else {
+    FinishTextBox();
+    HCURSOR cursor;
+    switch (kind) {
+      case DRAWKIND_ERASER:
+        DeselectAll();
+        cursor = LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(kEraserCursor));
+        break;
+      case DRAWKIND_HTEXT:
+      case DRAWKIND_VTEXT:
+        DeselectAll();
+        cursor = LoadCursor(nullptr, IDC_IBEAM);
+        break;
+      case DRAWKIND_SELECT:
+        Invalidate(FALSE);  // the trackers show; the selection stays
+        cursor = LoadCursor(nullptr, IDC_ARROW);
+        break;
+      case DRAWKIND_MOUSE:
+        DeselectAll();
+        cursor = LoadCursor(nullptr, IDC_ARROW);
+        break;
+      case DRAWKIND_HANDBOARD:
+        DeselectAll();
+        cursor = LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(kTabletCursor));
+        break;
+      default:
+        DeselectAll();
+        cursor = LoadCursor(nullptr, IDC_CROSS);
+        break;
+    }
+    if (!cursor) cursor = LoadCursor(nullptr, IDC_CROSS);
+    SetToolCursor(cursor);
+    m_toolKind = kind;
+  }
   if (redraw) Invalidate(FALSE);
 }
 
@@ -100,24 +243,587 @@ void CDrawWnd::UpdateHookWindow() {
   }
 }
 
+void CDrawWnd::SetToolCursor(HCURSOR cursor) {
+  m_cursor = cursor;
+  if (m_hook.m_hWnd) SetClassLongPtr(m_hook.m_hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
+}
+
+void CDrawWnd::SetBackground(COLORREF color) {
+  m_backColor = color;
+  m_smoothing = color == 0xFFFFFF ? 1 : 0;
+  if (m_hWnd) {
+    SetLayeredWindowAttributes(kKeyColour, 255, LWA_COLORKEY | LWA_ALPHA);
+    Invalidate(FALSE);
+  }
+  if (m_view && m_view->m_hWnd) m_view->Invalidate(FALSE);
+  if (s_textBox) {
+    s_textBox->SetBackground(color);
+    s_textBox->Focus();
+  }
+}
+
+// ---- objects and selection ----
+
+bool CDrawWnd::Holds(const CDrawObj* object) const {
+  return std::find(m_objects.begin(), m_objects.end(), object) != m_objects.end();
+}
+
+void CDrawWnd::ForgetFlashTimer(CDrawObj* object) {
+  const auto id = reinterpret_cast<UINT_PTR>(object);
+  const auto it = std::find(m_flashTimers.begin(), m_flashTimers.end(), id);
+  if (it == m_flashTimers.end()) return;
+  m_flashTimers.erase(it);
+  if (m_hWnd) KillTimer(id);
+}
+
+void CDrawWnd::DestroyObject(CDrawObj* object) {
+  ForgetFlashTimer(object);
+  delete object;
+}
+
+void CDrawWnd::AddObject(CDrawObj* object) {
+  if (!object) return;
+  m_objects.push_back(object);
+  object->m_smooth = m_smoothing;
+  m_selection.push_back(object);
+  InvalidateObject(object);
+}
+
+void CDrawWnd::RemoveObject(CDrawObj* object) {
+  const auto it = std::find(m_objects.begin(), m_objects.end(), object);
+  if (it == m_objects.end()) return;
+  Deselect(object);
+  m_objects.erase(it);
+  InvalidateObject(object);
+  DestroyObject(object);
+}
+
+void CDrawWnd::DeleteAll() {
+  m_selection.clear();
+  if (m_hWnd) Invalidate(FALSE);
+  for (CDrawObj* object : m_objects) DestroyObject(object);
+  m_objects.clear();
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+void CDrawWnd::ClearAll() {
+  DeleteAll();
+  if (m_view) {
+    m_view->m_picture.Close(TRUE);
+    m_view->m_picture.ClearPictures();
+    m_view->m_bHasContent = FALSE;
+    if (m_view->m_hWnd) m_view->Invalidate(FALSE);
+  }
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+void CDrawWnd::DeleteSelection() {
+  bool deleted = false;
+  for (CDrawObj* object : std::vector<CDrawObj*>(m_selection)) {
+    const auto it = std::find(m_objects.begin(), m_objects.end(), object);
+    if (it == m_objects.end()) continue;
+    m_objects.erase(it);
+    DestroyObject(object);
+    deleted = true;
+  }
+  if (deleted) {
+    m_selection.clear();
+    Invalidate(FALSE);
+    return;
+  }
+  if (!m_view) return;
+  CCameraPicture& picture = m_view->m_picture;
+  const _tagPicInfo* current = picture.GetCurrentPicture();
+  const bool shows = picture.IsLive() || (current && current->image);
+  if (picture.GetOwner() != m_view || !shows) return;
+  picture.Close(TRUE);
+  picture.ClearPictures();
+  m_view->m_bHasContent = FALSE;
+  if (m_backColor == 0xFFFFFF) {
+    m_smoothing = 1;
+    if (m_hWnd) Invalidate(FALSE);
+  }
+  if (m_view->m_hWnd) m_view->Invalidate(FALSE);
+}
+
+void CDrawWnd::Select(CDrawObj* object) {
+  m_selection.push_back(object);
+  InvalidateObject(object);
+}
+
+void CDrawWnd::Deselect(CDrawObj* object) {
+  const auto it = std::find(m_selection.begin(), m_selection.end(), object);
+  if (it == m_selection.end()) return;
+  m_selection.erase(it);
+  InvalidateObject(object);
+}
+
+void CDrawWnd::ClearSelection() {
+  m_selection.clear();
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+void CDrawWnd::DeselectAll() {
+  if (CDrawObj* first = GetFirstSelected()) {
+    const RECT r = first->GetRect(TRUE);
+    if (r.right - r.left <= kSlipSize && r.bottom - r.top <= kSlipSize) RemoveObject(first);
+  }
+  ClearSelection();
+}
+
+BOOL CDrawWnd::IsSelected(CDrawObj* object) const {
+  return std::find(m_selection.begin(), m_selection.end(), object) != m_selection.end() ? TRUE : FALSE;
+}
+
+CDrawObj* CDrawWnd::GetFirstSelected() const { return m_selection.empty() ? nullptr : m_selection.front(); }
+
+CDrawObj* CDrawWnd::ObjectAt(POINT point) {
+  const RECT probe{point.x, point.y, point.x + 1, point.y + 1};
+  for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
+    if ((*it)->m_kind == DRAWKIND_ERASER) continue;
+    if ((*it)->Intersects(probe)) return *it;
+  }
+  return nullptr;
+}
+
+void CDrawWnd::SetSelectionAlpha(int alpha) {
+  for (CDrawObj* object : m_selection) {
+    if (object->m_alpha == alpha) continue;
+    object->SetAlpha(alpha);  // a picture passes it on to its image
+    InvalidateObject(object);
+  }
+}
+
+void CDrawWnd::SetSelectionColor(COLORREF color) {
+  for (CDrawObj* object : m_selection) {
+    if (object->m_color == color) continue;
+    object->m_color = color;
+    InvalidateObject(object);
+  }
+}
+
+void CDrawWnd::SetSelectionWidth(int width) {
+  for (CDrawObj* object : m_selection) {
+    if (object->m_width == static_cast<float>(width)) continue;
+    object->m_width = static_cast<float>(width);
+    InvalidateObject(object);
+  }
+}
+
+// ---- what the objects ask of their canvas ----
+
+RECT CDrawWnd::ObjectClientRect() const {
+  CRect client(0, 0, 0, 0);
+  if (m_hWnd) const_cast<CDrawWnd*>(this)->GetClientRect(&client);
+  return client;
+}
+
+void CDrawWnd::InvalidateObject(CDrawObj* object) {
+  if (!object || !m_hWnd) return;
+  const RECT r = object->GetRect(TRUE);
+  const int cx = r.left + (r.right - r.left) / 2;
+  const int cy = r.top + (r.bottom - r.top) / 2;
+  // Half the larger side around the centre covers the object at any rotation; the pen and the
+  // trackers reach out beyond its bounds.
+  const int half = std::max(r.right - r.left, r.bottom - r.top) + PenReach(object) + kTrackerReach;
+  const CRect area(cx - half, cy - half, cx + half, cy + half);
+  InvalidateRect(&area, TRUE);
+}
+
+BOOL CDrawWnd::DrawRubberBand(CDrawObj* object) {
+  if (!object) return TRUE;
+  if (!m_hWnd) return FALSE;
+  CDC* dc = GetDC();
+  if (!dc) return FALSE;
+  BOOL drawn;
+  {
+    Gdiplus::Graphics graphics(dc->GetSafeHdc());
+    drawn = DrawRubberBandShape(dc, &graphics, RubberBandShapeOf(*object));
+  }
+  ReleaseDC(dc);
+  return drawn;
+}
+
+// ---- text ----
+
+void CDrawWnd::FinishTextBox() {
+  CanvasTextBox* box = s_textBox;
+  if (!box) return;
+  const std::string text = box->GetText();
+  if (m_selection.empty() && m_hWnd) {
+    CRect area(box->GetWindowRect());
+    ScreenToClient(&area);
+    if (m_toolKind == DRAWKIND_VTEXT) area.left += static_cast<int>(0.8 * box->GetLineHeight());
+    const int kind = IsTextKind(m_toolKind) ? m_toolKind : DRAWKIND_HTEXT;
+    AddObject(new CDrawObj(kind, m_tool ? m_tool->flash : 0,
+                           CRect(area.left, area.top, area.left + 100, area.top + 50), this));
+  }
+  std::vector<CDrawObj*> doomed;
+  for (CDrawObj* object : m_selection) {
+    if (!IsTextKind(object->m_kind)) continue;
+    if (text.empty()) {
+      doomed.push_back(object);
+      continue;
+    }
+    if (const tagDrawSettings* settings = m_tool ? m_tool->settings : nullptr) {
+      ApplyPen(object, *settings);
+      object->SetLogFont(settings->logFont);
+    }
+    object->m_text = text;
+  }
+  for (CDrawObj* object : doomed) {
+    m_selection.erase(std::find(m_selection.begin(), m_selection.end(), object));
+    m_objects.erase(std::find(m_objects.begin(), m_objects.end(), object));
+    DestroyObject(object);
+  }
+  if (m_hWnd) Invalidate(FALSE);
+  s_textBox = nullptr;
+  box->Destroy();
+}
+
+// ---- the view's video ----
+
+BOOL CDrawWnd::PauseViewVideo(BOOL toggle, BOOL pause) {
+  if (!m_view) return FALSE;
+  CCameraPicture& picture = m_view->m_picture;
+  if (!picture.IsLiveIn(m_view)) return FALSE;
+  if (!picture.HasInstance()) return TRUE;
+  picture.Pause(toggle, pause, -1);
+  return TRUE;
+}
+
+// ---- painting ----
+
+void CDrawWnd::OnPaint() {
+  CPaintDC dc(this);
+  Render(&dc);
+}
+
+void CDrawWnd::Render(CPaintDC* dc) {
+  CRect client;
+  GetClientRect(&client);
+  if (client.IsRectEmpty()) return;
+  // The buffer outlives the paint: what the update region does not touch is already right.
+  if (!m_backDc.GetSafeHdc()) m_backDc.CreateCompatibleDC(dc);
+  if (m_backSize.cx != client.Width() || m_backSize.cy != client.Height()) {
+    if (m_backOld) m_backDc.SelectObject(m_backOld);
+    m_backBitmap.DeleteObject();
+    m_backBitmap.CreateCompatibleBitmap(dc, client.Width(), client.Height());
+    m_backOld = m_backDc.SelectObject(&m_backBitmap);
+    m_backSize = {client.Width(), client.Height()};
+  }
+  const RECT paint = dc->m_ps.rcPaint;
+  const CRect update = CRect(paint).IsRectEmpty() ? client : CRect(paint);
+  m_backDc.SelectClipRgn(nullptr);
+  m_backDc.IntersectClipRect(&update);
+  m_backDc.FillSolidRect(&update, kKeyColour);
+  DrawObjects(&m_backDc, m_toolKind == DRAWKIND_SELECT ? TRUE : FALSE);
+  DrawJiaoJu(&m_backDc);
+  if (BoardHost* host = GetBoardHost())
+    host->DrawRahmen(m_backDc.GetSafeHdc(), m_wholeFrame ? -1 : m_paneNo, client);
+  m_backDc.SelectClipRgn(nullptr);
+  // The paint context is clipped to the update region: only that reaches the window.
+  dc->BitBlt(update.left, update.top, update.Width(), update.Height(), &m_backDc, update.left, update.top, SRCCOPY);
+}
+
+void CDrawWnd::DrawObjects(CDC* dc, BOOL trackers) {
+  CRect clip;
+  const bool clipped = dc->GetClipBox(&clip) != NULLREGION && !clip.IsRectEmpty();
+  for (CDrawObj* object : m_objects) {
+    if (object->m_kind == DRAWKIND_ERASER) object->m_eraserColor = m_backColor;
+    if (clipped) {
+      // Only what the pen and the trackers can reach from the turned bounds needs drawing.
+      CRect reach(object->GetRotatedRect());
+      int grow = PenReach(object);
+      if (trackers && IsSelected(object)) grow += kTrackerReach;
+      reach.InflateRect(grow, grow);
+      CRect meet;
+      // Text refits its bounds when drawn; the stored ones may be stale until then.
+      if (!IsTextKind(object->m_kind) && !meet.IntersectRect(reach, clip)) continue;
+    }
+    DrawObject(object, dc, trackers);
+  }
+}
+
+void CDrawWnd::DrawObject(CDrawObj* object, CDC* dc, BOOL trackers) {
+  Gdiplus::Graphics graphics(dc->GetSafeHdc());
+  graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+  graphics.SetSmoothingMode(Gdiplus::SmoothingModeDefault);
+  if (object->m_angle != 0) {
+    const RECT r = object->GetRect(TRUE);
+    graphics.TranslateTransform(static_cast<Gdiplus::REAL>(r.left + (r.right - r.left) / 2),
+                                static_cast<Gdiplus::REAL>(r.top + (r.bottom - r.top) / 2));
+    graphics.RotateTransform(static_cast<Gdiplus::REAL>(object->m_angle));
+  }
+  object->m_smooth = m_smoothing;
+  object->Draw(&graphics);
+  if (trackers && IsSelected(object)) object->DrawTracker(&graphics, 1);
+  graphics.ResetTransform();
+}
+
 void CDrawWnd::DrawRuledBackground(CDC* dc, const RECT* rect) {
-  if (!m_tool) return;
+  // The whiteboard's ruled patterns are drawn here by the panes that offer them.
   dc->FillSolidRect(rect, m_backColor);
 }
 
+// ---- teaching aids ----
+// The rulers, set squares, protractor and compass arrive with their own panel; until then no
+// aid lies on a canvas and none is hit or drawn.
+
+CJiaoJu* CDrawWnd::JiaoJuAt(POINT) { return nullptr; }
+
+void CDrawWnd::DrawJiaoJu(CDC*) {}
+
+// ---- the mouse ----
+
 void CDrawWnd::OnLButtonDown(UINT flags, CPoint point) {
   (void)flags;
-  (void)point;
-  ++m_presses;
-  if (m_tool) m_tool->canvas = this;
+  if (!m_tool) return;
+  // The whiteboard's panes repaint on a press and tablet strokes are armed here; both come
+  // with the whiteboard and the tablet.
+  if (m_toolKind == DRAWKIND_HANDBOARD) {
+    m_tool->canvas = this;
+    m_tabletArmed = 1;
+    return;
+  }
+  m_tool->canvas = this;
+  if (m_toolKind == DRAWKIND_MOUSE) PauseViewVideo(TRUE, FALSE);
+
+  m_dragAid = nullptr;
+  m_aidPart = 0;
+  if (CJiaoJu* aid = JiaoJuAt(point)) {
+    m_dragAid = aid;
+  } else if (m_toolKind == DRAWKIND_SELECT) {
+    CDrawObj* selected = m_selection.size() == 1 ? m_selection.front() : nullptr;
+    m_dragHandle = selected ? selected->HitTest(point.x, point.y, TRUE) : 0;
+    if (selected && m_dragHandle == 9) {
+      selected->m_dragBounds = selected->GetRect(FALSE);
+      m_dragMode = 3;
+    } else if (selected && m_dragHandle >= 1 && m_dragHandle <= 8 && selected->IsResizable()) {
+      selected->m_dragBounds = selected->GetRect(FALSE);
+      for (int h = 1; h <= 9; ++h) selected->m_dragHandles[h - 1] = selected->GetHandle(h, TRUE);
+      m_dragMode = 1;
+    } else {
+      CDrawObj* hit = ObjectAt(point);
+      if (!hit) return;  // the selection stays; nothing is dragged
+      hit->m_dragBounds = hit->GetRect(FALSE);
+      ClearSelection();
+      Select(hit);
+      m_dragMode = 2;
+    }
+  } else {
+    DeselectAll();
+    const int kind = m_toolKind;
+    if (IsTextKind(kind)) {
+      FinishTextBox();
+      DeselectAll();
+      if (s_makeTextBox) {
+        s_textBox = s_makeTextBox(this, CPoint(point.x + 3, point.y), kind == DRAWKIND_VTEXT);
+        if (s_textBox) {
+          if (m_tool->settings) s_textBox->ApplyFont(m_tool->settings->logFont, m_tool->settings->color);
+          s_textBox->SetBackground(m_backColor);
+          s_textBox->Focus();
+        }
+      }
+      return;
+    }
+    if (kind < DRAWKIND_LINE || kind > DRAWKIND_PICTURE) return;
+    auto* object = new CDrawObj(kind, m_tool->flash, CRect(point.x, point.y, point.x, point.y), this);
+    if (object->IsFlashStroke()) {
+      const auto id = reinterpret_cast<UINT_PTR>(object);
+      SetTimer(id, kFlashMs);
+      m_flashTimers.push_back(id);
+    }
+    const tagDrawSettings* settings = m_tool->settings;
+    if (kind == DRAWKIND_ERASER) {
+      object->m_color = 0xFFFFFF;
+      object->m_alpha = 255;
+      if (settings) object->m_width = static_cast<float>(settings->width);
+      m_dragHandle = 1;
+      m_dragMode = 0;
+    } else {
+      if (settings) {
+        ApplyPen(object, *settings);
+        object->m_tableCols = settings->tableCols;
+        object->m_tableRows = settings->tableRows;
+      }
+      const bool resizable = object->IsResizable() != FALSE;
+      m_dragMode = resizable ? 1 : 0;
+      m_dragHandle = resizable ? 1 : 0;
+    }
+    AddObject(object);
+    // A stroke begins where the pen went down, not at the first move.
+    if (kind == DRAWKIND_PEN || kind == DRAWKIND_ERASER) object->AddPoint(point);
+  }
+  m_pressPt = m_lastPt = point;
+  SetCapture();
+}
+
+void CDrawWnd::OnMouseMove(UINT flags, CPoint point) {
+  if (m_toolKind == DRAWKIND_HANDBOARD) return;
+  if (m_toolKind == DRAWKIND_MOUSE && (flags & MK_LBUTTON)) PauseViewVideo(FALSE, TRUE);
+  if (GetCapture() != this) {
+    if (JiaoJuAt(point)) return;
+    if (m_toolKind == DRAWKIND_SELECT && m_selection.size() == 1) {
+      CDrawObj* selected = m_selection.front();
+      const int handle = selected->HitTest(point.x, point.y, TRUE);
+      if (handle != 0) ::SetCursor(selected->GetHandleCursor(handle));
+    }
+    return;
+  }
+  if (m_dragAid) return;  // the aids drag themselves when they come
+  // Repeated positions cost nothing: most pointers report the same spot many times.
+  if (m_toolKind <= DRAWKIND_MOUSE || m_selection.size() != 1 || point == CPoint(m_lastPt)) return;
+  CDrawObj* object = m_selection.front();
+  if (m_dragMode == 2) {
+    CRect moved(object->GetRect(FALSE));
+    moved.OffsetRect(point.x - m_lastPt.x, point.y - m_lastPt.y);
+    object->MoveTo(moved);
+  } else if (m_dragMode == 3) {
+    const POINT centre = object->GetCenter();
+    object->m_angle = ClockAngle(point.x - centre.x, centre.y - point.y);
+    InvalidateObject(object);
+  } else if (m_toolKind == DRAWKIND_PEN || m_toolKind == DRAWKIND_ERASER) {
+    object->AddPoint(point);
+  } else if (m_toolKind == DRAWKIND_WAVE) {
+    const double u = point.x - m_pressPt.x;
+    const double w = point.y - m_pressPt.y;
+    const int length = static_cast<int>(std::hypot(u, w));
+    const int midX = (m_pressPt.x + point.x) / 2;
+    const int midY = (m_pressPt.y + point.y) / 2;
+    object->MoveTo(CRect(midX - length / 2, midY, midX - length / 2 + length, midY));
+    double degrees = w == 0.0 ? (u >= 0.0 ? 0.0 : 180.0) : 90.0 - std::atan(u / w) * 180.0 / std::numbers::pi;
+    if (u < 0.0 && w != 0.0) degrees += 180.0;
+    object->m_angle = static_cast<int>(degrees);
+    InvalidateObject(object);
+  } else if (object->IsResizable() && m_dragHandle != 0) {
+    if (object->m_angle == 0)
+      object->MoveHandleTo(m_dragHandle, point.x, point.y, (flags & MK_SHIFT) ? TRUE : FALSE,
+                           (flags & MK_CONTROL) ? TRUE : FALSE);
+    else
+      ResizeRotated(object, point);
+  }
+  m_lastPt = point;
+}
+
+// The dragged side moves parallel to itself through the point and the opposite side stays:
+// worked in the object's own upright frame, then the new centre is turned back.
+void CDrawWnd::ResizeRotated(CDrawObj* object, POINT point) {
+  const RECT& start = object->m_dragBounds;
+  const double cx = (start.left + start.right) / 2.0;
+  const double cy = (start.top + start.bottom) / 2.0;
+  double x = point.x;
+  double y = point.y;
+  Turn(cx, cy, -object->m_angle, x, y);
+  double left = start.left, top = start.top, right = start.right, bottom = start.bottom;
+  switch (m_dragHandle) {
+    case 1: left = x, top = y; break;
+    case 2: top = y; break;
+    case 3: right = x, top = y; break;
+    case 4: right = x; break;
+    case 5: right = x, bottom = y; break;
+    case 6: bottom = y; break;
+    case 7: left = x, bottom = y; break;
+    case 8: left = x; break;
+    default: return;
+  }
+  double ncx = (left + right) / 2.0;
+  double ncy = (top + bottom) / 2.0;
+  Turn(cx, cy, object->m_angle, ncx, ncy);
+  const double dx = ncx - (left + right) / 2.0;
+  const double dy = ncy - (top + bottom) / 2.0;
+  const RECT moved{static_cast<LONG>(std::lround(left + dx)), static_cast<LONG>(std::lround(top + dy)),
+                   static_cast<LONG>(std::lround(right + dx)), static_cast<LONG>(std::lround(bottom + dy))};
+  object->MoveTo(moved);
 }
 
 void CDrawWnd::OnLButtonUp(UINT flags, CPoint point) {
   (void)flags;
   (void)point;
+  if (m_toolKind == DRAWKIND_HANDBOARD) return;
+  if (GetCapture() == this) ReleaseCapture();
+  if (m_dragAid) {
+    m_dragAid = nullptr;
+    m_aidPart = 0;
+    return;
+  }
+  // What was just drawn stays, unselected; the select tool keeps its choice.
+  if (m_toolKind != DRAWKIND_SELECT) m_selection.clear();
+  if (m_hWnd) Invalidate(FALSE);
 }
 
-void CDrawWnd::OnMouseMove(UINT flags, CPoint point) {
+void CDrawWnd::OnLButtonDblClk(UINT flags, CPoint point) {
+  // Editing a text object's words opens the text dialog, which comes with the text panel.
   (void)flags;
   (void)point;
+}
+
+void CDrawWnd::OnKeyDown(UINT nChar, UINT repeatCount, UINT flags) {
+  if (nChar == kDeleteKey) {
+    DeleteSelection();
+    return;
+  }
+  CWnd::OnKeyDown(nChar, repeatCount, flags);
+}
+
+void CDrawWnd::OnTimer(UINT_PTR id) {
+  const auto it = std::find(m_flashTimers.begin(), m_flashTimers.end(), id);
+  if (it == m_flashTimers.end()) {
+    CWnd::OnTimer(id);
+    return;
+  }
+  m_flashTimers.erase(it);
+  KillTimer(id);
+  auto* object = reinterpret_cast<CDrawObj*>(id);
+  if (Holds(object) && object->IsFlashStroke()) RemoveObject(object);
+}
+
+// ---- size, cursor, drops ----
+
+void CDrawWnd::PlaceHookWindow() {
+  if (!m_hook.m_hWnd) return;
+  CRect area;
+  GetClientRect(&area);
+  ClientToScreen(&area);
+  m_hook.MoveWindow(&area, TRUE);
+}
+
+void CDrawWnd::OnSize(UINT type, int cx, int cy) {
+  CWnd::OnSize(type, cx, cy);
+  PlaceHookWindow();
+}
+
+void CDrawWnd::OnWindowPosChanged(WINDOWPOS* pos) {
+  CWnd::OnWindowPosChanged(pos);
+  PlaceHookWindow();
+}
+
+BOOL CDrawWnd::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
+  if (hitTest == HTCLIENT && m_cursor) {
+    ::SetCursor(m_cursor);
+    return TRUE;
+  }
+  return CWnd::OnSetCursor(wnd, hitTest, message);
+}
+
+BOOL CDrawWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  switch (message) {
+    case WM_TEXTBOX_CLOSE:
+      if (s_textBox) {
+        CanvasTextBox* box = s_textBox;
+        s_textBox = nullptr;
+        box->Destroy();
+      }
+      *result = 0;
+      return TRUE;
+    case WM_DROPFILES:
+      if (m_view && m_view->m_hWnd) {
+        *result = m_view->SendMessage(WM_DROPFILES, wParam, lParam);
+        return TRUE;
+      }
+      break;
+    default:
+      break;
+  }
+  return CWnd::OnWndMsg(message, wParam, lParam, result);
 }

@@ -1,59 +1,189 @@
 // The annotation canvas of a view: a borderless layered pop-up laid exactly over the view,
-// see-through wherever it is painted pure white (colour key 0xFFFFFF), with a nearly
-// invisible catch window over it that takes the mouse while a drawing tool is active. Here it
-// is at its least: it paints only its key colour, so the view shows through, and takes the
-// tool it is given; the drawing itself comes with the annotation canvas.
+// see-through wherever it is painted pure white (colour key 0xFFFFFF), so only the annotations
+// show over the view. It holds the drawing objects, paints them, and turns the mouse into new
+// objects, selections, moves, resizes and rotations by the tool in force. A nearly invisible
+// catch window lies over it while a drawing tool is active, so that presses on transparent
+// pixels reach the canvas instead of the view below.
 // Thread: the UI thread.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/DrawObjCanvas.h"
 #include "board/DrawTool.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/Wnd.h"
 
-class CDC;
+class CDrawObj;
 class CDrawWnd;
+class CJiaoJu;
+class CLumbrixWnd;
+class CPaintDC;
 
-// The catch window of a canvas: shown over it while a drawing tool is active.
+// Closes the open text box without keeping its text.
+constexpr UINT WM_TEXTBOX_CLOSE = 0x28FF;
+// A pen-tablet sample for the canvas.
+constexpr UINT WM_HANDBOARD_DATA = 0x0432;
+
+// The catch window of a canvas: shown over it while a drawing tool is active, it takes every
+// press there and hands it to the canvas.
 class CHookMouseTransParentWnd : public CWnd {
  public:
   BOOL Create(CDrawWnd* canvas, BOOL topmost, BOOL ctrlParent);
   CDrawWnd* m_canvas = nullptr;
 
  protected:
+  int OnCreate(LPCREATESTRUCT cs) override;
   void OnPaint() override;
   BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+  void OnLButtonDown(UINT flags, CPoint point) override;
+  void OnLButtonUp(UINT flags, CPoint point) override;
+  void OnLButtonDblClk(UINT flags, CPoint point) override;
+  void OnMouseMove(UINT flags, CPoint point) override;
+  void OnKeyDown(UINT nChar, UINT repeatCount, UINT flags) override;
 };
 
-class CDrawWnd : public CWnd {
+// The in-place text box a text tool opens on a canvas. It comes with the text panel; until a
+// maker is installed (CDrawWnd::s_makeTextBox) the text tools open none.
+class CanvasTextBox {
+ public:
+  virtual ~CanvasTextBox() = default;
+  virtual std::string GetText() = 0;
+  // In screen coordinates.
+  virtual RECT GetWindowRect() = 0;
+  // The height of its character cell.
+  virtual int GetLineHeight() = 0;
+  virtual void ApplyFont(const LOGFONTW& font, COLORREF color) = 0;
+  virtual void SetBackground(COLORREF color) = 0;
+  virtual void Focus() = 0;
+  virtual void Destroy() = 0;
+};
+
+class CDrawWnd : public CWnd, public DrawObjCanvas {
  public:
   static constexpr COLORREF kKeyColour = 0xFFFFFF;
+  // How long a flash stroke stays.
+  static constexpr UINT kFlashMs = 5000;
 
+  CDrawWnd();
+  ~CDrawWnd() override;
+
+  // ---- creation and tool ----
   // The canvas over `owner` (its owner window), in screen coordinates; owners pass an empty
   // rectangle and place it later.
   BOOL CreateOverlay(CWnd* owner, BOOL ctrlParent, BOOL wholeFrame, int left, int top, int right, int bottom);
   void SetTool(tagDrawTool* tool, BOOL redraw);
   // Shows the catch window while the canvas is visible and the tool draws, hides it otherwise.
   void UpdateHookWindow();
-  // The pane background under the pictures: the background colour (nothing without a tool).
+  void SetToolCursor(HCURSOR cursor);
+  // The pane's colour behind the canvas; smoothing is only right over plain white.
+  void SetBackground(COLORREF color);
+
+  // ---- objects and selection ----
+  void AddObject(CDrawObj* object);
+  void RemoveObject(CDrawObj* object);
+  void DeleteAll();
+  // DeleteAll, and a whiteboard pane also lets go of its own picture.
+  void ClearAll();
+  // The selection goes; with nothing selected a pane's dropped picture or video closes.
+  void DeleteSelection();
+  void Select(CDrawObj* object);
+  void Deselect(CDrawObj* object);
+  void ClearSelection();
+  // A selected object of at most 4 x 4 px is a slip of the mouse: it goes with the selection.
+  void DeselectAll();
+  BOOL IsSelected(CDrawObj* object) const;
+  CDrawObj* GetFirstSelected() const;
+  // The topmost object under the point; eraser strokes are never found.
+  CDrawObj* ObjectAt(POINT point);
+  void SetSelectionAlpha(int alpha);
+  void SetSelectionColor(COLORREF color);
+  void SetSelectionWidth(int width);
+
+  // ---- what the objects ask of their canvas ----
+  RECT ObjectClientRect() const override;
+  void InvalidateObject(CDrawObj* object) override;
+  BOOL DrawRubberBand(CDrawObj* object) override;
+
+  // ---- text ----
+  void FinishTextBox();
+
+  // ---- the view's video ----
+  BOOL PauseViewVideo(BOOL toggle, BOOL pause);
+
+  // ---- painting ----
+  void Render(CPaintDC* dc);
+  void DrawObjects(CDC* dc, BOOL trackers);
+  void DrawObject(CDrawObj* object, CDC* dc, BOOL trackers);
+  // The pane background under the pictures: the background colour.
   void DrawRuledBackground(CDC* dc, const RECT* rect);
 
-  // The mouse, forwarded by the pictures under the canvas (canvas client coordinates).
+  // ---- teaching aids: they come with their own panel ----
+  CJiaoJu* JiaoJuAt(POINT point);
+  void DrawJiaoJu(CDC* dc);
+
+  // ---- the mouse and keys (the catch window and the pictures below forward theirs) ----
   void OnLButtonDown(UINT flags, CPoint point) override;
   void OnLButtonUp(UINT flags, CPoint point) override;
+  void OnLButtonDblClk(UINT flags, CPoint point) override;
   void OnMouseMove(UINT flags, CPoint point) override;
+  void OnKeyDown(UINT nChar, UINT repeatCount, UINT flags) override;
+  void OnTimer(UINT_PTR id) override;
 
-  CHookMouseTransParentWnd m_hook;
-  CWnd* m_view = nullptr;  // the view whose pictures lie under the canvas
-  tagDrawTool* m_tool = nullptr;
+  int m_smoothing = 0;
   int m_toolKind = DRAWKIND_MOUSE;
-  BOOL m_ctrlParent = FALSE;
-  BOOL m_wholeFrame = FALSE;
+  tagDrawTool* m_tool = nullptr;
   COLORREF m_backColor = 0xFFFFFF;
   int m_pattern = 0;
-  int m_presses = 0;  // presses that reached the canvas
+  int m_paneNo = -1;
+  std::vector<CDrawObj*> m_selection;
+  std::vector<CDrawObj*> m_objects;  // drawing order, last on top; owned
+  int m_dragMode = 0;                // 0 draw, 1 resize or draw by a handle, 2 move, 3 rotate
+  int m_dragHandle = 0;
+  HCURSOR m_cursor = nullptr;
+  POINT m_pressPt{};
+  POINT m_lastPt{};
+  std::vector<CJiaoJu*> m_aids;
+  CJiaoJu* m_dragAid = nullptr;
+  int m_aidPart = 0;
+  BOOL m_ctrlParent = FALSE;
+  BOOL m_wholeFrame = FALSE;
+  CLumbrixWnd* m_view = nullptr;  // a whiteboard pane's view; null for the main view
+  int m_tabletArmed = 0;
+  CHookMouseTransParentWnd m_hook;
+  POINT m_tabLast{};
+  POINT m_tabPenUp{};
+  int m_tabStroke = 0;
+
+  // The one open text box of the program, and the maker the text panel installs.
+  static CanvasTextBox* s_textBox;
+  static CanvasTextBox* (*s_makeTextBox)(CDrawWnd* canvas, POINT at, BOOL vertical);
 
  protected:
   int OnCreate(LPCREATESTRUCT cs) override;
+  void OnDestroy() override;
   void OnPaint() override;
   BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+  BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
   void OnSize(UINT type, int cx, int cy) override;
+  void OnWindowPosChanged(WINDOWPOS* pos) override;
+  BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+ private:
+  bool Holds(const CDrawObj* object) const;
+  void PlaceHookWindow();
+  void ResizeRotated(CDrawObj* object, POINT point);
+  // Kills a flash stroke's timer: a later object at the same address must not inherit it.
+  void ForgetFlashTimer(CDrawObj* object);
+  void DestroyObject(CDrawObj* object);
+
+  // Kept between paints so that a paint redraws only what its update region touches.
+  CDC m_backDc;
+  CBitmap m_backBitmap;
+  CBitmap* m_backOld = nullptr;
+  SIZE m_backSize{};
+  std::vector<UINT_PTR> m_flashTimers;
 };

@@ -260,3 +260,40 @@ void CCenterWnd::OnPaint() {
   dc.SelectObject(oldBrush);
   dc.SelectObject(old);
 }
+
+// ---- tool forwarding ----
+// The courseware container gets its tool record with courseware control; until then the
+// whiteboard and the main view are all there is to reach.
+
+void CCenterWnd::ApplyToolToPages(BOOL redraw) {
+  for (auto& page : m_baiBanWnd.Pages()) page->ApplyTool(redraw);
+}
+
+void CCenterWnd::SetPenMode(BOOL flash) {
+  ApplyToolToPages(TRUE);
+  tagDrawTool& tool = m_lumbrixWnd.m_toolRecord;
+  tool.flash = flash ? 1 : 0;
+  if (tool.kind < DRAWKIND_LINE || tool.kind > DRAWKIND_WAVE) tool.kind = DRAWKIND_PEN;
+  m_lumbrixWnd.ApplyTool(TRUE);
+}
+
+void CCenterWnd::SetDrawKind(int kind) {
+  ApplyToolToPages(TRUE);
+  m_lumbrixWnd.m_toolRecord.kind = kind;
+  m_lumbrixWnd.ApplyTool(TRUE);
+}
+
+void CCenterWnd::SetTableSize(int rows, int cols) {
+  ApplyToolToPages(TRUE);
+  if (tagDrawSettings* settings = m_lumbrixWnd.m_toolRecord.settings) {
+    settings->tableRows = rows;
+    settings->tableCols = cols;
+  }
+  m_lumbrixWnd.ApplyTool(TRUE);
+}
+
+void CCenterWnd::ApplyPenSettings() {
+  if (m_sharedSettings) CLumbrixWnd::s_sharedSettings = m_sharedSettings;
+  m_lumbrixWnd.ApplySharedSettings();
+  ApplyToolToPages(FALSE);
+}

@@ -51,6 +51,16 @@ class CCenterWnd : public CWnd {
   // Hides the page-turn tip, courseware, camera tip and camera view (the whiteboard's way in).
   void HideAllButWhiteboard();
 
+  // The tool bars' choices reach every canvas: the whiteboard's pages and the main view.
+  // The flash pen only works on lines and strokes: another kind becomes the pen.
+  void SetPenMode(BOOL flash);
+  void SetDrawKind(int kind);
+  void SetTableSize(int rows, int cols);
+  // Points the canvases at the shared pen settings again.
+  void ApplyPenSettings();
+  // The main frame's pen settings, shared by every canvas of the main window.
+  tagDrawSettings* m_sharedSettings = nullptr;
+
   CLumbrixWnd m_lumbrixWnd;
   CWeiKeParaTip m_weiKeTip;
   CBaiBanWnd m_baiBanWnd;
@@ -71,6 +81,8 @@ class CCenterWnd : public CWnd {
 
  private:
   int CurrentMode() const;
+  // Every whiteboard page takes its tool again.
+  void ApplyToolToPages(BOOL redraw);
 
   ZBSkinLoader* m_skin = nullptr;
   void ShowTip(CWnd& tip, BOOL show);

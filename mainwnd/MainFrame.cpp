@@ -66,10 +66,13 @@ int CurrentWorkMode() {
 }  // namespace
 
 CMainFrame::CMainFrame(ZBSkinLoader* loader, std::string_view skinName)
-    : ZBWndFrameT(loader, skinName), m_skinName(skinName) {}
+    : ZBWndFrameT(loader, skinName), m_skinName(skinName) {
+  m_drawSettings.SetDefaults();
+}
 
 CMainFrame::~CMainFrame() {
   if (m_hWnd) DestroyWindow();
+  if (CLumbrixWnd::s_sharedSettings == &m_drawSettings) CLumbrixWnd::s_sharedSettings = nullptr;
 }
 
 BOOL CMainFrame::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, void*) {
@@ -96,6 +99,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     SetIcon(icon, FALSE);
   }
   if (!m_wndCenterPane.Create(this, GetLoader())) return -1;
+  m_wndCenterPane.m_centerWnd.m_sharedSettings = &m_drawSettings;
+  m_wndCenterPane.m_centerWnd.ApplyPenSettings();
 
   const std::string face = host ? host->GetSkinText("font_default") : std::string();
   m_pFont12 = GetFontCache()->GetFont(FontDesc(face, -12, FW_NORMAL, 0, 0, 0, 0, 0, 0, GB2312_CHARSET));

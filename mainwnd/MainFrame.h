@@ -53,6 +53,8 @@ class CMainFrame : public ZBWndFrameT<CWnd> {
   const std::string& GetSkinName() const { return m_skinName; }
   CBottomWnd& GetBottomWnd() { return m_wndCenterPane.m_bottomWnd; }
   CCenterPane& GetCenterPane() { return m_wndCenterPane; }
+  // The pen settings every canvas of the main window draws with.
+  tagDrawSettings m_drawSettings;
   CVideoEditWnd* GetVideoEditWnd() { return m_pVideoEditWnd.get(); }
 
   // sizeType: the WM_SIZE kind (0 restored, 1 minimised, 2 maximised), or -1 to force the

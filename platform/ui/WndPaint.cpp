@@ -81,7 +81,23 @@ void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {
   if (state->surface.isNull()) return;
   QPainter painter(widget);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  for (const QRect& r : event->region()) painter.drawImage(r, state->surface, r);
+  const std::optional<QRgb> key = PresentedKey(state);
+  for (const QRect& r : event->region()) {
+    if (!key) {
+      painter.drawImage(r, state->surface, r);
+      continue;
+    }
+    // Key pixels show nothing: a compositor blends them away, and without one they lie
+    // outside the window's shape.
+    QImage part = state->surface.copy(r);
+    for (int y = 0; y < part.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(part.scanLine(y));
+      for (int x = 0; x < part.width(); ++x) {
+        if ((row[x] & 0x00FFFFFFu) == *key) row[x] = 0;
+      }
+    }
+    painter.drawImage(r.topLeft(), part);
+  }
   PaintCaretOverlay(hwnd, painter);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Rgn.h"
 #include "platform/ui/impl/DcObject.h"
+#include "platform/ui/impl/NativeShape.h"
 #include "platform/ui/impl/WindowRegistry.h"
 #include "platform/ui/impl/WndInternals.h"
 #include "platform/ui/impl/WndWidget.h"
@@ -46,9 +47,13 @@ std::optional<QRegion> ShapeOf(const WndState* state) {
 }
 
 void ApplyShape(WndState* state) {
-  // The test platform cannot shape windows; the layer's own hit testing still follows the
-  // shape there.
-  if (!state->widget || (!state->IsChild() && HeadlessPlatform())) return;
+  if (!state->widget) return;
+  if (!state->IsChild()) {
+    // The X server shapes top-level windows; the test platform cannot, and the layer's own
+    // hit testing follows the shape there.
+    SetNativeShape(state);
+    return;
+  }
   const std::optional<QRegion> shape = ShapeOf(state);
   if (!shape) {
     state->widget->clearMask();
@@ -60,13 +65,20 @@ void ApplyShape(WndState* state) {
   }
 }
 
-void UpdateVisibleMask(WndState* state, const QRect& windowRect) {
-  if (!UsesPixelMask(state) || state->surface.isNull()) return;
-  const QRect area = windowRect.intersected(state->surface.rect());
-  if (area.isEmpty()) return;
-  const bool keyed = state->hasLayeredAttributes && (state->layeredFlags & LWA_COLORKEY);
-  const QRgb key = OpaqueRgb(state->colorKey) & 0x00FFFFFFu;
-  const bool alpha = state->perPixelAlpha;
+namespace {
+
+// The colour key of a window's layered top-level, if it has one: children are keyed with it.
+std::optional<QRgb> KeyOf(const WndState* state) {
+  while (state && state->IsChild()) state = StateOf(state->parent);
+  if (!state || !state->IsLayered() || !state->hasLayeredAttributes || !(state->layeredFlags & LWA_COLORKEY)) {
+    return std::nullopt;
+  }
+  return OpaqueRgb(state->colorKey) & 0x00FFFFFFu;
+}
+
+// The pixels of one surface inside area (window coordinates) that the key and the alpha leave
+// shown.
+QRegion ShownSpans(const WndState* state, const QRect& area, std::optional<QRgb> key, bool alpha) {
   std::vector<QRect> spans;
   for (int y = area.top(); y <= area.bottom(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(state->surface.constScanLine(y));
@@ -75,7 +87,7 @@ void UpdateVisibleMask(WndState* state, const QRect& windowRect) {
       bool shown = false;
       if (x <= area.right()) {
         const QRgb p = row[x];
-        shown = (!keyed || (p & 0x00FFFFFFu) != key) && (!alpha || qAlpha(p) != 0);
+        shown = (!key || (p & 0x00FFFFFFu) != *key) && (!alpha || qAlpha(p) != 0);
       }
       if (shown && start < 0) start = x;
       if (!shown && start >= 0) {
@@ -86,10 +98,51 @@ void UpdateVisibleMask(WndState* state, const QRect& windowRect) {
   }
   QRegion shown;
   if (!spans.empty()) shown.setRects(spans.data(), static_cast<int>(spans.size()));
-  const QRegion next = (state->visibleMask - QRegion(area)) | shown;
-  if (next == state->visibleMask) return;
-  state->visibleMask = next;
-  ApplyShape(state);
+  return shown;
+}
+
+// What a window and its visible children show inside area (window coordinates): a child
+// over key pixels shows what it draws itself, as the key test of a layered window looks at
+// the finished picture with its children on it.
+QRegion ComposedShown(const WndState* state, const QRect& area, std::optional<QRgb> key, bool alpha) {
+  QRegion shown = ShownSpans(state, area.intersected(state->surface.rect()), key, alpha);
+  const std::vector<HWND> children = ChildrenOf(state->hwnd);
+  // Bottom first, so that a child above another wins where they overlap.
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    const WndState* child = StateOf(*it);
+    if (!child || !(child->style & WS_VISIBLE) || child->surface.isNull()) continue;
+    const QPoint origin = child->rect.topLeft() + state->client.topLeft();
+    const QRect part = QRect(origin, child->rect.size()).intersected(state->client).intersected(area);
+    if (part.isEmpty()) continue;
+    shown -= QRegion(part);
+    shown |= ComposedShown(child, part.translated(-origin), key, false).translated(origin) & QRegion(part);
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::optional<QRgb> PresentedKey(const WndState* state) { return KeyOf(state); }
+
+void UpdateVisibleMask(WndState* state, const QRect& windowRect) {
+  if (state->IsChild()) {
+    // A child changes what its keyed top-level shows.
+    if (!KeyOf(state)) return;
+    WndState* top = StateOf(TopLevelOf(state->hwnd));
+    if (!top || !UsesPixelMask(top)) return;
+    UpdateVisibleMask(top, windowRect.translated(WindowOriginOnScreen(state) - WindowOriginOnScreen(top)));
+    return;
+  }
+  if (!UsesPixelMask(state) || state->surface.isNull()) return;
+  const QRect area = windowRect.intersected(state->surface.rect());
+  if (area.isEmpty()) return;
+  const QRegion old = state->visibleMask & QRegion(area);
+  const QRegion shown = ComposedShown(state, area, KeyOf(state), state->perPixelAlpha);
+  if (shown == old) return;
+  state->visibleMask = (state->visibleMask - QRegion(area)) | shown;
+  // Only what changed goes to the window system: a stroke segment must not cost the
+  // whole region of a busy canvas.
+  if (state->widget) ChangeNativeShape(state, shown - old, old - shown);
 }
 
 }  // namespace platform::ui::detail

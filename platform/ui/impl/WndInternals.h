@@ -2,6 +2,7 @@
 // this header. Thread: the UI thread only.
 #pragma once
 
+#include <QColor>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
@@ -57,6 +58,8 @@ void UpdateVisibleMask(WndState* state, const QRect& windowRect);
 std::optional<QRegion> ShapeOf(const WndState* state);
 // Gives the widget that shape.
 void ApplyShape(WndState* state);
+// The colour key that the pixels of a window are tested against: its layered top-level's.
+std::optional<QRgb> PresentedKey(const WndState* state);
 
 // ---- focus and activation (WndFocus.cpp) ----
 HWND SetFocusImpl(HWND hwnd);

@@ -1,0 +1,409 @@
+// bench_board_canvas: the annotation canvas as a real 1920x1080 layered window on a private
+// Xvfb, first without and then with xcompmgr, holding 300 objects (100 pen strokes of 200
+// points, 100 shapes of which every fourth is turned, 50 texts, 50 lines). Measured:
+//   (a) a new stroke of 2000 mouse moves: from the move until its segment can be read back from
+//       the X server's root window (median and 99th percentile);
+//   (b) a full repaint, until the X server has it;
+//   (c) 200 drag steps of a selected shape.
+// Beside it, in the same run, a minimal program of the raw toolkit (QPainter on a translucent
+// frameless widget, update(rect)) draws the same scene and strokes, measured the same way.
+// Each side runs as a child process of this one (`--side ours|reference`); the ratios print.
+#include <QtGui/QPaintEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/BenchProcess.h"
+#include "board/DrawObj.h"
+#include "board/DrawWnd.h"
+#include "platform/av/ScreenGrabber.h"
+#include "platform/sys/ChildProcess.h"
+#include "platform/ui/WinMessages.h"
+#include "platform/ui/WinStyles.h"
+#include "platform/ui/testing/UiTestSupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace sys = platform::sys;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kMoves = 2000;
+constexpr int kRepaints = 20;
+constexpr int kDragSteps = 200;
+constexpr COLORREF kStrokeColour = RGB(10, 200, 30);
+constexpr COLORREF kDragColour = RGB(200, 10, 200);
+constexpr int kWaitMs = 500;
+
+// ---- the scene, the same for both sides ----
+
+struct Item {
+  int kind;
+  RECT bounds;
+  int angle;
+  COLORREF colour;
+  std::vector<POINT> points;
+  std::string text;
+};
+
+std::vector<Item> Scene() {
+  std::vector<Item> scene;
+  unsigned seed = 7;
+  auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+  };
+  const COLORREF colours[] = {RGB(255, 49, 49), RGB(30, 60, 230), RGB(250, 160, 0), RGB(0, 120, 200)};
+  for (int i = 0; i < 100; ++i) {
+    Item stroke{DRAWKIND_PEN, {}, 0, colours[i % 4], {}, {}};
+    int x = next(kWidth - 300), y = next(kHeight - 300);
+    for (int p = 0; p < 200; ++p) {
+      x = std::clamp(x + next(11) - 4, 0, kWidth - 1);
+      y = std::clamp(y + next(11) - 5, 0, kHeight - 200);
+      stroke.points.push_back({x, y});
+    }
+    scene.push_back(std::move(stroke));
+  }
+  const int shapes[] = {DRAWKIND_RECT, DRAWKIND_ELLIPSE, DRAWKIND_TRIANGLE, DRAWKIND_STAR, DRAWKIND_POLYGON};
+  for (int i = 0; i < 100; ++i) {
+    const int x = next(kWidth - 200), y = next(kHeight - 300);
+    scene.push_back({shapes[i % 5], {x, y, x + 40 + next(150), y + 40 + next(120)}, i % 4 == 0 ? 30 : 0,
+                     colours[i % 4], {}, {}});
+  }
+  for (int i = 0; i < 50; ++i) {
+    const int x = next(kWidth - 200), y = next(kHeight - 300);
+    scene.push_back({DRAWKIND_HTEXT, {x, y, x + 100, y + 50}, 0, colours[i % 4], {}, "Note " + std::to_string(i)});
+  }
+  for (int i = 0; i < 50; ++i) {
+    const int x = next(kWidth - 200), y = next(kHeight - 300);
+    scene.push_back({DRAWKIND_LINE, {x, y, x + next(300) - 150, y + next(200)}, 0, colours[i % 4], {}, {}});
+  }
+  return scene;
+}
+
+// The new stroke runs in two rows below the scene, each move on a pixel of its own.
+POINT StrokePoint(int i) {
+  const int row = i / 1000;
+  return {60 + (i % 1000) * 18 / 10, kHeight - 120 + row * 60};
+}
+
+const RECT kDragStart{200, kHeight - 190, 360, kHeight - 140};
+
+// ---- measuring ----
+
+struct Times {
+  std::vector<double> stroke;  // ms per move
+  std::vector<double> repaint;
+  std::vector<double> drag;
+};
+
+double Percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+}
+
+COLORREF RootPixel(platform::av::ScreenGrabber& grabber, int x, int y) {
+  std::uint8_t bgrx[4] = {};
+  if (!grabber.Grab(x, y, 1, 1, bgrx, 4)) return CLR_INVALID;
+  return RGB(bgrx[2], bgrx[1], bgrx[0]);
+}
+
+// Runs `pump` until the root window shows `colour` at (x, y); the milliseconds since `start`.
+double Until(platform::av::ScreenGrabber& grabber, Clock::time_point start, int x, int y, COLORREF colour,
+             const std::function<void()>& pump) {
+  for (;;) {
+    pump();
+    if (RootPixel(grabber, x, y) == colour) break;
+    if (Clock::now() - start > std::chrono::milliseconds(kWaitMs)) break;
+  }
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void Print(const Times& t) {
+  std::printf("%.3f %.3f %.3f %.3f\n", Percentile(t.stroke, 0.5), Percentile(t.stroke, 0.99),
+              Percentile(t.repaint, 0.5), Percentile(t.drag, 0.5));
+}
+
+// ---- ours ----
+
+int RunOurs() {
+  platform::ui::testing::EnsureUiRuntime();
+  namespace ui = platform::ui::testing;
+  auto grabber = platform::av::ScreenGrabber::Open();
+  if (!grabber) return 1;
+  CWnd owner;
+  owner.CreateEx(0, nullptr, "below", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), nullptr, 0);
+  CDrawWnd canvas;
+  canvas.CreateOverlay(&owner, TRUE, FALSE, 0, 0, kWidth, kHeight);
+  tagDrawSettings settings;
+  settings.SetDefaults();
+  std::snprintf(settings.logFont.lfFaceName, sizeof settings.logFont.lfFaceName, "DejaVu Sans");
+  tagDrawTool tool;
+  tool.settings = &settings;
+  tool.kind = DRAWKIND_PEN;
+  canvas.SetTool(&tool, FALSE);
+  for (const Item& item : Scene()) {
+    auto* object = new CDrawObj(item.kind, 0, item.bounds, &canvas);
+    object->m_color = item.colour;
+    object->m_angle = item.angle;
+    object->m_tableRows = object->m_tableCols = 4;
+    // Stored straight as fractions: adding point by point would draw each new segment.
+    for (POINT p : item.points)
+      object->m_points.push_back({static_cast<float>(p.x) / kWidth, static_cast<float>(p.y) / kHeight});
+    if (!item.points.empty()) object->RecalcPointBounds(TRUE);
+    if (!item.text.empty()) {
+      object->m_logFont = settings.logFont;
+      object->m_text = item.text;
+    }
+    canvas.AddObject(object);
+  }
+  canvas.ClearSelection();
+  // Shown once it holds the scene: the strokes are not drawn point by point on the screen.
+  canvas.ShowWindow(SW_SHOWNA);
+  canvas.SetTool(&tool, TRUE);
+  ui::RunFor(1000);
+  Times times;
+  const auto pump = [] { ui::ProcessMessages(); };
+
+  settings.color = kStrokeColour;
+  const POINT first = StrokePoint(0);
+  canvas.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.x, first.y));
+  for (int i = 1; i < kMoves; ++i) {
+    const POINT p = StrokePoint(i);
+    const Clock::time_point start = Clock::now();
+    canvas.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    times.stroke.push_back(Until(**grabber, start, p.x, p.y, kStrokeColour, pump));
+  }
+  canvas.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(first.x, first.y));
+  ui::ProcessMessages();
+
+  for (int i = 0; i < kRepaints; ++i) {
+    const Clock::time_point start = Clock::now();
+    canvas.Invalidate(FALSE);
+    canvas.UpdateWindow();
+    ui::ProcessMessages();
+    RootPixel(**grabber, 0, 0);  // the X server has everything sent before
+    times.repaint.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+
+  auto* shape = new CDrawObj(DRAWKIND_RECT, 0, kDragStart, &canvas);
+  shape->m_color = kDragColour;
+  canvas.AddObject(shape);
+  tool.kind = DRAWKIND_SELECT;
+  canvas.SetTool(&tool, TRUE);
+  ui::ProcessMessages();
+  POINT at{kDragStart.left + 1, kDragStart.top + 1};
+  canvas.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  for (int i = 0; i < kDragSteps; ++i) {
+    at.x += 3;
+    const Clock::time_point start = Clock::now();
+    canvas.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    ui::ProcessMessages();
+    RootPixel(**grabber, 0, 0);
+    times.drag.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  canvas.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  Print(times);
+  canvas.DestroyWindow();
+  owner.DestroyWindow();
+  ui::ProcessMessages();
+  return 0;
+}
+
+// ---- the raw toolkit ----
+
+class ReferenceCanvas : public QWidget {
+ public:
+  ReferenceCanvas() {
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    setAttribute(Qt::WA_TranslucentBackground);
+    for (const Item& item : Scene()) m_scene.push_back(item);
+  }
+  std::vector<Item> m_scene;
+  QPolygon m_stroke;
+  QRect m_dragged;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(event->rect(), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(QFont("DejaVu Sans", 26, QFont::Bold));
+    for (const Item& item : m_scene) {
+      p.setPen(QPen(QColor(GetRValue(item.colour), GetGValue(item.colour), GetBValue(item.colour)), 5, Qt::SolidLine,
+                    Qt::RoundCap, Qt::RoundJoin));
+      const QRect r = QRect(QPoint(item.bounds.left, item.bounds.top), QPoint(item.bounds.right, item.bounds.bottom))
+                          .normalized();
+      p.save();
+      if (item.angle) {
+        p.translate(r.center());
+        p.rotate(item.angle);
+        p.translate(-r.center());
+      }
+      switch (item.kind) {
+        case DRAWKIND_PEN: {
+          QPolygon line;
+          for (POINT pt : item.points) line << QPoint(pt.x, pt.y);
+          p.drawPolyline(line);
+          break;
+        }
+        case DRAWKIND_RECT: p.drawRect(r); break;
+        case DRAWKIND_ELLIPSE: p.drawEllipse(r); break;
+        case DRAWKIND_HTEXT: p.drawText(r.topLeft() + QPoint(0, 35), QString::fromStdString(item.text)); break;
+        case DRAWKIND_LINE: p.drawLine(item.bounds.left, item.bounds.top, item.bounds.right, item.bounds.bottom); break;
+        default: {
+          QPolygon shape;
+          const int n = item.kind == DRAWKIND_STAR ? 10 : item.kind == DRAWKIND_TRIANGLE ? 3 : 6;
+          for (int k = 0; k < n; ++k) {
+            const double a = (-90.0 + k * 360.0 / n) * M_PI / 180.0;
+            const double radius = item.kind == DRAWKIND_STAR && k % 2 ? 0.38 : 1.0;
+            shape << QPoint(r.center().x() + static_cast<int>(radius * r.width() / 2 * std::cos(a)),
+                            r.center().y() + static_cast<int>(radius * r.height() / 2 * std::sin(a)));
+          }
+          p.drawPolygon(shape);
+          break;
+        }
+      }
+      p.restore();
+    }
+    p.setPen(QPen(QColor(10, 200, 30), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (m_stroke.size() > 1) p.drawPolyline(m_stroke);
+    if (!m_dragged.isNull()) {
+      p.setPen(QPen(QColor(200, 10, 200), 5));
+      p.drawRect(m_dragged);
+    }
+  }
+};
+
+int RunReference(int argc, char** argv) {
+  QApplication app(argc, argv);
+  auto grabber = platform::av::ScreenGrabber::Open();
+  if (!grabber) return 1;
+  QWidget below;
+  below.setWindowFlags(Qt::FramelessWindowHint);
+  below.setGeometry(0, 0, kWidth, kHeight);
+  below.show();
+  ReferenceCanvas canvas;
+  canvas.setGeometry(0, 0, kWidth, kHeight);
+  canvas.show();
+  const auto pump = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
+  const Clock::time_point settle = Clock::now();
+  while (Clock::now() - settle < std::chrono::seconds(1)) pump();
+  Times times;
+
+  const POINT first = StrokePoint(0);
+  canvas.m_stroke << QPoint(first.x, first.y);
+  for (int i = 1; i < kMoves; ++i) {
+    const POINT p = StrokePoint(i);
+    const Clock::time_point start = Clock::now();
+    const QPoint last = canvas.m_stroke.back();
+    canvas.m_stroke << QPoint(p.x, p.y);
+    canvas.update(QRect(last, QPoint(p.x, p.y)).normalized().adjusted(-4, -4, 4, 4));
+    times.stroke.push_back(Until(**grabber, start, p.x, p.y, kStrokeColour, pump));
+  }
+
+  for (int i = 0; i < kRepaints; ++i) {
+    const Clock::time_point start = Clock::now();
+    canvas.repaint();
+    pump();
+    RootPixel(**grabber, 0, 0);
+    times.repaint.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+
+  canvas.m_dragged = QRect(QPoint(kDragStart.left, kDragStart.top), QPoint(kDragStart.right, kDragStart.bottom));
+  for (int i = 0; i < kDragSteps; ++i) {
+    const Clock::time_point start = Clock::now();
+    const QRect old = canvas.m_dragged;
+    canvas.m_dragged.translate(3, 0);
+    canvas.update(old.united(canvas.m_dragged).adjusted(-4, -4, 4, 4));
+    pump();
+    RootPixel(**grabber, 0, 0);
+    times.drag.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  Print(times);
+  return 0;
+}
+
+// ---- the run ----
+
+std::optional<std::vector<double>> Side(const std::string& self, const char* side) {
+  std::istringstream out(bench::RunForOutput({self, "--side", side}));
+  std::vector<double> values;
+  for (std::string line; std::getline(out, line);) {
+    std::istringstream fields(line);
+    std::vector<double> got;
+    for (double v; fields >> v;) got.push_back(v);
+    if (got.size() == 4) values = got;
+  }
+  if (values.size() != 4) return std::nullopt;
+  return values;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "--side")
+    return std::string(argv[2]) == "ours" ? RunOurs() : RunReference(argc, argv);
+
+  const bench::PrivateSession session = bench::StartPrivateSession("bench-canvas", "1920x1080x24");
+  if (session.display.empty()) {
+    std::fprintf(stderr, "bench_board_canvas: Xvfb did not start\n");
+    return 1;
+  }
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  setenv("XDG_RUNTIME_DIR", (session.folder / "runtime").c_str(), 1);
+  char self[4096] = {};
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return 1;
+  int status = 0;
+  for (bool composited : {false, true}) {
+    std::optional<sys::ChildProcess> compositor;
+    if (composited) {
+      auto started = sys::ChildProcess::Start({"xcompmgr"}, {sys::ChildOutput::Discard, sys::ChildInput::Null, {}});
+      if (!started) {
+        std::printf("xcompmgr did not start\n");
+        status = 1;
+        continue;
+      }
+      compositor.emplace(std::move(*started));
+      usleep(500000);
+    }
+    const auto ours = Side(self, "ours");
+    const auto reference = Side(self, "reference");
+    std::printf("%s, 1920x1080 canvas with 300 objects:\n", composited ? "with xcompmgr" : "without a compositor");
+    if (!ours || !reference) {
+      std::printf("  a side failed (ours %s, reference %s)\n", ours ? "ok" : "failed", reference ? "ok" : "failed");
+      status = 1;
+    } else {
+      const char* names[] = {"(a) stroke segment, median", "(a) stroke segment, p99", "(b) full repaint",
+                             "(c) drag step"};
+      const char* targets[] = {"<= 2 ms", "<= 8 ms", "<= 33 ms", "<= 4 ms"};
+      for (int i = 0; i < 4; ++i)
+        std::printf("  %-28s ours %8.3f ms  toolkit %8.3f ms  ratio %5.2f (target %s, ratio <= 1.5)\n", names[i],
+                    (*ours)[i], (*reference)[i], (*reference)[i] > 0 ? (*ours)[i] / (*reference)[i] : 0.0,
+                    targets[i]);
+    }
+    if (compositor) compositor->Kill();
+    usleep(300000);
+  }
+  session.Stop();
+  return status;
+}

@@ -1,0 +1,417 @@
+#include "platform/ui/impl/NativeShape.h"
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWheelEvent>
+#include <QWidget>
+#include <cstdlib>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/impl/Compositor.h"
+#include "platform/ui/impl/WndInternals.h"
+#include "platform/ui/impl/WndWidget.h"
+
+namespace platform::ui::detail {
+namespace {
+
+enum class Way {
+  Plain,        // no shape at all
+  Composited,   // the window region bounds it, the drawn pixels take input
+  Bounding,     // the drawn pixels bound it
+  InputStandIn  // shows nothing; an input-only window takes its clicks
+};
+
+struct Entry {
+  QPointer<QWidget> widget;
+  const QObject* widgetIdentity = nullptr;  // compared only, never used
+  xcb_window_t window = XCB_NONE;           // the X window the shape went to
+  Way way = Way::Plain;
+  xcb_window_t standIn = XCB_NONE;
+};
+
+std::unordered_map<HWND, Entry>& Entries() {
+  static std::unordered_map<HWND, Entry> entries;
+  return entries;
+}
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// A constant alpha this low is invisible on Windows; drawn opaque, it would be a veil.
+constexpr BYTE kFaintAlpha = 16;
+
+bool IsFaint(const WndState* state) {
+  if (!state->IsLayered() || state->alpha >= kFaintAlpha) return false;
+  return state->perPixelAlpha || (state->hasLayeredAttributes && (state->layeredFlags & LWA_ALPHA));
+}
+
+bool TakesNoInput(const WndState* state) { return state->IsLayered() && (state->exStyle & WS_EX_TRANSPARENT); }
+
+Way WayOf(const WndState* state) {
+  if (!state->IsLayered()) return state->windowRegion ? Way::Bounding : Way::Plain;
+  if (Compositor::Instance().Active()) return Way::Composited;
+  return IsFaint(state) ? Way::InputStandIn : Way::Bounding;
+}
+
+xcb_window_t WindowOf(const WndState* state) {
+  if (!state->widget || !state->widget->testAttribute(Qt::WA_WState_Created)) return XCB_NONE;
+  return static_cast<xcb_window_t>(state->widget->winId());
+}
+
+void SendRegion(xcb_connection_t* connection, xcb_shape_op_t op, xcb_shape_kind_t kind, xcb_window_t window,
+                const QRegion& region) {
+  std::vector<xcb_rectangle_t> rects;
+  rects.reserve(static_cast<std::size_t>(region.rectCount()));
+  for (const QRect& r : region) {
+    rects.push_back(xcb_rectangle_t{static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
+                                    static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
+  }
+  // QRegion hands its rectangles out in y-x bands, which spares the server a sort.
+  xcb_shape_rectangles(connection, op, kind, XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0,
+                       static_cast<uint32_t>(rects.size()), rects.data());
+}
+
+void SendShape(xcb_connection_t* connection, xcb_shape_kind_t kind, xcb_window_t window,
+               const std::optional<QRegion>& shape) {
+  if (shape) SendRegion(connection, XCB_SHAPE_SO_SET, kind, window, *shape);
+  else xcb_shape_mask(connection, XCB_SHAPE_SO_SET, kind, window, 0, 0, XCB_NONE);
+}
+
+// The window's ancestor that is a child of the root: a window manager may have framed it,
+// and only siblings can be stacked against each other.
+xcb_window_t RootChildOf(xcb_connection_t* connection, xcb_window_t window) {
+  for (int depth = 0; depth < 4 && window != XCB_NONE; ++depth) {
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr),
+                                       &std::free);
+    if (!tree) return XCB_NONE;
+    if (tree->parent == tree->root || tree->parent == XCB_NONE) return window;
+    window = tree->parent;
+  }
+  return XCB_NONE;
+}
+
+void StackStandIn(xcb_connection_t* connection, const Entry& entry, const WndState* state) {
+  if (entry.standIn == XCB_NONE) return;
+  // Right above the owner, where the window itself belongs: windows that lie above the
+  // owner (tool bars, menus) stay above the stand-in.
+  xcb_window_t below = XCB_NONE;
+  if (const WndState* owner = StateOf(state->owner)) below = WindowOf(owner);
+  if (below == XCB_NONE) below = entry.window;
+  below = RootChildOf(connection, below);
+  if (below == XCB_NONE) return;
+  const uint32_t values[] = {below, XCB_STACK_MODE_ABOVE};
+  xcb_configure_window(connection, entry.standIn, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+}
+
+void PlaceStandIn(xcb_connection_t* connection, const Entry& entry) {
+  if (entry.standIn == XCB_NONE || !entry.widget) return;
+  const QRect r = entry.widget->geometry();
+  const uint32_t values[] = {static_cast<uint32_t>(r.x()), static_cast<uint32_t>(r.y()),
+                             static_cast<uint32_t>(std::max(1, r.width())), static_cast<uint32_t>(std::max(1, r.height()))};
+  xcb_configure_window(connection, entry.standIn,
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                       values);
+}
+
+void SyncStandIn(xcb_connection_t* connection, const Entry& entry, const WndState* state) {
+  if (entry.standIn == XCB_NONE || !entry.widget) return;
+  PlaceStandIn(connection, entry);
+  if (entry.widget->isVisible()) {
+    xcb_map_window(connection, entry.standIn);
+    StackStandIn(connection, entry, state);
+  } else {
+    xcb_unmap_window(connection, entry.standIn);
+  }
+}
+
+void DropStandIn(xcb_connection_t* connection, Entry& entry) {
+  if (entry.standIn == XCB_NONE) return;
+  xcb_destroy_window(connection, entry.standIn);
+  entry.standIn = XCB_NONE;
+}
+
+xcb_window_t MakeStandIn(xcb_connection_t* connection, xcb_window_t window) {
+  Reply<xcb_get_geometry_reply_t> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &std::free);
+  if (!geometry) return XCB_NONE;
+  const xcb_window_t standIn = xcb_generate_id(connection);
+  // Override-redirect: a window manager must neither frame nor move it, it only follows.
+  const uint32_t values[] = {1, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                    XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
+                                    XCB_EVENT_MASK_LEAVE_WINDOW};
+  xcb_create_window(connection, 0, standIn, geometry->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+  return standIn;
+}
+
+HWND OwnerOfStandIn(xcb_window_t window) {
+  for (const auto& [hwnd, entry] : Entries()) {
+    if (entry.standIn == window) return hwnd;
+  }
+  return nullptr;
+}
+
+Qt::KeyboardModifiers ModifiersOf(uint16_t state) {
+  Qt::KeyboardModifiers modifiers;
+  if (state & XCB_MOD_MASK_SHIFT) modifiers |= Qt::ShiftModifier;
+  if (state & XCB_MOD_MASK_CONTROL) modifiers |= Qt::ControlModifier;
+  if (state & XCB_MOD_MASK_1) modifiers |= Qt::AltModifier;
+  return modifiers;
+}
+
+Qt::MouseButtons ButtonsOf(uint16_t state) {
+  Qt::MouseButtons buttons;
+  if (state & XCB_BUTTON_MASK_1) buttons |= Qt::LeftButton;
+  if (state & XCB_BUTTON_MASK_2) buttons |= Qt::MiddleButton;
+  if (state & XCB_BUTTON_MASK_3) buttons |= Qt::RightButton;
+  return buttons;
+}
+
+Qt::MouseButton ButtonOf(xcb_button_t button) {
+  switch (button) {
+    case 1: return Qt::LeftButton;
+    case 2: return Qt::MiddleButton;
+    case 3: return Qt::RightButton;
+    default: return Qt::NoButton;
+  }
+}
+
+// Hands the mouse events of a stand-in to its window as if its own widget had them.
+void RouteToWindow(const xcb_generic_event_t* event) {
+  const int type = event->response_type & 0x7F;
+  const auto* button = reinterpret_cast<const xcb_button_press_event_t*>(event);  // same layout for all five
+  const HWND hwnd = OwnerOfStandIn(button->event);
+  WndState* state = StateOf(hwnd);
+  if (!state || !state->widget) return;
+  QWidget* widget = state->widget;
+  const QPointF local(button->event_x, button->event_y);
+  const QPointF global(button->root_x, button->root_y);
+  const Qt::KeyboardModifiers modifiers = ModifiersOf(button->state);
+  Qt::MouseButtons buttons = ButtonsOf(button->state);
+  if (type == XCB_LEAVE_NOTIFY) {
+    WidgetLeave(hwnd);
+    return;
+  }
+  if ((type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) && button->detail >= 4 && button->detail <= 7) {
+    if (type == XCB_BUTTON_RELEASE) return;
+    const int step = (button->detail == 4 || button->detail == 6) ? 120 : -120;
+    const QPoint angle = button->detail <= 5 ? QPoint(0, step) : QPoint(step, 0);
+    QWheelEvent wheel(local, global, QPoint(), angle, buttons, modifiers, Qt::NoScrollPhase, false);
+    WidgetWheel(hwnd, widget, &wheel);
+    return;
+  }
+  QEvent::Type qtType = QEvent::MouseMove;
+  Qt::MouseButton which = Qt::NoButton;
+  if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
+    which = ButtonOf(button->detail);
+    qtType = type == XCB_BUTTON_PRESS ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease;
+    // X reports the buttons as they were before the event.
+    buttons = type == XCB_BUTTON_PRESS ? (buttons | which) : (buttons & ~which);
+  }
+  QMouseEvent mouse(qtType, local, global, which, buttons, modifiers);
+  WidgetMouse(hwnd, widget, &mouse);
+}
+
+class StandInFilter : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7F) {
+      case XCB_BUTTON_PRESS:
+      case XCB_BUTTON_RELEASE:
+      case XCB_MOTION_NOTIFY:
+      case XCB_ENTER_NOTIFY:
+      case XCB_LEAVE_NOTIFY: {
+        const auto* button = reinterpret_cast<const xcb_button_press_event_t*>(event);
+        if (!OwnerOfStandIn(button->event)) return false;
+        RouteToWindow(event);
+        return true;
+      }
+      case XCB_CONFIGURE_NOTIFY:
+        // Something of ours moved in the stacking order: the stand-ins follow their owners.
+        RestackStandIns();
+        return false;
+      default:
+        return false;
+    }
+  }
+
+  static void RestackStandIns() {
+    xcb_connection_t* connection = XConnection();
+    if (!connection) return;
+    bool any = false;
+    for (const auto& [hwnd, entry] : Entries()) {
+      const WndState* state = StateOf(hwnd);
+      if (entry.standIn == XCB_NONE || !state || !entry.widget || !entry.widget->isVisible()) continue;
+      StackStandIn(connection, entry, state);
+      any = true;
+    }
+    if (any) xcb_flush(connection);
+  }
+};
+
+// Follows the widget of a shaped window: a new native window needs the shape anew, and a
+// stand-in shows, hides and moves with it.
+class WidgetWatcher : public QObject {
+ public:
+  explicit WidgetWatcher(HWND hwnd, QObject* parent) : QObject(parent), m_hwnd(hwnd) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::WinIdChange:
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::Move:
+      case QEvent::Resize:
+        break;
+      default:
+        return false;
+    }
+    WndState* state = StateOf(m_hwnd);
+    auto it = Entries().find(m_hwnd);
+    if (!state || state->widget != watched || it == Entries().end()) return false;
+    xcb_connection_t* connection = XConnection();
+    if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show) {
+      if (it->second.window != WindowOf(state)) SetNativeShape(state);
+    }
+    if (it->second.standIn != XCB_NONE && connection) {
+      SyncStandIn(connection, it->second, state);
+      xcb_flush(connection);
+    }
+    return false;
+  }
+
+ private:
+  HWND m_hwnd;
+};
+
+Entry& Watch(WndState* state) {
+  static bool filterInstalled = false;
+  if (!filterInstalled) {
+    filterInstalled = true;
+    // Lives as long as the application: the toolkit keeps a plain pointer to it.
+    QCoreApplication::instance()->installNativeEventFilter(new StandInFilter);
+    Compositor::Instance().SetOnChange([] {
+      for (auto& [hwnd, entry] : Entries()) {
+        if (WndState* shaped = StateOf(hwnd)) {
+          SetNativeShape(shaped);
+          // Key pixels are painted differently for a compositor.
+          if (shaped->widget) shaped->widget->update();
+        }
+      }
+    });
+  }
+  Entry& entry = Entries()[state->hwnd];
+  QWidget* widget = state->widget;
+  if (entry.widgetIdentity != widget) {
+    if (xcb_connection_t* connection = XConnection()) DropStandIn(connection, entry);
+    entry = Entry{};
+    entry.widget = widget;
+    entry.widgetIdentity = widget;
+    widget->installEventFilter(new WidgetWatcher(state->hwnd, widget));
+    const HWND hwnd = state->hwnd;
+    QObject::connect(widget, &QObject::destroyed, [hwnd, widget](QObject*) {
+      auto it = Entries().find(hwnd);
+      if (it == Entries().end() || it->second.widgetIdentity != widget) return;
+      if (xcb_connection_t* connection = XConnection()) {
+        DropStandIn(connection, it->second);
+        xcb_flush(connection);
+      }
+      Entries().erase(it);
+    });
+  }
+  return entry;
+}
+
+}  // namespace
+
+bool NativeShapesAvailable() { return XConnection() != nullptr; }
+
+void SetNativeShape(WndState* state) {
+  xcb_connection_t* connection = XConnection();
+  if (!connection || state->IsChild() || !state->widget) return;
+  const Way way = WayOf(state);
+  auto found = Entries().find(state->hwnd);
+  if (way == Way::Plain && (found == Entries().end() || found->second.way == Way::Plain)) return;
+  Entry& entry = Watch(state);
+  const xcb_window_t window = WindowOf(state);
+  entry.window = window;
+  entry.way = way;
+  // Without a native window yet, the shape goes out when the toolkit makes one.
+  if (window == XCB_NONE) return;
+
+  const std::optional<QRegion> shape = ShapeOf(state);
+  const bool noInput = TakesNoInput(state);
+  switch (way) {
+    case Way::Plain:
+    case Way::Bounding:
+      SendShape(connection, XCB_SHAPE_SK_BOUNDING, window, shape);
+      // The toolkit owns the input shape of a window that takes no input.
+      if (!noInput) SendShape(connection, XCB_SHAPE_SK_INPUT, window, std::nullopt);
+      break;
+    case Way::Composited:
+      SendShape(connection, XCB_SHAPE_SK_BOUNDING, window, state->windowRegion);
+      if (!noInput) SendShape(connection, XCB_SHAPE_SK_INPUT, window, shape);
+      break;
+    case Way::InputStandIn:
+      SendShape(connection, XCB_SHAPE_SK_BOUNDING, window, QRegion());
+      if (noInput) {
+        DropStandIn(connection, entry);
+      } else {
+        if (entry.standIn == XCB_NONE) entry.standIn = MakeStandIn(connection, window);
+        if (entry.standIn != XCB_NONE) {
+          SendShape(connection, XCB_SHAPE_SK_BOUNDING, entry.standIn, shape);
+          SyncStandIn(connection, entry, state);
+        }
+      }
+      break;
+  }
+  if (way != Way::InputStandIn) DropStandIn(connection, entry);
+  xcb_flush(connection);
+}
+
+void ChangeNativeShape(WndState* state, const QRegion& added, const QRegion& removed) {
+  xcb_connection_t* connection = XConnection();
+  if (!connection || state->IsChild() || !state->widget) return;
+  auto found = Entries().find(state->hwnd);
+  const Way way = WayOf(state);
+  if (found == Entries().end() || found->second.window == XCB_NONE || found->second.window != WindowOf(state) ||
+      found->second.way != way) {
+    SetNativeShape(state);
+    return;
+  }
+  const Entry& entry = found->second;
+  xcb_window_t target = entry.window;
+  xcb_shape_kind_t kind = XCB_SHAPE_SK_BOUNDING;
+  if (way == Way::Composited) {
+    if (TakesNoInput(state)) return;
+    kind = XCB_SHAPE_SK_INPUT;
+  } else if (way == Way::InputStandIn) {
+    target = entry.standIn;
+  } else if (way == Way::Plain) {
+    return;
+  }
+  if (target == XCB_NONE) return;
+  const QRegion gained = state->windowRegion ? (added & *state->windowRegion) : added;
+  if (!removed.isEmpty()) SendRegion(connection, XCB_SHAPE_SO_SUBTRACT, kind, target, removed);
+  if (!gained.isEmpty()) SendRegion(connection, XCB_SHAPE_SO_UNION, kind, target, gained);
+  xcb_flush(connection);
+}
+
+unsigned NativeWindowOf(const WndState* state) { return state ? WindowOf(state) : 0; }
+
+unsigned InputStandInOf(const WndState* state) {
+  if (!state) return 0;
+  auto found = Entries().find(state->hwnd);
+  return found == Entries().end() ? 0 : found->second.standIn;
+}
+
+}  // namespace platform::ui::detail

@@ -1,0 +1,32 @@
+// The shapes of top-level windows on the X server. A shaped or layered window takes one of
+// three ways, chosen again whenever a compositing manager comes or goes:
+// - with a compositor the window is an ARGB window that the manager blends: the drawn pixels
+//   are its input shape, so clicks on key pixels fall through to the window below;
+// - without one the drawn pixels are its bounding shape, changed span by span as drawing
+//   changes them;
+// - without one, a window at a constant alpha below 16 would show as an opaque veil: its
+//   own window gets an empty shape and an input-only window of the same place and shape,
+//   kept right above its owner, takes the mouse for it.
+// Only platform/ui includes this header. Thread: the UI thread only.
+#pragma once
+
+#include <QRegion>
+
+#include "platform/ui/impl/WndState.h"
+
+namespace platform::ui::detail {
+
+// Whether the layer shapes top-level windows on an X server (not on the test platform).
+bool NativeShapesAvailable();
+
+// Sends the whole shape of a top-level window that ShapeOf gives (none for a plain window).
+void SetNativeShape(WndState* state);
+// The layered pixels changed inside one area only: sends just the spans that came and went.
+void ChangeNativeShape(WndState* state, const QRegion& added, const QRegion& removed);
+
+// The X window of a top-level window (0 before it has one), and the input-only window that
+// stands in for it, if any. For tests and for stacking.
+unsigned NativeWindowOf(const WndState* state);
+unsigned InputStandInOf(const WndState* state);
+
+}  // namespace platform::ui::detail

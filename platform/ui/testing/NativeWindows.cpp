@@ -1,0 +1,14 @@
+#include "platform/ui/testing/NativeWindows.h"
+
+#include "platform/ui/impl/Compositor.h"
+#include "platform/ui/impl/NativeShape.h"
+
+namespace platform::ui::testing {
+
+std::uint32_t NativeWindow(HWND hwnd) { return detail::NativeWindowOf(detail::StateOf(hwnd)); }
+
+std::uint32_t InputStandIn(HWND hwnd) { return detail::InputStandInOf(detail::StateOf(hwnd)); }
+
+bool CompositorActive() { return detail::Compositor::Instance().Active(); }
+
+}  // namespace platform::ui::testing

@@ -1,0 +1,18 @@
+// What the X server knows of our windows, for tests that look at them from outside: the X
+// window of a top-level window, the input-only window that stands in for a faint one, and
+// whether the layer sees a compositing manager.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/base/WinTypes.h"
+
+namespace platform::ui::testing {
+
+// 0 when the window has no X window (yet, or on the test platform).
+std::uint32_t NativeWindow(HWND hwnd);
+// 0 when nothing stands in for the window.
+std::uint32_t InputStandIn(HWND hwnd);
+bool CompositorActive();
+
+}  // namespace platform::ui::testing

@@ -1,0 +1,247 @@
+// Layered windows on a real X server, looked at from outside as a user would see them, with
+// no compositing manager, then with one started, then with it gone again (the windows live
+// through both switches): a click on a key pixel reaches the window below and one on a drawn
+// pixel the layered window; the shape follows what is drawn later; a window at alpha 5 leaves
+// the screen below unchanged and still takes clicks.
+#include <gtest/gtest.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "platform/sys/ChildProcess.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/Pen.h"
+#include "platform/ui/Wnd.h"
+#include "platform/ui/testing/NativeWindows.h"
+#include "platform/ui/testing/UiTestSupport.h"
+#include "tests/support/AvSession.h"
+
+namespace {
+
+namespace ui = platform::ui::testing;
+using testing_support::AvSession;
+
+constexpr COLORREF kKey = RGB(255, 0, 255);
+constexpr COLORREF kBelow = RGB(0, 160, 0);
+constexpr COLORREF kDrawn = RGB(0, 0, 255);
+constexpr COLORREF kCatchKey = RGB(0xFF, 0xFF, 0xFE);  // 0xFEFFFF as a COLORREF
+const CRect kPlace(100, 100, 300, 200);                 // every window of the test, on the screen
+
+// Paints its left half in `left` and its right half in `right`; counts left button presses.
+class PaintedWnd : public CWnd {
+ public:
+  PaintedWnd(COLORREF leftColour, COLORREF rightColour) : left(leftColour), right(rightColour) {}
+  COLORREF left;
+  COLORREF right;
+  int presses = 0;
+  int releases = 0;
+  int moves = 0;
+
+ protected:
+  void OnPaint() override {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(0, 0, client.Width() / 2, client.Height(), left);
+    dc.FillSolidRect(client.Width() / 2, 0, client.Width() - client.Width() / 2, client.Height(), right);
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_LBUTTONDOWN) ++presses;
+    if (message == WM_LBUTTONUP) ++releases;
+    if (message == WM_MOUSEMOVE) ++moves;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// A second client of the test's X server: what shows on the screen and which shapes windows
+// have, as the server itself says.
+class XProbe {
+ public:
+  XProbe() : m_connection(xcb_connect(nullptr, nullptr)) {
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+  }
+  ~XProbe() { xcb_disconnect(m_connection); }
+
+  // 0xRRGGBB of a screen pixel.
+  std::uint32_t Pixel(int x, int y) {
+    Reply<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(m_connection,
+                            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, x, y, 1, 1, ~0u), nullptr),
+        &std::free);
+    if (!image || xcb_get_image_data_length(image.get()) < 4) return 0xFFFFFFFF;
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, xcb_get_image_data(image.get()), 4);
+    return pixel & 0xFFFFFF;
+  }
+
+  bool BoundingShaped(std::uint32_t window) {
+    Reply<xcb_shape_query_extents_reply_t> extents(
+        xcb_shape_query_extents_reply(m_connection, xcb_shape_query_extents(m_connection, window), nullptr), &std::free);
+    return extents && extents->bounding_shaped;
+  }
+
+  // Which pixels of a width × height window the shape of that kind holds, row by row.
+  std::vector<bool> Shape(std::uint32_t window, xcb_shape_kind_t kind, int width, int height) {
+    std::vector<bool> inside(static_cast<std::size_t>(width * height), false);
+    Reply<xcb_shape_get_rectangles_reply_t> reply(
+        xcb_shape_get_rectangles_reply(m_connection, xcb_shape_get_rectangles(m_connection, window, kind), nullptr),
+        &std::free);
+    if (!reply) return inside;
+    const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply.get());
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i) {
+      for (int y = std::max(0, int{rects[i].y}); y < std::min(height, rects[i].y + rects[i].height); ++y) {
+        for (int x = std::max(0, int{rects[i].x}); x < std::min(width, rects[i].x + rects[i].width); ++x) {
+          inside[static_cast<std::size_t>(y * width + x)] = true;
+        }
+      }
+    }
+    return inside;
+  }
+
+ private:
+  xcb_connection_t* m_connection;
+  xcb_window_t m_root = 0;
+};
+
+std::uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+// Whether two colours differ by at most `levels` in every channel.
+bool Near(std::uint32_t a, std::uint32_t b, int levels) {
+  for (int shift : {0, 8, 16}) {
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > levels) return false;
+  }
+  return true;
+}
+
+// Clicks as a hand does: the pointer comes to rest over the window that should take the
+// click before the button goes down, and the click is over when that window has seen the
+// button go up (a window hidden in between would hand the release to another).
+void ClickOn(PaintedWnd& expected, int x, int y) {
+  AvSession& session = AvSession::Get();
+  const int moves = expected.moves;
+  const int releases = expected.releases;
+  session.MovePointer(x - 5, y);
+  ui::RunFor(20);
+  session.MovePointer(x, y);
+  EXPECT_TRUE(ui::WaitFor([&] { return expected.moves > moves; }, 3000)) << "the pointer reaches the window";
+  session.SetButton(1, true);
+  ui::RunFor(20);
+  session.SetButton(1, false);
+  EXPECT_TRUE(ui::WaitFor([&] { return expected.releases > releases; }, 3000)) << "the click ends there";
+}
+
+// The pixels of a layered window that are not its key colour, as its surface has them.
+std::vector<bool> DrawnPixels(HWND hwnd, int width, int height) {
+  std::vector<bool> drawn(static_cast<std::size_t>(width * height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) drawn[static_cast<std::size_t>(y * width + x)] = ui::SurfacePixel(hwnd, x, y) != kKey;
+  }
+  return drawn;
+}
+
+TEST(LayeredWindows, KeyPixelsPassClicksAndFaintWindowsLeaveNoVeilWithAndWithoutACompositor) {
+  ASSERT_TRUE(AvSession::Get().Ok());
+  ui::EnsureUiRuntime();
+  XProbe probe;
+  {
+    // Below never activates, so no click raises it over the layered windows.
+    PaintedWnd below(kBelow, kBelow);
+    ASSERT_TRUE(below.CreateEx(WS_EX_NOACTIVATE, nullptr, "below", WS_POPUP | WS_VISIBLE, kPlace, nullptr, 0));
+    PaintedWnd keyed(kKey, kDrawn);
+    ASSERT_TRUE(keyed.CreateEx(WS_EX_LAYERED | WS_EX_TOPMOST, nullptr, "keyed", WS_POPUP, kPlace, nullptr, 0));
+    ASSERT_TRUE(keyed.SetLayeredWindowAttributes(kKey, 255, LWA_COLORKEY));
+    keyed.ShowWindow(SW_SHOW);
+    // The catch window over an annotation canvas: white at alpha 5, owned by the canvas.
+    PaintedWnd faint(RGB(255, 255, 255), RGB(255, 255, 255));
+    ASSERT_TRUE(faint.CreateEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW, nullptr, "faint", WS_POPUP, kPlace, &keyed, 0));
+    ASSERT_TRUE(faint.SetLayeredWindowAttributes(kCatchKey, 5, LWA_COLORKEY | LWA_ALPHA));
+
+    struct Case {
+      const char* name;
+      bool compositor;
+    };
+    const Case cases[] = {{"no compositor", false}, {"a compositor came", true}, {"the compositor went", false}};
+    std::optional<platform::sys::ChildProcess> manager;
+    int strokeRow = 10;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      if (c.compositor) {
+        auto started = platform::sys::ChildProcess::Start({"xcompmgr"});
+        ASSERT_TRUE(started) << "xcompmgr: " << started.error().text;
+        manager.emplace(std::move(*started));
+      } else if (manager) {
+        manager->Kill();
+        manager->Wait(5000);
+        manager.reset();
+      }
+      ASSERT_TRUE(ui::WaitFor([&] { return ui::CompositorActive() == c.compositor; }, 5000));
+      const std::uint32_t window = ui::NativeWindow(keyed.m_hWnd);
+      ASSERT_NE(window, 0u);
+
+      // The key half shows the window below, the drawn half the layered window.
+      EXPECT_TRUE(ui::WaitFor([&] { return probe.Pixel(105, 150) == Rgb(kBelow) && probe.Pixel(250, 150) == Rgb(kDrawn); },
+                              5000))
+          << std::hex << probe.Pixel(105, 150) << " " << probe.Pixel(250, 150);
+      // With a compositor the picture keeps its rectangle and only input is shaped.
+      EXPECT_EQ(probe.BoundingShaped(window), !c.compositor);
+
+      // A stroke drawn later on the key half: the shape takes it, and nothing else.
+      {
+        CClientDC dc(&keyed);
+        CPen pen(PS_SOLID, 9, kDrawn);
+        CPen* old = dc.SelectObject(&pen);
+        dc.MoveTo(20, strokeRow);
+        dc.LineTo(80, strokeRow + 60);
+        dc.SelectObject(old);
+      }
+      const xcb_shape_kind_t kind = c.compositor ? XCB_SHAPE_SK_INPUT : XCB_SHAPE_SK_BOUNDING;
+      EXPECT_TRUE(ui::WaitFor([&] { return probe.Shape(window, kind, 200, 100) == DrawnPixels(keyed.m_hWnd, 200, 100); },
+                              3000))
+          << "the shape equals the drawn pixels";
+      strokeRow += 10;
+
+      ClickOn(keyed, 250, 150);
+      EXPECT_TRUE(ui::WaitFor([&] { return keyed.presses == 1; }, 3000)) << "a drawn pixel takes the click";
+      ClickOn(below, 150, 190);
+      EXPECT_TRUE(ui::WaitFor([&] { return below.presses == 1; }, 3000)) << "a key pixel passes it on";
+      EXPECT_EQ(keyed.presses, 1);
+
+      // The faint window covers both and takes every click; the screen stays as it was,
+      // except for the 5/255 of white that a compositor blends in.
+      faint.ShowWindow(SW_SHOWNOACTIVATE);
+      ClickOn(faint, 160, 185);
+      ClickOn(faint, 240, 160);
+      EXPECT_EQ(faint.presses, 2);
+      EXPECT_EQ(below.presses, 1);
+      EXPECT_EQ(keyed.presses, 1);
+      EXPECT_EQ(ui::InputStandIn(faint.m_hWnd) != 0, !c.compositor);
+      for (const auto& [x, y, colour] : {std::tuple{150, 190, kBelow}, std::tuple{250, 150, kDrawn}}) {
+        const std::uint32_t want = Rgb(colour);
+        EXPECT_TRUE(ui::WaitFor(
+            [&, x = x, y = y] {
+              const std::uint32_t shown = probe.Pixel(x, y);
+              return c.compositor ? (shown != want && Near(shown, want, 6)) : shown == want;
+            },
+            2000))
+            << std::hex << probe.Pixel(x, y) << " at " << std::dec << x << "," << y;
+      }
+      faint.ShowWindow(SW_HIDE);
+      faint.presses = below.presses = keyed.presses = 0;
+    }
+    faint.DestroyWindow();
+    keyed.DestroyWindow();
+    below.DestroyWindow();
+  }
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
+
+}  // namespace
