@@ -25,6 +25,7 @@
 #include "platform/ui/VirtualKeys.h"
 #include "record/RecordController.h"
 #include "record/RecordFolders.h"
+#include "skin/FontCache.h"
 
 namespace {
 
@@ -95,6 +96,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     SetIcon(icon, FALSE);
   }
   if (!m_wndCenterPane.Create(this, GetLoader())) return -1;
+
+  const std::string face = host ? host->GetSkinText("font_default") : std::string();
+  m_pFont12 = GetFontCache()->GetFont(FontDesc(face, -12, FW_NORMAL, 0, 0, 0, 0, 0, 0, GB2312_CHARSET));
+  m_pFont14 = GetFontCache()->GetFont(FontDesc(face, -14, FW_NORMAL, 0, 0, 0, 0, 0, 0, GB2312_CHARSET));
 
   CRect stored;
   if (LoadWeikeRecordRect(stored) && stored != m_rcCustomCapture) m_rcCustomCapture = stored;
