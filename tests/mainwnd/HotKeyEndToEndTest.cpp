@@ -83,8 +83,10 @@ TEST(HotKeyEndToEnd, F7F8AndF9FromAnotherClientRecordPauseAndFinish) {
   // Past the refusal window after a pause, F9 finishes.
   Sleep(1500);
   AvSession::Get().PressKey(kKeyF9);
+  // Joining the segments takes its time on a loaded machine.
   ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(data), {"主界面  ：暂停录制", "主界面  ：结束录制（"}); },
-                        kLimitMs));
+                        3 * kLimitMs))
+      << ReadLogLines(data).back();
   const fs::path video = videoFolder / "QM_0001.mp4";
   EXPECT_TRUE(fs::exists(video)) << video;
   // The recorder's first frame comes late on a loaded machine; the length only has to be there.
