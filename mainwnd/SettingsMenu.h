@@ -37,8 +37,9 @@ inline constexpr COLORREF kSettingsMenuHighlight = 0x009906;
 // The menu as it stands now (tests look at it; ShowSettingsMenu tracks it).
 std::unique_ptr<CPjMenu> BuildSettingsMenu();
 
-// Shows the menu with its left edge at at.x and its bottom 4 px above at.y (screen; the
-// settings button's top left), over `owner`, and runs the command chosen.
+// Shows the menu at (at.x, at.y - 4) in the default alignment (`at`: the settings button's top
+// left on the screen; a menu that does not fit below goes above it), with `owner` as its
+// owner, and runs the command chosen.
 void ShowSettingsMenu(CWnd* owner, CPoint at);
 // Runs one of the menu's commands; FALSE when the id is none of its.
 BOOL RunSettingsCommand(CWnd* owner, UINT id);
