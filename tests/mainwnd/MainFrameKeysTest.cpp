@@ -4,12 +4,15 @@
 // beyond the frame is written down by a stand-in for the targets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/SqliteDb.h"
 #include "core/ConfigKeys.h"
+#include "core/FileUtils.h"
+#include "core/Log.h"
+#include "core/SqliteDb.h"
 #include "mainwnd/KeyCommandTargets.h"
 #include "mainwnd/MainFrame.h"
 #include "platform/ui/HotKey.h"
@@ -17,8 +20,10 @@
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
+#include "tests/core/AppTestUtil.h"
 #include "tests/mainwnd/StandInHost.h"
 
+namespace fs = std::filesystem;
 namespace ui = platform::ui::testing;
 
 namespace {
@@ -213,11 +218,18 @@ TEST_F(MainFrameKeysTest, F11ShowsTheVersionAndF12HidesThePanelsOnlyInTheMainMod
 
 TEST_F(MainFrameKeysTest, TheFrameHoldsItsThirteenKeysUntilItGoes) {
   // Held already, by another window of this process: left out, and the others still come.
+  const fs::path data = GetDataFolder(FolderCreation::IfMissing);
+  ASSERT_TRUE(LogInit(data));
   CWnd other;
   ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
   UnregisterHotKeys(m_frame->m_hWnd);
   ASSERT_TRUE(RegisterHotKey(other.m_hWnd, 99, 0, VK_F6));
   EXPECT_EQ(RegisterHotKeys(m_frame->m_hWnd), 12);
+  const std::vector<std::string> log = testing_support::ReadLogLines(data);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) { return line.find("热键 F6 已被其他程序占用") != std::string::npos; }),
+            1)
+      << "one line, naming the key";
   other.DestroyWindow();
 
   m_frame->DestroyWindow();
