@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/Log.h"
+#include "editor/FrameGraphics.h"
 #include "editor/timeline/Layer.h"
 #include "editor/timeline/LayerListWnd.h"
 #include "editor/timeline/Material.h"
@@ -346,21 +347,6 @@ void TimelineComposer::OnOverlayFrame(uint8_t* pixels, int width, int height, in
   if (transition) DrawTransition(pixels, width, height, frameMs, *transition);
 }
 
-namespace {
-
-// Draws on the engine's bottom-up frame in top-down picture coordinates.
-struct FrameGraphics {
-  FrameGraphics(uint8_t* pixels, int width, int height)
-      : bitmap(width, height, width * 3, Gdiplus::PixelFormat24bppRGB, pixels), graphics(&bitmap) {
-    graphics.ScaleTransform(1.0f, -1.0f);
-    graphics.TranslateTransform(0.0f, static_cast<Gdiplus::REAL>(-height));
-  }
-  Gdiplus::Bitmap bitmap;
-  Gdiplus::Graphics graphics;
-};
-
-}  // namespace
-
 void TimelineComposer::DrawSubtitle(uint8_t* pixels, int width, int height, const CTextMaterial& text) {
   const std::string content = text.GetPath();
   if (content.empty()) return;
@@ -412,9 +398,7 @@ void TimelineComposer::DrawTransition(uint8_t* pixels, int width, int height, in
   if (transition.MatT == kMaterialFade) {
     const float progress =
         transition.Dur > 0 ? static_cast<float>(frameMs - transition.SPTime) / static_cast<float>(transition.Dur) : 1.0f;
-    Gdiplus::ColorMatrix matrix{};
-    for (int i = 0; i < 5; ++i) matrix.m[i][i] = 1.0f;
-    matrix.m[3][3] = std::clamp(1.0f - progress, 0.0f, 1.0f);
+    const Gdiplus::ColorMatrix matrix = AlphaMatrix(std::clamp(1.0f - progress, 0.0f, 1.0f));
     Gdiplus::ImageAttributes attributes;
     attributes.SetColorMatrix(&matrix);
     frame.graphics.DrawImage(&BlackPicture(), Gdiplus::Rect(0, 0, width, height), 0, 0, 2, 2, Gdiplus::UnitPixel,
