@@ -92,7 +92,7 @@ class HotKeys : public QAbstractNativeEventFilter {
   ~HotKeys() override {
     if (!m_conn) return;
     for (HotKey& key : m_keys) Ungrab(key);
-    xcb_flush(m_conn);
+    Sync();
     QCoreApplication::instance()->removeNativeEventFilter(this);
     xcb_key_symbols_free(m_symbols);
   }
@@ -114,7 +114,7 @@ class HotKeys : public QAbstractNativeEventFilter {
     for (auto it = m_keys.begin(); it != m_keys.end(); ++it) {
       if (it->hwnd == hwnd && it->id == id) {
         Ungrab(*it);
-        if (m_conn) xcb_flush(m_conn);
+        Sync();
         m_keys.erase(it);
         return TRUE;
       }
@@ -123,15 +123,17 @@ class HotKeys : public QAbstractNativeEventFilter {
   }
 
   void WindowGone(HWND hwnd) {
+    bool released = false;
     for (auto it = m_keys.begin(); it != m_keys.end();) {
       if (it->hwnd == hwnd) {
         Ungrab(*it);
         it = m_keys.erase(it);
+        released = true;
       } else {
         ++it;
       }
     }
-    if (m_conn) xcb_flush(m_conn);
+    if (released) Sync();
   }
 
   BOOL Post(UINT modifiers, UINT vk) const {
@@ -212,7 +214,7 @@ class HotKeys : public QAbstractNativeEventFilter {
     if (!ok) {
       // Release the variants that did succeed; the others stay with the client that holds them.
       Ungrab(key);
-      xcb_flush(m_conn);
+      Sync();
     }
     return ok;
   }
@@ -224,6 +226,12 @@ class HotKeys : public QAbstractNativeEventFilter {
     const std::size_t count = m_numLock ? 4 : 2;
     for (std::size_t i = 0; i < count; ++i) xcb_ungrab_key(m_conn, key.keycode, m_root, mods | variants[i]);
     key.keycode = 0;
+  }
+
+  // Waits until the server has handled every request sent so far, so that a key given back is
+  // free for other clients when the call returns.
+  void Sync() const {
+    if (m_conn) std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));  // allocated by xcb
   }
 
   std::uint16_t FindNumLockMask() const {
