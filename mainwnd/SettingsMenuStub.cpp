@@ -1,0 +1,5 @@
+#include "mainwnd/SettingsMenuStub.h"
+
+void ShowSettingsMenu(CWnd*, CPoint) {}
+
+BOOL OnSettingsMenuCommand(CWnd*, UINT) { return FALSE; }
