@@ -176,3 +176,25 @@ TEST_F(PjWndTipTest, HidingAHiddenFrameAndAddingNothingChangeNothing) {
   m_frame->HideAll();
   EXPECT_FALSE(m_frame->IsWindowVisible());
 }
+
+TEST(PjWndTipOwnerTest, WithoutAnOwnerTheFrameMakesAHiddenOneAndTakesItAlong) {
+  ui::EnsureUiRuntime();
+  const std::size_t before = ui::LiveWindowCount();
+  {
+    CPjWndTip frame;
+    ASSERT_TRUE(frame.Create(AfxRegisterWndClass(CS_DBLCLKS), nullptr, 0, CRect(0, 0, 0, 0), nullptr));
+    CWnd* owner = frame.GetOwner();
+    ASSERT_NE(owner, nullptr);
+    EXPECT_NE(owner->GetStyle() & WS_POPUP, 0u);
+    EXPECT_FALSE(owner->IsWindowVisible());
+    // No caption and no sizing frame: the client area is the whole window.
+    EXPECT_EQ(frame.GetStyle() & (WS_CAPTION | WS_THICKFRAME), 0u);
+    const RECT bounds{0, 0, 400, 44};
+    frame.ShowTip(200, 1, &bounds);
+    CRect client;
+    frame.GetClientRect(&client);
+    EXPECT_EQ(client, CRect(0, 0, 400, 44));
+  }
+  ui::ProcessMessages();
+  EXPECT_EQ(ui::LiveWindowCount(), before);
+}

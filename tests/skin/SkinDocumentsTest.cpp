@@ -63,8 +63,9 @@ std::vector<std::pair<std::string, std::string>> Texts(const ZBXMLElement& root)
 TEST(ShippedSkin, BothLanguagesHaveEveryKeyWithTheSamePlaceholders) {
   const auto zhTexts = Texts(ShippedRoot(129));
   const auto enTexts = Texts(ShippedRoot(330));
-  // The 340 keys of the design, and the refusal of a start right after an exit.
-  ASSERT_EQ(zhTexts.size(), 341u);
+  // The 340 keys of the design, the refusal of a start right after an exit, and the texts and
+  // tips of the bottom bar's buttons (13).
+  ASSERT_EQ(zhTexts.size(), 354u);
   ASSERT_EQ(enTexts.size(), zhTexts.size());
   for (std::size_t i = 0; i < zhTexts.size(); ++i) {
     SCOPED_TRACE(zhTexts[i].first);
