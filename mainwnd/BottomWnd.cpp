@@ -11,11 +11,11 @@
 #include "mainwnd/MainWndHost.h"
 #include "mainwnd/SettingsMenuStub.h"
 #include "platform/sys/ChildProcess.h"
-#include "platform/ui/Bitmap.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/UiRuntime.h"
 #include "platform/ui/WindowClass.h"
 #include "record/RecordController.h"
+#include "skin/DrawRoutines.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {
@@ -188,14 +188,7 @@ void CBottomWnd::OnPaint() {
   GetClientRect(&client);
   COLORREF back = kDefaultBackground;
   if (m_skin) m_skin->GetColor("bottom_isack", back);
-  CDC memory;
-  memory.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-  CBitmap* old = memory.SelectObject(&bitmap);
-  memory.FillSolidRect(&client, back);
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+  FillClientBuffered(&dc, client, back);
 }
 
 // ---- warnings ----
