@@ -7,6 +7,7 @@
 #include "core/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/SqliteDb.h"
+#include "core/StartupWarnings.h"
 #include "mainwnd/CenterPane.h"
 #include "mainwnd/MainWndHost.h"
 #include "mainwnd/SettingsMenuStub.h"
@@ -281,11 +282,11 @@ void CBottomWnd::OnWarningClick() {
     const int answer = host->ShowBox(click->buttons | icon, host->GetSkinText(click->messageKey));
     if (click->buttons == MB_YESNO && answer == IDYES) {
       switch (type) {
-        case kWarnDiskInsufficient:
-        case kWarnVideoListTooMany:
+        case kWarningDiskInsufficient:
+        case kWarningTooManyVideos:
           SendMessage(WM_COMMAND, 21999, 0);
           break;
-        case kWarnMicVolumeLow: {
+        case kWarningMicVolumeTooLow: {
           CRecordController& controller = GetRecordController();
           controller.m_storedMicVolume = kRaisedMicVolume;
           // One above the stored value, so the next recording applies the volume again.

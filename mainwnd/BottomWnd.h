@@ -62,12 +62,6 @@ class CBottomWnd : public CWnd {
   static constexpr UINT kTickerMs = 5000;
   // Attempts refused while the video list loads before one goes ahead.
   static constexpr int kDesktopRefusals = 2;
-  // Warning numbers of the ticker.
-  static constexpr int kWarnTheme = 1;
-  static constexpr int kWarnDiskInsufficient = 5;
-  static constexpr int kWarnMicVolumeLow = 7;
-  static constexpr int kWarnVideoListTooMany = 8;
-  static constexpr int kWarnMoreAdapters = 9;
   // The microphone volume the low-volume warning sets.
   static constexpr int kRaisedMicVolume = 70;
 
