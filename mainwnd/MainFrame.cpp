@@ -18,6 +18,7 @@
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/VirtualKeys.h"
 #include "record/RecordController.h"
+#include "skin/FontCache.h"
 
 namespace {
 
@@ -76,6 +77,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     SetIcon(icon, FALSE);
   }
   if (!m_wndCenterPane.Create(this, GetLoader())) return -1;
+
+  const std::string face = host ? host->GetSkinText("font_default") : std::string();
+  m_pFont12 = GetFontCache()->GetFont(FontDesc(face, -12, FW_NORMAL, 0, 0, 0, 0, 0, 0, GB2312_CHARSET));
+  m_pFont14 = GetFontCache()->GetFont(FontDesc(face, -14, FW_NORMAL, 0, 0, 0, 0, 0, 0, GB2312_CHARSET));
 
   CRect stored;
   if (LoadWeikeRecordRect(stored) && stored != m_rcCustomCapture) m_rcCustomCapture = stored;

@@ -73,6 +73,9 @@ class CMainFrame : public ZBWndFrameT<CWnd> {
 
   // Screen coordinates; empty until stored or first needed.
   CRect m_rcCustomCapture;
+  // The skin's default face in the two sizes the frame's windows write in; the font cache owns them.
+  CFont* m_pFont14 = nullptr;
+  CFont* m_pFont12 = nullptr;
   int m_cameraArrived = 0;
   int m_partnerArrived = 0;
   // Camera reopens done since creation (tests), and their wait (shortened by tests).

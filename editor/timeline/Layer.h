@@ -124,6 +124,9 @@ class CLayer {
   std::vector<std::pair<int, CMaterial*>> GetEntries();
   size_t GetMaterialCount();
   ReaderWriterGate& GetGate() { return m_gate; }
+  // The map itself, for a reader on another thread that already holds the reader side of the
+  // gate (taking it again could wait behind a writer for ever).
+  const MaterialMap& GetMaterialsHeld() const { return m_materials; }
   CMaterial* GetSelected() const { return m_selected; }
   void SetSelectedQuiet(CMaterial* material) { m_selected = material; }
 

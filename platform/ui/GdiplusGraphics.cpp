@@ -1,6 +1,7 @@
 // Gdiplus::Graphics: modes, transform, clip, shapes and images.
 #include "platform/ui/GdiplusGraphics.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/impl/GraphicsData.h"
@@ -85,6 +86,26 @@ QImage Keyed(const QImage& source, const QRect& part, const ImageAttributes& att
     }
   }
   return keyed;
+}
+
+// The source rectangle with every pixel through the colour matrix (straight alpha, 0..1 each).
+QImage Matrixed(const QImage& source, const QRect& part, const ColorMatrix& m) {
+  QImage out = source.copy(part).convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < out.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      const float in[5] = {qRed(row[x]) / 255.0f, qGreen(row[x]) / 255.0f, qBlue(row[x]) / 255.0f,
+                           qAlpha(row[x]) / 255.0f, 1.0f};
+      int channel[4];
+      for (int j = 0; j < 4; ++j) {
+        float v = 0;
+        for (int i = 0; i < 5; ++i) v += in[i] * m.m[i][j];
+        channel[j] = static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+      }
+      row[x] = qRgba(channel[0], channel[1], channel[2], channel[3]);
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -385,10 +406,11 @@ Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY
   const QRectF from(srcX, srcY, srcWidth, srcHeight);
   QPainter p;
   if (!m_data->Begin(p, true)) return m_status = WrongState;
-  if (attributes && attributes->HasColorKey()) {
+  if (attributes && (attributes->HasColorKey() || attributes->HasColorMatrix())) {
     const QRect part = from.toAlignedRect().intersected(source.rect());
-    const QImage keyed = Keyed(source, part, *attributes);
-    p.drawImage(ToQ(dest), keyed, from.translated(-part.topLeft()));
+    QImage adjusted = attributes->HasColorKey() ? Keyed(source, part, *attributes) : source.copy(part);
+    if (attributes->HasColorMatrix()) adjusted = Matrixed(adjusted, adjusted.rect(), attributes->GetColorMatrix());
+    p.drawImage(ToQ(dest), adjusted, from.translated(-part.topLeft()));
   } else {
     p.drawImage(ToQ(dest), source, from);
   }

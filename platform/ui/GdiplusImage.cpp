@@ -96,6 +96,18 @@ Status ImageAttributes::ClearColorKey(ColorAdjustType) {
   return Ok;
 }
 
+Status ImageAttributes::SetColorMatrix(const ColorMatrix* matrix, ColorMatrixFlags, ColorAdjustType) {
+  if (!matrix) return InvalidParameter;
+  m_matrix = *matrix;
+  m_hasMatrix = true;
+  return Ok;
+}
+
+Status ImageAttributes::ClearColorMatrix(ColorAdjustType) {
+  m_hasMatrix = false;
+  return Ok;
+}
+
 Bitmap::Bitmap(INT width, INT height, PixelFormat format) {
   if (width < 0 || height < 0 || QtFormat(format) == QImage::Format_Invalid) {
     m_status = InvalidParameter;

@@ -30,14 +30,22 @@ class ImageAttributes {
   // Pixels whose red, green and blue each lie between low's and high's are not drawn.
   Status SetColorKey(const Color& low, const Color& high, ColorAdjustType type = ColorAdjustTypeDefault);
   Status ClearColorKey(ColorAdjustType type = ColorAdjustTypeDefault);
+  // Every drawn pixel goes through the matrix, its results held to 0..1.
+  Status SetColorMatrix(const ColorMatrix* matrix, ColorMatrixFlags flags = ColorMatrixFlagsDefault,
+                        ColorAdjustType type = ColorAdjustTypeDefault);
+  Status ClearColorMatrix(ColorAdjustType type = ColorAdjustTypeDefault);
   ImageAttributes* Clone() const { return new ImageAttributes(*this); }
   bool HasColorKey() const { return m_hasKey; }
+  bool HasColorMatrix() const { return m_hasMatrix; }
+  const ColorMatrix& GetColorMatrix() const { return m_matrix; }
   Color KeyLow() const { return m_low; }
   Color KeyHigh() const { return m_high; }
   Status GetLastStatus() const { return Ok; }
 
  private:
   bool m_hasKey = false;
+  bool m_hasMatrix = false;
+  ColorMatrix m_matrix{};
   Color m_low;
   Color m_high;
 };
@@ -68,7 +76,8 @@ class Image {
 class Bitmap : public Image {
  public:
   Bitmap(INT width, INT height, PixelFormat format = PixelFormat32bppARGB);
-  // The bitmap uses the caller's pixels (32-bit formats), which must outlive it.
+  // The bitmap uses the caller's pixels (32-bit formats, or packed 24-bit rows as the engine
+  // hands out frames), which must outlive it; drawing into it writes them.
   Bitmap(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0);
   explicit Bitmap(const char* path, BOOL useEmbeddedColorManagement = FALSE);
   // A copy of a GDI bitmap, without its alpha (32 bits, RGB).

@@ -197,6 +197,18 @@ enum CombineMode {
 
 enum ImageLockMode { ImageLockModeRead = 0x0001, ImageLockModeWrite = 0x0002, ImageLockModeUserInputBuf = 0x0004 };
 
+// A colour as the row (red, green, blue, alpha, 1), each 0..1, times this matrix; the fifth
+// row adds.
+struct ColorMatrix {
+  REAL m[5][5];
+};
+
+enum ColorMatrixFlags {
+  ColorMatrixFlagsDefault = 0,
+  ColorMatrixFlagsSkipGrays = 1,
+  ColorMatrixFlagsAltGray = 2,
+};
+
 enum ColorAdjustType {
   ColorAdjustTypeDefault = 0,
   ColorAdjustTypeBitmap = 1,

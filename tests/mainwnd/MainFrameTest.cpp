@@ -16,6 +16,7 @@
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/RecordController.h"
+#include "skin/FontCache.h"
 #include "skin/ZBSkinLoader.h"
 #include "tests/mainwnd/MainFrameFixture.h"
 #include "tests/support/TestHome.h"
@@ -294,6 +295,29 @@ TEST_F(MainFrameTest, TheCaptureRectangleFollowsTheStoredIndex) {
     Frame().GetCaptureRect(&got);
     EXPECT_EQ(got, c.want);
   }
+}
+
+TEST_F(MainFrameTest, ItsTwoFontsAreTheSkinsFaceInTwelveAndFourteenPixels) {
+  const std::string face = m_host.GetSkinText("font_default");
+  ASSERT_FALSE(face.empty());
+  struct Case {
+    const char* name;
+    CFont* font;
+    LONG height;
+  };
+  for (const Case& c : {Case{"12", Frame().m_pFont12, -12}, Case{"14", Frame().m_pFont14, -14}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.font, nullptr);
+    LOGFONT lf{};
+    ASSERT_GT(c.font->GetLogFont(&lf), 0);
+    EXPECT_EQ(lf.lfHeight, c.height);
+    EXPECT_EQ(lf.lfWeight, FW_NORMAL);
+    EXPECT_EQ(lf.lfCharSet, GB2312_CHARSET);
+    EXPECT_EQ(std::string(lf.lfFaceName), face);
+  }
+  // Shared with every other window that asks the cache for the same font.
+  EXPECT_EQ(Frame().m_pFont14,
+            GetFontCache()->GetFont(FontDesc(face, -14, FW_NORMAL, 0, 0, 0, 0, 0, 0, GB2312_CHARSET)));
 }
 
 TEST_F(MainFrameTest, TheCaptionIsOneBandOfTheSkinsColour) {

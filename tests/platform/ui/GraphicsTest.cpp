@@ -212,6 +212,40 @@ TEST_F(GraphicsTest, DrawImageLeavesOutTheColourKeyRange) {
   EXPECT_EQ(s.At(13, 1), RGB(0, 128, 0));
 }
 
+TEST_F(GraphicsTest, DrawImageSendsEveryPixelThroughTheColourMatrix) {
+  Bitmap sprite(2, 1, PixelFormat32bppARGB);
+  sprite.SetPixel(0, 0, Color(255, 200, 100, 0));
+  sprite.SetPixel(1, 0, Color(255, 200, 100, 0));
+  struct Case {
+    const char* name;
+    void (*fill)(ColorMatrix&);
+    COLORREF shown;  // over white
+  };
+  const Case kCases[] = {
+      {"alpha halved", [](ColorMatrix& m) { m.m[3][3] = 0.5f; }, RGB(228, 178, 128)},
+      {"red and blue swapped", [](ColorMatrix& m) { m.m[0][0] = m.m[2][2] = 0; m.m[0][2] = m.m[2][0] = 1; },
+       RGB(0, 100, 200)},
+      {"held to 0..1", [](ColorMatrix& m) { m.m[4][0] = 0.5f; m.m[4][1] = -1.0f; }, RGB(255, 0, 0)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Surface s(4, 4);
+    Graphics g(s.dc);
+    ColorMatrix m{};
+    for (int i = 0; i < 5; ++i) m.m[i][i] = 1.0f;
+    c.fill(m);
+    ImageAttributes attributes;
+    ASSERT_EQ(attributes.SetColorMatrix(&m), Ok);
+    g.DrawImage(&sprite, Rect(0, 0, 2, 1), 0, 0, 2, 1, UnitPixel, &attributes);
+    const COLORREF got = s.At(0, 0);
+    EXPECT_NEAR(GetRValue(got), GetRValue(c.shown), 2);
+    EXPECT_NEAR(GetGValue(got), GetGValue(c.shown), 2);
+    EXPECT_NEAR(GetBValue(got), GetBValue(c.shown), 2);
+  }
+  ImageAttributes none;
+  EXPECT_EQ(none.SetColorMatrix(nullptr), InvalidParameter);
+}
+
 TEST_F(GraphicsTest, DrawStringAlignsTrimsAndMeasures) {
   Surface s(200, 60);
   Graphics g(s.dc);
