@@ -125,6 +125,7 @@ class CVelmarWeiKeApp : public CWinApp,
   // The second half of the switch into desktop mode, once the frame has had time to go.
   void OnDesktopSwitchDue() override;
   CSeekerWnd& GetStatusWindow() override { return m_seekerWnd; }
+  int& ModalCount() override { return m_busyCount; }
 
   // RecordWndHost: what the recording windows ask of the application.
   void StopRecordingAsOwner() override;
@@ -165,7 +166,7 @@ class CVelmarWeiKeApp : public CWinApp,
   RAHMEN_DATA* m_pSelectedRahmen = nullptr;
   CCameraPicture m_cameraPicture{PictureKind::DocumentCamera};
   CSeekerWnd m_seekerWnd;  // the status window
-  int m_busyCount = 0;
+  int m_busyCount = 0;  // the modal counter
   int m_defaultRotation = -1;  // "WK_DEFAULT_ANGLE"; -1 when none is stored
   std::string m_mainCameraName;  // the camera the main view shows; empty when none
   ReaderWriterGate m_usbGate;

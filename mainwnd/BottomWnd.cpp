@@ -10,8 +10,7 @@
 #include "core/StartupWarnings.h"
 #include "mainwnd/CenterPane.h"
 #include "mainwnd/MainWndHost.h"
-#include "mainwnd/SettingsMenuStub.h"
-#include "platform/sys/ChildProcess.h"
+#include "mainwnd/SettingsMenu.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/UiRuntime.h"
 #include "platform/ui/WindowClass.h"
@@ -44,12 +43,6 @@ constexpr int kTipSideCut = 2;
 // The ticker counter starts again past this many steps.
 constexpr int kTickerCounterLimit = 10000;
 
-// Commands of the settings menu that reach the bar.
-bool IsSettingsCommand(UINT id) {
-  return (id >= 21001 && id <= 21999) || (id >= 22001 && id <= 22999) || id == 24000 || id == 25000 ||
-         id == 27000 || id == 28000 || id == 31000;
-}
-
 // Desktop attempts refused while the list loads; process-wide, UI thread only.
 int s_desktopRefusals = 0;
 
@@ -71,10 +64,6 @@ constexpr WarningClick kWarningClicks[] = {
     {8, "str_msg_video_list_too_many_opt", MB_YESNO},
     {9, "str_msg_more_adapter_opt", MB_OK},
 };
-
-// The system monitors of the desktops, in order of preference.
-constexpr const char* kSystemMonitors[] = {"gnome-system-monitor", "mate-system-monitor", "plasma-systemmonitor",
-                                           "xfce4-taskmanager", "lxtask"};
 
 }  // namespace
 
@@ -284,7 +273,7 @@ void CBottomWnd::OnWarningClick() {
       switch (type) {
         case kWarningDiskInsufficient:
         case kWarningTooManyVideos:
-          SendMessage(WM_COMMAND, 21999, 0);
+          SendMessage(WM_COMMAND, ID_SETTINGS_SAVE_PATH_OTHER, 0);
           break;
         case kWarningMicVolumeTooLow: {
           CRecordController& controller = GetRecordController();
@@ -318,17 +307,7 @@ std::string CBottomWnd::GetCpuText() const {
   return item ? item->text : std::string();
 }
 
-void CBottomWnd::OnCpuClick() {
-  platform::sys::StartOptions options;
-  options.output = platform::sys::ChildOutput::Discard;
-  for (const char* monitor : kSystemMonitors) {
-    auto child = platform::sys::ChildProcess::Start({monitor}, options);
-    if (child) {
-      child->Release();
-      return;
-    }
-  }
-}
+void CBottomWnd::OnCpuClick() { OpenSystemMonitor(); }
 
 // ---- messages ----
 
@@ -353,7 +332,7 @@ LRESULT CBottomWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL CBottomWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
-  if (IsSettingsCommand(id) && OnSettingsMenuCommand(this, id)) return TRUE;
+  if (RunSettingsCommand(this, id)) return TRUE;
   return CWnd::OnCommand(wParam, lParam);
 }
 

@@ -92,6 +92,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   if (host) host->SetWorkMode(host->GetModeState().workMode, FALSE);
   LayoutPanes(-1);
   m_deviceNotify = RegisterDeviceNotification(m_hWnd);
+  RegisterHotKeys(m_hWnd);
   m_wndCenterPane.m_rightWnd.OnToolMouse();
   return 0;
 }
@@ -295,6 +296,10 @@ void CMainFrame::OnTimer(UINT_PTR id) {
     if (MainWndHost* host = GetMainWndHost()) host->OnDesktopSwitchDue();
     return;
   }
+  if (id == IDT_KEY_PAN || id == IDT_KEY_ROTATE) {
+    OnKeyRepeatTimer(id);
+    return;
+  }
   if (id >= kFirstReopenTimer && id <= kLastReopenTimer) {
     KillTimer(id);
     ReopenCamera();
@@ -387,40 +392,12 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnDeviceChange(wParam, lParam);
     case WM_KEY_COMMAND:
       return OnKeyCommand(wParam, lParam);
+    case WM_HOTKEY:
+      return OnHotKey(wParam);
     case WM_RECORD_START_FAILED:
       GetBottomWnd().SetRecordButtons(static_cast<int>(wParam));
       return 0;
     default:
       return ZBWndFrameT::WindowProc(message, wParam, lParam);
-  }
-}
-
-BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
-  if (msg->message == WM_KEYDOWN && (msg->wParam == VK_F7 || msg->wParam == VK_F8 || msg->wParam == VK_F9)) {
-    const LPARAM code = msg->wParam == VK_F7 ? 1 : msg->wParam == VK_F8 ? 4 : 2;
-    // A held key repeats; only the first press counts.
-    if (!(msg->lParam & (1 << 30))) OnKeyCommand(0, code);
-    return TRUE;
-  }
-  return ZBWndFrameT::PreTranslateMessage(msg);
-}
-
-LRESULT CMainFrame::OnKeyCommand(WPARAM /*keyState*/, LPARAM code) {
-  CBottomWnd& bar = GetBottomWnd();
-  const int state = bar.GetRecorderState();
-  switch (code) {
-    case 1:
-      if (state != CRecordApp::kRecording) bar.OnRecordStart();
-      return 0;
-    case 4:
-      if (state == CRecordApp::kRecording) bar.OnRecordPause();
-      else if (state == CRecordApp::kPaused) bar.OnRecordResume();
-      else if (state == CRecordApp::kIdle) bar.OnRecordStart();
-      return 0;
-    case 2:
-      if (state == CRecordApp::kRecording || state == CRecordApp::kPaused) bar.OnRecordStop();
-      return 0;
-    default:
-      return -1;
   }
 }

@@ -34,6 +34,11 @@ inline constexpr UINT WM_SAVE_CUSTOM_REGION = 0x8079;
 
 inline constexpr const char* kProgramVersion = "V3.2.6.006";
 
+// The thirteen hot keys of the main window (F6 to F12, most also with Ctrl); a key another
+// program holds is logged and left out. The number registered.
+int RegisterHotKeys(HWND hwnd);
+void UnregisterHotKeys(HWND hwnd);
+
 class CMainFrame : public ZBWndFrameT<CWnd> {
  public:
   static constexpr UINT kVideoEditId = 11001;
@@ -70,6 +75,15 @@ class CMainFrame : public ZBWndFrameT<CWnd> {
   void WaitForDesktopSwitch();
   static constexpr UINT_PTR kDesktopSwitchTimer = 0x2F00;
   static constexpr UINT kDesktopSwitchDelayMs = 500;
+  // Repeat timers of held keys: panning and zooming, turning.
+  static constexpr UINT_PTR IDT_KEY_PAN = 3;
+  static constexpr UINT_PTR IDT_KEY_ROTATE = 4;
+
+  // Outside the camera mode, whether the current view keeps the picture keys to itself (a
+  // whiteboard page or courseware not following the camera).
+  BOOL ViewOwnsKeys();
+  // Hides the panels round the centre window, or brings them back.
+  void ToggleFullScreen();
 
   // Screen coordinates; empty until stored or first needed.
   CRect m_rcCustomCapture;
@@ -81,6 +95,16 @@ class CMainFrame : public ZBWndFrameT<CWnd> {
   // Camera reopens done since creation (tests), and their wait (shortened by tests).
   int m_reopens = 0;
   UINT m_reopenDelayMs = kReopenDelayMs;
+  // Held keys: one set from a key-down until any key-up.
+  int m_keyHeld = 0;
+  int m_panRight = 0;
+  int m_panLeft = 0;
+  int m_panUp = 0;
+  int m_panDown = 0;
+  int m_zoomIn = 0;
+  int m_zoomOut = 0;
+  int m_rotateForward = 0;
+  int m_rotateBack = 0;
 
  protected:
   int OnCreate(LPCREATESTRUCT cs) override;
@@ -91,7 +115,8 @@ class CMainFrame : public ZBWndFrameT<CWnd> {
   void OnTimer(UINT_PTR id) override;
   void OnWindowPosChanged(WINDOWPOS* pos) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  // F7, F8 and F9 drive the recording while the main window has the focus.
+  // The held picture keys, the wheel over the live picture, Delete and Escape on the canvas,
+  // and the focus following the mouse between the side panels.
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL DrawCaptionAnchors(CDC* dc, const RECT* origin, BOOL maximized) override;
   BOOL DrawNonClient(CDC* dc, const RECT* windowRect, const std::string& title, BOOL active,
@@ -100,9 +125,17 @@ class CMainFrame : public ZBWndFrameT<CWnd> {
  private:
   LRESULT OnSaveCustomRegion();
   LRESULT OnTogglePortrait();
-  // The record key commands: 1 start (F7), 4 pause, resume or start (F8), 2 stop (F9); -1 for
-  // any other code.
+  // -1 while a modal window runs or for anything but a key-down (keyState 1), else 0.
   LRESULT OnKeyCommand(WPARAM keyState, LPARAM code);
+  LRESULT OnHotKey(WPARAM id);
+  // action: a KeyCommandTargets::Record; to the desktop dialog while it is shown.
+  void RunRecordAction(int action);
+  // Pause when recording, resume when paused, start when idle; nothing without an engine.
+  void ToggleRecording();
+  void StopRecordingByKey();
+  void StartKeyRepeat(int& flag, UINT_PTR timer, UINT ms);
+  void ClearHeldKeys();
+  void OnKeyRepeatTimer(UINT_PTR id);
   LRESULT OnDeviceChange(WPARAM event, LPARAM data);
   void ReopenCamera();
 

@@ -76,6 +76,7 @@ BOOL CMainFrame::PrepareExit() {
     return FALSE;
   }
 
+  UnregisterHotKeys(m_hWnd);
   SetExitState(TRUE);
   if (const auto work = GetRecorderWorkFolder(); !work.empty()) DeleteFolderTree(work);
   SYSTEMTIME now;

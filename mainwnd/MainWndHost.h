@@ -60,8 +60,29 @@ class MainWndHost {
   virtual void OnUsbDeviceArrived() = 0;
   // The main frame's wait before the desktop dialog is over (see CMainFrame::WaitForDesktopSwitch).
   virtual void OnDesktopSwitchDue() = 0;
+  // The modal counter: above 0 while a modal dialog, menu or folder chooser runs that key
+  // commands must not disturb.
+  virtual int& ModalCount() = 0;
 };
 
 // The registered host; null while none is.
 MainWndHost* GetMainWndHost();
 void SetMainWndHost(MainWndHost* host);
+
+// Raises the host's modal counter for its lifetime (nothing without a host).
+class ModalCountScope {
+ public:
+  ModalCountScope() : m_host(GetMainWndHost()) {
+    if (m_host) ++m_host->ModalCount();
+  }
+  ~ModalCountScope() {
+    if (m_host) --m_host->ModalCount();
+  }
+  ModalCountScope(const ModalCountScope&) = delete;
+  ModalCountScope& operator=(const ModalCountScope&) = delete;
+
+ private:
+  MainWndHost* m_host;
+};
+
+

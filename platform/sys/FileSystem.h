@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "platform/base/Result.h"
 #include "platform/base/WinTypes.h"
@@ -51,5 +52,11 @@ Result<std::uint64_t> FreeDiskSpace(const std::filesystem::path& path);
 // Renames `from` to `to` only when `to` does not exist, in one step: a file that appears at
 // `to` meanwhile is never replaced. ERROR_ALREADY_EXISTS when `to` exists.
 Result<void> RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Whether this process can create files in the folder (tried with a file it removes again).
+bool IsWritableFolder(const std::filesystem::path& folder);
+
+// The first executable file of that name in the folders of PATH; nothing when none is.
+std::optional<std::filesystem::path> FindInPath(const std::string& program);
 
 }  // namespace platform::sys

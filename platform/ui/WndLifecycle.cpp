@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/ui/WinApp.h"
+#include "platform/ui/HotKey.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/impl/Dispatch.h"
@@ -178,6 +179,7 @@ void DestroyWindowOf(CWnd* window) {
   WindowRegistry::Instance().Remove(hwnd);
   ModalLoop::WindowGone(hwnd);
   VideoWindowDestroyed(hwnd);
+  HotKeysWindowGone(hwnd);
   std::unique_ptr<WndState> gone = CWndAccess::TakeState(window);
   window->m_hWnd = nullptr;
   if (gone->systemMenu) ::DestroyMenu(gone->systemMenu);

@@ -373,9 +373,9 @@ TEST_F(MainFrameTest, AFailedRecordingStartGivesTheRecordButtonsTheEngineStateBa
   Frame().PostMessage(WM_RECORD_START_FAILED, 2, 0);
   ui::ProcessMessages();
   EXPECT_EQ(Bar().m_recordButtonState, 2);
-  // Key commands other than the record ones are not taken; F9 without an engine does nothing.
-  EXPECT_EQ(Frame().SendMessage(WM_KEY_COMMAND, 0, 999), -1);
-  EXPECT_EQ(Frame().SendMessage(WM_KEY_COMMAND, 0, 2), 0);
+  // Only a key-down counts; the stop command without an engine does nothing.
+  EXPECT_EQ(Frame().SendMessage(WM_KEY_COMMAND, 0, 2), -1);
+  EXPECT_EQ(Frame().SendMessage(WM_KEY_COMMAND, 1, 2), 0);
   EXPECT_EQ(Bar().m_recordButtonState, 2);
 }
 

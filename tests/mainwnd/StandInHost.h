@@ -54,6 +54,7 @@ class StandInHost : public MainWndHost {
   }
   void OnUsbDeviceArrived() override { ++m_usbArrivals; }
   void OnDesktopSwitchDue() override { ++m_desktopSwitchesDue; }
+  int& ModalCount() override { return m_modalCount; }
 
   // The windows the bookkeeping acts on, once they exist.
   void Attach(CCenterWnd* centre, CVideoParaTip* paraTip, CMainFrame* frame = nullptr) {
@@ -78,6 +79,7 @@ class StandInHost : public MainWndHost {
   int m_desktopSwitchesDue = 0;
   int m_raises = 0;
   int m_usbArrivals = 0;
+  int m_modalCount = 0;
 
  private:
   CCenterWnd* m_centre = nullptr;

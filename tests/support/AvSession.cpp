@@ -260,28 +260,52 @@ void AvSession::SetButton(int button, bool down) {
   free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-void AvSession::PressKey(std::uint32_t keysym) {
-  xcb_connection_t* c = m_x->connection;
+namespace {
+
+// The first key that bears the keysym; 0 when none does.
+xcb_keycode_t KeycodeOf(xcb_connection_t* c, std::uint32_t keysym) {
   const xcb_setup_t* setup = xcb_get_setup(c);
   const int count = setup->max_keycode - setup->min_keycode + 1;
   xcb_get_keyboard_mapping_reply_t* map =
       xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr);
-  if (!map) {
-    ADD_FAILURE() << "no keyboard mapping";
-    return;
-  }
+  if (!map) return 0;
   const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
   xcb_keycode_t code = 0;
   for (int i = 0; i < count * map->keysyms_per_keycode && code == 0; ++i) {
     if (syms[i] == keysym) code = static_cast<xcb_keycode_t>(setup->min_keycode + i / map->keysyms_per_keycode);
   }
   free(map);
+  return code;
+}
+
+}  // namespace
+
+void AvSession::PressKey(std::uint32_t keysym) {
+  xcb_connection_t* c = m_x->connection;
+  const xcb_keycode_t code = KeycodeOf(c, keysym);
   if (code == 0) {
     ADD_FAILURE() << "no key for keysym " << keysym;
     return;
   }
   xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+bool AvSession::GrabKey(std::uint32_t keysym) {
+  xcb_connection_t* c = m_x->connection;
+  const xcb_keycode_t code = KeycodeOf(c, keysym);
+  if (code == 0) return false;
+  xcb_generic_error_t* error = xcb_request_check(
+      c, xcb_grab_key_checked(c, 1, m_x->screen->root, 0, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+  const bool granted = error == nullptr;
+  free(error);
+  return granted;
+}
+
+void AvSession::UngrabKey(std::uint32_t keysym) {
+  xcb_connection_t* c = m_x->connection;
+  if (const xcb_keycode_t code = KeycodeOf(c, keysym)) xcb_ungrab_key(c, code, m_x->screen->root, 0);
   free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 

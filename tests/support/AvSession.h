@@ -92,6 +92,10 @@ class AvSession {
   // Presses and releases the key of an X keysym (0xff0d Return, 0xff1b Escape) as a user would;
   // the key goes where the X server's focus sends it.
   void PressKey(std::uint32_t keysym);
+  // Grabs the key (no modifiers) on the root window for the session's own connection, as
+  // another program's hot key would; false when some client holds it already.
+  bool GrabKey(std::uint32_t keysym);
+  void UngrabKey(std::uint32_t keysym);
 
  private:
   AvSession();

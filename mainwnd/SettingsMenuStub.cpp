@@ -1,5 +1,0 @@
-#include "mainwnd/SettingsMenuStub.h"
-
-void ShowSettingsMenu(CWnd*, CPoint) {}
-
-BOOL OnSettingsMenuCommand(CWnd*, UINT) { return FALSE; }

@@ -1,0 +1,95 @@
+// The hot keys as a teacher uses them, on the test's private X and sound servers: F7, F8 and
+// F9 pressed through another client (the window system's test keyboard), with the pointer
+// away from the main window, start a recording after its countdown, pause it and finish it,
+// and the video folder holds the first recording.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "core/ConfigKeys.h"
+#include "core/FileUtils.h"
+#include "core/SqliteDb.h"
+#include "platform/base/Tick.h"
+#include "platform/sys/ChildProcess.h"
+#include "platform/x11/XDisplay.h"
+#include "tests/core/AppTestUtil.h"
+#include "tests/platform/SysTestUtil.h"
+#include "tests/support/AvSession.h"
+#include "tests/support/TestHome.h"
+
+namespace fs = std::filesystem;
+using platform::sys::ChildProcess;
+using platform::x11::TopLevelWindow;
+using platform::x11::XDisplay;
+using namespace testing_support;
+
+namespace {
+
+constexpr DWORD kLimitMs = 30000;
+constexpr std::uint32_t kKeyF7 = 0xffc4;  // X keysyms
+constexpr std::uint32_t kKeyF8 = 0xffc5;
+constexpr std::uint32_t kKeyF9 = 0xffc6;
+
+bool WaitUntil(const std::function<bool()>& done, DWORD limitMs) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > limitMs) return false;
+    Sleep(50);
+  }
+  return true;
+}
+
+TEST(HotKeyEndToEnd, F7F8AndF9FromAnotherClientRecordPauseAndFinish) {
+  ASSERT_TRUE(AvSession::Get().Ok());
+  Result<XDisplay> display = XDisplay::Open();
+  ASSERT_TRUE(display) << display.error().text;
+  const fs::path folder = MakeTempDir("program");
+  const fs::path program = folder / UniqueName("VelmarWeiKe");
+  fs::copy_file(BinDir() / "VelmarWeiKe", program);
+  fs::create_symlink(fs::read_symlink(BinDir() / "Tarvix"), folder / "Tarvix");
+  setenv("VELMAR_FAKE_CAMERAS", "Doc Camera=testsrc2", 1);
+  const fs::path data = GetDataFolder(FolderCreation::IfMissing);
+
+  auto child = ChildProcess::Start({program.string()});
+  ASSERT_TRUE(child) << child.error().text;
+  unsetenv("VELMAR_FAKE_CAMERAS");
+  std::optional<TopLevelWindow> frame;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const TopLevelWindow& w : display->WindowsOfProcess(child->Pid())) {
+          if (w.viewable) frame = w;
+        }
+        return frame.has_value();
+      },
+      kLimitMs));
+  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(data), {"主程序  ：Velmar微课程序开始工作..."}); },
+                        kLimitMs));
+  GetSqliteDb().Open();
+  const fs::path videoFolder = fs::path(GetSqliteDb().GetConfig(kCfgSavePath)) / "Video";
+  GetSqliteDb().Close();
+  fs::remove(videoFolder / "QM_0001.mp4");
+  // The keys are the screen's: the pointer stays off the program's window.
+  AvSession::Get().MovePointer(AvSession::kScreenWidth - 1, AvSession::kScreenHeight - 1);
+  AvSession::Get().PressKey(kKeyF7);
+  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(data), {"主界面  ：开始录制"}); }, kLimitMs));
+  // The countdown's 3 s, then some lesson before the pause.
+  Sleep(3000 + 3000);
+  AvSession::Get().PressKey(kKeyF8);
+  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(data), {"主界面  ：开始录制", "主界面  ：暂停录制"}); },
+                        kLimitMs));
+  // Past the refusal window after a pause, F9 finishes.
+  Sleep(1500);
+  AvSession::Get().PressKey(kKeyF9);
+  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(data), {"主界面  ：暂停录制", "主界面  ：结束录制（"}); },
+                        kLimitMs));
+  const fs::path video = videoFolder / "QM_0001.mp4";
+  EXPECT_TRUE(fs::exists(video)) << video;
+  EXPECT_GT(ProbeDuration(video.string()), 1.0);
+  child->Kill();
+  child->Wait(INFINITE);
+}
+
+}  // namespace
