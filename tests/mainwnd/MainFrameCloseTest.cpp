@@ -80,9 +80,9 @@ TEST_F(MainFrameCloseTest, ARecordingRefusesTheCloseAndStillStopsAfterwards) {
     EXPECT_EQ(m_host.m_boxes[0].text, m_loader->GetString("str_recordinging"));
     EXPECT_EQ(GetSqliteDb().GetConfig(kCfgExitState), "ERROR");
   }
-  // F9 of the paused recording.
+  // F9, the stop key, still ends the paused recording.
   m_now += 10000;
-  Frame().SendMessage(WM_KEY_COMMAND, 0, 2);
+  Frame().SendMessage(WM_HOTKEY, 2, 0);
   EXPECT_EQ(m_recorder.finishes, 1);
   EXPECT_EQ(m_recorder.state, CRecordApp::kIdle);
 }
