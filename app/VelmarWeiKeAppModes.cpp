@@ -80,7 +80,8 @@ void CVelmarWeiKeApp::SwitchDesktopMode() {
 
 void CVelmarWeiKeApp::ReturnToMainFrame() {
   m_pMainFrame->SendMessage(WM_SETREDRAW, FALSE, 0);
-  m_pMainFrame->GetBottomWnd().m_recordButtonState = RecordButtonState();
+  CBottomWnd& bar = m_pMainFrame->GetBottomWnd();
+  bar.SetRecordButtons(bar.GetRecorderState());
   SetWorkMode(m_modes.workMode, TRUE);
   m_pMainFrame->LayoutPanes(-1);
   m_pMainFrame->ShowWindow(SW_SHOW);

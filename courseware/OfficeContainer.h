@@ -4,6 +4,9 @@
 // work modes act on. Thread: the UI thread.
 #pragma once
 
+#include <vector>
+
+#include "platform/sys/Processes.h"
 #include "skin/SolidWnd.h"
 
 class COfficeApplication;
@@ -17,6 +20,9 @@ class COfficeContainer : public CSolidWnd {
   BOOL Create(CWnd* parent, UINT id);
 
   BOOL HasDocument() const { return m_pOfficeApp != nullptr; }
+  // Closes the open document (the viewer programs it started keep running until their owner
+  // ends them; see m_officeProcesses).
+  void CloseCourseware() { m_pOfficeApp = nullptr; }
   // Keeps the canvas pop-up over the container and the open tool bar centred.
   void RecalcLayout() { ++m_layouts; }
   void ShowCanvas(BOOL show) { m_canvasShown = show; }
@@ -30,6 +36,10 @@ class COfficeContainer : public CSolidWnd {
   BOOL m_secondPopupShown = FALSE;
   int m_layouts = 0;
   int m_refits = 0;
+  // The office programs this container started for its documents, with their start times so
+  // that a process id used again by another program is never taken for one of them. Only
+  // these are ended when the program closes: the teacher's own documents stay open.
+  std::vector<platform::sys::ProcessEntry> m_officeProcesses;
 
  protected:
   void OnTimer(UINT_PTR id) override;

@@ -7,8 +7,8 @@
 #include "core/SqliteDb.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"
-#include "platform/ui/Bitmap.h"
 #include "platform/ui/DC.h"
+#include "skin/DrawRoutines.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {
@@ -89,14 +89,7 @@ void CCenterPane::OnPaint() {
   GetClientRect(&client);
   COLORREF back = kNoColor;
   if (!m_skin || !m_skin->GetColor("main_back", back) || back == kNoColor) return;
-  CDC memory;
-  memory.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-  CBitmap* old = memory.SelectObject(&bitmap);
-  memory.FillSolidRect(&client, back);
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+  FillClientBuffered(&dc, client, back);
 }
 
 CRect& CCenterPane::CustomCaptureRect() {

@@ -2,21 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
 #include "board/CameraDevices.h"
 #include "board/CameraPicture.h"
 #include "core/AppServices.h"
 #include "core/ConfigKeys.h"
-#include "core/FileUtils.h"
 #include "core/Log.h"
-#include "core/SocketProtocol.h"
 #include "core/SqliteDb.h"
 #include "library/VideoEditWnd.h"
-#include "mainwnd/ExitBookkeeping.h"
 #include "mainwnd/MainWndHost.h"
-#include "platform/sys/Folders.h"
-#include "platform/sys/Processes.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Icon.h"
@@ -24,7 +18,6 @@
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/VirtualKeys.h"
 #include "record/RecordController.h"
-#include "record/RecordFolders.h"
 #include "skin/FontCache.h"
 
 namespace {
@@ -40,18 +33,6 @@ constexpr int kTitleGap = 10;
 constexpr UINT_PTR kFirstReopenTimer = 0x3000;
 constexpr UINT_PTR kLastReopenTimer = 0x3FFF;
 constexpr int kMinCaptureSide = 10;
-
-// Ends the other processes of this program (this user's only), then this one. The user asked to
-// quit, so this process leaves with a clean exit code rather than by a kill.
-[[noreturn]] void EndEveryProcessOfThisProgram() {
-  using namespace platform::sys;
-  const DWORD self = CurrentProcessId();
-  for (const ProcessEntry& process :
-       SelectOwnProcessesByName(ListProcesses(), ProgramPath().filename().string(), CurrentUserId(), self)) {
-    if (process.pid != self) (void)EndProcess(process);
-  }
-  std::_Exit(0);
-}
 
 std::string Upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -424,17 +405,4 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return ZBWndFrameT::WindowProc(message, wParam, lParam);
   }
-}
-
-void CMainFrame::OnClose() {
-  if (GetRecordController().IsRecordingOrPaused()) {
-    LogInfo("主界面  ：正在录制，不能退出");
-    return;
-  }
-  RecordCleanExit();
-  if (const auto work = GetRecorderWorkFolder(); !work.empty()) DeleteFolderTree(work);
-  SwitchCameraLightOff();
-  // Courseware shown in the main window would be closed here; none can be opened yet.
-  SendSocketText("-e");
-  EndEveryProcessOfThisProgram();
 }

@@ -69,6 +69,9 @@ class CMainFrame : public ZBWndFrameT<CWnd> {
   // The rectangle to record, in screen coordinates.
   void GetCaptureRect(RECT* out);
   void ConfirmCustomRegion(BOOL bAsk);
+  // The close sequence up to the ending of the program's processes: FALSE when it stopped
+  // earlier (the full-screen layout was left, or a recording runs) and the program goes on.
+  BOOL PrepareExit();
   // Arms the one-shot wait between hiding the frame and showing the desktop dialog, so that the
   // window system has unmapped the frame first; the host's OnDesktopSwitchDue follows.
   void WaitForDesktopSwitch();

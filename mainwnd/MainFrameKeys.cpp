@@ -56,7 +56,10 @@ int WorkModeNow() {
   return host ? host->GetModeState().workMode : kModeCamera;
 }
 
+// As the record buttons see it, so that keys and buttons never disagree.
 int RecorderState() {
+  MainWndHost* host = GetMainWndHost();
+  if (CMainFrame* frame = host ? host->GetMainFrame() : nullptr) return frame->GetBottomWnd().GetRecorderState();
   const CRecordController& controller = GetRecordController();
   return controller.HasEngine() ? static_cast<int>(controller.GetState()) : kNoEngine;
 }

@@ -1,14 +1,16 @@
 // The video pop-up of the bottom bar: the recording's video settings, the portrait camera and
-// the custom region. Its controls come with the recording subsystem; this object keeps the
+// the custom region. Its controls come with the recording subsystem; this window keeps the
 // state the main window reads. Thread: the UI thread.
 #pragma once
 
 #include "platform/base/Tick.h"
-#include "platform/base/WinTypes.h"
+#include "record/VirtualTip.h"
 
-class CVideoParaTip {
+class CVideoParaTip : public CVirtualTip {
  public:
   CVideoParaTip() : m_createdTick(GetTickCount()) {}
+
+  virtual BOOL Create(const RECT* rect, CWnd* parent, UINT id) { return CreateTip("CVideoParaTip", rect, parent, id); }
 
   // The teacher asked to adjust the custom region.
   BOOL m_bAdjustingRegion = FALSE;

@@ -1,5 +1,6 @@
 #include "skin/DrawRoutines.h"
 
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/Pen.h"
 
 void DrawFramedRect(CDC* dc, COLORREF color, int penWidth, int left, int top, int right, int bottom) {
@@ -29,4 +30,17 @@ void ExcludeRectFromRgn(RECT rect, CRgn* region) {
   result.CreateRectRgn(0, 0, 0, 0);
   result.CombineRgn(region, &cut, RGN_DIFF);
   region->CopyRgn(&result);
+}
+
+void FillClientBuffered(CDC* dc, const RECT& client, COLORREF color) {
+  if (!dc) return;
+  const CRect area(client);
+  CDC memory;
+  memory.CreateCompatibleDC(dc);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(dc, area.Width(), area.Height());
+  CBitmap* old = memory.SelectObject(&bitmap);
+  memory.FillSolidRect(&area, color);
+  dc->BitBlt(0, 0, area.Width(), area.Height(), &memory, 0, 0, SRCCOPY);
+  memory.SelectObject(old);
 }

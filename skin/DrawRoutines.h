@@ -16,3 +16,6 @@ void DrawLine(CDC* dc, COLORREF color, int x1, int y1, int x2, int y2);
 std::string IntToString(int value);
 // The region becomes itself minus the rectangle. The region must exist.
 void ExcludeRectFromRgn(RECT rect, CRgn* region);
+// Fills the client area of `dc`'s window through an off-screen bitmap and copies it in one
+// blit, so that a window painted this way never flickers. `client` is the client rectangle.
+void FillClientBuffered(CDC* dc, const RECT& client, COLORREF color);

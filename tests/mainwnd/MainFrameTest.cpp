@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "core/AppServices.h"
 #include "core/ConfigKeys.h"
 #include "core/SqliteDb.h"
@@ -20,59 +18,18 @@
 #include "record/RecordController.h"
 #include "skin/FontCache.h"
 #include "skin/ZBSkinLoader.h"
-#include "tests/mainwnd/StandInHost.h"
+#include "tests/mainwnd/MainFrameFixture.h"
 #include "tests/support/TestHome.h"
 
 namespace ui = platform::ui::testing;
 
 namespace {
 
-class MainFrameTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ui::EnsureUiRuntime();
-    ASSERT_TRUE(GetSqliteDb().Open());
-    GetSqliteDb().SetConfig(kCfgQingxiIndex, "3");
-    Open(129, 1024, 680);
-  }
-
-  void Open(int document, int width, int height) {
-    m_loader.emplace();
-    ASSERT_TRUE(m_loader->LoadFromResource(AfxGetInstanceHandle(), document));
-    m_host.m_loader = &*m_loader;
-    m_frameStorage.emplace(&*m_loader, "main");
-    ASSERT_TRUE(Frame().IsLoaded());
-    ASSERT_TRUE(Frame().LoadFrame(IDR_MAINFRAME));
-    m_host.Attach(&Pane().m_centerWnd, &Bar().m_videoParaTip, &Frame());
-    Frame().MoveWindow(0, 0, width, height);
-    Frame().ShowWindow(SW_SHOW);
-    ui::ProcessMessages();
-  }
-
-  void Close() {
-    if (m_frameStorage && Frame().m_hWnd) Frame().DestroyWindow();
-    m_frameStorage.reset();
-    m_host.Attach(nullptr, nullptr, nullptr);
-    ui::ProcessMessages();
-  }
-
-  void TearDown() override {
-    Close();
-    EXPECT_EQ(ui::LiveWindowCount(), 0u);
-  }
-
-  CBottomWnd& Bar() { return Frame().GetBottomWnd(); }
-  CCenterPane& Pane() { return Frame().GetCenterPane(); }
-
-  testing_support::StandInHost m_host;
-  std::optional<ZBSkinLoader> m_loader;
-  std::optional<CMainFrame> m_frameStorage;  // made once the skin is loaded
-  CMainFrame& Frame() { return *m_frameStorage; }
-};
+using MainFrameTest = testing_support::MainFrameFixture;
 
 std::vector<std::pair<int, std::string>> Shown(const CBottomWnd& bar) {
   std::vector<std::pair<int, std::string>> shown;
-  for (const CBottomWnd::Warning& warning : bar.GetWarnings()) shown.emplace_back(warning.id, warning.text);
+  for (const CBottomWnd::Warning& warning : bar.GetWarnings()) shown.emplace_back(warning.type, warning.text);
   return shown;
 }
 
