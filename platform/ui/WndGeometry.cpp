@@ -73,7 +73,12 @@ void ShowNow(WndState* state, bool activate) {
     if (!state->IsChild()) WindowRegistry::Instance().RaiseTopLevel(hwnd);
     if (state->widget) {
       GeometryGuard guard(state);
+      // The toolkit activates a window it shows unless told otherwise; SW_SHOWNA must leave
+      // the active window as it is (an overlay shown over the frame would take its focus).
+      const bool neverActive = (state->exStyle & WS_EX_NOACTIVATE) != 0;
+      state->widget->setAttribute(Qt::WA_ShowWithoutActivating, neverActive || !activate);
       state->widget->show();
+      state->widget->setAttribute(Qt::WA_ShowWithoutActivating, neverActive);
       if (!state->IsChild()) RaiseWidget(state);
     }
   }
@@ -268,7 +273,11 @@ bool SetWindowPosImpl(WndState* state, HWND insertAfter, int x, int y, int cx, i
     state->style |= WS_VISIBLE;
     if (state->widget) {
       GeometryGuard guard(state);
+      // SWP_NOACTIVATE: as SW_SHOWNA above.
+      const bool neverActive = (state->exStyle & WS_EX_NOACTIVATE) != 0;
+      state->widget->setAttribute(Qt::WA_ShowWithoutActivating, neverActive || (pos.flags & SWP_NOACTIVATE));
       state->widget->show();
+      state->widget->setAttribute(Qt::WA_ShowWithoutActivating, neverActive);
     }
     InvalidateClientRegion(state, QRegion(QRect(QPoint(0, 0), state->client.size())), true);
     InvalidateFrame(state);
