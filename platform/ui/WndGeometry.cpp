@@ -92,6 +92,7 @@ bool HideNow(WndState* state) {
   if (!(state = StateOf(hwnd))) return true;
   state->style &= ~WS_VISIBLE;
   if (state->widget) state->widget->hide();
+  ChildPlaceChanged(state, state->rect);
   // Focus and activation cannot stay in a hidden window.
   const HWND focus = FocusWindow();
   if (focus && (focus == hwnd || ::IsChild(hwnd, focus))) SetFocusImpl(state->IsChild() ? state->parent : nullptr);
@@ -267,6 +268,7 @@ bool SetWindowPosImpl(WndState* state, HWND insertAfter, int x, int y, int cx, i
       }
     }
     if (!fromToolkit) ApplyGeometryToWidget(state);
+    ChildPlaceChanged(state, oldRect);
   }
   if (!(pos.flags & SWP_NOZORDER)) ApplyZOrder(state, pos.hwndInsertAfter);
   if (pos.flags & SWP_SHOWWINDOW) {
@@ -284,6 +286,7 @@ bool SetWindowPosImpl(WndState* state, HWND insertAfter, int x, int y, int cx, i
   } else if (pos.flags & SWP_HIDEWINDOW) {
     state->style &= ~WS_VISIBLE;
     if (state->widget) state->widget->hide();
+    ChildPlaceChanged(state, state->rect);
   }
   if (!state->IsChild() && !fromToolkit && !(pos.flags & SWP_NOACTIVATE) && (state->style & WS_VISIBLE) &&
       !(state->exStyle & WS_EX_NOACTIVATE)) {
