@@ -138,10 +138,7 @@ void CLumbrixWnd::ShowView(int nCmdShow) {
 
 void CLumbrixWnd::ShowCanvas(BOOL show) {
   if (!m_canvas.m_hWnd) return;
-  // FIXME: a shown canvas keeps the main frame from taking the next click under X11, and it
-  // draws nothing yet; it stays hidden until it draws annotations.
-  (void)show;
-  m_canvas.ShowWindow(SW_HIDE);
+  m_canvas.ShowWindow(show ? SW_SHOWNA : SW_HIDE);
 }
 
 void CLumbrixWnd::ShowHookWindow(BOOL show) {

@@ -73,7 +73,12 @@ void ShowNow(WndState* state, bool activate) {
     if (!state->IsChild()) WindowRegistry::Instance().RaiseTopLevel(hwnd);
     if (state->widget) {
       GeometryGuard guard(state);
+      // The toolkit activates a window it shows unless told otherwise; SW_SHOWNA must leave
+      // the active window as it is (an overlay shown over the frame would take its focus).
+      const bool neverActive = (state->exStyle & WS_EX_NOACTIVATE) != 0;
+      state->widget->setAttribute(Qt::WA_ShowWithoutActivating, neverActive || !activate);
       state->widget->show();
+      state->widget->setAttribute(Qt::WA_ShowWithoutActivating, neverActive);
       if (!state->IsChild()) RaiseWidget(state);
     }
   }
@@ -87,6 +92,7 @@ bool HideNow(WndState* state) {
   if (!(state = StateOf(hwnd))) return true;
   state->style &= ~WS_VISIBLE;
   if (state->widget) state->widget->hide();
+  ChildPlaceChanged(state, state->rect);
   // Focus and activation cannot stay in a hidden window.
   const HWND focus = FocusWindow();
   if (focus && (focus == hwnd || ::IsChild(hwnd, focus))) SetFocusImpl(state->IsChild() ? state->parent : nullptr);
@@ -262,19 +268,25 @@ bool SetWindowPosImpl(WndState* state, HWND insertAfter, int x, int y, int cx, i
       }
     }
     if (!fromToolkit) ApplyGeometryToWidget(state);
+    ChildPlaceChanged(state, oldRect);
   }
   if (!(pos.flags & SWP_NOZORDER)) ApplyZOrder(state, pos.hwndInsertAfter);
   if (pos.flags & SWP_SHOWWINDOW) {
     state->style |= WS_VISIBLE;
     if (state->widget) {
       GeometryGuard guard(state);
+      // SWP_NOACTIVATE: as SW_SHOWNA above.
+      const bool neverActive = (state->exStyle & WS_EX_NOACTIVATE) != 0;
+      state->widget->setAttribute(Qt::WA_ShowWithoutActivating, neverActive || (pos.flags & SWP_NOACTIVATE));
       state->widget->show();
+      state->widget->setAttribute(Qt::WA_ShowWithoutActivating, neverActive);
     }
     InvalidateClientRegion(state, QRegion(QRect(QPoint(0, 0), state->client.size())), true);
     InvalidateFrame(state);
   } else if (pos.flags & SWP_HIDEWINDOW) {
     state->style &= ~WS_VISIBLE;
     if (state->widget) state->widget->hide();
+    ChildPlaceChanged(state, state->rect);
   }
   if (!state->IsChild() && !fromToolkit && !(pos.flags & SWP_NOACTIVATE) && (state->style & WS_VISIBLE) &&
       !(state->exStyle & WS_EX_NOACTIVATE)) {

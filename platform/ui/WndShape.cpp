@@ -124,6 +124,15 @@ QRegion ComposedShown(const WndState* state, const QRect& area, std::optional<QR
 
 std::optional<QRgb> PresentedKey(const WndState* state) { return KeyOf(state); }
 
+void ChildPlaceChanged(WndState* child, const QRect& oldRect) {
+  if (!child->IsChild() || !KeyOf(child)) return;
+  WndState* top = StateOf(TopLevelOf(child->hwnd));
+  if (!top) return;
+  // Where the parent's client area lies in the top-level window.
+  const QPoint parentClient = WindowOriginOnScreen(child) - child->rect.topLeft() - WindowOriginOnScreen(top);
+  UpdateVisibleMask(top, oldRect.translated(parentClient) | child->rect.translated(parentClient));
+}
+
 void UpdateVisibleMask(WndState* state, const QRect& windowRect) {
   if (state->IsChild()) {
     // A child changes what its keyed top-level shows.

@@ -205,9 +205,15 @@ TEST_F(AppEndToEnd, StartsMaximisedTurnsASecondStartAwayAndQuitsWhenClosed) {
 
 TEST_F(AppEndToEnd, TheModeButtonsSwitchToTheWhiteboardAndToTheDesktop) {
   ChildProcess& program = Start();
-  const std::optional<TopLevelWindow> frame = WaitForWindow(program);
-  ASSERT_TRUE(frame) << "the program showed no window";
+  ASSERT_TRUE(WaitForWindow(program)) << "the program showed no window";
   ASSERT_TRUE(WaitForLog({"主程序  ：Velmar微课程序开始工作..."}));
+  // The frame as it is now, laid out: the annotation canvas over its view is a window of the
+  // program too, and the first one shown may be either, at any size on the way.
+  std::optional<TopLevelWindow> frame;
+  for (const TopLevelWindow& window : m_display->WindowsOfProcess(program.Pid())) {
+    if (window.viewable && window.title == "Velmar微课") frame = window;
+  }
+  ASSERT_TRUE(frame) << "the program shows no main frame";
   // The mode buttons start 80 pixels right of the middle of the bar along the frame's foot,
   // 105 pixels apart in the Chinese skin: whiteboard second, desktop fourth.
   const int barLeft = frame->rect.left + 1, barWidth = frame->rect.right - frame->rect.left - 2;

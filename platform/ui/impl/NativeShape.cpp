@@ -235,10 +235,13 @@ class StandInFilter : public QAbstractNativeEventFilter {
         RouteToWindow(event);
         return true;
       }
-      case XCB_CONFIGURE_NOTIFY:
-        // Something of ours moved in the stacking order: the stand-ins follow their owners.
-        RestackStandIns();
+      case XCB_CONFIGURE_NOTIFY: {
+        // Something of ours moved in the stacking order: the stand-ins follow their owners
+        // (never on news of a stand-in itself, which a restack of it would bring again).
+        const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if (!OwnerOfStandIn(configure->window)) RestackStandIns();
         return false;
+      }
       default:
         return false;
     }

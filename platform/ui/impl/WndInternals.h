@@ -58,6 +58,9 @@ void UpdateVisibleMask(WndState* state, const QRect& windowRect);
 std::optional<QRegion> ShapeOf(const WndState* state);
 // Gives the widget that shape.
 void ApplyShape(WndState* state);
+// A child was moved, sized or hidden: its layered top-level's key test looks at that place
+// again (its old rectangle, parent client coordinates).
+void ChildPlaceChanged(WndState* child, const QRect& oldRect);
 // The colour key that the pixels of a window are tested against: its layered top-level's.
 std::optional<QRgb> PresentedKey(const WndState* state);
 

@@ -1,4 +1,6 @@
 // Shaped and layered windows: window regions, colour keys and alpha, as the mouse sees them.
+#include <functional>
+
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Rgn.h"
@@ -132,6 +134,55 @@ TEST_F(LayeredTest, UpdateLayeredWindowShowsPerPixelAlphaAndPassesTransparentPix
   Click(POINT{75, 25});
   EXPECT_TRUE(overlay.Saw(WM_LBUTTONDOWN));
   EXPECT_FALSE(overlay.Saw(WM_PAINT)) << "a window drawn this way is not asked to paint";
+}
+
+// Paints itself green with its bottom 10 rows in the key colour; counts clicks.
+class KeyStripedChild : public RecordingWnd {
+ protected:
+  void OnPaint() override {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(0, 0, client.Width(), client.Height() - 10, RGB(0, 160, 0));
+    dc.FillSolidRect(0, client.Height() - 10, client.Width(), 10, kKey);
+  }
+};
+
+TEST_F(LayeredTest, ChildrenCountInTheColourKeyTestOfTheirLayeredWindow) {
+  RecordingWnd below;
+  ASSERT_TRUE(CreatePopup(below, 0, 0, 200, 100));
+  HalfKeyedWnd canvas;
+  ASSERT_TRUE(CreatePopup(canvas, 0, 0, 200, 100, WS_EX_LAYERED | WS_EX_TOPMOST));
+  ASSERT_TRUE(canvas.SetLayeredWindowAttributes(kKey, 255, LWA_COLORKEY));
+  // A text box lying on the key half of a canvas.
+  KeyStripedChild box;
+  ASSERT_TRUE(box.Create(nullptr, "box", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 60), &canvas, 1));
+  ProcessMessages();
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    POINT click;
+    CWnd* taker;
+  };
+  const Case cases[] = {
+      {"a drawn pixel of the child", [] {}, {30, 30}, &box},
+      {"a key pixel of the child", [] {}, {30, 55}, &below},
+      {"a key pixel of the layered window beside it", [] {}, {80, 30}, &below},
+      {"the place the child left", [&] { box.MoveWindow(30, 10, 50, 50); }, {15, 30}, &below},
+      {"where the child went", [] {}, {70, 30}, &box},
+      {"the hidden child", [&] { box.ShowWindow(SW_HIDE); }, {50, 30}, &below},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    ProcessMessages();
+    below.Clear();
+    box.Clear();
+    Click(c.click);
+    EXPECT_TRUE(static_cast<RecordingWnd*>(c.taker)->Saw(WM_LBUTTONDOWN));
+    EXPECT_EQ(below.Saw(WM_LBUTTONDOWN) + box.Saw(WM_LBUTTONDOWN), 1);
+  }
 }
 
 }  // namespace

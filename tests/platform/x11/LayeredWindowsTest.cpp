@@ -83,6 +83,21 @@ class XProbe {
     return pixel & 0xFFFFFF;
   }
 
+  // The window's _NET_WM_WINDOW_OPACITY, which a compositor blends it with (none: opaque).
+  std::optional<std::uint32_t> Opacity(std::uint32_t window) {
+    const char* name = "_NET_WM_WINDOW_OPACITY";
+    Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, std::strlen(name), name), nullptr),
+        &std::free);
+    if (!atom) return std::nullopt;
+    Reply<xcb_get_property_reply_t> property(
+        xcb_get_property_reply(m_connection,
+                               xcb_get_property(m_connection, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr),
+        &std::free);
+    if (!property || xcb_get_property_value_length(property.get()) != 4) return std::nullopt;
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(property.get()));
+  }
+
   bool BoundingShaped(std::uint32_t window) {
     Reply<xcb_shape_query_extents_reply_t> extents(
         xcb_shape_query_extents_reply(m_connection, xcb_shape_query_extents(m_connection, window), nullptr), &std::free);
@@ -224,6 +239,7 @@ TEST(LayeredWindows, KeyPixelsPassClicksAndFaintWindowsLeaveNoVeilWithAndWithout
       EXPECT_EQ(below.presses, 1);
       EXPECT_EQ(keyed.presses, 1);
       EXPECT_EQ(ui::InputStandIn(faint.m_hWnd) != 0, !c.compositor);
+      EXPECT_EQ(probe.Opacity(ui::NativeWindow(faint.m_hWnd)), std::optional<std::uint32_t>(0xFFFFFFFFull * 5 / 255));
       for (const auto& [x, y, colour] : {std::tuple{150, 190, kBelow}, std::tuple{250, 150, kDrawn}}) {
         const std::uint32_t want = Rgb(colour);
         EXPECT_TRUE(ui::WaitFor(
