@@ -90,7 +90,7 @@ struct LOCAL_FILE_INFO {
   std::string time;      // local "%04d-%02d-%02d %02d:%02d:%02d.%03d"; sorts chronologically as text
   int type = kHcaUnknown;
   int resourceRow = -1;  // material-index link row, -1 when none
-  int reserved = -1;
+  int reserved = -1;     // 0 marks a folder reached through a link, which a walk never enters
   int canRename = 1;
 };
 

@@ -24,14 +24,21 @@ struct ThumbnailLoad {
   int sourceHeight = 0;
 };
 
+enum class Transparency { OverWhite, Keep };
+
 // Decodes the picture file scaled so that its longer side is `maxSide` (the aspect kept, the
 // shorter side by integer arithmetic), or unscaled when maxSide is 0 or less. The camera's
-// orientation tag is honoured. Transparent parts are laid over white, as a list shows them.
+// orientation tag is honoured. Transparent parts are laid over white, as a list shows
+// pictures, unless they are kept (icons).
 // False when the file is missing, is no picture this system can read, or has a zero side.
-bool LoadThumbnailPixels(const std::filesystem::path& file, int maxSide, ThumbnailLoad& out);
-// The same for a picture already in memory (an encoded file's bytes).
+bool LoadThumbnailPixels(const std::filesystem::path& file, int maxSide, ThumbnailLoad& out,
+                         Transparency transparency = Transparency::OverWhite);
+// The same for a picture already in memory (an encoded file's bytes), laid over white.
 bool LoadThumbnailPixelsFromData(const void* data, size_t size, int maxSide, ThumbnailLoad& out);
 
 // The thumbnail size of a w x h picture for a longest side of maxSide: maxSide x maxSide,
 // then the shorter side maxSide * short / long. Zero sides give 0 x 0.
 void ScaleToMaxSide(int width, int height, int maxSide, int& outWidth, int& outHeight);
+
+// The whole picture stretched to width x height (the aspect not kept), laid over white.
+bool LoadStretchedPixels(const std::filesystem::path& file, int width, int height, ThumbnailPixels& out);
