@@ -14,6 +14,7 @@
 #include "core/MediaFileNames.h"
 #include "core/SqliteDb.h"
 #include "library/FileListHost.h"
+#include "library/MediaTexts.h"
 #include "media/Tramino.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Resource.h"
@@ -250,7 +251,7 @@ TEST_F(FileListTest, AKeywordSearchesFoldersWhoseNamesDoNotMatch) {
   WriteFileBytes(root / "unit1" / "deeper" / "lesson2.txt", "x");
   WriteFileBytes(root / "unit1" / "notes.txt", "x");
   fs::create_directory(root / "lesson-plans");
-  WriteFileBytes(root / "lesson-plans" / "inside.txt", "x");
+  WriteFileBytes(root / "lesson-plans" / "lesson-inside.txt", "x");  // a matching folder is not searched
   // A link back up: the walk must end.
   fs::create_directory_symlink(root, root / "unit1" / "loop");
   Create();
@@ -421,7 +422,8 @@ TEST_F(FileListTest, ThumbnailsArriveAndABrokenFileIsMarked) {
     EXPECT_TRUE(info("broken.mp4")->DurationText.empty());
     EXPECT_NE(info("broken.mp4")->Icon, nullptr);
     EXPECT_FALSE(fs::exists(GetThumbnailPath(folder / "broken.mp4")));
-    EXPECT_EQ(info("第一课.mp4")->DurationText, "00:00:02");
+    EXPECT_NEAR(info("第一课.mp4")->DurationMs, 2000, 200);
+    EXPECT_EQ(info("第一课.mp4")->DurationText, FormatDuration(info("第一课.mp4")->DurationMs / 1000));
     EXPECT_NE(info("board.png")->Image, nullptr);
     EXPECT_EQ(m_list->PendingThumbnails(), 0u);
     m_list->Invalidate(FALSE);

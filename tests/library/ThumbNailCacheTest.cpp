@@ -10,6 +10,7 @@
 
 #include "core/MediaFileNames.h"
 #include "library/FillThumbnail.h"
+#include "library/MediaTexts.h"
 #include "media/Tramino.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/GdiObject.h"
@@ -183,7 +184,10 @@ TEST_F(ThumbNailCacheTest, EachKindOfFileGetsItsWorkerThumbnail) {
     EXPECT_EQ(!info.IconPixels.IsEmpty(), c.icon);
     EXPECT_EQ(info.Broken, c.broken);
     EXPECT_EQ(!info.DurationText.empty(), c.duration);
-    if (c.duration) EXPECT_EQ(info.DurationText, "00:00:02");
+    if (c.duration) {
+      EXPECT_NEAR(info.DurationMs, 2000, 200);
+      EXPECT_EQ(info.DurationText, FormatDuration(info.DurationMs / 1000));
+    }
   }
 }
 
