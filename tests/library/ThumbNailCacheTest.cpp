@@ -228,9 +228,12 @@ TEST(EngineBitmapTest, StillPicturesAreStoredBottomUp) {
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(w, 16);
   EXPECT_EQ(h, 32);
-  // Row 0 of the stored bitmap is the picture's bottom row.
-  EXPECT_EQ(platform::ui::testing::BitmapPixel(picture, 8, 2), RGB(0, 0, 255));
-  EXPECT_EQ(platform::ui::testing::BitmapPixel(picture, 8, 29), RGB(255, 0, 0));
+  // Row 0 of the stored bitmap is the picture's bottom row. (ffmpeg's colours come back a
+  // step off full strength.)
+  const COLORREF low = platform::ui::testing::BitmapPixel(picture, 8, 2);
+  const COLORREF high = platform::ui::testing::BitmapPixel(picture, 8, 29);
+  EXPECT_TRUE(GetBValue(low) > 200 && GetRValue(low) < 60) << std::hex << low;
+  EXPECT_TRUE(GetRValue(high) > 200 && GetBValue(high) < 60) << std::hex << high;
   ::DeleteObject(picture);
 
   EXPECT_EQ(CreatePictureBitmap((folder / "gone.png").string(), 16, 16, &w, &h), nullptr);
