@@ -288,7 +288,7 @@ int CListCtrlBase::InsertScannedEntry(std::unique_ptr<LOCAL_FILE_INFO>, int) { r
 FILE_LIST_FILTER& CListCtrlBase::GetSortFilter(FILE_LIST_FILTER& out) {
   out = m_filter;
   if (m_sortKey.empty()) {
-    out.AddSortKey("CREATETIME", 0);
+    out.AddSortKey(m_timeSortKey, 0);
   } else {
     out.AddSortKey(m_sortKey, m_sortAscending ? 1 : 0);
   }
@@ -411,15 +411,19 @@ void CListCtrlBase::BeginRename() {
   Repaint();
 }
 
+std::string CListCtrlBase::SortKeyOfColumn(int column) const {
+  static const char* const kKeys[] = {"NAME", "HCAFILETYPE", "FILESIZE"};
+  if (column >= 0 && column < 3) return kKeys[column];
+  return column == 3 ? m_timeSortKey : std::string();
+}
+
 void CListCtrlBase::SetSortColumn(int column, BOOL ascending) {
-  static const char* const kKeys[] = {"NAME", "HCAFILETYPE", "FILESIZE", "CREATETIME"};
-  m_sortKey = column >= 0 && column < 4 ? kKeys[column] : "";
+  m_sortKey = SortKeyOfColumn(column);
   CPJListCtrl::SetSortColumn(column, ascending);
 }
 
 void CListCtrlBase::SortByColumn(int column) {
-  static const char* const kKeys[] = {"NAME", "HCAFILETYPE", "FILESIZE", "CREATETIME"};
-  m_sortKey = column >= 0 && column < 4 ? kKeys[column] : "";
+  m_sortKey = SortKeyOfColumn(column);
   CPJListCtrl::SortByColumn(column);
 }
 

@@ -142,8 +142,13 @@ class CListCtrlBase : public CPJListCtrl {
   // The item whose last painted cell holds the point; -1 for none. Changes no state.
   int ItemAt(int x, int y) const;
 
+  // The key of the time column and of the default order (newest first).
+  std::string TimeSortKey() const { return m_timeSortKey; }
+  std::string SortKeyOfColumn(int column) const;
+
   FILE_LIST_FILTER m_filter;
   FILE_LIST_FILTER m_defaultFilter;
+  std::string m_timeSortKey = "CREATETIME";
   std::string m_sortKey;  // set when the user sorts by a column
   std::string m_folder;
   std::atomic<int> m_scanGeneration{0};

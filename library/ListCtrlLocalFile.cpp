@@ -29,7 +29,11 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-CListCtrlLocalFile::CListCtrlLocalFile() { m_headerHeight = 22; }
+CListCtrlLocalFile::CListCtrlLocalFile() {
+  m_headerHeight = 22;
+  // The time texts of this list are the files' own times, newest first by default.
+  m_timeSortKey = "MODIFYTIME";
+}
 
 CListCtrlLocalFile::~CListCtrlLocalFile() {
   // Destroyed here, while the window's handlers are still this class's, so that the records
@@ -221,16 +225,6 @@ BOOL CListCtrlLocalFile::CanRenameItem(int item, BOOL flag) {
   return !flag && entry && entry->canRename != 0 ? TRUE : FALSE;
 }
 
-FILE_LIST_FILTER& CListCtrlLocalFile::GetSortFilter(FILE_LIST_FILTER& out) {
-  out = m_filter;
-  if (m_sortKey.empty()) {
-    out.AddSortKey("MODIFYTIME", 0);
-  } else {
-    out.AddSortKey(m_sortKey, m_sortAscending ? 1 : 0);
-  }
-  return out;
-}
-
 std::string CListCtrlLocalFile::GetItemPath(int index) const {
   const LOCAL_FILE_INFO* entry = Entry(index);
   return entry ? entry->path : std::string();
@@ -278,12 +272,6 @@ void CListCtrlLocalFile::GetDragFiles(std::list<std::string>* files, int* totalC
     if (files) files->push_back(entry->path);
     if (totalCharacters) *totalCharacters += static_cast<int>(entry->path.size()) + 1;
   }
-}
-
-void CListCtrlLocalFile::SortByColumn(int column) {
-  static const char* const kKeys[] = {"NAME", "HCAFILETYPE", "FILESIZE", "MODIFYTIME"};
-  m_sortKey = column >= 0 && column < 4 ? kKeys[column] : "";
-  CPJListCtrl::SortByColumn(column);
 }
 
 int CListCtrlLocalFile::CompareItems(const PJLISTCTRL_DATA_ITEM& a, const PJLISTCTRL_DATA_ITEM& b, int column,

@@ -63,7 +63,6 @@ class CListCtrlLocalFile : public CListCtrlBase {
   int OnFileFound(const LOCAL_FILE_INFO& entry, int generation, const FILE_LIST_FILTER& filter) override;
   BOOL CanRenameItem(int item, BOOL flag) override;
   int InsertScannedEntry(std::unique_ptr<LOCAL_FILE_INFO> entry, int generation) override;
-  FILE_LIST_FILTER& GetSortFilter(FILE_LIST_FILTER& out) override;
   std::string GetItemPath(int index) const override;
   int FindItemByPath(const std::string& path) const override;
   void GetSelectedPaths(std::vector<std::string>& paths, std::string& focused) override;
@@ -73,7 +72,6 @@ class CListCtrlLocalFile : public CListCtrlBase {
   std::string GetCellText(int item, int column, CPoint point) override;
   void OnRButtonUpHook(UINT flags, int x, int y) override;
   void GetDragFiles(std::list<std::string>* files, int* totalCharacters) override;
-  void SortByColumn(int column) override;
   int CompareItems(const PJLISTCTRL_DATA_ITEM& a, const PJLISTCTRL_DATA_ITEM& b, int column, BOOL ascending) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

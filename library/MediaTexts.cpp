@@ -1,6 +1,5 @@
 #include "library/MediaTexts.h"
 
-#include <cinttypes>
 #include <cstdio>
 
 #include "core/ShellOpen.h"
@@ -49,28 +48,31 @@ std::string FormatDuration(long seconds) {
   return text;
 }
 
-std::string FormatFileSize(uint64_t size) {
+namespace {
+
+// The size in the largest unit it reaches (K, M, G at 1024 steps), with `decimals` places and
+// trailing zeros dropped; plain bytes below 1024. `units` are the byte, K, M and G suffixes.
+std::string ScaledSize(long double size, const char* const units[4], const char* format, const char* gFormat) {
   if (size < 1024) {
     char text[32];
-    std::snprintf(text, sizeof text, "%" PRIu64, size);
-    return std::string(text) + " B";
+    std::snprintf(text, sizeof text, "%.0Lf", size);
+    return std::string(text) + units[0];
   }
-  const double value = static_cast<double>(size);
-  if (size < 1048576) return TrimDecimals(Printf("%.2f", value / 1024)) + " KB";
-  if (size < 1073741824) return TrimDecimals(Printf("%.2f", value / 1048576)) + " MB";
-  return TrimDecimals(Printf("%.2f", value / 1073741824)) + " GB";
+  if (size < 1048576) return TrimDecimals(Printf(format, static_cast<double>(size / 1024))) + units[1];
+  if (size < 1073741824) return TrimDecimals(Printf(format, static_cast<double>(size / 1048576))) + units[2];
+  return TrimDecimals(Printf(gFormat, static_cast<double>(size / 1073741824))) + units[3];
+}
+
+}  // namespace
+
+std::string FormatFileSize(uint64_t size) {
+  static const char* const kUnits[] = {" B", " KB", " MB", " GB"};
+  return ScaledSize(static_cast<long double>(size), kUnits, "%.2f", "%.2f");
 }
 
 std::string FormatFileSizeShort(int64_t size) {
-  if (size < 1024) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%" PRId64, size);
-    return std::string(text) + "B";
-  }
-  const double value = static_cast<double>(size);
-  if (size < 1048576) return TrimDecimals(Printf("%.1f", value / 1024)) + "K";
-  if (size < 1073741824) return TrimDecimals(Printf("%.1f", value / 1048576)) + "M";
-  return TrimDecimals(Printf("%.2f", value / 1073741824)) + "G";
+  static const char* const kUnits[] = {"B", "K", "M", "G"};
+  return ScaledSize(static_cast<long double>(size), kUnits, "%.1f", "%.2f");
 }
 
 int64_t GetFileSize64(const std::string& path) {
