@@ -102,8 +102,8 @@ TEST(MediaTextsTest, ParentFolderDropsTheLastComponent) {
     const char* want;
   };
   const Case kCases[] = {
-      {"file", "/home/t/Video/a.mp4", "/home/t/Video"},
-      {"folder with slash", "/home/t/Video/", "/home/t"},
+      {"file", "/data/t/Video/a.mp4", "/data/t/Video"},
+      {"folder with slash", "/data/t/Video/", "/data/t"},
       {"top folder", "/a", "/"},
       {"root", "/", "/"},
       {"relative", "a/b.mp4", "a"},
