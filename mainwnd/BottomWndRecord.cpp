@@ -13,9 +13,6 @@
 
 namespace {
 
-// To the left panel: a new recording is in the list.
-constexpr UINT WM_RECORD_STATE = 0x19B3;
-
 // |a - b| on the tick counter, which wraps.
 DWORD TickDistance(DWORD a, DWORD b) { return a > b ? a - b : b - a; }
 
@@ -116,6 +113,7 @@ void CBottomWnd::OnRecordStop() {
     ShowRecordFailMessage();
   } else if (CMainFrame* frame = host->GetMainFrame()) {
     CLeftWnd& left = frame->GetCenterPane().m_leftWnd;
+    if (left.GetList().m_hWnd) left.GetList().AddFile(output, -1);
     left.SetLastRecordFile(output);
     if (left.m_hWnd) left.PostMessage(WM_RECORD_STATE, 0, 0);
   }
