@@ -72,9 +72,9 @@ TEST_F(LeftWndTest, BannerListAndPanelShareThePane) {
   };
   const Case kCases[] = {
       {"the usual pane", 162, 700, 127},
+      {"a narrow pane keeps the cell it had", 35, 500, 127},
       {"a wider one", 300, 600, 265},
       {"36 px still sets the cell", 36, 500, 1},
-      {"a narrow pane keeps the cell it had", 35, 500, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
