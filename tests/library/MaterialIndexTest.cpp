@@ -2,6 +2,7 @@
 // that drop rows of files gone, and the once-per-database start-up import.
 #include <gmock/gmock.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,28 +19,33 @@ using testing_support::WriteFileBytes;
 
 class MaterialIndexTest : public testing_support::FreshStoreTest {
  protected:
-  long long Count(const std::string& table) { return m_raw.Int("select count(*) from " + table); }
+  // Opened after the store has made its new file.
+  void SetUp() override {
+    FreshStoreTest::SetUp();
+    m_rawDb.emplace(GetConfigDbPath());
+  }
+  long long Count(const std::string& table) { return m_rawDb->Int("select count(*) from " + table); }
   std::string File(const fs::path& folder, const std::string& name, std::size_t bytes = 10) {
     fs::create_directories(folder);
     WriteFileBytes(folder / name, std::string(bytes, 'x'));
     return (folder / name).string();
   }
 
-  RawDb m_raw{GetConfigDbPath()};
+  std::optional<RawDb> m_rawDb;
 };
 
 TEST_F(MaterialIndexTest, OneRowPerPathAndOneLinkPerType) {
   const std::string path = File(MakeTempDir(), "课件.png");
   const int link = ImportMaterialFile(path, kMaterialModule, kMaterialSnapshot);
   ASSERT_GT(link, 0);
-  m_raw.Exec("update ResourceMoudle set UPDATE_TIME='2000-01-01 00:00:00'");
-  m_raw.Exec("update Resource set MD5='abc', SIZE=5, LENGHT=6, WIDTH=7, HEIGHT=8, UPDATE_TIME='2001-01-01 00:00:00'");
+  m_rawDb->Exec("update ResourceMoudle set UPDATE_TIME='2000-01-01 00:00:00'");
+  m_rawDb->Exec("update Resource set MD5='abc', SIZE=5, LENGHT=6, WIDTH=7, HEIGHT=8, UPDATE_TIME='2001-01-01 00:00:00'");
 
   EXPECT_EQ(ImportMaterialFile(path, kMaterialModule, kMaterialSnapshot), link) << "the same link again";
   EXPECT_EQ(Count("Resource"), 1);
   EXPECT_EQ(Count("ResourceMoudle"), 1);
-  EXPECT_NE(m_raw.Rows("select UPDATE_TIME from ResourceMoudle")[0][0], "2000-01-01 00:00:00") << "link refreshed";
-  const auto resource = m_raw.Rows("select MD5, SIZE, LENGHT, WIDTH, HEIGHT, UPDATE_TIME, TYPE from Resource");
+  EXPECT_NE(m_rawDb->Rows("select UPDATE_TIME from ResourceMoudle")[0][0], "2000-01-01 00:00:00") << "link refreshed";
+  const auto resource = m_rawDb->Rows("select MD5, SIZE, LENGHT, WIDTH, HEIGHT, UPDATE_TIME, TYPE from Resource");
   EXPECT_EQ(resource[0], (std::vector<std::string>{"", "0", "0", "0", "0", "2001-01-01 00:00:00", "0"}))
       << "checksum and sizes reset, time kept";
 
@@ -59,7 +65,7 @@ TEST_F(MaterialIndexTest, PathsWithQuotesAreStoredAndFoundUnchanged) {
     ASSERT_GT(link, 0);
     const int resource = GetResourceIdByPath(path);
     EXPECT_GT(resource, 0);
-    EXPECT_EQ(m_raw.Rows("select PATH from Resource where ID=" + std::to_string(resource))[0][0], path);
+    EXPECT_EQ(m_rawDb->Rows("select PATH from Resource where ID=" + std::to_string(resource))[0][0], path);
     EXPECT_EQ(GetResourceMoudleId(resource, kMaterialModule, kMaterialSnapshot), link);
   }
   EXPECT_EQ(GetResourceIdByPath(folder.string() + "/IT'S.PNG"), -1) << "paths compare exactly";
@@ -93,10 +99,10 @@ TEST_F(MaterialIndexTest, FolderImportTakesWhatTheTypeAccepts) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    m_raw.Exec("delete from ResourceMoudle");
+    m_rawDb->Exec("delete from ResourceMoudle");
     EXPECT_EQ(ImportMaterialFolder(folder, kMaterialModule, c.type), static_cast<int>(c.want.size()));
     std::vector<std::string> got;
-    for (const auto& row : m_raw.Rows("select r.PATH from ResourceMoudle m join Resource r on r.ID = m.RESOURE_ID "
+    for (const auto& row : m_rawDb->Rows("select r.PATH from ResourceMoudle m join Resource r on r.ID = m.RESOURE_ID "
                                       "where m.TYPE_ID=" + std::to_string(c.type) + " order by m.ID")) {
       got.push_back(fs::path(row[0]).filename().string());
     }
@@ -123,7 +129,7 @@ TEST_F(MaterialIndexTest, ListingDropsFilesGoneWithTheirRowAndLinks) {
   EXPECT_EQ(list[0].path, kept);
   EXPECT_EQ(list[0].resourceRow, keptLink);
   EXPECT_EQ(GetResourceIdByPath(gone), -1) << "the row of the file gone is deleted";
-  EXPECT_EQ(m_raw.Int("select count(*) from ResourceMoudle where TYPE_ID=2"), 0) << "with all its links";
+  EXPECT_EQ(m_rawDb->Int("select count(*) from ResourceMoudle where TYPE_ID=2"), 0) << "with all its links";
 
   EXPECT_EQ(LoadMaterialList(list, kMaterialAnyType), 2);
   EXPECT_EQ(list[1].path, video);
@@ -165,7 +171,7 @@ TEST_F(MaterialIndexTest, TheStartUpImportRunsOncePerDatabase) {
   EXPECT_FALSE(MaterialImportBusy);
   EXPECT_TRUE(IsMaterialIndexLoaded());
   EXPECT_EQ(GetSqliteDb().GetConfig(kCfgLoadedState), "TRUE");
-  const auto links = m_raw.Rows(
+  const auto links = m_rawDb->Rows(
       "select r.PATH, m.MOUDLE_ID, m.TYPE_ID from ResourceMoudle m join Resource r on r.ID = m.RESOURE_ID order by m.ID");
   const std::vector<std::vector<std::string>> want = {
       {snapshot, "2", "3"}, {imported, "2", "1"}, {physics, "2", "12"}, {math, "2", "10"}};
