@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/MediaFileNames.h"
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
 #include "library/VideoEditWnd.h"
@@ -27,8 +28,10 @@ class StandInLibraryHost : public FileListHost, public LibraryHost {
     CPJEdit::SetSkinLoader(&m_loader);
     SetLibraryHost(this);
     SetFileListHost(this);
+    SetNameCheckMessages([this](const std::string& key) { return m_loader.GetString(key); });
   }
   ~StandInLibraryHost() override {
+    SetNameCheckMessages(nullptr);
     SetFileListHost(nullptr);
     SetLibraryHost(nullptr);
     CPJEdit::SetSkinLoader(nullptr);

@@ -216,6 +216,7 @@ TEST_F(DlgVidAttrTest, SavesStepByStepAndStopsAtARefusedAuthor) {
     m_renames.push_back({from, to});
   });
   ASSERT_TRUE(dialog.Create(CDlgVidAttr::IDD, &m_parent));
+  dialog.ShowWindow(SW_SHOW);
   ui::ProcessMessages();
   EXPECT_EQ(dialog.GetEdit(CDlgVidAttr::kName)->GetWindowText(), "lesson");
   EXPECT_EQ(dialog.GetEdit(CDlgVidAttr::kKeyword)->GetWindowText(), "旧");
