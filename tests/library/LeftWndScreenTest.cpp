@@ -21,13 +21,14 @@ namespace {
 namespace fs = std::filesystem;
 namespace ui = platform::ui::testing;
 
-// A 2-second 320x240 recording made by ffmpeg; false when it could not be made.
+// A 2-second 320x240 recording made by ffmpeg, grainy so that it is larger than the list's
+// smallest video; false when it could not be made.
 bool MakeRecording(const fs::path& path, const char* pattern) {
   platform::sys::StartOptions options;
   options.output = platform::sys::ChildOutput::Discard;
   auto child = platform::sys::ChildProcess::Start(
       {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", std::string(pattern) + "=size=320x240:rate=25:duration=2",
-       "-c:v", "libx264", "-pix_fmt", "yuv420p", path.string()},
+       "-vf", "noise=alls=30:allf=t", "-c:v", "libx264", "-crf", "18", "-pix_fmt", "yuv420p", path.string()},
       options);
   return child && child->Wait(60000) == 0 && fs::file_size(path) > 0;
 }
@@ -71,7 +72,8 @@ TEST_F(LeftWndScreenTest, RecordingsNewestFirstWithPicturesAndTheBrokenOneMarked
     ASSERT_TRUE(pane.Create(&parent, 11001));
     pane.MoveWindow(0, 0, 162, 700, TRUE);
     CListCtrlLocalFile& list = pane.GetList();
-    ASSERT_TRUE(ui::WaitFor([&] { return list.m_items.size() == want.size() && list.PendingThumbnails() == 0; }, 60000));
+    ASSERT_TRUE(ui::WaitFor([&] { return list.m_items.size() == want.size() && list.PendingThumbnails() == 0; }, 60000))
+        << list.m_items.size() << " listed, " << list.PendingThumbnails() << " pictures pending";
     ASSERT_TRUE(ui::WaitFor(
         [&] {
           for (std::size_t i = 0; i < want.size(); ++i) {
