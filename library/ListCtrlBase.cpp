@@ -244,7 +244,7 @@ void CListCtrlBase::ScanFolder(const std::string& folder, int generation, const 
   if (--m_scanDepth == 0) m_scanComplete = TRUE;
 }
 
-BOOL CListCtrlBase::IsFilteredOut(int type, const std::string& name) const {
+BOOL CListCtrlBase::IsFilteredOut(int type, const std::string& name, const FILE_LIST_FILTER& filter) const {
   if (type == kHcaVideo || type == kHcaPicture || type == kHcaOther) {
     if (!ShowFiles) return TRUE;
     if (!ExtensionFilter.empty()) {
@@ -253,8 +253,8 @@ BOOL CListCtrlBase::IsFilteredOut(int type, const std::string& name) const {
       if (ExtensionFilter.find(extension + ";") == std::string::npos) return TRUE;
     }
   }
-  if (m_workFilter.type != -1 && m_workFilter.type != type) return TRUE;
-  return MatchKeywords(name, m_workFilter.keyword, TRUE, FALSE) ? FALSE : TRUE;
+  if (filter.type != -1 && filter.type != type) return TRUE;
+  return MatchKeywords(name, filter.keyword, TRUE, FALSE) ? FALSE : TRUE;
 }
 
 // ---- slots with the base behaviour ----

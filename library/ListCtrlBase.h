@@ -126,8 +126,8 @@ class CListCtrlBase : public CPJListCtrl {
   // Scan worker: walks one folder, handing each entry to OnFileFound. Holds the scan lock
   // while it walks. Never descends through links (a loop of links ends).
   void ScanFolder(const std::string& folder, int generation, const FILE_LIST_FILTER& filter);
-  // Scan worker: TRUE hides the entry.
-  BOOL IsFilteredOut(int type, const std::string& name) const;
+  // Scan worker: TRUE hides the entry under the walk's filter.
+  BOOL IsFilteredOut(int type, const std::string& name, const FILE_LIST_FILTER& filter) const;
   void SetKeepSelection(const std::vector<std::string>* selected, const std::string& focused);
   BOOL IsKeptSelected(const std::string& path) const { return m_keepSelected.count(path) != 0; }
   // Appends to the thumbnail queue and starts the thumbnail worker.

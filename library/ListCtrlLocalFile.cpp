@@ -75,7 +75,7 @@ void CListCtrlLocalFile::ScanFolderList(const std::string& folders, int generati
 
 int CListCtrlLocalFile::OnFileFound(const LOCAL_FILE_INFO& entry, int generation, const FILE_LIST_FILTER& filter) {
   if (IsScanCancelled(generation)) return 0;
-  if (IsFilteredOut(entry.type, entry.name)) {
+  if (IsFilteredOut(entry.type, entry.name, filter)) {
     const bool folder = !HasSizeText(entry.type);
     if (folder && entry.reserved != 0 && (!filter.keyword.empty() || !filter.secondKeyword.empty())) {
       ScanFolder(entry.path, generation, filter);

@@ -110,8 +110,16 @@ CThumbNailCache::~CThumbNailCache() {
 }
 
 CThumbNailCache& GetThumbNailCache() {
-  static CThumbNailCache cache;
-  return cache;
+  // Never destroyed: at exit the engine's own statics may be gone before ours, and freeing
+  // the instance into them corrupts the heap. The program frees the engine instance while the
+  // engine still runs (ReleaseEngine); the process takes the rest.
+  static CThumbNailCache* cache = new CThumbNailCache;
+  return *cache;
+}
+
+void CThumbNailCache::ReleaseEngine() {
+  std::lock_guard guard(m_lock);
+  FreeEngineLocked();
 }
 
 BOOL CThumbNailCache::EnsureEngineLocked() {

@@ -47,6 +47,9 @@ class CThumbNailCache {
   BOOL GetCachedIcon(const std::string& path, ThumbnailPixels& icon);
   // TRUE when an engine instance exists afterwards. The caller holds the cache's mutex.
   BOOL EnsureEngineLocked();
+  // Frees the engine instance (the next probe makes a new one); the program calls it before
+  // it shuts the engine down.
+  void ReleaseEngine();
 
   static constexpr int kIconSide = 48;
 
@@ -59,7 +62,7 @@ class CThumbNailCache {
   std::map<std::string, ThumbnailPixels> m_icons;
 };
 
-// The process-wide cache, made on first use.
+// The process-wide cache, made on first use and kept to the end of the process.
 CThumbNailCache& GetThumbNailCache();
 
 // The picture file scaled to maxSide (unscaled for 0 or less). FALSE when it cannot be read.

@@ -35,6 +35,8 @@ Result<DirectoryReader> DirectoryReader::Open(const std::filesystem::path& folde
   if (!dir) {
     const int error = errno;
     if (error == ENOTDIR) return MakeError(kErrorDirectory, "opendir " + folder.string() + ": not a folder");
+    // A search in a missing folder reports the path, not a file, as not found.
+    if (error == ENOENT) return MakeError(ERROR_PATH_NOT_FOUND, "opendir " + folder.string() + ": no such folder");
     return ErrnoError(error, "opendir", folder.string());
   }
   auto impl = std::make_unique<Impl>();

@@ -1,7 +1,5 @@
 #include "platform/ui/FileTypeIcon.h"
 
-#include <unistd.h>
-
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QMimeType>
@@ -96,11 +94,9 @@ bool IsProgramFile(const std::filesystem::path& file) {
   for (const char* program : kPrograms) {
     if (mime.inherits(QString::fromLatin1(program))) return true;
   }
-  // An executable text or unknown binary runs as a script or program, whatever its name says.
-  // Media with the executable bit (every file of a FAT stick has it) still opens normally.
-  std::error_code error;
-  const bool runnableKind = mime.inherits(QStringLiteral("text/plain")) || mime.name() == "application/octet-stream";
-  return runnableKind && std::filesystem::is_regular_file(file, error) && ::access(file.c_str(), X_OK) == 0;
+  // The type comes from the content for an existing file, so a script under another name is
+  // caught too; the executable bit alone says nothing (every file of a FAT stick has it).
+  return false;
 }
 
 bool LoadFileTypeIcon(const std::filesystem::path& file, int size, ThumbnailPixels& out) {

@@ -13,7 +13,7 @@
 // The MIME type name, "application/octet-stream" when nothing is known.
 std::string GetFileMimeType(const std::filesystem::path& file);
 // True for files that would run a program when opened: executables, scripts and desktop
-// entries, told by their MIME type (and the executable bit of an existing file).
+// entries, told by their MIME type (from the content of an existing file).
 bool IsProgramFile(const std::filesystem::path& file);
 // The type's icon at `size` pixels square. False when no theme has one; the caller then draws
 // its own.
