@@ -5,14 +5,14 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <random>
 #include <thread>
 
 #include "core/ConfigKeys.h"
 #include "library/LeftWnd.h"
-#include "platform/sys/ChildProcess.h"
+#include "media/Tramino.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/core/StoreTestUtil.h"
+#include "tests/library/LibraryMedia.h"
 #include "tests/library/LibraryTestHost.h"
 #include "tests/support/AvSession.h"
 
@@ -20,18 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ui = platform::ui::testing;
-
-// A 2-second 320x240 recording made by ffmpeg, grainy so that it is larger than the list's
-// smallest video; false when it could not be made.
-bool MakeRecording(const fs::path& path, const char* pattern) {
-  platform::sys::StartOptions options;
-  options.output = platform::sys::ChildOutput::Discard;
-  auto child = platform::sys::ChildProcess::Start(
-      {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", std::string(pattern) + "=size=320x240:rate=25:duration=2",
-       "-vf", "noise=alls=30:allf=t", "-c:v", "libx264", "-crf", "18", "-pix_fmt", "yuv420p", path.string()},
-      options);
-  return child && child->Wait(60000) == 0 && fs::file_size(path) > 0;
-}
 
 THUMBNAIL_INFO* Thumbnail(CListCtrlLocalFile& list, int item) {
   auto cell = list.m_items[item].cells.find(0);
@@ -44,6 +32,7 @@ TEST_F(LeftWndScreenTest, RecordingsNewestFirstWithPicturesAndTheBrokenOneMarked
   testing_support::SoundServer session("1280x800x24");
   ASSERT_TRUE(session.Running());
   ui::EnsureUiRuntime();
+  Tramino_InitLib();  // the program starts the engine before its windows
 
   const fs::path save = testing_support::MakeTempDir("save");
   const fs::path video = save / "Video";
@@ -51,15 +40,10 @@ TEST_F(LeftWndScreenTest, RecordingsNewestFirstWithPicturesAndTheBrokenOneMarked
   GetSqliteDb().SetConfig(kCfgSavePath, save.string());
   // Birth times order the list: the files are made one after the other, the broken one last
   // but one.
-  ASSERT_TRUE(MakeRecording(video / "QM_0001.mp4", "testsrc"));
-  ASSERT_TRUE(MakeRecording(video / "QM_0002.mp4", "smptebars"));
-  {
-    std::mt19937 random(7);
-    std::string bytes(150000, '\0');
-    for (char& b : bytes) b = static_cast<char>(random());
-    testing_support::WriteFileBytes(video / "broken.mp4", bytes);
-  }
-  ASSERT_TRUE(MakeRecording(video / "微课 三.mp4", "rgbtestsrc"));
+  ASSERT_TRUE(testing_support::MakeTestVideo(video / "QM_0001.mp4", 2));
+  ASSERT_TRUE(testing_support::MakeTestVideo(video / "QM_0002.mp4", 2));
+  testing_support::WriteRandomBytes(video / "broken.mp4", 150000);
+  ASSERT_TRUE(testing_support::MakeTestVideo(video / "微课 三.mp4", 2));
   const std::vector<std::string> want = {(video / "微课 三.mp4").string(), (video / "broken.mp4").string(),
                                          (video / "QM_0002.mp4").string(), (video / "QM_0001.mp4").string()};
 
@@ -97,7 +81,7 @@ TEST_F(LeftWndScreenTest, RecordingsNewestFirstWithPicturesAndTheBrokenOneMarked
 
     // A recording finishes: the bottom bar adds it, names it and tells the pane.
     const fs::path recorded = video / (document == 129 ? "QM_0003.mp4" : "QM_0004.mp4");
-    ASSERT_TRUE(MakeRecording(recorded, "testsrc2"));
+    ASSERT_TRUE(testing_support::MakeTestVideo(recorded, 2));
     GetSqliteDb().SetFileAttribute(recorded.string(), "AUTHOR", "张老师");
     ASSERT_EQ(list.AddFile(recorded.string(), -1), 0);
     pane.SetLastRecordFile(recorded.string());
