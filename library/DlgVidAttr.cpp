@@ -3,6 +3,7 @@
 #include "core/MediaFileNames.h"
 #include "core/SqliteDb.h"
 #include "library/FileListHost.h"
+#include "library/FileNameParts.h"
 #include "library/LibraryHost.h"
 #include "library/MediaTexts.h"
 #include "platform/ui/Brush.h"
@@ -34,20 +35,9 @@ UINT RegisterVidAttrTemplate() {
 
 ZBSkinLoader* HostSkin() { return GetFileListHost().GetSkin(); }
 
-std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string FileNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The extension with its "." ("" when the name has none).
 std::string ExtensionOf(const std::string& path) {
-  const std::string name = FileNameOf(path);
+  const std::string name = FileNameOfPath(path);
   const std::size_t dot = name.rfind('.');
   return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
 }
@@ -164,7 +154,7 @@ void CDlgVidAttr::Refuse(const std::string& message, Field focus) {
 }
 
 void CDlgVidAttr::OnOK() {
-  const std::string name = Trimmed(m_fields[kName].edit->GetWindowText());
+  const std::string name = TrimSpaces(m_fields[kName].edit->GetWindowText());
   std::string message = CheckFileName(name);
   if (!message.empty()) return Refuse(message, kName);
   const std::string newPath = GetParentFolder(m_card.Path) + "/" + name + ExtensionOf(m_card.Path);
@@ -174,7 +164,7 @@ void CDlgVidAttr::OnOK() {
     if (!RenameMediaFile(m_card.Path, newPath, error)) return Refuse(error, kName);
     const std::string oldPath = m_card.Path;
     m_card.Path = newPath;
-    m_card.Name = FileNameOf(newPath);
+    m_card.Name = FileNameOfPath(newPath);
     if (m_onRenamed) m_onRenamed(oldPath, newPath);
   }
 

@@ -2,6 +2,7 @@
 
 #include "core/MediaFileNames.h"
 #include "core/SqliteDb.h"
+#include "library/FileNameParts.h"
 #include "library/LibraryHost.h"
 #include "library/MediaTexts.h"
 #include "platform/ui/Bitmap.h"
@@ -16,17 +17,6 @@
 namespace {
 
 constexpr COLORREF kPanelBack = RGB(34, 34, 34);
-
-std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string FileNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -276,7 +266,7 @@ void CVideoAttriWnd::OnEditDone(UINT id) {
 
 void CVideoAttriWnd::RenameShownFile() {
   ATTRI_FIELD& field = m_fields[kName];
-  const std::string name = Trimmed(field.edit->GetWindowText());
+  const std::string name = TrimSpaces(field.edit->GetWindowText());
   const std::string error = CheckFileName(name);
   if (!error.empty()) {
     LibraryShowError(error);
@@ -310,7 +300,7 @@ void CVideoAttriWnd::ShowRecordedFile(const std::string& path) { ShowSplit(path,
 
 void CVideoAttriWnd::ShowSplit(const std::string& path, bool splitAtFirstDot) {
   m_path = path;
-  const std::string fileName = FileNameOf(path);
+  const std::string fileName = FileNameOfPath(path);
   const std::size_t dot = splitAtFirstDot ? fileName.find('.') : fileName.rfind('.');
   std::string name = fileName;
   std::string format;
