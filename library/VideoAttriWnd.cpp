@@ -30,24 +30,24 @@ BOOL CVideoAttriWnd::Create(CWnd* parent, const RECT& rect, UINT id) {
 
 int CVideoAttriWnd::OnCreate(LPCREATESTRUCT cs) {
   if (CWnd::OnCreate(cs) == -1) return -1;
-  struct EditSpec {
+  struct EditPlan {
     Field field;
     UINT id;
     const char* cue;  // also the label's key, except for the name and the description
     DWORD style;
   };
-  const EditSpec kEdits[] = {
+  const EditPlan kEdits[] = {
       {kName, kNameEditId, nullptr, ES_AUTOHSCROLL},
       {kAuthor, kAuthorEditId, "str_author", ES_AUTOHSCROLL},
       {kSubject, kSubjectEditId, "str_subject", ES_AUTOHSCROLL},
       {kKeyword, kKeywordEditId, "str_keyword", ES_AUTOHSCROLL},
       {kDescription, kDescriptionEditId, "str_desinput", ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL},
   };
-  for (const EditSpec& spec : kEdits) {
-    const std::string cue = spec.cue ? LibraryText(spec.cue) : std::string();
+  for (const EditPlan& plan : kEdits) {
+    const std::string cue = plan.cue ? LibraryText(plan.cue) : std::string();
     auto* edit = new CPJEdit(this, nullptr, cue.c_str());
-    m_fields[spec.field].edit = edit;  // the field owns it from here
-    if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | spec.style, CRect(0, 0, 0, 0), this, spec.id)) return -1;
+    m_fields[plan.field].edit = edit;  // the field owns it from here
+    if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | plan.style, CRect(0, 0, 0, 0), this, plan.id)) return -1;
   }
   const char* kLabels[kFieldCount] = {"str_name",    "str_fmt",     "str_size", "str_date", "str_author",
                                       "str_subject", "str_keyword", "str_des",  nullptr};
