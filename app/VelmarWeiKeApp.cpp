@@ -9,6 +9,7 @@
 #include "core/SystemMonitor.h"
 #include "app/RahmenSets.h"
 #include "app/StartupRules.h"
+#include "app/AppLibraryHost.h"
 #include "library/MaterialLibrary.h"
 #include "mainwnd/MainFrame.h"
 #include "platform/sys/Folders.h"
@@ -47,6 +48,9 @@ CVelmarWeiKeApp::CVelmarWeiKeApp() : CWinApp("VelmarWeiKe") {
   SetMainWndHost(this);
   SetRecordWndHost(this);
   SetBoardHost(this);
+  static CAppLibraryHost libraryHost;
+  SetLibraryHost(&libraryHost);
+  SetFileListHost(&libraryHost);
   // A command sent while this instance is still starting waits in the mailbox until the
   // receiver listens.
   OpenMailbox();

@@ -57,6 +57,10 @@ class CListCtrlBase : public CPJListCtrl {
   // FALSE while a folder walk runs. Callers that must see a settled list hold LockScan.
   std::unique_lock<std::recursive_mutex> LockScan() { return std::unique_lock<std::recursive_mutex>(m_scanLock); }
   BOOL IsScanCompleteLocked() const { return m_scanComplete; }
+  // Without waiting: owns no lock while a walk holds it.
+  std::unique_lock<std::recursive_mutex> TryLockScan() {
+    return std::unique_lock<std::recursive_mutex>(m_scanLock, std::try_to_lock);
+  }
   // Paths waiting for their thumbnail (the strip at the list's bottom shows them).
   size_t PendingThumbnails() const;
 

@@ -1,9 +1,14 @@
 #include "library/MaterialLibrary.h"
 
+#include <string>
+
 #include "core/ConfigKeys.h"
-#include "core/Log.h"
+#include "core/SqliteDb.h"
+#include "library/MaterialIndex.h"
+#include "platform/sys/Folders.h"
 
 void ImportMaterialLibrary() {
-  if (IsMaterialIndexLoaded()) return;
-  LogInfo("素材库  ：素材索引尚未建立，暂不导入素材");
+  std::string root = GetSqliteDb().GetConfigValue("TOTAL", kCfgSavePath);
+  while (!root.empty() && (root.back() == '/' || root.back() == '\\')) root.pop_back();
+  ImportMaterialLibraryFrom(root, platform::sys::ProgramFolder());
 }

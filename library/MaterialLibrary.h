@@ -1,8 +1,7 @@
-// The material library: the index of pictures, imported videos and shipped materials that the
-// material lists show. Any thread.
+// The material library's start-up work. Any thread.
 #pragma once
 
-// Fills the material index once ("LOADED_STATE" empty) from the picture, video-import and
-// shipped material folders. The index is not built by this program yet: the call only says so
-// in the log and leaves "LOADED_STATE" empty, so that the first version that builds it does.
+// Fills the material index once per configuration database ("LOADED_STATE" empty) from the
+// save folder's picture and video-import folders and the subject material shipped in the
+// program folder.
 void ImportMaterialLibrary();

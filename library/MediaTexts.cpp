@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "core/ShellOpen.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/FileSystem.h"
+#include "platform/ui/FileManager.h"
 
 namespace {
 
@@ -98,7 +98,5 @@ void ExplorePath(const std::string& path) {
   if (path.empty()) return;
   // Repeated separators are harmless to the file manager but make a second path for one file.
   const std::string clean = std::filesystem::path(path).lexically_normal().string();
-  const auto facts = platform::sys::GetFileFacts(clean);
-  const bool folder = facts && facts->kind == platform::sys::EntryKind::Folder;
-  ShellOpen(folder ? clean : GetParentFolder(clean), "");
+  platform::ui::ShowInFileManager(clean);
 }

@@ -14,8 +14,6 @@
 
 namespace {
 
-// To the left panel: a new recording is in the list.
-constexpr UINT WM_RECORD_STATE = 0x19B3;
 // The refusal windows: a record action this soon after another one is a double click or a
 // key held too long, and would leave the recorder between states.
 constexpr DWORD kAfterStartMs = 3000;
@@ -191,9 +189,8 @@ void CBottomWnd::OnRecordStop() {
     Log(kLogError, "主界面  ：结束录制失败（%d）", result);
     recorder.ShowRecordFailMessage();
   } else if (auto* pane = dynamic_cast<CCenterPane*>(GetParent())) {
-    // The video list of the left panel comes with the media library; the panel keeps the
-    // newest recording for it meanwhile.
     CLeftWnd& left = pane->m_leftWnd;
+    if (left.GetList().m_hWnd) left.GetList().AddFile(output, -1);
     left.SetLastRecordFile(output);
     if (left.m_hWnd) left.PostMessage(WM_RECORD_STATE, 0, 0);
   }

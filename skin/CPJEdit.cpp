@@ -278,3 +278,33 @@ HBRUSH CPJEdit::CtlColor(CDC* dc, UINT) {
 }
 
 ATTRI_FIELD::~ATTRI_FIELD() { delete edit; }
+
+void ATTRI_FIELD::Draw(CDC* dc, int indent) const {
+  if (!dc) return;
+  const UINT textFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_WORD_ELLIPSIS | DT_END_ELLIPSIS;
+  if (!label.empty()) {
+    const std::string face = g_loader ? g_loader->GetString("font_default") : std::string();
+    CFont* font = GetFontCache()->GetFont(FontDesc(face, -12, FW_NORMAL, 0, 0, 0, 0, 0, 0, kGb2312Charset));
+    CFont* old = font ? dc->SelectObject(font) : nullptr;
+    dc->SetTextColor(RGB(255, 255, 255));
+    dc->SetBkMode(TRANSPARENT);
+    CRect labelRect(indent, rect.top, rect.right - 4, rect.bottom);
+    dc->DrawText(label, &labelRect, textFormat);
+    if (!edit && !value.empty()) {
+      CRect valueRect(rect.left + 2, rect.top, rect.right - 2, rect.bottom);
+      dc->DrawText(value, &valueRect, textFormat);
+    }
+    if (old) dc->SelectObject(old);
+  } else if (!edit && !value.empty()) {
+    dc->SetTextColor(RGB(255, 255, 255));
+    dc->SetBkMode(TRANSPARENT);
+    CRect valueRect(rect.left + 2, rect.top, rect.right - 2, rect.bottom);
+    dc->DrawText(value, &valueRect, textFormat);
+  }
+  if (edit) {
+    const CRect box(rect.left, rect.top + 1, rect.right, rect.bottom - 2);
+    dc->FillSolidRect(&box, RGB(255, 255, 255));
+    CBrush frame(state == 1 ? RGB(33, 127, 226) : RGB(200, 215, 225));
+    dc->FrameRect(&box, &frame);
+  }
+}

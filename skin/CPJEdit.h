@@ -14,6 +14,7 @@
 #include "platform/ui/Brush.h"
 #include "platform/ui/controls/Edit.h"
 
+class CDC;
 class ZBSkinLoader;
 
 constexpr UINT WM_PJEDIT_DONE = 0x22DD;   // wParam: the edit's HWND; lParam: its control id
@@ -76,6 +77,11 @@ struct ATTRI_FIELD {
   ~ATTRI_FIELD();
   ATTRI_FIELD(const ATTRI_FIELD&) = delete;
   ATTRI_FIELD& operator=(const ATTRI_FIELD&) = delete;
+
+  // The label (in white, in the program's standard font) from `indent` inside the rectangle;
+  // then, for a field without an edit, its value; for one with an edit, the white box under
+  // the edit, framed blue while the edit has the focus (state 1).
+  void Draw(CDC* dc, int indent) const;
 
   CPJEdit* edit = nullptr;  // owned; destroyed with its window
   RECT rect{0, 0, 0, 0};

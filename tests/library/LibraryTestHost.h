@@ -1,0 +1,77 @@
+// A stand-in for the application in the media library's window tests: the shipped skin of one
+// language, error boxes written down instead of shown, and the main window's part in simple
+// editing counted, with editing pages of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/MediaFileNames.h"
+#include "library/FileListHost.h"
+#include "library/LibraryHost.h"
+#include "library/VideoEditWnd.h"
+#include "platform/ui/Resource.h"
+#include "skin/CPJEdit.h"
+#include "skin/ZBSkinLoader.h"
+
+namespace librarytest {
+
+class StandInLibraryHost : public FileListHost, public LibraryHost {
+ public:
+  // 129 Chinese, 330 English.
+  explicit StandInLibraryHost(int document = 129) {
+    EXPECT_TRUE(m_loader.LoadFromResource(AfxGetInstanceHandle(), document));
+    CPJEdit::SetSkinLoader(&m_loader);
+    SetLibraryHost(this);
+    SetFileListHost(this);
+    SetNameCheckMessages([this](const std::string& key) { return m_loader.GetString(key); });
+  }
+  ~StandInLibraryHost() override {
+    SetNameCheckMessages(nullptr);
+    SetFileListHost(nullptr);
+    SetLibraryHost(nullptr);
+    CPJEdit::SetSkinLoader(nullptr);
+    if (m_pages.m_hWnd) m_pages.DestroyWindow();
+  }
+
+  ZBSkinLoader* GetSkin() override { return &m_loader; }
+  std::string GetSkinText(const std::string& key) override { return m_loader.GetString(key); }
+  bool IsRecordingOrPaused() override { return recording; }
+  int ShowMessageBox(const std::string& text, UINT) override {
+    boxes.push_back(text);
+    return IDNO;
+  }
+  void SetMainShortcutsSuspended(bool) override {}
+  void DeleteMaterialRecord(int, BOOL) override {}
+  void ShowError(const std::string& text) override { errors.push_back(text); }
+  void ConfirmCustomRegion(BOOL bAsk) override { confirms.push_back(bAsk); }
+  bool IsPortraitCameraStarting() override { return portraitStarting; }
+  CVideoEditWnd* ShowEditingPages() override {
+    ++pagesShown;
+    return &m_pages;
+  }
+  void SetMainViewActive(BOOL active) override { mainViewActive = active; }
+  void HidePortraitWindow() override { ++portraitHidden; }
+
+  CVideoEditWnd& Pages() { return m_pages; }
+  ZBSkinLoader& Loader() { return m_loader; }
+
+  std::vector<std::string> errors;
+  std::vector<std::string> boxes;
+  bool recording = false;
+  std::vector<BOOL> confirms;
+  bool portraitStarting = false;
+  int pagesShown = 0;
+  BOOL mainViewActive = TRUE;
+  int portraitHidden = 0;
+
+ private:
+  ZBSkinLoader m_loader;
+  CVideoEditWnd m_pages;  // never made a window: the tests look at its pages only
+};
+
+}  // namespace librarytest
