@@ -105,7 +105,7 @@ TEST(ObsArguments, LaunchLineAndCompareText) {
   p.rect = RECT{100, 50, 1101, 650};
   p.recorderPath = "/opt/v/obs/32bit/obs32";
   p.toolFolder = "/opt/v/obs/32bit/";
-  p.segmentFile = "/home/t/Video/temp/A.flv";
+  p.segmentFile = "/data/t/Video/temp/A.flv";
   p.drawMouse = 1;
   p.recordSystemSound = 0;
   p.recordMicrophone = 1;
@@ -113,7 +113,7 @@ TEST(ObsArguments, LaunchLineAndCompareText) {
   p.bitrate = 2490;
   p.frameRate = 25;
   EXPECT_EQ(BuildObsArgs(p, SIZE{1920, 1080}, FALSE),
-            (std::vector<std::string>{"/opt/v/obs/32bit/obs32", "100,50,820,430", "/home/t/Video/temp/A.flv",
+            (std::vector<std::string>{"/opt/v/obs/32bit/obs32", "100,50,820,430", "/data/t/Video/temp/A.flv",
                                       "/opt/v/obs/32bit/", "2490", "1,0,1", "Mic \\ \"USB\"", "0", "25"}));
   const std::string compare = BuildObsCompareArgs(p);
   EXPECT_EQ(compare, " \"100,50,1101,650\" \"\" \"/opt/v/obs/32bit/\" \"2490\" \"1,0,1,Mic \\ \"USB\"\" 25");

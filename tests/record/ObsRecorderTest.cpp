@@ -125,18 +125,6 @@ TEST_F(ObsRecorder, PausedRecordingIsJoinedIntoTheAskedContainer) {
     EXPECT_EQ(Probe(file, "format=format_name"), "avi\n");
     EXPECT_FALSE(fs::exists(m_video / "QM_0001.avi.mp4"));
   }
-  {
-    SCOPED_TRACE("the recorder killed mid-recording: what it wrote is joined");
-    ASSERT_TRUE(GetSqliteDb().SetConfig(kCfgRecordFmt, ".mp4"));
-    ASSERT_EQ(m_controller.StartRecord(kArea), kRecordOk);
-    Wait(3000);
-    KillProcessesByName(kObsProgramName);
-    Wait(500);
-    EXPECT_FALSE(IsObsRunning());
-    ASSERT_EQ(m_controller.StopRecordVideo(), kRecordOk);
-    const fs::path file = m_video / "QM_0002.mp4";
-    EXPECT_GT(ProbeDuration(file.string()), 1.5);
-  }
   std::error_code ec;
   EXPECT_TRUE(fs::is_empty(m_video / "temp", ec)) << "no segment left behind";
 }

@@ -251,6 +251,7 @@ TEST_F(SeekerWndTest, ObsPictures) {
   for (int document : {129, 330}) {
     RecordWindowsHost host(document);
     const std::string lang = document == 129 ? "zh" : "en";
+    m_start = g_now;
     m_recorder = FakeRecorder();
     m_recorder.obs = TRUE;
     m_seeker.m_bRecording = TRUE;
