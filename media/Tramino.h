@@ -105,8 +105,16 @@ enum {
   TRAMINO_SPEED_QUADRUPLE = 6
 };
 
-/* ContainerType of written files. */
-enum { TRAMINO_CONTAINER_AVI = 0, TRAMINO_CONTAINER_MP4 = 1, TRAMINO_CONTAINER_FLV = 2, TRAMINO_CONTAINER_ASF = 3 };
+/* ContainerType of written files. TRAMINO_CONTAINER_FLV holds FFmpeg's FLV1 and MP3;
+ * TRAMINO_CONTAINER_FLV_H264 is the same container with H.264 (libx264) and AAC, which a
+ * stream copy can put into MP4. */
+enum {
+  TRAMINO_CONTAINER_AVI = 0,
+  TRAMINO_CONTAINER_MP4 = 1,
+  TRAMINO_CONTAINER_FLV = 2,
+  TRAMINO_CONTAINER_ASF = 3,
+  TRAMINO_CONTAINER_FLV_H264 = 4
+};
 
 /* VideoEffect. */
 enum { TRAMINO_VEFFECT_NONE = 0, TRAMINO_VEFFECT_SMOOTH = 1, TRAMINO_VEFFECT_SEPIA = 2, TRAMINO_VEFFECT_GLOW = 3 };
@@ -289,6 +297,11 @@ TRAMINO_API int32_t Tramino_SetOutVParam(void* handle, const OutVParam* params, 
 TRAMINO_API int32_t Tramino_SetOutMediaTypeXxFileName(void* handle, int32_t containerType, const char* path);
 TRAMINO_API int32_t Tramino_SetAEffect(void* handle, int32_t effect);
 TRAMINO_API int32_t Tramino_GetAEffect(void* handle, int32_t* effect);
+/* The screen recorder's sound sources: the microphone (OutVParam.micDevice) and what the
+ * computer plays (the default output's monitor), mixed when both are on. The sound stream
+ * exists when either is on and OutVParam.recordAudio is set. Defaults: 1, 0. Takes effect at
+ * the next Tramino_Run. */
+TRAMINO_API int32_t Tramino_SetOutAudioInputs(void* handle, uint8_t microphone, uint8_t systemSound);
 
 /* ---------------------------------------------------------------------------------------
  * Devices and sound. The device functions answer a count and work before Tramino_InitLib.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 #include "core/AsciiCase.h"
 #include "core/ConfigKeys.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Wnd.h"
 #include "record/RecorFFMPEGApp.h"
+#include "record/RecorOBSApp.h"
 #include "record/RecordFolders.h"
 #include "record/RecordServices.h"
 
@@ -89,38 +91,50 @@ int CRecordController::PrepareRecorder() {
 }
 
 int CRecordController::InitRecordParam(int engineType) {
-  std::shared_ptr<CRecordApp> old;
-  {
-    std::lock_guard lock(m_engineLock);
-    old = std::move(m_engine);
-  }
-  if (old) old->Stop();
-  old.reset();
-
-  if (engineType != kEngineNormal) {
-    // The OBS engine does not exist yet.
+  UseEngine(nullptr);
+  if (engineType != kEngineNormal && engineType != kEngineEnhanced) {
     DebugResult("InitRecordParam", kRecordNoVideoFolder);
     return kRecordNoVideoFolder;
   }
   const fs::path programFolder = platform::sys::ProgramFolder();
-  auto engine = std::make_shared<CRecorFFMPEGApp>();
+  std::shared_ptr<CRecordApp> engine;
   RecordParams params = m_params;
-  params.recorderPath = (programFolder / "Tarvix").string();
-  params.toolFolder = programFolder.string() + "/";
-  const int r = engine->SetParams(params);
+  if (engineType == kEngineEnhanced) {
+    engine = std::make_shared<CRecorOBSApp>();
+    params.recorderPath = (programFolder / kObsRecorderPath).string();
+    params.toolFolder = (programFolder / kObsRecorderPath).parent_path().string() + "/";
+  } else {
+    auto ffmpeg = std::make_shared<CRecorFFMPEGApp>();
+    ffmpeg->SetCaptureEndedCallback([this] {
+      // The reader's thread: the window learns it through its queue.
+      if (const HWND window = m_captureFailureWnd.load())
+        ::PostMessage(window, WM_RECORD_CAPTURE_FAILED, static_cast<WPARAM>(CRecordApp::kPaused), 0);
+    });
+    engine = std::move(ffmpeg);
+    params.recorderPath = (programFolder / "Tarvix").string();
+    params.toolFolder = programFolder.string() + "/";
+  }
+  int r = engine->SetParams(params);
   if (r != kRecordOk) {
     DebugResult("InitRecordParam", r);
     return r;
   }
   engine->SetJoinerPath((programFolder / "Tarvix").string());
-  engine->SetCaptureEndedCallback([this] {
-    // The reader's thread: the window learns it through its queue.
-    if (const HWND window = m_captureFailureWnd.load())
-      ::PostMessage(window, WM_RECORD_CAPTURE_FAILED, static_cast<WPARAM>(CRecordApp::kPaused), 0);
-  });
-  std::lock_guard lock(m_engineLock);
-  m_engine = std::move(engine);
-  return kRecordOk;
+  UseEngine(engine);
+  if (engineType != kEngineEnhanced) return kRecordOk;
+  // The recorder program takes a moment to come up: it is started now, not at the first record.
+  r = engine->Start(FALSE);
+  if (r != kRecordOk) DebugResult("InitRecordParam", r);
+  return r;
+}
+
+void CRecordController::UseEngine(std::shared_ptr<CRecordApp> engine) {
+  std::shared_ptr<CRecordApp> old;
+  {
+    std::lock_guard lock(m_engineLock);
+    old = std::exchange(m_engine, std::move(engine));
+  }
+  if (old) old->Stop();
 }
 
 void CRecordController::SetRecordParams(const RECT& rect, BOOL systemSound, const std::string& microphoneName,
@@ -214,6 +228,12 @@ int CRecordController::ResumeRecording() {
   return r;
 }
 
+void CRecordController::ResumeEngine() {
+  const auto engine = Engine();
+  if (engine && engine->GetKind() == CRecordApp::kKindObs) engine->Resume();
+  else StarRecordVideo();
+}
+
 int CRecordController::StopRecordVideo() {
   m_pendingRegion = RECT{};
   const auto engine = Engine();
@@ -232,8 +252,14 @@ void CRecordController::SetJoinProgressWindow(HWND window, UINT message) {
 
 void CRecordController::SetCaptureRegion(const RECT& region) {
   m_captureRegion = region;
-  // Only a paused OBS recording takes a new region; the OBS engine does not exist yet.
-  m_pendingRegion = RECT{};
+  const auto engine = Engine();
+  auto* obs = dynamic_cast<CRecorOBSApp*>(engine.get());
+  if (!obs || engine->GetState() != CRecordApp::kPaused) return;
+  RECT clamped{};
+  const std::string text =
+      BuildObsRegionText(region, SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, clamped);
+  m_pendingRegion = clamped;
+  obs->SendText(text);
 }
 
 std::string CRecordController::GetOutputFile() const {

@@ -84,9 +84,12 @@ class CRecordController {
 
   // Makes the engine of the chosen kind with the current settings: InitRecordParam's result.
   int PrepareRecorder();
-  // Replaces the engine: 0, -2 for an engine type without engine (the OBS engine does not
-  // exist yet), or the parameter check's code (no engine then).
+  // Replaces the engine: 0, -2 for an unknown engine type, or the parameter check's code (no
+  // engine then). The OBS engine starts its recorder program right away (the first time in a
+  // process it only prepares): the result of that start.
   int InitRecordParam(int engineType);
+  // Puts that engine in place of the current one (stopped first), as InitRecordParam does.
+  void UseEngine(std::shared_ptr<CRecordApp> engine);
 
   // The countdown ended: starts recording `rect` into the next free name of the video folder.
   // 0, an engine code, or -1, -2, -3.
@@ -96,6 +99,9 @@ class CRecordController {
   int PauseRecording();
   int PauseRecordVideo();
   int ResumeRecording();
+  // The status window asks the OBS recorder again to start the current segment (the FFmpeg
+  // engine starts a new one).
+  void ResumeEngine();
   // Ends the recording and joins its segments. Thread: the finishing dialog's worker thread;
   // the joining's texts go to the window given by SetJoinProgressWindow meanwhile.
   int StopRecordVideo();
@@ -105,7 +111,8 @@ class CRecordController {
 
   void SetRecordParams(const RECT& rect, BOOL systemSound, const std::string& microphoneName, BOOL drawMouse,
                        int bitrate, int frameRate);
-  // A new custom region: applied to a paused OBS recording only.
+  // A new custom region. A paused OBS recording takes it for its next segment (the recorder is
+  // told, the status window follows at the resume); otherwise only the setting changes.
   void SetCaptureRegion(const RECT& region);
   const RECT& GetCaptureRegion() const { return m_captureRegion; }
 

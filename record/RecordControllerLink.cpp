@@ -26,7 +26,7 @@ void CRecordControllerLink::GetRecordTexts(std::string& timeText, std::string& s
 
 int CRecordControllerLink::GetVideoBitrate() { return GetRecordController().m_videoBitrate; }
 
-void CRecordControllerLink::ResumeEngine() { GetRecordController().StarRecordVideo(); }
+void CRecordControllerLink::ResumeEngine() { GetRecordController().ResumeEngine(); }
 
 void CRecordControllerLink::ShowRecordFailMessage() { ::ShowRecordFailMessage(); }
 

@@ -1,13 +1,24 @@
 #include "record/RecordServices.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "core/SideProcesses.h"
+#include "core/SystemProbes.h"
 #include "platform/av/Microphones.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/Folders.h"
+#include "record/RecorOBSApp.h"
 
-BOOL IsObsUsable() { return FALSE; }
+BOOL IsObsUsable() {
+  std::string name, type;
+  int count = 0, mhz = 0;
+  GetCpuInfo(name, type, count, mhz);
+  std::error_code ec;
+  const bool present = std::filesystem::is_regular_file(platform::sys::ProgramFolder() / kObsRecorderPath, ec);
+  return count >= 3 && present ? TRUE : FALSE;
+}
 
 BOOL HasDefaultRenderEndpoint() { return platform::av::DefaultSinkMonitor() ? TRUE : FALSE; }
 

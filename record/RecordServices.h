@@ -7,8 +7,9 @@
 
 #include "platform/base/WinTypes.h"
 
-// FALSE: the program records with the FFmpeg engine. The OBS build is not part of the suite
-// yet, so it is never usable.
+// TRUE when the enhanced mode can record here: at least 3 processors (the recorder encodes
+// while the teacher works) and the recorder program obs/32bit/obs32 below the program folder.
+// FALSE: the program records with the FFmpeg engine.
 BOOL IsObsUsable();
 
 // TRUE when the sound server has a default output whose sound can be recorded (the monitor of

@@ -88,7 +88,8 @@ int JoinSegments(const JoinRequest& request) {
 
   // The joined stream is MP4 whatever the name says; another extension is given after the join.
   fs::path written = requested;
-  if (!EqualsIgnoringAsciiCase(GetPathExtension(requested.string()), ".mp4")) written += ".mp4";
+  if (request.container == JoinContainer::Mp4 && !EqualsIgnoringAsciiCase(GetPathExtension(requested.string()), ".mp4"))
+    written += ".mp4";
   const bool existedBefore = fs::exists(fs::symlink_status(written, ec));
 
   CRedirector joiner;

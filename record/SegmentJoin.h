@@ -16,10 +16,15 @@ std::string SegmentListText(const std::vector<std::string>& segments);
 std::vector<std::string> BuildJoinArgs(const std::string& joiner, const std::string& listFile,
                                        const std::string& output);
 
+// What the joined file's container is: MP4 whatever the output is named (the name given after
+// the join), or the one the output's extension says.
+enum class JoinContainer { Mp4, ByExtension };
+
 struct JoinRequest {
   std::string joiner;                 // the recorder program
   std::vector<std::string> segments;  // in recording order; those that exist are joined
   std::string output;                 // the file the teacher asked for
+  JoinContainer container = JoinContainer::Mp4;
   DWORD stallMs = 20000;              // the join fails after this long without progress
   // Every text of the joining child (progress chunks, the reader's own texts).
   std::function<void(const std::string&)> onText;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/BenchProcess.h"
+#include "bench/record/RecordOutcome.h"
 #include "platform/sys/ChildProcess.h"
 #include "record/RecorFFMPEGApp.h"
 
@@ -33,21 +34,8 @@ constexpr int kHeight = 1080;
 constexpr int kFrameRate = 15;  // the normal mode's fixed rate
 constexpr int kQuality = 35;
 
-struct Outcome {
-  double cpuSeconds = 0;
-  double videoSeconds = 0;
-  int frames = 0;
-};
-
-void Measure(const fs::path& file, Outcome* outcome) {
-  std::istringstream facts(RunForOutput({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets",
-                                         "-show_entries", "stream=nb_read_packets:format=duration", "-of",
-                                         "default=noprint_wrappers=1", file.string()}));
-  for (std::string line; std::getline(facts, line);) {
-    if (line.rfind("duration=", 0) == 0) outcome->videoSeconds = std::atof(line.c_str() + 9);
-    if (line.rfind("nb_read_packets=", 0) == 0) outcome->frames = std::atoi(line.c_str() + 16);
-  }
-}
+using Outcome = bench::RecordOutcome;
+using bench::MeasureRecording;
 
 RecordParams Params(const fs::path& recorder, const fs::path& toolFolder) {
   RecordParams params;
@@ -78,7 +66,7 @@ bool RecordWithEngine(int seconds, const fs::path& recorder, const std::string& 
     std::fprintf(stderr, "engine recording failed: %d\n", stopped);
     return false;
   }
-  Measure(output, outcome);
+  MeasureRecording(output, outcome);
   return true;
 }
 
@@ -96,18 +84,11 @@ bool RecordWithFfmpeg(int seconds, const std::string& display, const fs::path& f
   child->Signal(SIGINT);
   child->Wait(INFINITE);
   outcome->cpuSeconds = CpuSeconds(RUSAGE_CHILDREN) - before;
-  Measure(output, outcome);
+  MeasureRecording(output, outcome);
   return outcome->frames > 0;
 }
 
-void Print(const char* who, const Outcome& o) {
-  const int expected = static_cast<int>(o.videoSeconds * kFrameRate + 0.5);
-  const int dropped = std::max(0, expected - o.frames);
-  std::printf("  %-8s %6.2f s of video  %5d frames (%d expected, %d dropped, %.1f %%)  %6.2f s processor  %5.3f s "
-              "per video s\n",
-              who, o.videoSeconds, o.frames, expected, dropped, expected ? 100.0 * dropped / expected : 0.0,
-              o.cpuSeconds, o.videoSeconds > 0 ? o.cpuSeconds / o.videoSeconds : 0.0);
-}
+void Print(const char* who, const Outcome& o) { bench::PrintRecording(who, o, kFrameRate); }
 
 }  // namespace
 

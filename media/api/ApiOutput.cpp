@@ -19,6 +19,11 @@ int32_t Tramino_SetOutMediaTypeXxFileName(void* handle, int32_t containerType, c
                       [&](CInstance& instance) { return instance.SetOutputFile(containerType, path); });
 }
 
+int32_t Tramino_SetOutAudioInputs(void* handle, uint8_t microphone, uint8_t systemSound) {
+  return WithInstance(__func__, handle,
+                      [&](CInstance& instance) { return instance.SetAudioInputs(microphone != 0, systemSound != 0); });
+}
+
 int32_t Tramino_CvtToPicture(const FrameInfo* info, const void* pixels, int32_t bytes, int32_t kind, void** outBuf,
                              int32_t* outBytes, int32_t outWidth, int32_t outHeight) {
   return Guarded(__func__, [&]() -> std::int32_t {

@@ -86,6 +86,8 @@ class CInstance {
   // The microphone effect of the screen recorder (AudioEffect).
   virtual int SetAEffect(int /*effect*/) { return TRAMINO_E_NOT_SUPPORTED; }
   virtual int GetAEffect(std::int32_t* /*effect*/) { return TRAMINO_E_NOT_SUPPORTED; }
+  // The screen recorder's sound sources.
+  virtual int SetAudioInputs(bool /*microphone*/, bool /*systemSound*/) { return TRAMINO_E_NOT_SUPPORTED; }
 };
 
 }  // namespace tramino

@@ -94,12 +94,16 @@ int CMediaWriter::OpenLocked(int containerType, int width, int height, int fps, 
   }
   const AVOutputFormat* format = m_output->oformat;
   if (format->video_codec != AV_CODEC_ID_NONE) {
-    if (const int result = AddVideoStream(format, width, height, fps, quality, bitRate); result != TRAMINO_OK) {
+    if (const int result =
+            AddVideoStream(format, VideoEncoderFor(containerType, *format), VideoPresetFor(containerType), width,
+                           height, fps, quality, bitRate);
+        result != TRAMINO_OK) {
       return result;
     }
   }
   if (withAudio && format->audio_codec != AV_CODEC_ID_NONE) {
-    if (const int result = AddAudioStream(format); result != TRAMINO_OK) return result;
+    if (const int result = AddAudioStream(format, AudioEncoderFor(containerType, *format)); result != TRAMINO_OK)
+      return result;
   }
   m_path = path;
   // Always the file protocol: a name with a colon in it must not pick another protocol.
@@ -117,9 +121,8 @@ int CMediaWriter::OpenLocked(int containerType, int width, int height, int fps, 
   return TRAMINO_OK;
 }
 
-int CMediaWriter::AddVideoStream(const AVOutputFormat* format, int width, int height, int fps, int quality,
-                                 int bitRate) {
-  const AVCodec* codec = avcodec_find_encoder(format->video_codec);
+int CMediaWriter::AddVideoStream(const AVOutputFormat* format, const AVCodec* codec, const char* preset, int width,
+                                 int height, int fps, int quality, int bitRate) {
   if (!codec) return TRAMINO_E_NO_ENCODER;
   auto stream = std::make_unique<WriterStream>();
   stream->stream = avformat_new_stream(m_output, nullptr);
@@ -146,7 +149,11 @@ int CMediaWriter::AddVideoStream(const AVOutputFormat* format, int width, int he
   if (codec->id == AV_CODEC_ID_MPEG2VIDEO && c->max_b_frames > 2) c->max_b_frames = 2;
   if (codec->id == AV_CODEC_ID_MPEG1VIDEO) c->mb_decision = 2;
   if (format->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (fps <= 0 || avcodec_open2(c, codec, nullptr) < 0) return TRAMINO_E_ENCODER_OPEN;
+  AVDictionary* options = nullptr;
+  if (preset) av_dict_set(&options, "preset", preset, 0);
+  const int opened = fps <= 0 ? -1 : avcodec_open2(c, codec, &options);
+  av_dict_free(&options);
+  if (opened < 0) return TRAMINO_E_ENCODER_OPEN;
   if (avcodec_parameters_from_context(stream->stream->codecpar, c) < 0) return TRAMINO_E_ALLOC;
   stream->stream->time_base = c->time_base;
   stream->frame.reset(av_frame_alloc());
@@ -159,8 +166,7 @@ int CMediaWriter::AddVideoStream(const AVOutputFormat* format, int width, int he
   return TRAMINO_OK;
 }
 
-int CMediaWriter::AddAudioStream(const AVOutputFormat* format) {
-  const AVCodec* codec = avcodec_find_encoder(format->audio_codec);
+int CMediaWriter::AddAudioStream(const AVOutputFormat* format, const AVCodec* codec) {
   if (!codec) return TRAMINO_E_NO_ENCODER;
   auto stream = std::make_unique<WriterStream>();
   stream->stream = avformat_new_stream(m_output, nullptr);

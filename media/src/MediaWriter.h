@@ -23,7 +23,7 @@
 namespace tramino {
 
 // Values of the interface's ContainerType; anything else writes avi.
-enum class ContainerType : int { Avi = 0, Mp4 = 1, Flv = 2, Asf = 3 };
+enum class ContainerType : int { Avi = 0, Mp4 = 1, Flv = 2, Asf = 3, FlvH264 = 4 };
 
 class CMediaWriter {
  public:
@@ -91,8 +91,9 @@ class CMediaWriter {
 
   int OpenLocked(int containerType, int width, int height, int fps, int quality, const std::filesystem::path& path,
                  int bitRate, bool withAudio);
-  int AddVideoStream(const AVOutputFormat* format, int width, int height, int fps, int quality, int bitRate);
-  int AddAudioStream(const AVOutputFormat* format);
+  int AddVideoStream(const AVOutputFormat* format, const AVCodec* codec, const char* preset, int width, int height,
+                     int fps, int quality, int bitRate);
+  int AddAudioStream(const AVOutputFormat* format, const AVCodec* codec);
   int PushVideo(const FrameInfo& info, const std::uint8_t* data, int bytes, Chroma chroma);
   int PushAudio(const FrameInfo& info, const std::uint8_t* data, int bytes);
   int EncodeAudioLocked(std::int64_t ptsMs, const std::uint8_t* data, int bytes);

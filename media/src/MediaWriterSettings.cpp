@@ -11,8 +11,23 @@ const char* ContainerName(int containerType) {
     case 1: return "mp4";
     case 2: return "flv";
     case 3: return "asf";
+    case TRAMINO_CONTAINER_FLV_H264: return "flv";
     default: return "avi";
   }
+}
+
+const AVCodec* VideoEncoderFor(int containerType, const AVOutputFormat& format) {
+  if (containerType == TRAMINO_CONTAINER_FLV_H264) return avcodec_find_encoder_by_name("libx264");
+  return format.video_codec == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(format.video_codec);
+}
+
+const char* VideoPresetFor(int containerType) {
+  return containerType == TRAMINO_CONTAINER_FLV_H264 ? "veryfast" : nullptr;
+}
+
+const AVCodec* AudioEncoderFor(int containerType, const AVOutputFormat& format) {
+  if (containerType == TRAMINO_CONTAINER_FLV_H264) return avcodec_find_encoder(AV_CODEC_ID_AAC);
+  return format.audio_codec == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(format.audio_codec);
 }
 
 int VideoQmin(AVCodecID codec, int quality) {

@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 }
 
@@ -14,6 +15,14 @@ namespace tramino {
 
 // FFmpeg's muxer name of a ContainerType value; unknown values write avi.
 const char* ContainerName(int containerType);
+
+// The encoders of a container: its muxer's defaults, except the H.264 FLV (libx264 and AAC).
+// Null when the machine has no such encoder.
+const AVCodec* VideoEncoderFor(int containerType, const AVOutputFormat& format);
+const AVCodec* AudioEncoderFor(int containerType, const AVOutputFormat& format);
+// The encoder preset of a container, null for the encoder's own. The H.264 FLV is written while
+// the screen is grabbed: the quick preset keeps up with a full screen at 30 frames per second.
+const char* VideoPresetFor(int containerType);
 
 // The lowest quantiser for quality 0..100 (the highest is 3 more): each codec family has its
 // own useful range.

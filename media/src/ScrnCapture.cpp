@@ -12,6 +12,7 @@ extern "C" {
 #include "media/src/EngineClock.h"
 #include "media/src/EngineLog.h"
 #include "media/src/PixelFormat.h"
+#include "platform/av/Microphones.h"
 #include "platform/av/ScreenGrabber.h"
 #include "platform/base/Thread.h"
 
@@ -116,6 +117,12 @@ int CScrnCapture::GetAEffect(std::int32_t* effect) {
   return TRAMINO_OK;
 }
 
+int CScrnCapture::SetAudioInputs(bool microphone, bool systemSound) {
+  m_recordMicrophone = microphone;
+  m_recordSystemSound = systemSound;
+  return TRAMINO_OK;
+}
+
 int CScrnCapture::Run(const void*, bool, int, bool, int) { return StartCapture(); }
 
 int CScrnCapture::Pause(bool on) {
@@ -205,9 +212,10 @@ int CScrnCapture::StartCapture() {
     m_offsetY = 0;
   }
 
+  const bool withSound = m_params.recordAudio != 0 && (m_recordMicrophone || m_recordSystemSound);
   m_writer = std::make_unique<CMediaWriter>(CImgConvert::Stretch::Keep);
   if (const int code = m_writer->Open(m_containerType, m_params.outWidth, m_params.outHeight, m_params.fps, m_quality,
-                                      m_path, m_params.bitRate, m_params.recordAudio != 0);
+                                      m_path, m_params.bitRate, withSound);
       code != TRAMINO_OK) {
     StopCapture();
     return code;
@@ -221,27 +229,10 @@ int CScrnCapture::StartCapture() {
   m_audioReady = true;
   m_videoWaiting = false;
   int sampleFormat = -1, channels = 0, rate = 0, frameSamples = 0;
-  if (m_params.recordAudio && m_writer->GetAudioFormat(&sampleFormat, &channels, &rate, &frameSamples)) {
-    m_audioRate = rate;
-    m_audioFrameSamples = frameSamples;
-    m_soundIn = std::make_unique<CSoundIn>();
-    m_soundIn->SetTargetFormat(sampleFormat, channels, rate, frameSamples);
-    m_soundIn->SetAudioEffect(m_audioEffect);
-    m_soundIn->SetBlockCallback(&CScrnCapture::OnAudioBlock, this);
-    const int deviceFormat =
-        av_get_bytes_per_sample(ToAvSampleFormat(sampleFormat)) == 1 ? TRAMINO_SAMPLE_U8 : TRAMINO_SAMPLE_S16;
-    int code = m_soundIn->StartMic(m_params.micDevice, channels, rate, deviceFormat, m_params.micVolume);
-    if (code != TRAMINO_OK) {
-      int ownChannels = 0, ownRate = 0, ownFormat = 0;
-      if (!CSoundIn::GetWaveFmt(m_params.micDevice, &ownChannels, &ownRate, &ownFormat)) {
-        StopCapture();
-        return kMicNotStarted;
-      }
-      code = m_soundIn->StartMic(m_params.micDevice, ownChannels, ownRate, ownFormat, m_params.micVolume);
-      if (code != TRAMINO_OK) {
-        StopCapture();
-        return code;
-      }
+  if (withSound && m_writer->GetAudioFormat(&sampleFormat, &channels, &rate, &frameSamples)) {
+    if (const int code = StartSound(sampleFormat, channels, rate, frameSamples); code != TRAMINO_OK) {
+      StopCapture();
+      return code;
     }
     m_audioReady = false;
   }
@@ -254,6 +245,50 @@ int CScrnCapture::StartCapture() {
     return TRAMINO_E_THREAD;
   }
   return TRAMINO_OK;
+}
+
+int CScrnCapture::StartSound(int sampleFormat, int channels, int rate, int frameSamples) {
+  m_audioRate = rate;
+  m_audioFrameSamples = frameSamples;
+  m_soundInfo = {};
+  m_soundInfo.format = kFormatSound;
+  m_soundInfo.sampleFormat = sampleFormat;
+  m_soundInfo.channels = channels;
+  m_soundInfo.sampleRate = rate;
+  m_soundInfo.durationMs = frameSamples > 0 ? frameSamples * 1000 / std::max(rate, 1) : 0;
+  if (m_recordMicrophone && m_recordSystemSound) {
+    // The sources deliver in bursts of their own: up to about two seconds of one waits for
+    // the other.
+    const int lagBlocks = frameSamples > 0 ? std::max(2 * rate / frameSamples, 4) : 64;
+    m_mixer = std::make_unique<SoundMixer>(sampleFormat, lagBlocks,
+                                           [this](const std::uint8_t* data, int bytes) { WriteSound(data, bytes); });
+  }
+  const int deviceFormat =
+      av_get_bytes_per_sample(ToAvSampleFormat(sampleFormat)) == 1 ? TRAMINO_SAMPLE_U8 : TRAMINO_SAMPLE_S16;
+  if (m_recordSystemSound) {
+    auto monitor = platform::av::DefaultSinkMonitor();
+    if (!monitor) {
+      LogLine(kLogError, "system sound: %s", monitor.error().text.c_str());
+      return kMicNotOpened;
+    }
+    m_systemIn = std::make_unique<CSoundIn>();
+    m_systemIn->SetSourceName(*monitor);
+    m_systemIn->SetTargetFormat(sampleFormat, channels, rate, frameSamples);
+    m_systemIn->SetBlockCallback(&CScrnCapture::OnSystemSoundBlock, this);
+    if (const int code = m_systemIn->StartMic(-1, channels, rate, deviceFormat, -1); code != TRAMINO_OK) return code;
+  }
+  if (!m_recordMicrophone) return TRAMINO_OK;
+  m_soundIn = std::make_unique<CSoundIn>();
+  m_soundIn->SetTargetFormat(sampleFormat, channels, rate, frameSamples);
+  m_soundIn->SetAudioEffect(m_audioEffect);
+  m_soundIn->SetBlockCallback(&CScrnCapture::OnAudioBlock, this);
+  int code = m_soundIn->StartMic(m_params.micDevice, channels, rate, deviceFormat, m_params.micVolume);
+  if (code != TRAMINO_OK) {
+    int ownChannels = 0, ownRate = 0, ownFormat = 0;
+    if (!CSoundIn::GetWaveFmt(m_params.micDevice, &ownChannels, &ownRate, &ownFormat)) return kMicNotStarted;
+    code = m_soundIn->StartMic(m_params.micDevice, ownChannels, ownRate, ownFormat, m_params.micVolume);
+  }
+  return code;
 }
 
 void CScrnCapture::StopCapture() {
@@ -269,9 +304,14 @@ int CScrnCapture::FinishRecording() {
   std::lock_guard guard(m_finishLock);
   if (m_finished) return TRAMINO_OK;
   m_finished = true;
-  // The microphone pushes into the writer: it stops first.
+  // The sound sources push into the writer: they stop first.
   if (m_soundIn) m_soundIn->StopMic();
+  if (m_systemIn) m_systemIn->StopMic();
+  // What one source recorded while it waited for the other is kept.
+  if (m_mixer && m_writer) m_mixer->Flush();
   m_soundIn.reset();
+  m_systemIn.reset();
+  m_mixer.reset();
   int code = TRAMINO_OK;
   if (m_writer) code = m_writer->Close(CMediaWriter::CloseMode::Finish);
   m_writer.reset();
@@ -284,6 +324,7 @@ bool CScrnCapture::StartClockOnce() {
   std::int64_t unset = -1;
   if (!m_startTimeMs.compare_exchange_strong(unset, now)) return false;
   if (m_soundIn) m_soundIn->SetStartMs(now);
+  if (m_systemIn) m_systemIn->SetStartMs(now);
   return true;
 }
 
@@ -385,20 +426,36 @@ void CScrnCapture::ConvertTo555(std::uint8_t* area) {
   }
 }
 
-void CScrnCapture::OnAudioBlock(FrameInfo* info, const std::uint8_t* data, int bytes, void* user) {
-  auto* self = static_cast<CScrnCapture*>(user);
-  if (self->m_startTimeMs <= 0) {
-    self->m_audioReady = true;
-    if (self->m_videoWaiting && self->m_startTimeMs == -1) self->StartClockOnce();
-    return;
+bool CScrnCapture::TakesSound() {
+  if (m_startTimeMs <= 0) {
+    m_audioReady = true;
+    if (m_videoWaiting && m_startTimeMs == -1) StartClockOnce();
+    return false;
   }
-  if (self->m_paused) return;
+  return !m_paused;
+}
+
+void CScrnCapture::OnAudioBlock(FrameInfo*, const std::uint8_t* data, int bytes, void* user) {
+  auto* self = static_cast<CScrnCapture*>(user);
+  if (!self->TakesSound()) return;
+  if (self->m_mixer) self->m_mixer->Push(SoundMixer::kMicrophone, data, bytes);
+  else self->WriteSound(data, bytes);
+}
+
+void CScrnCapture::OnSystemSoundBlock(FrameInfo*, const std::uint8_t* data, int bytes, void* user) {
+  auto* self = static_cast<CScrnCapture*>(user);
+  if (!self->TakesSound()) return;
+  if (self->m_mixer) self->m_mixer->Push(SoundMixer::kSystemSound, data, bytes);
+  else self->WriteSound(data, bytes);
+}
+
+void CScrnCapture::WriteSound(const std::uint8_t* data, int bytes) {
   // Sound runs on its own sample count, which a pause stops like the pictures' clock; the
   // blocks' times follow it so that the writer interleaves both streams by the same time.
-  FrameInfo block = *info;
-  block.ptsMs = static_cast<int>(self->m_audioSamples * 1000 / std::max(self->m_audioRate, 1));
-  self->m_audioSamples += self->m_audioFrameSamples;
-  self->m_writer->PushFrame(block, data, bytes, CMediaWriter::FillSilence::No, CMediaWriter::Chroma::VU);
+  FrameInfo block = m_soundInfo;
+  block.ptsMs = static_cast<int>(m_audioSamples * 1000 / std::max(m_audioRate, 1));
+  m_audioSamples += m_audioFrameSamples;
+  m_writer->PushFrame(block, data, bytes, CMediaWriter::FillSilence::No, CMediaWriter::Chroma::VU);
 }
 
 }  // namespace tramino

@@ -1,11 +1,12 @@
 // CScrnCapture: the screen recorder (instance type 2). Records a rectangle of the desktop,
 // optionally with the mouse cursor and a halo that shows clicks, together with the microphone,
-// into a video file through a media writer. Video and sound start on one clock; a pause
+// what the computer plays, or both mixed, into a video file through a media writer. Video and sound start on one clock; a pause
 // leaves no gap in the file's time.
 //
 // Threads: the interface's callers (settings, Run, Pause, Stop, destruction, one at a time);
 // "scrn-capture" grabs and pushes pictures; the microphone's thread pushes sound. A failure
-// of the capture thread finishes the file there and then; Stop reports it.
+// of the capture thread finishes the file there and then; Stop reports it. The system sound's
+// thread pushes sound too; with both sources on, the mixer hands the blocks on.
 #pragma once
 
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "media/src/MediaWriter.h"
 #include "media/src/ScrnCaptureCursor.h"
 #include "media/src/SoundIn.h"
+#include "media/src/SoundMix.h"
 
 namespace platform::av {
 class ScreenGrabber;
@@ -44,6 +46,7 @@ class CScrnCapture final : public CInstance {
   int SetOutputFile(std::int32_t containerType, const char* path) override;
   int SetAEffect(int effect) override;
   int GetAEffect(std::int32_t* effect) override;
+  int SetAudioInputs(bool microphone, bool systemSound) override;
 
   // Starts recording; the arguments are not used.
   int Run(const void* clip, bool render, int startMs, bool startPaused, int flag) override;
@@ -64,7 +67,12 @@ class CScrnCapture final : public CInstance {
   bool WaitForClock(std::stop_token stop);
   int CaptureFrame(std::int64_t nowMs);
   void ConvertTo555(std::uint8_t* area);
+  int StartSound(int sampleFormat, int channels, int rate, int frameSamples);
   static void OnAudioBlock(FrameInfo* info, const std::uint8_t* data, int bytes, void* self);
+  static void OnSystemSoundBlock(FrameInfo* info, const std::uint8_t* data, int bytes, void* self);
+  // A block of either source; false while the clock has not started or a pause runs.
+  bool TakesSound();
+  void WriteSound(const std::uint8_t* data, int bytes);
   bool StartClockOnce();
 
   int m_containerType = TRAMINO_CONTAINER_MP4;
@@ -72,6 +80,8 @@ class CScrnCapture final : public CInstance {
   int m_quality = 50;
   std::filesystem::path m_path;
   int m_audioEffect = TRAMINO_AEFFECT_NONE;
+  bool m_recordMicrophone = true;
+  bool m_recordSystemSound = false;
 
   // The recording, set up by StartCapture. Read by the capture thread while it runs.
   std::unique_ptr<platform::av::ScreenGrabber> m_grabber;
@@ -86,10 +96,13 @@ class CScrnCapture final : public CInstance {
   int m_offsetY = 0;
   bool m_convert565 = false;
   std::unique_ptr<CSoundIn> m_soundIn;
+  std::unique_ptr<CSoundIn> m_systemIn;
+  std::unique_ptr<SoundMixer> m_mixer;  // both sources on
+  FrameInfo m_soundInfo{};              // what the written blocks are
   std::unique_ptr<CMediaWriter> m_writer;
   int m_audioRate = 0;
   int m_audioFrameSamples = 0;
-  std::int64_t m_audioSamples = 0;  // sound handed to the writer; the microphone's thread only
+  std::int64_t m_audioSamples = 0;  // sound handed to the writer; one sound thread at a time (the mixer's lock)
 
   std::atomic<bool> m_paused{false};
   std::atomic<std::int64_t> m_pausedTotalMs{0};

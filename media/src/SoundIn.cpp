@@ -162,7 +162,8 @@ int CSoundIn::StartMic(int deviceId, int channels, int sampleRate, int sampleFor
     LogLine(kLogError, "StartMic  nDevId  error.");
     return kMicBadDevice;
   }
-  SetMicVolume(volume < 0 ? kDefaultVolume : std::min(volume, kMaxVolume), deviceId);
+  // A named source is another program's sound (a monitor): its level is not ours to set.
+  if (m_sourceName.empty()) SetMicVolume(volume < 0 ? kDefaultVolume : std::min(volume, kMaxVolume), deviceId);
 
   const int bytesPerSample = av_get_bytes_per_sample(ToAvSampleFormat(sampleFormat));
   if (KindOf(sampleFormat) == SampleKind::Other || channels < 1 || sampleRate < 1 || bytesPerSample <= 0) {
@@ -205,10 +206,12 @@ int CSoundIn::StartMic(int deviceId, int channels, int sampleRate, int sampleFor
   m_blockInfo.durationMs = 0;
   m_buffer.assign(static_cast<std::size_t>(bufferBytes), 0);
 
-  auto device = platform::av::FindMicrophone(deviceId);
+  auto device = m_sourceName.empty() ? platform::av::FindMicrophone(deviceId)
+                                     : platform::av::FindSoundSource(m_sourceName);
   auto source = device ? platform::av::PulseSource::Open(
                              device->name, {channels, sampleRate, KindOf(sampleFormat)},
-                             static_cast<std::size_t>(bufferBytes), "VelmarWeiKe microphone")
+                             static_cast<std::size_t>(bufferBytes),
+                             m_sourceName.empty() ? "VelmarWeiKe microphone" : "VelmarWeiKe system sound")
                        : Result<std::unique_ptr<platform::av::PulseSource>>(Unexpected{device.error()});
   if (!source) {
     LogLine(kLogError, "waveInOpen error(%d).", source.error().code);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -67,6 +68,9 @@ class CSoundIn {
   // Converted blocks of frameSamples samples in this format go to the block callback.
   void SetTargetFormat(int sampleFormat, int channels, int sampleRate, int frameSamples);
   void SetAudioEffect(int effect) { m_audioEffect = effect; }
+  // Records that source of the server (its name) in place of a microphone; the device id and
+  // the volume of StartMic are then not used. Empty: a microphone.
+  void SetSourceName(std::string name) { m_sourceName = std::move(name); }
   int AudioEffect() const { return m_audioEffect; }
   void SetBlockCallback(BlockCallback callback, void* user);
   void SetCheckSoundCallback(::CheckSoundCB callback, void* user);
@@ -113,6 +117,7 @@ class CSoundIn {
   std::atomic<std::int64_t> m_startMs{0};
   std::atomic<bool> m_stopped{true};
   int m_audioEffect = TRAMINO_AEFFECT_NONE;
+  std::string m_sourceName;
   int m_deviceFormat = TRAMINO_SAMPLE_S16;
   int m_deviceChannels = 0;
   int m_deviceRate = 0;

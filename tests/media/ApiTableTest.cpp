@@ -108,6 +108,7 @@ const std::vector<HandleCall>& HandleCalls() {
        0},
       {"SetAEffect", [](void* h) { return Tramino_SetAEffect(h, 0); }, 3, 7, 7},
       {"GetAEffect", [](void* h) { return Tramino_GetAEffect(h, nullptr); }, 3, 7, 7},
+      {"SetOutAudioInputs", [](void* h) { return Tramino_SetOutAudioInputs(h, 1, 1); }, 3, 7, 7},
   };
   return calls;
 }

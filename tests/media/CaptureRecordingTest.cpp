@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -275,3 +276,110 @@ TEST_F(CaptureRecording, StartFailuresAndSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// How strong one frequency is in mono sound (the Goertzel filter), relative to full scale.
+double ToneLevel(const std::vector<std::int16_t>& mono, int sampleRate, double frequency) {
+  if (mono.empty()) return 0;
+  const double coefficient = 2 * std::cos(2 * M_PI * frequency / sampleRate);
+  double s1 = 0, s2 = 0;
+  for (const std::int16_t sample : mono) {
+    const double s0 = sample / 32768.0 + coefficient * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return std::sqrt(std::max(s1 * s1 + s2 * s2 - coefficient * s1 * s2, 0.0)) / static_cast<double>(mono.size());
+}
+
+// A microphone of its own that hears a steady 1300 Hz tone (the sound server's sine source),
+// so that the microphone and the system sound (the default output's monitor, which hears the
+// session's 440 Hz tone) carry different tones.
+class VoiceDevice {
+ public:
+  VoiceDevice() {
+    std::string id;
+    if (AvSession::Get().Pactl({"load-module", "module-sine-source", "source_name=velmar_voice", "rate=44100",
+                                "frequency=1300"},
+                               &id) == 0)
+      m_module = id.substr(0, id.find_last_not_of(" \n") + 1);
+    // A source wakes up for its first reader only after a while, and reports the wait as a
+    // gap: a reader kept on it all along keeps that out of what the recorder hears.
+    auto listener = platform::sys::ChildProcess::Start(
+        {"parec", "--device=velmar_voice", "--latency-msec=10", "/dev/null"},
+        {platform::sys::ChildOutput::Discard, platform::sys::ChildInput::Null, {}});
+    if (listener) m_listener.emplace(std::move(*listener));
+    testing_support::RunToEnd({"sh", "-c", "parec --device=velmar_voice --latency-msec=10 | head -c 4096 >/dev/null"});
+  }
+  ~VoiceDevice() {
+    if (m_listener) {
+      m_listener->Kill();
+      m_listener->Wait(INFINITE);
+    }
+    if (!m_module.empty()) AvSession::Get().Pactl({"unload-module", m_module});
+  }
+  bool Ok() const { return !m_module.empty(); }
+
+  // The microphone's device id: its place among the engine's microphones.
+  int DeviceId() const {
+    char names[16][256];
+    const int count = Tramino_GetAudioDevs(names, 16);
+    for (int i = 0; i < count; ++i) {
+      if (std::string(names[i]).find("1300") != std::string::npos) return i;
+    }
+    return -2;
+  }
+
+ private:
+  std::string m_module;
+  std::optional<platform::sys::ChildProcess> m_listener;
+};
+
+}  // namespace
+
+TEST_F(CaptureRecording, SystemSoundAndMicrophoneAreMixedOrRecordedAlone) {
+  VoiceDevice voice;
+  ASSERT_TRUE(voice.Ok());
+  const int voiceId = voice.DeviceId();
+  ASSERT_GE(voiceId, 0);
+  auto systemTone = AvSession::Get().PlayTone(440);
+  ShowTiles();
+  struct Case {
+    const char* name;
+    bool microphone;
+    bool systemSound;
+    bool hearSystem;
+    bool hearVoice;
+  } const kCases[] = {
+      {"both", true, true, true, true},
+      {"system sound alone", false, true, true, false},
+      {"microphone alone", true, false, false, true},
+      {"neither: no sound stream", false, false, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OutVParam params = Params(0, 0, 320, 240, 15, true);
+    params.micDevice = voiceId;
+    const std::string file = (m_folder / (std::string(c.name).substr(0, 4) + ".flv")).string();
+    ASSERT_EQ(Tramino_SetOutVParam(m_recorder, &params, 50, 0), TRAMINO_OK);
+    ASSERT_EQ(Tramino_SetOutMediaTypeXxFileName(m_recorder, TRAMINO_CONTAINER_FLV_H264, file.c_str()), TRAMINO_OK);
+    ASSERT_EQ(Tramino_SetOutAudioInputs(m_recorder, c.microphone, c.systemSound), TRAMINO_OK);
+    ASSERT_EQ(Tramino_Run(m_recorder, nullptr, 0, 0, 0, 0), TRAMINO_OK);
+    std::this_thread::sleep_for(2s);
+    ASSERT_EQ(Tramino_Stop(m_recorder, 0), TRAMINO_OK);
+
+    EXPECT_EQ(Probe(file, "v:0", "stream=codec_name"), "h264\n");
+    if (!c.microphone && !c.systemSound) {
+      EXPECT_EQ(Probe(file, "a", "stream=codec_name"), "");
+      continue;
+    }
+    EXPECT_EQ(Probe(file, "a:0", "stream=codec_name"), "aac\n");
+    const std::vector<std::int16_t> mono = testing_support::DecodeMono(file, 44100);
+    EXPECT_NEAR(static_cast<double>(mono.size()) / 44100, 2.0, 0.3) << "the sound is as long as the recording";
+    const double system = ToneLevel(mono, 44100, 440), spoken = ToneLevel(mono, 44100, 1300);
+    // A heard tone played at the test's level measures well above 0.01; an absent one far below.
+    EXPECT_EQ(system > 0.01, c.hearSystem) << system;
+    EXPECT_EQ(spoken > 0.01, c.hearVoice) << spoken;
+  }
+  EXPECT_EQ(Tramino_SetOutAudioInputs(m_recorder, 1, 0), TRAMINO_OK) << "back to the defaults";
+}

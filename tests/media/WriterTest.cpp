@@ -117,7 +117,8 @@ TEST(WriterSettings, BitRateIsGivenOrComputed) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(tramino::VideoBitRate(c.codec, 1280, 720, 25, c.given), c.want);
   }
-  EXPECT_STREQ(tramino::ContainerName(4), "avi");
+  EXPECT_STREQ(tramino::ContainerName(TRAMINO_CONTAINER_FLV_H264), "flv");
+  EXPECT_STREQ(tramino::ContainerName(5), "avi");
   EXPECT_STREQ(tramino::ContainerName(-1), "avi");
   EXPECT_EQ(tramino::WriteErrorCode(AVERROR(ENOSPC)), TRAMINO_E_DISK_FULL);
   EXPECT_EQ(tramino::WriteErrorCode(AVERROR(EIO)), TRAMINO_E_WRITE);
@@ -138,6 +139,8 @@ TEST_F(Writer, EachContainerGetsItsCodecsAndPlaysForItsLength) {
       {"avi", TRAMINO_CONTAINER_AVI, "avi", "mpeg4", "mp3", TRAMINO_SAMPLE_S32P, 1, 1152},
       {"flv", TRAMINO_CONTAINER_FLV, "flv", "flv1", "mp3", TRAMINO_SAMPLE_S32P, 1, 1152},
       {"asf", TRAMINO_CONTAINER_ASF, "asf", "msmpeg4v3", "wmav2", TRAMINO_SAMPLE_FLTP, 2, 2048},
+      // What the join can copy into MP4.
+      {"flv h264", TRAMINO_CONTAINER_FLV_H264, "flv", "h264", "aac", TRAMINO_SAMPLE_FLTP, 2, 1024},
       {"unknown type 7", 7, "avi", "mpeg4", "mp3", TRAMINO_SAMPLE_S32P, 1, 1152},
   };
   for (const Case& c : kCases) {

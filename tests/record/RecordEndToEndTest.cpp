@@ -12,6 +12,9 @@
 
 #include "core/ConfigKeys.h"
 #include "core/FileUtils.h"
+#include "core/SideProcesses.h"
+#include "core/SystemProbes.h"
+#include "core/SystemUtils.h"
 #include "core/SqliteDb.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"
@@ -58,7 +61,17 @@ std::string StreamTypes(const fs::path& file) {
   return out;
 }
 
-TEST(RecordEndToEnd, F7CountsDownAndRecordsF9FinishesTheFirstVideo) {
+// The main program copied into a folder of its own with the recorder programs it is to find,
+// started on the test's desktop; F7 and F9 record about `lessonMs` of lesson into the first
+// video of the video folder.
+struct LessonRun {
+  fs::path data;
+  fs::path video;
+  std::vector<std::string> log;
+  bool obsSeenRunning = false;
+};
+
+void RecordLesson(bool withObs, DWORD lessonMs, LessonRun& run) {
   ASSERT_TRUE(AvSession::Get().Ok());
   Result<XDisplay> display = XDisplay::Open();
   ASSERT_TRUE(display) << display.error().text;
@@ -66,8 +79,12 @@ TEST(RecordEndToEnd, F7CountsDownAndRecordsF9FinishesTheFirstVideo) {
   const fs::path program = folder / UniqueName("VelmarWeiKe");
   fs::copy_file(BinDir() / "VelmarWeiKe", program);
   fs::create_symlink(fs::read_symlink(BinDir() / "Tarvix"), folder / "Tarvix");
+  if (withObs) {
+    fs::create_directories(folder / "obs" / "32bit");
+    fs::create_symlink(BinDir() / "obs" / "32bit" / "obs32", folder / "obs" / "32bit" / "obs32");
+  }
   setenv("VELMAR_FAKE_CAMERAS", "Doc Camera=testsrc2", 1);
-  const fs::path data = GetDataFolder(FolderCreation::IfMissing);
+  run.data = GetDataFolder(FolderCreation::IfMissing);
   const std::unique_ptr<AvSession::Tone> tone = AvSession::Get().PlayTone(440);
 
   auto child = ChildProcess::Start({program.string()});
@@ -81,22 +98,35 @@ TEST(RecordEndToEnd, F7CountsDownAndRecordsF9FinishesTheFirstVideo) {
         return frame.has_value();
       },
       kLimitMs));
-  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(data), {"主程序  ：Velmar微课程序开始工作..."}); },
+  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(run.data), {"主程序  ：Velmar微课程序开始工作..."}); },
                         kLimitMs));
   // Keys go to the window under the pointer (no window manager gives the focus).
   AvSession::Get().MovePointer((frame->rect.left + frame->rect.right) / 2, frame->rect.top + 20);
   Sleep(300);
   AvSession::Get().PressKey(kKeyF7);
-  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(data), {"主界面  ：开始录制"}); }, kLimitMs));
+  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(run.data), {"主界面  ：开始录制"}); }, kLimitMs));
   GetSqliteDb().Open();
   const fs::path videoFolder = fs::path(GetSqliteDb().GetConfig(kCfgSavePath)) / "Video";
   GetSqliteDb().Close();
-  // As a teacher does it: the countdown's 3 s, then 5 s of lesson.
-  Sleep(3000 + 5000);
+  // As a teacher does it: the countdown's 3 s, then the lesson.
+  Sleep(3000 + lessonMs);
+  run.obsSeenRunning = IsProgramRunning("obs32") != FALSE;
   AvSession::Get().PressKey(kKeyF9);
-  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(data), {"主界面  ：结束录制（"}); }, kLimitMs));
+  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(run.data), {"主界面  ：结束录制（"}); }, kLimitMs));
+  run.video = videoFolder / "QM_0001.mp4";
+  run.log = ReadLogLines(run.data);
+  child->Kill();
+  child->Wait(INFINITE);
+}
 
-  const fs::path video = videoFolder / "QM_0001.mp4";
+bool LogHolds(const std::vector<std::string>& log, const std::string& text) {
+  return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+TEST(RecordEndToEnd, F7CountsDownAndRecordsF9FinishesTheFirstVideo) {
+  LessonRun run;
+  ASSERT_NO_FATAL_FAILURE(RecordLesson(false, 5000, run));
+  const fs::path& video = run.video;
   ASSERT_TRUE(fs::exists(video)) << video;
   const std::string streams = StreamTypes(video);
   EXPECT_NE(streams.find("video"), std::string::npos) << streams;
@@ -110,8 +140,32 @@ TEST(RecordEndToEnd, F7CountsDownAndRecordsF9FinishesTheFirstVideo) {
   EXPECT_GE(length, 2.0);
   EXPECT_LE(length, 5.5);
   EXPECT_NEAR(ProbeDuration(video.string()), length, 1.0);
-  child->Kill();
-  child->Wait(INFINITE);
+}
+
+// The enhanced mode where the machine has the processors for it; elsewhere the program must
+// refuse it and record in the normal mode.
+TEST(RecordEndToEnd, EnhancedModeRecordsWithTheObsRecorder) {
+  LessonRun run;
+  ASSERT_NO_FATAL_FAILURE(RecordLesson(true, 5000, run));
+  std::string cpuName, cpuType;
+  int processors = 0, mhz = 0;
+  GetCpuInfo(cpuName, cpuType, processors, mhz);
+  const bool usable = processors >= 3;
+  EXPECT_EQ(LogHolds(run.log, "增强模式录制参数"), usable);
+  EXPECT_EQ(LogHolds(run.log, "普通模式录制参数"), !usable);
+  EXPECT_EQ(run.obsSeenRunning, usable);
+  ASSERT_TRUE(fs::exists(run.video)) << run.video;
+  const std::string streams = StreamTypes(run.video);
+  EXPECT_NE(streams.find("video"), std::string::npos) << streams;
+  EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
+  const double length = VideoDuration(run.video);
+  std::printf("enhanced: 5 s after the countdown gave %.2f s of video\n", length);
+  EXPECT_GE(length, 2.0);
+  EXPECT_LE(length, 5.5);
+  std::string errors;
+  EXPECT_EQ(RunToEnd({"ffmpeg", "-nostdin", "-v", "error", "-i", run.video.string(), "-f", "null", "-"}, &errors), 0);
+  EXPECT_EQ(errors, "") << "plays to its end";
+  KillProcessesByName("obs32");
 }
 
 }  // namespace

@@ -246,4 +246,30 @@ TEST_F(SeekerWndTest, Pictures) {
   }
 }
 
+// The enhanced mode's strip while it waits for the recorder and once it gave up.
+TEST_F(SeekerWndTest, ObsPictures) {
+  for (int document : {129, 330}) {
+    RecordWindowsHost host(document);
+    const std::string lang = document == 129 ? "zh" : "en";
+    m_start = g_now;
+    m_recorder = FakeRecorder();
+    m_recorder.obs = TRUE;
+    m_seeker.m_bRecording = TRUE;
+    Create({100, 100, 900, 600});
+    CountDown();
+    Tick(CSeekerWnd::TIMER_SEEKER_OBS_WAIT, 5000);
+    m_seeker.Invalidate(FALSE);
+    ui::ProcessMessages();
+    EXPECT_EQ(m_seeker.GetStatusText(), host.GetSkinText("str_msg_record_waiting") + "(2s)");
+    EXPECT_TRUE(ui::SaveSurface(m_seeker.m_hWnd, TestOutputDir("record") / ("obs_waiting_" + lang + ".png")));
+    Tick(CSeekerWnd::TIMER_SEEKER_OBS_WAIT, 18000);
+    m_seeker.Invalidate(FALSE);
+    ui::ProcessMessages();
+    EXPECT_EQ(m_seeker.GetStatusText(), host.GetSkinText("str_msg_record_try_tip"));
+    EXPECT_TRUE(ui::SaveSurface(m_seeker.m_hWnd, TestOutputDir("record") / ("obs_trytip_" + lang + ".png")));
+    m_seeker.Reset();
+    ui::ProcessMessages();
+  }
+}
+
 }  // namespace

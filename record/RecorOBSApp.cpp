@@ -1,0 +1,273 @@
+#include "record/RecorOBSApp.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "core/AsciiCase.h"
+#include "core/Log.h"
+#include "core/SocketProtocol.h"
+#include "core/SystemUtils.h"
+#include "platform/base/Tick.h"
+#include "platform/sys/ChildProcess.h"
+#include "platform/sys/Folders.h"
+#include "platform/ui/SystemMetrics.h"
+#include "record/SegmentJoin.h"
+
+namespace {
+
+constexpr DWORD kPauseWaitMs = 2000;
+constexpr DWORD kStopWaitMs = 10000;
+constexpr DWORD kChildStopMs = 10000;
+constexpr DWORD kPollMs = 100;
+
+std::atomic<bool> s_skipFirstLaunch{true};
+
+std::string Format(const char* format, auto... values) {
+  const int size = std::snprintf(nullptr, 0, format, values...);
+  std::string text(static_cast<std::size_t>(std::max(size, 0)), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, values...);
+  return text;
+}
+
+CRecorOBSApp::Links DefaultLinks() {
+  CRecorOBSApp::Links links;
+  links.send = [](const std::string& text) { return SendSocketText(text); };
+  links.launch = [](const std::vector<std::string>& argv) -> BOOL {
+    platform::sys::StartOptions options;
+    // The recorder outlives a recording and may outlive us: it must not hold our output.
+    options.output = platform::sys::ChildOutput::Discard;
+    auto child = platform::sys::ChildProcess::Start(argv, options);
+    if (!child) {
+      LogInfo("主程序  ：启动 %s 失败 %s", argv.front().c_str(), child.error().text.c_str());
+      return FALSE;
+    }
+    child->Release();
+    return TRUE;
+  };
+  links.isRunning = [](const std::string& name) { return IsProcessRunning(name); };
+  links.kill = [](const std::string& name) { KillProcessesByName(name); };
+  return links;
+}
+
+}  // namespace
+
+void SetObsFirstLaunchSkipped(bool skip) { s_skipFirstLaunch = skip; }
+
+std::vector<std::string> BuildObsArgs(RecordParams& params, SIZE screen, BOOL go) {
+  params.rect = NormalizedRect(params.rect);
+  const RECT& r = params.rect;
+  const int left = std::max<int>(r.left, 0);
+  const int top = std::max<int>(r.top, 0);
+  int right = std::max<int>(screen.cx - r.right, 0);
+  int bottom = std::max<int>(screen.cy - r.bottom, 0);
+  // The encoder wants even sizes: the area loses a column or a row.
+  if ((r.right - r.left) % 2 != 0) ++right;
+  if ((r.bottom - r.top) % 2 != 0) ++bottom;
+  return {params.recorderPath,
+          Format("%d,%d,%d,%d", left, top, right, bottom),
+          params.segmentFile,
+          params.toolFolder,
+          std::to_string(params.bitrate),
+          Format("%d,%d,%d", params.drawMouse, params.recordSystemSound, params.recordMicrophone),
+          params.microphoneName,
+          go ? "1" : "0",
+          std::to_string(params.frameRate)};
+}
+
+std::string BuildObsCompareArgs(const RecordParams& params) {
+  const std::string sound = Format("%d,%d,%d,%s", params.drawMouse, params.recordSystemSound, params.recordMicrophone,
+                                   params.recordMicrophone ? params.microphoneName.c_str() : "");
+  const RECT& r = params.rect;
+  return Format(" \"%d,%d,%d,%d\" \"%s\" \"%s\" \"%d\" \"%s\" %d", static_cast<int>(r.left), static_cast<int>(r.top),
+                static_cast<int>(r.right), static_cast<int>(r.bottom), "", params.toolFolder.c_str(), params.bitrate,
+                sound.c_str(), params.frameRate);
+}
+
+std::string BuildObsRegionText(const RECT& region, SIZE screen, RECT& clamped) {
+  clamped = NormalizedRect(region);
+  clamped.left = std::max<LONG>(clamped.left, 0);
+  clamped.top = std::max<LONG>(clamped.top, 0);
+  clamped.right = std::min<LONG>(clamped.right, screen.cx);
+  clamped.bottom = std::min<LONG>(clamped.bottom, screen.cy);
+  return Format("-r%ld,%ld,%ld,%ld", static_cast<long>(clamped.left), static_cast<long>(clamped.top),
+                static_cast<long>(screen.cx - clamped.right), static_cast<long>(screen.cy - clamped.bottom));
+}
+
+int EstimateObsSizeKb(int bitrate, long long elapsedMs, std::string& text) {
+  // Video and 160 kbit/s of sound, in MB.
+  const float mb = static_cast<float>((bitrate + 160) * 0.125 / 1024 * 60 * static_cast<double>(elapsedMs) / 1000 / 60);
+  char buffer[32];
+  if (mb >= 1024.0f) std::snprintf(buffer, sizeof buffer, " %.2fGB", static_cast<double>(mb / 1024.0f));
+  else std::snprintf(buffer, sizeof buffer, " %.2fMB", static_cast<double>(mb));
+  text = buffer;
+  return static_cast<int>(mb * 1024.0f);
+}
+
+CRecorOBSApp::CRecorOBSApp() : CRecorOBSApp(DefaultLinks()) {}
+
+CRecorOBSApp::CRecorOBSApp(Links links) : m_links(std::move(links)) {
+  m_kind = kKindObs;
+  m_screen = SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  const Links defaults = DefaultLinks();
+  if (!m_links.send) m_links.send = defaults.send;
+  if (!m_links.launch) m_links.launch = defaults.launch;
+  if (!m_links.isRunning) m_links.isRunning = defaults.isRunning;
+  if (!m_links.kill) m_links.kill = defaults.kill;
+}
+
+int CRecorOBSApp::SetParams(const RecordParams& params) {
+  const int check = CheckParams(params);
+  if (check != kRecordOk) return check;
+  const std::string name = GetPathFileName(params.recorderPath);
+  m_relaunch = !m_links.isRunning(name) || !EqualsIgnoringAsciiCase(BuildObsCompareArgs(params), m_lastLaunchText);
+  m_recorderFileName = name;
+  return CRecordApp::SetParams(params);
+}
+
+int CRecorOBSApp::ApplyParams() { return SetParams(m_params); }
+
+int CRecorOBSApp::Start(BOOL go) {
+  m_segmentStartTick = 0;
+  m_params.segmentFile = (GetWorkFolder() / (MakeGuidName() + ".flv")).string();
+  if (GetState() == kRecording) return kRecordAlreadyRecording;
+  if (go) {
+    std::lock_guard lock(m_endLock);
+    m_segmentOpen = true;
+  }
+  if (m_relaunch) {
+    StopChild();
+    Launch(go);
+    m_lastLaunchText = BuildObsCompareArgs(m_params);
+    m_relaunch = 0;
+  } else if (go) {
+    // Without go nothing is asked of a running recorder: a segment nobody lists would only
+    // fill the work folder.
+    m_links.send("-s" + m_params.segmentFile);
+  }
+  if (go) {
+    m_state = kRecording;
+    AddSegment(m_params.segmentFile);
+  }
+  return kRecordOk;
+}
+
+void CRecorOBSApp::Launch(BOOL go) {
+  const std::vector<std::string> argv = BuildObsArgs(m_params, m_screen, go);
+  std::string text;
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    // The arguments as the recorder's launch line reads them; the last two stand bare.
+    text += i + 2 < argv.size() ? " \"" + argv[i] + "\"" : " " + argv[i];
+  }
+  LogInfo("主程序  ：增强模式录制参数：%s", text.c_str());
+  if (s_skipFirstLaunch.exchange(false)) return;
+  m_links.launch(argv);
+}
+
+void CRecorOBSApp::WaitForSegmentEnd(DWORD ms) {
+  const ULONGLONG start = GetTickCount64();
+  std::unique_lock lock(m_endLock);
+  while (m_segmentOpen && GetTickCount64() - start < ms) {
+    m_segmentEnded.wait_for(lock, std::chrono::milliseconds(kPollMs), [this] { return !m_segmentOpen; });
+    if (!m_segmentOpen) break;
+    lock.unlock();
+    const bool running = m_links.isRunning(m_recorderFileName);
+    lock.lock();
+    if (!running) break;
+  }
+}
+
+int CRecorOBSApp::Pause() {
+  if (GetState() != kRecording) return kRecordNotRunning;
+  m_links.send("-p");
+  WaitForSegmentEnd(kPauseWaitMs);
+  m_state = kPaused;
+  return kRecordOk;
+}
+
+int CRecorOBSApp::Stop() {
+  if (GetState() == kIdle) {
+    m_recordedMs = 0;
+    m_segmentStartTick = 0;
+    return kRecordNotRunning;
+  }
+  m_links.send("-p");
+  // The join must not read a segment that is still being written.
+  WaitForSegmentEnd(kStopWaitMs);
+  {
+    std::lock_guard lock(m_endLock);
+    m_segmentOpen = false;
+  }
+  PostText("【record_end】");
+  m_recordedMs = 0;
+  m_segmentStartTick = 0;
+  const int r = ConcatSegments(GetOutputFile());
+  m_state = kIdle;
+  return r;
+}
+
+void CRecorOBSApp::StopChild() {
+  m_links.send("-e");
+  const ULONGLONG start = GetTickCount64();
+  while (!m_recorderFileName.empty() && m_links.isRunning(m_recorderFileName)) {
+    if (GetTickCount64() - start > kChildStopMs) {
+      Log(kLogError, "主程序  ：录制程序未能在 %lu 毫秒内结束，强制结束", static_cast<unsigned long>(kChildStopMs));
+      m_links.kill(m_recorderFileName);
+      return;
+    }
+    Sleep(kPollMs);
+  }
+}
+
+int CRecorOBSApp::ConcatSegments(const std::string& output) {
+  JoinRequest request;
+  request.joiner = m_joinerPath.empty() ? (platform::sys::ProgramFolder() / "Tarvix").string() : m_joinerPath;
+  request.segments = TakeSegments();
+  request.output = output;
+  request.container = JoinContainer::ByExtension;
+  request.onText = [this](const std::string& text) {
+    std::fprintf(stderr, "%s", text.c_str());
+    PostText(text);
+  };
+  request.onProgress = [this] { StampProgress(); };
+  request.msSinceProgress = [this] { return GetTickCount() - LastProgressTick(); };
+  return JoinSegments(request);
+}
+
+void CRecorOBSApp::Resume() { m_links.send("-s" + m_params.segmentFile); }
+
+void CRecorOBSApp::OnTimingEvent(int event) {
+  switch (event) {
+    case 0: m_segmentStartTick = std::max<ULONGLONG>(GetTickCount64(), 1); break;
+    case 1: {
+      if (const ULONGLONG start = m_segmentStartTick.exchange(0); start != 0)
+        m_recordedMs += static_cast<int>(GetTickCount64() - start);
+      {
+        std::lock_guard lock(m_endLock);
+        m_segmentOpen = false;
+      }
+      m_segmentEnded.notify_all();
+      break;
+    }
+    case 2:
+      m_recordedMs = 0;
+      m_segmentStartTick = 0;
+      break;
+    case 4: m_segmentStartTick = 0; break;
+    default: break;
+  }
+}
+
+int CRecorOBSApp::GetElapsed(std::string& text) const {
+  long long ms = m_recordedMs.load();
+  if (GetState() == kRecording) {
+    if (const ULONGLONG start = m_segmentStartTick.load(); start != 0) ms += static_cast<long long>(GetTickCount64() - start);
+  }
+  text = FormatDurationMs(ms);
+  return static_cast<int>(ms);
+}
+
+int CRecorOBSApp::GetSize(std::string& text) const {
+  std::string elapsed;
+  return EstimateObsSizeKb(m_params.bitrate, GetElapsed(elapsed), text);
+}

@@ -1,0 +1,132 @@
+// Real recordings in the enhanced mode: the controller, the main program's socket server and
+// the recorder program obs32 on a private X server and sound server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "core/AppServices.h"
+#include "core/ConfigKeys.h"
+#include "core/SideProcesses.h"
+#include "core/SocketProtocol.h"
+#include "core/SqliteDb.h"
+#include "core/SystemUtils.h"
+#include "platform/sys/Processes.h"
+#include "platform/ui/testing/UiTestSupport.h"
+#include "record/RecorOBSApp.h"
+#include "record/RecordController.h"
+#include "record/RecordServices.h"
+#include "tests/support/AvSession.h"
+#include "tests/support/TestHome.h"
+
+namespace fs = std::filesystem;
+using testing_support::AvSession;
+using testing_support::MakeTempDir;
+using testing_support::ProbeDuration;
+using testing_support::RunToEnd;
+
+namespace {
+
+constexpr RECT kArea{0, 0, 640, 480};
+
+std::string Probe(const fs::path& file, const char* entries) {
+  std::string out;
+  RunToEnd({"ffprobe", "-v", "error", "-show_entries", entries, "-of", "csv=p=0", file.string()}, &out);
+  return out;
+}
+
+void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The main program as the socket server sees it: the recorder's reports reach the controller.
+class ControllerServices : public AppServices {
+ public:
+  explicit ControllerServices(CRecordController& controller) : m_controller(controller) {}
+  bool HasMainWindow() override { return false; }
+  bool IsPortraitKeyEnabled() override { return false; }
+  void TogglePortraitWindow() override {}
+  void QuitApplication() override {}
+  void SetWarning(int, const std::string&) override {}
+  void PostCpuUsage(int) override {}
+  std::string GetSkinText(const std::string&) override { return {}; }
+  bool IsRecordingOrPaused() override { return m_controller.IsRecordingOrPaused() != FALSE; }
+  void OnRecorderTimingEvent(int event) override { m_controller.OnEngineTimingEvent(event); }
+  void PostStatusWindowChange(StatusWindowChange) override {}
+  void RecordDebugLog(const std::string&) override {}
+
+ private:
+  CRecordController& m_controller;
+};
+
+class ObsRecorder : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(AvSession::Get().Ok());
+    platform::ui::testing::EnsureUiRuntime();
+    ASSERT_TRUE(GetSqliteDb().Open());
+    m_save = MakeTempDir("save-obs");
+    m_video = m_save / "Video";
+    ASSERT_TRUE(GetSqliteDb().SetConfig(kCfgSavePath, m_save.string()));
+    ASSERT_TRUE(GetSqliteDb().SetConfig(kCfgNameFmt, "QM"));
+    ASSERT_TRUE(GetSqliteDb().SetConfig(kCfgRecordFmt, ".mp4"));
+    auto started = m_protocol.Start();
+    ASSERT_TRUE(started) << started.error().text;
+    SetSocketProtocol(&m_protocol);
+    m_controller.m_lampThroughDog = FALSE;
+    m_controller.m_engineChoice = kEngineEnhanced;
+    m_controller.m_recordMicrophone = TRUE;
+    m_controller.m_recordSystemSound = TRUE;
+    m_controller.m_configuredMicrophone = AvSession::kMicrophoneDescription;
+  }
+  void TearDown() override {
+    m_controller.UseEngine(nullptr);
+    StopObsRecorder(kObsProgramName, 5000);
+    SetSocketProtocol(nullptr);
+    m_protocol.Stop();
+    KillProcessesByName("VelmarDog");
+  }
+
+  fs::path m_save, m_video;
+  CRecordController m_controller;
+  ControllerServices m_services{m_controller};
+  SocketProtocol m_protocol{m_services};
+};
+
+TEST_F(ObsRecorder, PausedRecordingIsJoinedIntoTheAskedContainer) {
+  if (!IsObsUsable()) GTEST_SKIP() << "fewer than 3 processors: the enhanced mode is refused here";
+  // The process's first launch only prepares: the recorder starts with the first recording.
+  ASSERT_EQ(m_controller.PrepareRecorder(), kRecordOk);
+  EXPECT_FALSE(IsObsRunning());
+  {
+    SCOPED_TRACE("5 s, paused 2 s, 3 s more");
+    const auto tone = AvSession::Get().PlayTone(440);
+    ASSERT_EQ(m_controller.StartRecord(kArea), kRecordOk);
+    Wait(5000);
+    std::string time, size;
+    m_controller.GetRecordTexts(time, size);
+    EXPECT_EQ(time.substr(0, 7), "00:00:0");
+    ASSERT_EQ(m_controller.PauseRecording(), kRecordOk);
+    Wait(2000);
+    ASSERT_EQ(m_controller.ResumeRecording(), kRecordOk);
+    Wait(3000);
+    ASSERT_EQ(m_controller.StopRecordVideo(), kRecordOk);
+    const fs::path file = m_video / "QM_0001.mp4";
+    EXPECT_EQ(Probe(file, "stream=codec_name"), "h264\naac\n");
+    EXPECT_NEAR(ProbeDuration(file.string()), 8.0, 1.0);
+    EXPECT_TRUE(IsObsRunning()) << "the recorder stays for the next recording";
+  }
+  {
+    SCOPED_TRACE(".avi: the container the name asks for");
+    ASSERT_TRUE(GetSqliteDb().SetConfig(kCfgRecordFmt, ".avi"));
+    ASSERT_EQ(m_controller.StartRecord(kArea), kRecordOk);
+    Wait(2000);
+    ASSERT_EQ(m_controller.StopRecordVideo(), kRecordOk);
+    const fs::path file = m_video / "QM_0001.avi";
+    EXPECT_EQ(Probe(file, "format=format_name"), "avi\n");
+    EXPECT_FALSE(fs::exists(m_video / "QM_0001.avi.mp4"));
+  }
+  std::error_code ec;
+  EXPECT_TRUE(fs::is_empty(m_video / "temp", ec)) << "no segment left behind";
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// obs32, the enhanced mode's recorder: its launch line and texts, and the program itself beside
+// a socket server in the main program's place, recording the test's private desktop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "platform/net/SocketServer.h"
+#include "platform/sys/ChildProcess.h"
+#include "tests/support/AvSession.h"
+#include "tests/support/TestHome.h"
+#include "tools/obs32/ObsLaunch.h"
+
+namespace fs = std::filesystem;
+using platform::sys::ChildProcess;
+using testing_support::AvSession;
+using testing_support::BinDir;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<std::string> Launch(const std::string& segment, const char* go, const char* rate = "15") {
+  return {"0,0,686,448", segment, "/opt/v/obs/32bit/", "1500", "1,1,1", AvSession::kMicrophoneDescription, go, rate};
+}
+
+TEST(ObsLaunchLine, StrictReading) {
+  const auto good = ParseObsLaunch(Launch("/t/a.flv", "1"));
+  ASSERT_TRUE(good) << good.error().text;
+  EXPECT_EQ(good->rightMargin, 686);
+  EXPECT_EQ(good->bottomMargin, 448);
+  EXPECT_EQ(good->segmentFile, "/t/a.flv");
+  EXPECT_EQ(good->bitrateKbps, 1500);
+  EXPECT_TRUE(good->drawMouse && good->systemSound && good->microphone && good->go);
+  EXPECT_EQ(good->microphoneName, AvSession::kMicrophoneDescription);
+  EXPECT_EQ(good->frameRate, 15);
+
+  struct Case {
+    const char* name;
+    std::size_t index;
+    const char* value;
+  } const kCases[] = {
+      {"three margins", 0, "0,0,686"},   {"negative margin", 0, "0,-1,686,448"}, {"margin with text", 0, "0,0,6x,4"},
+      {"bitrate not a number", 3, "fast"}, {"bitrate 0", 3, "0"},             {"flag 2", 4, "1,2,1"},
+      {"two flags", 4, "1,1"},           {"go 2", 6, "2"},                     {"rate 0", 7, "0"},
+      {"rate 61", 7, "61"},              {"rate with blank", 7, "25 "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto args = Launch("/t/a.flv", "1");
+    args[c.index] = c.value;
+    EXPECT_FALSE(ParseObsLaunch(args));
+  }
+  auto longer = Launch("/t/a.flv", "1");
+  longer.push_back("extra");
+  EXPECT_FALSE(ParseObsLaunch(longer));
+  longer.resize(7);
+  EXPECT_FALSE(ParseObsLaunch(longer));
+}
+
+TEST(ObsLaunchLine, TextsAreDecidedByTheirFirstTwoBytes) {
+  struct Case {
+    const char* text;
+    ObsCommand::Kind kind;
+    const char* file;
+  } const kCases[] = {
+      {"-s/v/temp/A-e-p.flv", ObsCommand::Start, "/v/temp/A-e-p.flv"},
+      {"-p", ObsCommand::Finish, ""},
+      {"-e", ObsCommand::Exit, ""},
+      {"-r1,2,3,4", ObsCommand::Region, ""},
+      {"-r1,2,3", ObsCommand::Unknown, ""},
+      {"-a", ObsCommand::Unknown, ""},
+      {"OK", ObsCommand::Unknown, ""},
+      {"x-e", ObsCommand::Unknown, ""},
+      {"-", ObsCommand::Unknown, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const ObsCommand command = ParseObsCommand(c.text);
+    EXPECT_EQ(command.kind, c.kind);
+    EXPECT_EQ(command.file, c.file);
+  }
+  EXPECT_EQ(ParseObsCommand("-r1,2,3,4").margins[3], 4);
+  EXPECT_EQ(QualityForBitrate(2490), 35);
+  EXPECT_EQ(QualityForBitrate(100), 0);
+  EXPECT_EQ(QualityForBitrate(99999), 100);
+}
+
+// The main program's place: a server on its port that keeps what the recorder says.
+class MainProgramStandIn {
+ public:
+  MainProgramStandIn() {
+    m_server.SetReceiver([this](std::string_view, std::string_view text) {
+      {
+        std::lock_guard lock(m_lock);
+        m_texts.emplace_back(text);
+      }
+      m_arrived.notify_all();
+    });
+    auto started = m_server.Start(6666);
+    EXPECT_TRUE(started) << started.error().text;
+  }
+  // The next text within the time, or "" when none came.
+  std::string Next(std::chrono::milliseconds within = 10s) {
+    std::unique_lock lock(m_lock);
+    if (!m_arrived.wait_for(lock, within, [this] { return !m_texts.empty(); })) return {};
+    std::string text = std::move(m_texts.front());
+    m_texts.pop_front();
+    return text;
+  }
+  void Send(const std::string& text) { EXPECT_TRUE(m_server.Send(text)) << text; }
+  void Stop() { m_server.Stop(); }
+
+ private:
+  platform::net::SocketServer m_server;
+  std::mutex m_lock;
+  std::condition_variable m_arrived;
+  std::deque<std::string> m_texts;
+};
+
+std::string Probe(const fs::path& file, const char* entries) {
+  std::string text;
+  testing_support::RunToEnd({"ffprobe", "-v", "error", "-show_entries", entries, "-of", "csv=p=0", file.string()}, &text);
+  return text;
+}
+
+// Plays from start to end: decodes every frame without an error.
+bool Plays(const fs::path& file) {
+  std::string errors;
+  return testing_support::RunToEnd({"ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-f", "null", "-"},
+                                   &errors) == 0 &&
+         errors.empty();
+}
+
+class Obs32 : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(AvSession::Get().Ok());
+    m_folder = testing_support::MakeTempDir("obs32") / "Video-e-p" / "temp";
+    fs::create_directories(m_folder);
+  }
+  ChildProcess Start(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{(BinDir() / "obs" / "32bit" / "obs32").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    platform::sys::StartOptions options;
+    options.output = platform::sys::ChildOutput::Discard;
+    auto child = ChildProcess::Start(argv, options);
+    EXPECT_TRUE(child) << child.error().text;
+    return std::move(*child);
+  }
+  fs::path m_folder;
+};
+
+TEST_F(Obs32, ABadLaunchLineEndsWith2) {
+  for (const char* rate : {"0", "sixty"}) {
+    SCOPED_TRACE(rate);
+    ChildProcess recorder = Start(Launch((m_folder / "a.flv").string(), "1", rate));
+    ASSERT_EQ(recorder.Wait(10000), WAIT_OBJECT_0);
+    EXPECT_EQ(recorder.ExitCode(), 2);
+  }
+  ChildProcess few = Start({"0,0,0,0", "x.flv"});
+  ASSERT_EQ(few.Wait(10000), WAIT_OBJECT_0);
+  EXPECT_EQ(few.ExitCode(), 2);
+  EXPECT_FALSE(fs::exists(m_folder / "a.flv"));
+}
+
+TEST_F(Obs32, RecordsSegmentsAsTheMainProgramAsks) {
+  auto tone = AvSession::Get().PlayTone(440);
+  MainProgramStandIn main;
+  const fs::path first = m_folder / "first.flv";
+  ChildProcess recorder = Start(Launch(first.string(), "1"));
+  EXPECT_EQ(main.Next(), "OK");
+  EXPECT_EQ(main.Next(), "-s") << "go 1 records the launch line's segment";
+  std::this_thread::sleep_for(1500ms);
+  main.Send("-s" + first.string());
+  EXPECT_EQ(main.Next(), "-s") << "the same segment asked again is answered again";
+  main.Send("-p");
+  EXPECT_EQ(main.Next(), "-e");
+  EXPECT_EQ(Probe(first, "stream=codec_name"), "h264\naac\n");
+  EXPECT_TRUE(Plays(first));
+  EXPECT_GT(testing_support::ProbeDuration(first.string()), 1.0);
+
+  main.Send("-p");
+  main.Send("-s" + first.string());
+  main.Send("-sVideo/relative.flv");
+  main.Send("-s" + (m_folder / "wrong.mp4").string());
+  EXPECT_EQ(main.Next(1500ms), "") << "nothing recording, an existing file and bad names get no answer";
+  EXPECT_FALSE(fs::exists(m_folder / "wrong.mp4"));
+
+  // Its folder holds "-e" and "-p": only the first two bytes of a text decide.
+  const fs::path second = m_folder / "second-e.flv";
+  main.Send("-r10,10,900,500");
+  main.Send("-s" + second.string());
+  EXPECT_EQ(main.Next(), "-s");
+  std::this_thread::sleep_for(1s);
+  main.Send("-p");
+  EXPECT_EQ(main.Next(), "-e");
+  EXPECT_TRUE(Plays(second));
+  EXPECT_EQ(Probe(second, "stream=width,height").substr(0, 8), "464,272\n") << "the new margins' area, up to 16";
+
+  main.Send("-e");
+  ASSERT_EQ(recorder.Wait(1000), WAIT_OBJECT_0) << "ends within a second";
+  EXPECT_EQ(recorder.ExitCode(), 0);
+}
+
+TEST_F(Obs32, ALostMainProgramLeavesAFinishedSegment) {
+  MainProgramStandIn main;
+  const fs::path segment = m_folder / "lost.flv";
+  ChildProcess recorder = Start(Launch(segment.string(), "0"));
+  EXPECT_EQ(main.Next(), "OK");
+  EXPECT_EQ(main.Next(500ms), "") << "go 0 only gets ready";
+  main.Send("-s" + segment.string());
+  EXPECT_EQ(main.Next(), "-s");
+  std::this_thread::sleep_for(1s);
+  main.Stop();
+  ASSERT_EQ(recorder.Wait(10000), WAIT_OBJECT_0);
+  EXPECT_EQ(recorder.ExitCode(), 0);
+  EXPECT_TRUE(Plays(segment));
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "tools/obs32/ObsSegments.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Log.h"
+#include "media/Tramino.h"
+
+namespace {
+
+// The outside recorder draws the cursor without the click halo.
+constexpr COLORREF kNoHalo = 0x1000000;
+constexpr int kMaxDevices = 16;
+
+}  // namespace
+
+ObsSegments::ObsSegments(const ObsLaunch& launch, int screenWidth, int screenHeight)
+    : m_launch(launch), m_screenWidth(screenWidth), m_screenHeight(screenHeight) {}
+
+ObsSegments::~ObsSegments() { Finish(); }
+
+void ObsSegments::SetMargins(int left, int top, int rightMargin, int bottomMargin) {
+  m_launch.left = left;
+  m_launch.top = top;
+  m_launch.rightMargin = rightMargin;
+  m_launch.bottomMargin = bottomMargin;
+}
+
+int ObsSegments::MicrophoneDevice() const {
+  char names[kMaxDevices][256];
+  const int count = Tramino_GetAudioDevs(names, kMaxDevices);
+  if (count <= 0) return -1;
+  for (int i = 0; i < count; ++i) {
+    if (m_launch.microphoneName == names[i]) return i;
+  }
+  return 0;
+}
+
+bool ObsSegments::Start(const std::string& file) {
+  Finish();
+  OutVParam params{};
+  params.x = m_launch.left;
+  params.y = m_launch.top;
+  params.w = m_screenWidth - m_launch.left - m_launch.rightMargin;
+  params.h = m_screenHeight - m_launch.top - m_launch.bottomMargin;
+  if (params.w < 4 || params.h < 4) {
+    Log(kLogError, "obs32: 录制区域无效 %dx%d", params.w, params.h);
+    return false;
+  }
+  const int microphone = m_launch.microphone ? MicrophoneDevice() : -1;
+  params.drawCursor = m_launch.drawMouse ? 1 : 0;
+  params.recordAudio = 1;
+  params.micDevice = microphone;
+  params.micVolume = -1;
+  params.haloColor = params.haloColorLeft = params.haloColorRight = kNoHalo;
+  params.fps = m_launch.frameRate;
+  params.bitRate = m_launch.bitrateKbps * 1000;
+
+  void* recorder = nullptr;
+  int code = Tramino_GetNewInstance(TRAMINO_SCREEN_RECORDER, &recorder);
+  if (code == TRAMINO_OK) code = Tramino_SetOutVParam(recorder, &params, QualityForBitrate(m_launch.bitrateKbps), 0);
+  if (code == TRAMINO_OK) code = Tramino_SetOutMediaTypeXxFileName(recorder, TRAMINO_CONTAINER_FLV_H264, file.c_str());
+  if (code == TRAMINO_OK) code = Tramino_SetOutAudioInputs(recorder, microphone >= 0, m_launch.systemSound);
+  if (code == TRAMINO_OK) code = Tramino_Run(recorder, nullptr, 0, 0, 0, 0);
+  if (code != TRAMINO_OK) {
+    Log(kLogError, "obs32: 录制无法开始(%d): %s", code, file.c_str());
+    if (recorder) Tramino_FreeInstance(&recorder);
+    return false;
+  }
+  LogInfo("obs32: 开始录制 %s (%d,%d %dx%d, %d fps, %d kbit/s, 麦克风 %d, 系统声音 %d)", file.c_str(), params.x,
+          params.y, params.w, params.h, params.fps, m_launch.bitrateKbps, microphone, m_launch.systemSound ? 1 : 0);
+  m_recorder = recorder;
+  m_file = file;
+  return true;
+}
+
+void ObsSegments::Finish() {
+  if (!m_recorder) return;
+  const int code = Tramino_Stop(m_recorder, 0);
+  Tramino_FreeInstance(&m_recorder);
+  m_recorder = nullptr;
+  if (code != TRAMINO_OK) Log(kLogError, "obs32: 录制结束时出错(%d): %s", code, m_file.c_str());
+  else LogInfo("obs32: 录制结束 %s", m_file.c_str());
+  m_file.clear();
+}
