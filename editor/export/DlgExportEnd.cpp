@@ -1,0 +1,122 @@
+#include "editor/export/DlgExportEnd.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "core/Log.h"
+#include "core/MediaFileNames.h"
+#include "editor/EditorSkin.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/FileManager.h"
+#include "skin/ZBSkinLoader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr RECT kOkRect{104, 128, 204, 156};
+constexpr RECT kCancelRect{214, 128, 314, 156};
+
+UINT RegisterEndTemplate() {
+  if (!FindDialogTemplate(CDlgExportEnd::IDD)) {
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CLIPCHILDREN | DS_MODALFRAME;
+    t.rect = {0, 0, 420, 170};
+    RegisterDialogTemplate(CDlgExportEnd::IDD, std::move(t));
+  }
+  return CDlgExportEnd::IDD;
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+}  // namespace
+
+std::string CDlgExportEnd::FixDoubleExtension(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = Lower(slash == std::string::npos ? path : path.substr(slash + 1));
+  const size_t first = name.find('.');
+  const size_t last = name.rfind('.');
+  if (first == std::string::npos || first == last) return path;
+  if (name.substr(last + 1) != "mp4") return path;
+  const std::string middle = name.substr(first + 1, last - first - 1);
+  if (middle != "avi" && middle != "flv" && middle != "wmv") return path;
+  return path.substr(0, path.size() - 4);
+}
+
+CDlgExportEnd::CDlgExportEnd(std::string path, CWnd* parent)
+    : ZBDialogFrame(GetEditorSkin(), "child_domodal", RegisterEndTemplate(), parent), m_path(std::move(path)) {
+  m_showInFolder = [](const std::string& file) { platform::ui::ShowInFileManager(file); };
+}
+
+CDlgExportEnd::~CDlgExportEnd() {
+  if (m_hWnd) DestroyWindow();
+}
+
+BOOL CDlgExportEnd::OnInitDialog() {
+  ZBDialogFrame::OnInitDialog();
+  if (ZBSkinLoader* skin = GetEditorSkin(); skin && skin->IsLoaded()) {
+    m_btnOk.LoadSkin(skin, "button_ok");
+    m_btnCancel.LoadSkin(skin, "button_cancel");
+  }
+  const int top = IsLoaded() && (GetStyle() & WS_CAPTION) != WS_CAPTION ? m_captionHeight : 0;
+  CRect ok(kOkRect), cancel(kCancelRect);
+  ok.OffsetRect(0, top);
+  cancel.OffsetRect(0, top);
+  const std::string okText = EditorSkinText("str_msg_opendir");
+  const std::string cancelText = EditorSkinText("str_msg_cancel");
+  m_btnOk.Create(okText.empty() ? "Open folder" : okText.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, ok, this, IDOK);
+  m_btnCancel.Create(cancelText.empty() ? "Cancel" : cancelText.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, cancel,
+                     this, IDCANCEL);
+  CenterWindow();
+  return TRUE;
+}
+
+void CDlgExportEnd::OnPaint() {
+  PAINTSTRUCT ps;
+  CDC* dc = BeginPaint(&ps);
+  if (!dc) return;
+  CRect r;
+  GetClientRect(&r);
+  if (IsLoaded() && (GetStyle() & WS_CAPTION) != WS_CAPTION) r.top += m_captionHeight;
+  HFONT font = nullptr;
+  HGDIOBJ old = nullptr;
+  if (ZBSkinLoader* skin = GetEditorSkin(); skin && skin->GetFont("font_songti12_normal", font) && font) {
+    old = dc->SelectObject(static_cast<HGDIOBJ>(font));
+  }
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(RGB(255, 255, 255));
+  CRect line(r.left + 10, r.top + 30, r.right - 10, r.top + 50);
+  dc->DrawText(EditorSkinText("str_save_to"), &line, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+  CRect name(r.left + 10, r.top + 60, r.right - 10, r.top + 110);
+  dc->DrawText(FixDoubleExtension(m_path), &name, DT_CENTER | DT_PATH_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE);
+  if (old) dc->SelectObject(old);
+  EndPaint(&ps);
+}
+
+void CDlgExportEnd::OnOK() {
+  std::error_code ec;
+  if (!fs::exists(m_path, ec)) {
+    // Deleted meanwhile: there is nothing to show.
+    ZBDialogFrame::OnOK();
+    return;
+  }
+  std::string shown = m_path;
+  const std::string renamed = FixDoubleExtension(m_path);
+  if (Lower(renamed) != Lower(m_path)) {
+    std::string error;
+    // Never over a file that is already there.
+    if (RenameMediaFile(m_path, renamed, error)) {
+      shown = renamed;
+      m_path = renamed;
+    } else {
+      Log(kLogWarning, "导出    ：文件未能改名为 %s: %s", renamed.c_str(), error.c_str());
+    }
+  }
+  if (m_showInFolder) m_showInFolder(shown);
+  ZBDialogFrame::OnOK();
+}

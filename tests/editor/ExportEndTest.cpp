@@ -1,0 +1,94 @@
+// The export-finished dialog: the name it shows and keeps, and what its OK does with the file.
+#include "editor/export/DlgExportEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/ui/testing/UiTestSupport.h"
+
+namespace fs = std::filesystem;
+namespace ui = platform::ui::testing;
+
+namespace {
+
+// Presses OK as soon as it is up; remembers what it was asked to show.
+class PressingOk : public CDlgExportEnd {
+ public:
+  PressingOk(std::string path) : CDlgExportEnd(std::move(path), nullptr) {
+    m_showInFolder = [this](const std::string& file) { shown.push_back(file); };
+  }
+  std::vector<std::string> shown;
+
+ protected:
+  BOOL OnInitDialog() override {
+    const BOOL r = CDlgExportEnd::OnInitDialog();
+    PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return r;
+  }
+};
+
+class ExportEndTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ui::EnsureUiRuntime();
+    m_folder = fs::path(testing::TempDir()) / "export-end";
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+  }
+  void TearDown() override {
+    ui::ProcessMessages();
+    EXPECT_EQ(ui::LiveWindowCount(), 0u);
+  }
+  std::string Make(const std::string& name, const std::string& bytes = "video") {
+    std::ofstream(m_folder / name) << bytes;
+    return (m_folder / name).string();
+  }
+  fs::path m_folder;
+};
+
+TEST(ExportEndNames, OnlyAnEngineMp4BehindAnotherVideoExtensionLosesIt) {
+  struct Case {
+    const char* path;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"/v/lesson.avi.mp4", "/v/lesson.avi"}, Case{"/v/lesson.FLV.MP4", "/v/lesson.FLV"},
+                        Case{"/v/lesson.wmv.mp4", "/v/lesson.wmv"}, Case{"/v/lesson.mp4", "/v/lesson.mp4"},
+                        Case{"/v/lesson.avi", "/v/lesson.avi"}, Case{"/v/a.b.avi.mp4", "/v/a.b.avi.mp4"},
+                        Case{"/v/lesson.mkv.mp4", "/v/lesson.mkv.mp4"}, Case{"/v.avi.mp4/lesson.mp4", "/v.avi.mp4/lesson.mp4"}}) {
+    EXPECT_EQ(CDlgExportEnd::FixDoubleExtension(c.path), c.shown) << c.path;
+  }
+}
+
+TEST_F(ExportEndTest, OkRenamesTheFileAndShowsItsNewName) {
+  const std::string path = Make("lesson.avi.mp4");
+  PressingOk dialog(path);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(fs::exists(m_folder / "lesson.avi"));
+  EXPECT_EQ(dialog.shown, std::vector<std::string>{(m_folder / "lesson.avi").string()});
+}
+
+TEST_F(ExportEndTest, AFileAlreadyUnderTheNameIsKeptAndTheOldOneShown) {
+  const std::string path = Make("lesson.avi.mp4");
+  Make("lesson.avi", "older");
+  PressingOk dialog(path);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(fs::exists(path));
+  std::ifstream kept(m_folder / "lesson.avi");
+  std::string bytes;
+  kept >> bytes;
+  EXPECT_EQ(bytes, "older");
+  EXPECT_EQ(dialog.shown, std::vector<std::string>{path});
+}
+
+TEST_F(ExportEndTest, OkOnADeletedFileShowsNothing) {
+  PressingOk dialog((m_folder / "gone.mp4").string());
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(dialog.shown.empty());
+}
+
+}  // namespace
