@@ -2,6 +2,7 @@
 
 #include "core/MediaFileNames.h"
 #include "core/SqliteDb.h"
+#include "library/AttriFields.h"
 #include "library/FileListHost.h"
 #include "library/FileNameParts.h"
 #include "library/LibraryHost.h"
@@ -132,20 +133,7 @@ BOOL CDlgVidAttr::PreTranslateMessage(MSG* msg) {
 }
 
 void CDlgVidAttr::FocusNextField() {
-  CWnd* focus = GetFocus();
-  Field next = kAuthor;
-  if (focus == m_fields[kAuthor].edit) {
-    next = kSubject;
-  } else if (focus == m_fields[kSubject].edit) {
-    next = kKeyword;
-  } else if (focus == m_fields[kKeyword].edit || focus == m_fields[kDescription].edit) {
-    next = kDescription;
-  }
-  CPJEdit* edit = m_fields[next].edit;
-  if (!edit || !edit->m_hWnd) return;
-  edit->SetFocus();
-  edit->SetSel(0, -1);
-  edit->SendMessage(EM_SCROLLCARET);
+  FocusNextAttriField(GetFocus(), m_fields[kAuthor], m_fields[kSubject], m_fields[kKeyword], m_fields[kDescription]);
 }
 
 void CDlgVidAttr::Refuse(const std::string& message, Field focus) {
