@@ -140,10 +140,10 @@ TEST_P(CanvasOnX, TheScreenShowsTheStrokeOverTheWindowBelowAndNoVeil) {
   auto grabber = platform::av::ScreenGrabber::Open();
   ASSERT_TRUE(grabber);
   ASSERT_EQ((*grabber)->BitsPerPixel(), 32);
-  // Without a compositor the catch window only takes input and shows nothing. A compositor
-  // blends it at its opacity of 5/255, which moves no channel by more than 5 levels; a white
-  // window shown opaque, or a canvas that paints its key colour, would move them by far more.
-  const int allowed = GetParam().compositor ? 5 : 0;
+  // The catch window only takes input and shows nothing, with or without a compositor; a
+  // white window shown opaque or blended, or a canvas that paints its key colour, would move
+  // the pixels below.
+  const int allowed = 0;
   struct Case {
     POINT at;
     COLORREF want;

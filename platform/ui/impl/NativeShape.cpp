@@ -56,8 +56,10 @@ bool TakesNoInput(const WndState* state) { return state->IsLayered() && (state->
 
 Way WayOf(const WndState* state) {
   if (!state->IsLayered()) return state->windowRegion ? Way::Bounding : Way::Plain;
-  if (Compositor::Instance().Active()) return Way::Composited;
-  return IsFaint(state) ? Way::InputStandIn : Way::Bounding;
+  // A compositor would blend even a faint window in at its opacity: a veil of a few levels
+  // over everything below. Shown as nothing, it leaves the screen as it is.
+  if (IsFaint(state)) return Way::InputStandIn;
+  return Compositor::Instance().Active() ? Way::Composited : Way::Bounding;
 }
 
 xcb_window_t WindowOf(const WndState* state) {

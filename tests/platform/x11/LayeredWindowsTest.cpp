@@ -129,14 +129,6 @@ class XProbe {
 
 std::uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 
-// Whether two colours differ by at most `levels` in every channel.
-bool Near(std::uint32_t a, std::uint32_t b, int levels) {
-  for (int shift : {0, 8, 16}) {
-    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > levels) return false;
-  }
-  return true;
-}
-
 // Clicks as a hand does: the pointer comes to rest over the window that should take the
 // click before the button goes down, and the click is over when that window has seen the
 // button go up (a window hidden in between would hand the release to another).
@@ -230,22 +222,22 @@ TEST(LayeredWindows, KeyPixelsPassClicksAndFaintWindowsLeaveNoVeilWithAndWithout
       EXPECT_TRUE(ui::WaitFor([&] { return below.presses == 1; }, 3000)) << "a key pixel passes it on";
       EXPECT_EQ(keyed.presses, 1);
 
-      // The faint window covers both and takes every click; the screen stays as it was,
-      // except for the 5/255 of white that a compositor blends in.
+      // The faint window covers both and takes every click; the screen stays as it was, also
+      // under a compositor, which would otherwise blend in its 5/255 of white.
       faint.ShowWindow(SW_SHOWNOACTIVATE);
       ClickOn(faint, 160, 185);
       ClickOn(faint, 240, 160);
       EXPECT_EQ(faint.presses, 2);
       EXPECT_EQ(below.presses, 1);
       EXPECT_EQ(keyed.presses, 1);
-      EXPECT_EQ(ui::InputStandIn(faint.m_hWnd) != 0, !c.compositor);
+      EXPECT_NE(ui::InputStandIn(faint.m_hWnd), 0u);
       EXPECT_EQ(probe.Opacity(ui::NativeWindow(faint.m_hWnd)), std::optional<std::uint32_t>(0xFFFFFFFFull * 5 / 255));
       for (const auto& [x, y, colour] : {std::tuple{150, 190, kBelow}, std::tuple{250, 150, kDrawn}}) {
         const std::uint32_t want = Rgb(colour);
         EXPECT_TRUE(ui::WaitFor(
             [&, x = x, y = y] {
               const std::uint32_t shown = probe.Pixel(x, y);
-              return c.compositor ? (shown != want && Near(shown, want, 6)) : shown == want;
+              return shown == want;
             },
             2000))
             << std::hex << probe.Pixel(x, y) << " at " << std::dec << x << "," << y;
