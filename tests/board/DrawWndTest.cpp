@@ -232,6 +232,7 @@ TEST_F(Canvas, APaintOfPartOfTheCanvasEqualsTheWholeRenderThere) {
   m_canvas.Invalidate(FALSE);
   m_canvas.UpdateWindow();
   ui::ProcessMessages();
+  std::filesystem::create_directories("test-output");
   ASSERT_TRUE(ui::SaveSurface(m_canvas.m_hWnd, std::filesystem::path("test-output") / "canvas-whole.png"));
   std::vector<COLORREF> whole(kWidth * kHeight);
   for (int y = 0; y < kHeight; ++y)

@@ -35,7 +35,9 @@ class ExportEndTest : public testing::Test {
  protected:
   void SetUp() override {
     ui::EnsureUiRuntime();
-    m_folder = fs::path(testing::TempDir()) / "export-end";
+    // Test processes run side by side: each test keeps to a folder of its own.
+    m_folder = fs::path(testing::TempDir()) /
+               (std::string("export-end-") + testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_folder);
     fs::create_directories(m_folder);
   }

@@ -25,7 +25,9 @@ class ExportProgressTest : public testing::Test {
   void SetUp() override {
     ui::EnsureUiRuntime();
     ASSERT_EQ(Tramino_InitLib(), TRAMINO_OK);
-    m_folder = fs::path(testing::TempDir()) / "export-progress";
+    // Test processes run side by side: each test keeps to a folder of its own.
+    m_folder = fs::path(testing::TempDir()) /
+               (std::string("export-progress-") + testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_folder);
     fs::create_directories(m_folder);
   }

@@ -74,7 +74,9 @@ class GenerateDialogTest : public testing::Test {
     ASSERT_EQ(Tramino_InitLib(), TRAMINO_OK);
     ASSERT_TRUE(m_skin.LoadFromResource(AfxGetInstanceHandle(), kEnglishSkin));
     SetEditorSkin(&m_skin);
-    m_folder = fs::path(testing::TempDir()) / "generate";
+    // Test processes run side by side: each test keeps to a folder of its own.
+    m_folder = fs::path(testing::TempDir()) /
+               (std::string("generate-") + testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_folder);
     fs::create_directories(m_folder);
   }
