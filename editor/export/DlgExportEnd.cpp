@@ -1,15 +1,15 @@
 #include "editor/export/DlgExportEnd.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
+#include "core/AsciiCase.h"
 #include "core/Log.h"
 #include "core/MediaFileNames.h"
 #include "editor/EditorSkin.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/FileManager.h"
+#include "skin/SkinText.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace fs = std::filesystem;
@@ -29,16 +29,11 @@ UINT RegisterEndTemplate() {
   return CDlgExportEnd::IDD;
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 }  // namespace
 
 std::string CDlgExportEnd::FixDoubleExtension(const std::string& path) {
   const size_t slash = path.find_last_of('/');
-  const std::string name = Lower(slash == std::string::npos ? path : path.substr(slash + 1));
+  const std::string name = skin::ToLowerAscii(slash == std::string::npos ? path : path.substr(slash + 1));
   const size_t first = name.find('.');
   const size_t last = name.rfind('.');
   if (first == std::string::npos || first == last) return path;
@@ -107,7 +102,7 @@ void CDlgExportEnd::OnOK() {
   }
   std::string shown = m_path;
   const std::string renamed = FixDoubleExtension(m_path);
-  if (Lower(renamed) != Lower(m_path)) {
+  if (!EqualsIgnoringAsciiCase(renamed, m_path)) {
     std::string error;
     // Never over a file that is already there.
     if (RenameMediaFile(m_path, renamed, error)) {

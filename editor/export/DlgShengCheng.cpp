@@ -1,7 +1,6 @@
 #include "editor/export/DlgShengCheng.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -15,6 +14,7 @@
 #include "platform/ui/BrowseForFolder.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/DialogTemplate.h"
+#include "skin/SkinText.h"
 #include "skin/SkinnedMessageBox.h"
 #include "skin/ZBSkinLoader.h"
 
@@ -40,11 +40,6 @@ UINT RegisterGenerateTemplate() {
   return CDlgShengCheng::IDD;
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 bool IsFolder(const std::string& path) {
   std::error_code ec;
   return !path.empty() && fs::is_directory(path, ec);
@@ -66,7 +61,7 @@ const char* CDlgShengCheng::ExtensionOfFormat(int format) {
 
 std::string CDlgShengCheng::CheckFileName(const std::string& name, int format) {
   if (name.size() <= 3) return "str_filename_fail";
-  if (Lower(name.substr(name.size() - 4)) != ExtensionOfFormat(format)) return "str_filenameext_fail";
+  if (skin::ToLowerAscii(name.substr(name.size() - 4)) != ExtensionOfFormat(format)) return "str_filenameext_fail";
   return {};
 }
 

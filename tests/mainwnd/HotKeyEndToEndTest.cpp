@@ -33,15 +33,6 @@ constexpr std::uint32_t kKeyF7 = 0xffc4;  // X keysyms
 constexpr std::uint32_t kKeyF8 = 0xffc5;
 constexpr std::uint32_t kKeyF9 = 0xffc6;
 
-bool WaitUntil(const std::function<bool()>& done, DWORD limitMs) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > limitMs) return false;
-    Sleep(50);
-  }
-  return true;
-}
-
 TEST(HotKeyEndToEnd, F7F8AndF9FromAnotherClientRecordPauseAndFinish) {
   ASSERT_TRUE(AvSession::Get().Ok());
   Result<XDisplay> display = XDisplay::Open();

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -32,6 +33,16 @@ inline std::filesystem::path WriteScript(const std::filesystem::path& folder, co
                                          std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                                          std::filesystem::perms::others_exec);
   return path;
+}
+
+// True once `done` says so, looked at every 50 ms; false when `limitMs` passed first.
+inline bool WaitUntil(const std::function<bool()>& done, DWORD limitMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
 }
 
 // True once the process is no longer running (gone, or a zombie nobody collected yet).

@@ -37,15 +37,6 @@ constexpr DWORD kLimitMs = 30000;
 constexpr std::uint32_t kKeyF7 = 0xffc4;  // X keysyms
 constexpr std::uint32_t kKeyF9 = 0xffc6;
 
-bool WaitUntil(const std::function<bool()>& done, DWORD limitMs) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > limitMs) return false;
-    Sleep(50);
-  }
-  return true;
-}
-
 // The length of the file's picture in seconds; negative when it cannot be read.
 double VideoDuration(const fs::path& file) {
   std::string out;
