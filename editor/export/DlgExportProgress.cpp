@@ -236,10 +236,7 @@ LRESULT CDlgExportProgress::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
       }
       return 0;
     case WM_EXPORT_RUNNING:
-      if (m_outcome == Outcome::None) {
-        SetTimer(kProgressTimer, 500);
-        m_progressTimer = true;
-      }
+      if (m_outcome == Outcome::None) SetTimer(kProgressTimer, 500);
       return 0;
     case WM_EXPORT_FRAMES:
       m_probedMs += static_cast<int>(wParam);
@@ -264,7 +261,6 @@ void CDlgExportProgress::OnCancel() {
 void CDlgExportProgress::KillTimers() {
   KillTimer(kElapsedTimer);
   KillTimer(kProgressTimer);
-  m_progressTimer = false;
 }
 
 void CDlgExportProgress::StopJob(int result) {
@@ -272,7 +268,6 @@ void CDlgExportProgress::StopJob(int result) {
   // under its feet.
   if (m_job.joinable()) m_job.join();
   KillTimer(kProgressTimer);
-  m_progressTimer = false;
   {
     std::lock_guard lock(m_engineLock);
     if (m_exporter) {

@@ -122,6 +122,5 @@ class CDlgExportProgress : public ZBDialogFrame {
   int m_engineResult = 0;
   Outcome m_outcome = Outcome::None;
   unsigned long long m_startTick = 0;
-  bool m_progressTimer = false;
   ZBButton m_btnCancel;
 };
