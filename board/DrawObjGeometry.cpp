@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace drawobj {
 namespace {
@@ -110,6 +111,15 @@ TableGrid TableLines(const RECT& b, int cols, int rows) {
     grid.rows.push_back(b.bottom);
   }
   return grid;
+}
+
+int ClockAngle(double u, double v) {
+  double degrees;
+  if (u == 0.0)
+    degrees = v >= 0.0 ? 0.0 : 180.0;
+  else
+    degrees = 90.0 - std::atan(v / u) * 180.0 / std::numbers::pi + (u < 0.0 ? 180.0 : 0.0);
+  return static_cast<int>(degrees);
 }
 
 }  // namespace drawobj

@@ -9,6 +9,10 @@
 
 namespace drawobj {
 
+// The angle of (u, v) clockwise from straight up, v growing upwards: 90 - atan(v / u), plus 180
+// to the left, in whole degrees. Straight up and down have no quotient: 0 and 180.
+int ClockAngle(double u, double v);
+
 // Radians per pixel of a wave drawn with this whole pen width.
 double WaveFrequency(int penWidth);
 

@@ -7,6 +7,8 @@
 #include "board/BoardHost.h"
 #include "board/CameraPicture.h"
 #include "board/DrawObj.h"
+#include "board/DrawObjGeometry.h"
+#include "board/JiaoJu.h"
 #include "board/LumbrixWnd.h"
 #include "board/RubberBand.h"
 #include "platform/ui/Cursor.h"
@@ -51,17 +53,6 @@ void Turn(double cx, double cy, double degrees, double& x, double& y) {
   const double dy = y - cy;
   x = cx + dx * std::cos(a) - dy * std::sin(a);
   y = cy + dx * std::sin(a) + dy * std::cos(a);
-}
-
-// The angle of (u, v) clockwise from straight up, v growing upwards: 90 - atan(v / u), plus 180
-// to the left. Straight up and down have no quotient: 0 and 180.
-int ClockAngle(double u, double v) {
-  double degrees;
-  if (u == 0.0)
-    degrees = v >= 0.0 ? 0.0 : 180.0;
-  else
-    degrees = 90.0 - std::atan(v / u) * 180.0 / std::numbers::pi + (u < 0.0 ? 180.0 : 0.0);
-  return static_cast<int>(degrees);
 }
 
 bool IsTextKind(int kind) { return kind == DRAWKIND_HTEXT || kind == DRAWKIND_VTEXT; }
@@ -150,6 +141,7 @@ void CHookMouseTransParentWnd::OnKeyDown(UINT nChar, UINT repeatCount, UINT flag
 CDrawWnd::CDrawWnd() { m_cursor = LoadCursor(nullptr, IDC_ARROW); }
 
 CDrawWnd::~CDrawWnd() {
+  DeleteAllJiaoJu();
   for (CDrawObj* object : m_objects) delete object;
   m_objects.clear();
   m_selection.clear();
@@ -251,6 +243,7 @@ void CDrawWnd::SetToolCursor(HCURSOR cursor) {
 void CDrawWnd::SetBackground(COLORREF color) {
   m_backColor = color;
   m_smoothing = color == 0xFFFFFF ? 1 : 0;
+  for (CJiaoJu* aid : m_aids) aid->m_backColor = color;
   if (m_hWnd) {
     SetLayeredWindowAttributes(kKeyColour, 255, LWA_COLORKEY | LWA_ALPHA);
     Invalidate(FALSE);
@@ -567,12 +560,135 @@ void CDrawWnd::DrawRuledBackground(CDC* dc, const RECT* rect) {
 }
 
 // ---- teaching aids ----
-// The rulers, set squares, protractor and compass arrive with their own panel; until then no
-// aid lies on a canvas and none is hit or drawn.
 
-CJiaoJu* CDrawWnd::JiaoJuAt(POINT) { return nullptr; }
+void CDrawWnd::AddJiaoJu(int kind) {
+  auto* aid = new CJiaoJu(kind, this);
+  aid->m_backColor = m_backColor;
+  m_aids.push_back(aid);
+}
 
-void CDrawWnd::DrawJiaoJu(CDC*) {}
+void CDrawWnd::DeleteAllJiaoJu() {
+  for (CJiaoJu* aid : m_aids) delete aid;
+  m_aids.clear();
+  m_dragAid = nullptr;
+}
+
+CJiaoJu* CDrawWnd::JiaoJuAt(POINT point) {
+  // The oldest aid wins an overlap although the newest is drawn on top.
+  for (CJiaoJu* aid : m_aids) {
+    const int part = aid->HitTest(point.x, point.y);
+    if (part == JIAOJU_PART_NONE) continue;
+    m_dragAid = aid;
+    m_aidPart = part;
+    aid->m_dragRect = {static_cast<LONG>(aid->m_left), static_cast<LONG>(aid->m_top), static_cast<LONG>(aid->m_right),
+                       static_cast<LONG>(aid->m_bottom)};
+    aid->m_dragAngle = aid->m_angle;
+    return aid;
+  }
+  m_dragAid = nullptr;
+  return nullptr;
+}
+
+void CDrawWnd::DrawJiaoJu(CDC* dc) {
+  for (CJiaoJu* aid : m_aids) {
+    Gdiplus::Graphics graphics(dc->GetSafeHdc());
+    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    // A compass turns its own parts: its legs stay on the canvas while its head goes round.
+    if (aid->m_kind != JIAOJU_COMPASS && aid->m_angle != 0) {
+      const Gdiplus::PointF pivot = aid->GetPivot();
+      graphics.TranslateTransform(pivot.X, pivot.Y);
+      graphics.RotateTransform(static_cast<Gdiplus::REAL>(aid->m_angle));
+      graphics.TranslateTransform(-pivot.X, -pivot.Y);
+    }
+    aid->Draw(&graphics);
+    graphics.ResetTransform();
+  }
+}
+
+void CDrawWnd::DragAid(POINT point) {
+  CJiaoJu* aid = m_dragAid;
+  const RECT& start = aid->m_dragRect;
+  const int startWidth = start.right - start.left;
+  if (m_aidPart == JIAOJU_PART_BODY) {
+    const float width = aid->m_right - aid->m_left;
+    const float height = aid->m_bottom - aid->m_top;
+    aid->m_left = static_cast<float>(start.left + point.x - m_pressPt.x);
+    aid->m_top = static_cast<float>(start.top + point.y - m_pressPt.y);
+    aid->m_right = aid->m_left + width;
+    aid->m_bottom = aid->m_top + height;
+    Invalidate(FALSE);
+  } else if (m_aidPart == JIAOJU_PART_SIZE && aid->m_kind == JIAOJU_COMPASS) {
+    aid->SetSize(static_cast<float>(startWidth + point.x - m_pressPt.x));
+  } else if (m_aidPart == JIAOJU_PART_SIZE) {
+    // Length and turn both follow the handle about the press-time pivot.
+    const double px = start.left;
+    const double py = aid->m_kind == JIAOJU_PROTRACTOR ? start.bottom : start.top;
+    const double now = std::hypot(point.x - px, point.y - py);
+    const double then = std::hypot(m_pressPt.x - px, m_pressPt.y - py);
+    aid->SetSize(static_cast<float>(startWidth + (now - then)));
+    const int pointAngle = drawobj::ClockAngle(point.x - px, py - point.y);
+    const int pressAngle = drawobj::ClockAngle(m_pressPt.x - px, py - m_pressPt.y);
+    aid->SetAngle(aid->m_dragAngle + pointAngle - pressAngle + (pointAngle < pressAngle ? 360 : 0));
+  } else if (m_aidPart == JIAOJU_PART_DRAW) {
+    const Gdiplus::PointF pivot = aid->GetPivot();
+    const double u = point.x - pivot.X;
+    const double w = point.y - pivot.Y;
+    const double distance = std::hypot(u, w);
+    if (distance == 0.0) return;
+    double a = std::asin(w / distance) * 180.0 / std::numbers::pi;
+    const int current = aid->m_angle;
+    // Unfolded in the direction first taken, so one drag can sweep a full turn and on.
+    if (aid->m_direction < 0) {
+      if (u < 0)
+        a = -180 - a;
+      else if (w > 0)
+        a -= 360;
+      if (current < -357) a -= 360;
+    } else if (aid->m_direction > 0) {
+      if (u < 0)
+        a = 180 - a;
+      else if (w < 0)
+        a += 360;
+      if (current >= 358) a += 360;
+    }
+    aid->SetAngle(static_cast<int>(a));
+  }
+  m_lastPt = point;
+}
+
+void CDrawWnd::ReleaseAid() {
+  CJiaoJu* aid = m_dragAid;
+  if (m_aidPart == JIAOJU_PART_CLOSE) {
+    m_aids.erase(std::find(m_aids.begin(), m_aids.end(), aid));
+    delete aid;
+    m_dragAid = nullptr;
+    m_aidPart = 0;
+    Invalidate(FALSE);
+    return;
+  }
+  if (m_aidPart == JIAOJU_PART_DRAW) {
+    m_selection.clear();
+    if (aid->m_angle != 0) {
+      // The circle's centre is the needle, its radius the spread.
+      const int radius = static_cast<int>(aid->m_right - aid->m_left);
+      const int cx = static_cast<int>(aid->m_left);
+      const int cy = static_cast<int>(aid->m_bottom);
+      auto* arc = new CDrawObj(DRAWKIND_ARC, m_tool ? m_tool->flash : 0,
+                               CRect(cx - radius, cy - radius, cx + radius, cy + radius), this);
+      arc->m_sweep = aid->m_angle;
+      if (const tagDrawSettings* settings = m_tool ? m_tool->settings : nullptr) {
+        ApplyPen(arc, *settings);
+        arc->SetLogFont(settings->logFont);
+      }
+      AddObject(arc);
+    }
+    aid->m_angle = 0;
+    aid->m_direction = 0;
+    Invalidate(FALSE);
+    m_aidPart = 0;
+  }
+  m_dragAid = nullptr;
+}
 
 // ---- the mouse ----
 
@@ -671,7 +787,10 @@ void CDrawWnd::OnMouseMove(UINT flags, CPoint point) {
     }
     return;
   }
-  if (m_dragAid) return;  // the aids drag themselves when they come
+  if (m_dragAid) {
+    DragAid(point);
+    return;
+  }
   // Repeated positions cost nothing: most pointers report the same spot many times.
   if (m_toolKind <= DRAWKIND_MOUSE || m_selection.size() != 1 || point == CPoint(m_lastPt)) return;
   CDrawObj* object = m_selection.front();
@@ -681,7 +800,7 @@ void CDrawWnd::OnMouseMove(UINT flags, CPoint point) {
     object->MoveTo(moved);
   } else if (m_dragMode == 3) {
     const POINT centre = object->GetCenter();
-    object->m_angle = ClockAngle(point.x - centre.x, centre.y - point.y);
+    object->m_angle = drawobj::ClockAngle(point.x - centre.x, centre.y - point.y);
     InvalidateObject(object);
   } else if (m_toolKind == DRAWKIND_PEN || m_toolKind == DRAWKIND_ERASER) {
     object->AddPoint(point);
@@ -743,8 +862,7 @@ void CDrawWnd::OnLButtonUp(UINT flags, CPoint point) {
   if (m_toolKind == DRAWKIND_HANDBOARD) return;
   if (GetCapture() == this) ReleaseCapture();
   if (m_dragAid) {
-    m_dragAid = nullptr;
-    m_aidPart = 0;
+    ReleaseAid();
     return;
   }
   // What was just drawn stays, unselected; the select tool keeps its choice.

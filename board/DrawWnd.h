@@ -121,8 +121,14 @@ class CDrawWnd : public CWnd, public DrawObjCanvas {
   // The pane background under the pictures: the background colour.
   void DrawRuledBackground(CDC* dc, const RECT* rect);
 
-  // ---- teaching aids: they come with their own panel ----
+  // ---- teaching aids ----
+  // A new aid of that JiaoJuKind, centred; the caller repaints.
+  void AddJiaoJu(int kind);
+  void DeleteAllJiaoJu();
+  // The oldest aid under the point becomes the dragged one, with the part hit and its
+  // rectangle and angle at this moment; null when none is there.
   CJiaoJu* JiaoJuAt(POINT point);
+  // After the objects, newest on top.
   void DrawJiaoJu(CDC* dc);
 
   // ---- the mouse and keys (the catch window and the pictures below forward theirs) ----
@@ -146,7 +152,7 @@ class CDrawWnd : public CWnd, public DrawObjCanvas {
   HCURSOR m_cursor = nullptr;
   POINT m_pressPt{};
   POINT m_lastPt{};
-  std::vector<CJiaoJu*> m_aids;
+  std::vector<CJiaoJu*> m_aids;  // in the order they were added; owned
   CJiaoJu* m_dragAid = nullptr;
   int m_aidPart = 0;
   BOOL m_ctrlParent = FALSE;
@@ -179,6 +185,8 @@ class CDrawWnd : public CWnd, public DrawObjCanvas {
   // Kills a flash stroke's timer: a later object at the same address must not inherit it.
   void ForgetFlashTimer(CDrawObj* object);
   void DestroyObject(CDrawObj* object);
+  void DragAid(POINT point);
+  void ReleaseAid();
 
   // Kept between paints so that a paint redraws only what its update region touches.
   CDC m_backDc;
