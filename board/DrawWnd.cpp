@@ -8,6 +8,7 @@
 #include "board/CameraPicture.h"
 #include "board/DrawObj.h"
 #include "board/DrawObjGeometry.h"
+#include "board/EditExEx.h"
 #include "board/JiaoJu.h"
 #include "board/LumbrixWnd.h"
 #include "board/RubberBand.h"
@@ -76,7 +77,8 @@ void ApplyPen(CDrawObj* object, const tagDrawSettings& settings) {
 }  // namespace
 
 CanvasTextBox* CDrawWnd::s_textBox = nullptr;
-CanvasTextBox* (*CDrawWnd::s_makeTextBox)(CDrawWnd*, POINT, BOOL) = nullptr;
+CanvasTextBox* (*CDrawWnd::s_makeTextBox)(CDrawWnd*, POINT, BOOL) = &CEditExEx::MakeForCanvas;
+BOOL (*CDrawWnd::s_editText)(CWnd*, std::string&) = nullptr;
 
 // ---- the catch window ----
 
@@ -871,9 +873,16 @@ void CDrawWnd::OnLButtonUp(UINT flags, CPoint point) {
 }
 
 void CDrawWnd::OnLButtonDblClk(UINT flags, CPoint point) {
-  // Editing a text object's words opens the text dialog, which comes with the text panel.
   (void)flags;
   (void)point;
+  // In practice the first click of the select tool has just selected the text.
+  CDrawObj* object = GetFirstSelected();
+  if (!object || !IsTextKind(object->m_kind) || !s_editText) return;
+  std::string text = object->m_text;
+  if (!s_editText(this, text)) return;
+  object->m_text = text;
+  InvalidateObject(object);
+  Invalidate(FALSE);
 }
 
 void CDrawWnd::OnKeyDown(UINT nChar, UINT repeatCount, UINT flags) {

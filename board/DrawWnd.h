@@ -164,9 +164,12 @@ class CDrawWnd : public CWnd, public DrawObjCanvas {
   POINT m_tabPenUp{};
   int m_tabStroke = 0;
 
-  // The one open text box of the program, and the maker the text panel installs.
+  // The one open text box of the program, and its maker.
   static CanvasTextBox* s_textBox;
   static CanvasTextBox* (*s_makeTextBox)(CDrawWnd* canvas, POINT at, BOOL vertical);
+  // The dialog that edits a text object's words, installed by the main window: TRUE with
+  // the new text on OK. Without it a double click changes nothing.
+  static BOOL (*s_editText)(CWnd* parent, std::string& text);
 
  protected:
   int OnCreate(LPCREATESTRUCT cs) override;

@@ -19,6 +19,7 @@
 namespace platform::ui::detail {
 class ModalLoop;
 }
+class CDataExchange;
 
 class CDialog : public CWnd {
  public:
@@ -46,6 +47,10 @@ class CDialog : public CWnd {
   // IDOK and IDCANCEL (buttons, Enter, Esc, the close box): end the dialog with that id.
   virtual void OnOK();
   virtual void OnCancel();
+
+  // The dialog's fields to its members (save) or back; FALSE when a field was refused.
+  BOOL UpdateData(BOOL saveAndValidate = TRUE);
+  virtual void DoDataExchange(CDataExchange* dx) { (void)dx; }
 
   // A rectangle in dialog units of this dialog's font, in pixels.
   BOOL MapDialogRect(RECT* rect) const;

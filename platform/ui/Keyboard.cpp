@@ -240,8 +240,11 @@ void WidgetInputMethod(HWND hwnd, QInputMethodEvent* event) {
   for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
     if (attribute.type == QInputMethodEvent::Cursor) cursor = attribute.start;
   }
+  const bool composing = event->preeditString() != PreeditOf(target);
   SetPreedit(target, event->preeditString(), cursor);
-  DeliverCharacters(target, event->commitString(), WM_CHAR, 1);
+  // A control that fits its size to its text hears of the composition as it changes.
+  if (composing) ::SendMessage(target, WM_IME_COMPOSITION, 0, 0);
+  if (StateOf(target)) DeliverCharacters(target, event->commitString(), WM_CHAR, 1);
   event->accept();
 }
 

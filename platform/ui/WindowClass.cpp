@@ -105,6 +105,9 @@ class ClassRegistry {
       wc.hCursor = LoadCursor(nullptr, IDC_IBEAM);
       wc.lpszClassName = "Edit";
       Add(wc);
+      wc.lpfnWndProc = &platform::ui::detail::RichEditWindowProc;
+      wc.lpszClassName = "RICHEDIT50W";
+      Add(wc);
       wc.hCursor = arrow;
       wc.lpfnWndProc = nullptr;
       wc.style = CS_DBLCLKS | CS_SAVEBITS;

@@ -284,6 +284,7 @@ TEST_F(Canvas, DeleteTakesTheSelectionAndTheTextToolCommitsOnlyTypedText) {
   static FakeBox box;
   static bool destroyed = false;
   box.destroyed = &destroyed;
+  const auto realMaker = CDrawWnd::s_makeTextBox;
   CDrawWnd::s_makeTextBox = [](CDrawWnd*, POINT, BOOL) -> CanvasTextBox* { return &box; };
   struct Case {
     const char* name;
@@ -305,7 +306,7 @@ TEST_F(Canvas, DeleteTakesTheSelectionAndTheTextToolCommitsOnlyTypedText) {
   }
   EXPECT_EQ(m_canvas.m_objects.back()->m_text, "Hello");
   EXPECT_EQ(m_canvas.m_objects.back()->m_kind, DRAWKIND_HTEXT);
-  CDrawWnd::s_makeTextBox = nullptr;
+  CDrawWnd::s_makeTextBox = realMaker;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/ui/impl/ControlSupport.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/ui/Brush.h"
@@ -19,7 +21,34 @@ HBRUSH DefaultControlColors(UINT message, CDC* dc) {
   return GetSysColorBrush(face);
 }
 
+namespace {
+
+struct OwnColors {
+  COLORREF text = 0;
+  std::unique_ptr<CBrush> back;
+};
+
+std::map<HWND, OwnColors>& OwnColorTable() {
+  static std::map<HWND, OwnColors> table;
+  return table;
+}
+
+}  // namespace
+
+void SetOwnControlColors(HWND hwnd, COLORREF text, COLORREF back) {
+  OwnColors& own = OwnColorTable()[hwnd];
+  own.text = text;
+  own.back = std::make_unique<CBrush>(back);
+}
+
+void ClearOwnControlColors(HWND hwnd) { OwnColorTable().erase(hwnd); }
+
 HBRUSH ControlColors(HWND hwnd, UINT message, CDC& dc) {
+  const auto own = OwnColorTable().find(hwnd);
+  if (own != OwnColorTable().end()) {
+    dc.SetTextColor(own->second.text);
+    return static_cast<HBRUSH>(own->second.back->GetSafeHandle());
+  }
   const HWND parent = (::GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD) ? ::GetParent(hwnd) : nullptr;
   return ControlColors(parent, hwnd, message, dc);
 }

@@ -16,6 +16,10 @@ namespace platform::ui::detail {
 HBRUSH ControlColors(HWND hwnd, UINT message, CDC& dc);
 // The same question asked of a given window (a pop-up list asks the parent of its combo box).
 HBRUSH ControlColors(HWND parent, HWND hwnd, UINT message, CDC& dc);
+// A control that keeps its own colours (a rich edit) is not asked of its parent: these answer
+// instead, until they are cleared when the control goes.
+void SetOwnControlColors(HWND hwnd, COLORREF text, COLORREF back);
+void ClearOwnControlColors(HWND hwnd);
 // The system's colours for a control nobody colours (DefWindowProc's answer).
 HBRUSH DefaultControlColors(UINT message, CDC* dc);
 // Selects the control's font (WM_GETFONT) into the DC when it has one.

@@ -40,6 +40,12 @@ constexpr double kEmBoxAscent = 0.86;
 
 }  // namespace
 
+QStringList MappedWindowsFaces() {
+  QStringList faces;
+  for (const FaceRow& row : kFaces) faces << QString::fromUtf8(row.windowsFace);
+  return faces;
+}
+
 FaceMapping MapFaceName(const QString& requested) {
   QString face = requested.trimmed();
   if (face.startsWith('@')) face.remove(0, 1);  // vertical variants draw as the plain face

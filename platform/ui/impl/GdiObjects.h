@@ -147,5 +147,7 @@ struct FaceMapping {
 };
 // Maps a Windows face name ("宋体", "Microsoft YaHei", "Arial") to installed families.
 FaceMapping MapFaceName(const QString& face);
+// The Windows face names the table above maps, so that lists of fonts offer them too.
+QStringList MappedWindowsFaces();
 
 }  // namespace platform::ui::detail

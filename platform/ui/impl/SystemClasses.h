@@ -1,5 +1,5 @@
 // The window procedures of the system control classes that the layer registers ("Button",
-// "tooltips_class32", "Static", "Edit", "msctls_progress32", "ListBox", "ComboBox"). Only platform/ui includes this
+// "tooltips_class32", "Static", "Edit", "msctls_progress32", "ListBox", "ComboBox", "RICHEDIT50W"). Only platform/ui includes this
 // header. Thread: the UI thread only.
 #pragma once
 
@@ -11,6 +11,7 @@ LRESULT ButtonWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ToolTipWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT StaticWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT EditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT RichEditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ProgressWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ListBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ComboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
