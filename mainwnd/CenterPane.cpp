@@ -66,6 +66,8 @@ BOOL CCenterPane::Create(CWnd* frame, ZBSkinLoader* skin) {
 int CCenterPane::OnCreate(LPCREATESTRUCT cs) {
   if (CWnd::OnCreate(cs) == -1) return -1;
   // A child that fails leaves the pane without it and those after it; the frame still comes.
+  m_rightWnd.m_center = &m_centerWnd;
+  m_rightWnd.m_skin = m_skin;
   if (m_leftWnd.Create(this, kLeftId) && m_rightWnd.Create(this, kRightId) && m_centerWnd.Create(this, kCenterId, m_skin) &&
       m_bottomWnd.Create(this, kBottomId, m_skin)) {
     RecalcLayout();

@@ -297,3 +297,38 @@ void CCenterWnd::ApplyPenSettings() {
   m_lumbrixWnd.ApplySharedSettings();
   ApplyToolToPages(FALSE);
 }
+
+// The whiteboard's pages and the courseware canvas are reached through their own windows;
+// the document-camera view is the one whose canvas the panel works on here.
+CDrawWnd* CCenterWnd::VisibleCanvas() {
+  if (!m_lumbrixWnd.m_hWnd || !m_lumbrixWnd.IsWindowVisible()) return nullptr;
+  CDrawWnd& canvas = m_lumbrixWnd.GetCanvas();
+  return canvas.m_hWnd ? &canvas : nullptr;
+}
+
+void CCenterWnd::AddJiaoJu(int kind) {
+  if (CDrawWnd* canvas = VisibleCanvas()) {
+    canvas->AddJiaoJu(kind);
+    canvas->Invalidate(FALSE);
+  }
+}
+
+void CCenterWnd::SetSelectionWidth(int width) {
+  if (CDrawWnd* canvas = VisibleCanvas()) canvas->SetSelectionWidth(width);
+}
+
+void CCenterWnd::SetSelectionColor(COLORREF color) {
+  if (CDrawWnd* canvas = VisibleCanvas()) canvas->SetSelectionColor(color);
+}
+
+void CCenterWnd::SetSelectionAlpha(int alpha) {
+  if (CDrawWnd* canvas = VisibleCanvas()) canvas->SetSelectionAlpha(alpha);
+}
+
+void CCenterWnd::DeleteSelection() {
+  if (CDrawWnd* canvas = VisibleCanvas()) canvas->DeleteSelection();
+}
+
+void CCenterWnd::ClearVisibleCanvas() {
+  if (CDrawWnd* canvas = VisibleCanvas()) canvas->ClearAll();
+}

@@ -58,6 +58,15 @@ class CCenterWnd : public CWnd {
   void SetTableSize(int rows, int cols);
   // Points the canvases at the shared pen settings again.
   void ApplyPenSettings();
+  // The right-hand panel's reach into the visible view's canvas; nothing happens when no
+  // view with a canvas is visible.
+  CDrawWnd* VisibleCanvas();
+  void AddJiaoJu(int kind);
+  void SetSelectionWidth(int width);
+  void SetSelectionColor(COLORREF color);
+  void SetSelectionAlpha(int alpha);
+  void DeleteSelection();
+  void ClearVisibleCanvas();
   // The main frame's pen settings, shared by every canvas of the main window.
   tagDrawSettings* m_sharedSettings = nullptr;
 

@@ -1,15 +1,139 @@
-// The right-hand panel with the annotation tools. Its tool bars come with the annotation
-// tools; the panel keeps what the main window asks of it. Thread: the UI thread.
+// The right-hand panel of the main window: its upper part is the annotation tool bar whose
+// buttons choose the tool of every annotation canvas of the main window, open the tool
+// menus, palette and transparency slider, clear the visible canvas and delete its
+// selection. The panel keeps no drawing state: kinds go to the canvases through the centre
+// window, width, colour, alpha, font and sides into the shared pen settings.
+// Thread: the UI thread.
 #pragma once
 
+#include <memory>
+
+#include "platform/ui/controls/ComboBox.h"
 #include "skin/SolidWnd.h"
+#include "skin/ZBToolBar.h"
+
+class CCenterWnd;
+class CWBColorBar;
+class CWBMenuBar;
+class CWBMenuBar2;
+class ZBSkinLoader;
+struct tagDrawSettings;
+
+// The shared alpha of new annotations and of the selection (0..255).
+void SetAnnotationAlpha(int alpha);
 
 class CRightWnd : public CSolidWnd {
  public:
-  CRightWnd() : CSolidWnd(RGB(34, 34, 34)) {}
+  enum Item : int {
+    kItemMouse = 7,
+    kItemSelect,
+    kItemPen,
+    kItemLine,
+    kItemText,
+    kItemShape,
+    kItemAids,
+    kItemWidth,
+    kItemColor,
+    kItemAlpha,
+    kItemEraser,
+    kItemClear,
+    kItemTablet,
+    kItemDelete,
+  };
+  static constexpr UINT kToolBarId = 406;
+  static constexpr int kToolBarHeight = 260;
+  static constexpr int kPopupWidth = 140;
+  // A click this soon after the panel closed a drop-down is the same click.
+  static constexpr DWORD kReopenMs = 100;
+  static constexpr COLORREF kDefaultColor = 0x3131FF;
+
+  CRightWnd();
+  ~CRightWnd() override;
   BOOL Create(CWnd* parent, UINT id);
 
-  // Selects the mouse tool on every canvas.
-  void OnToolMouse() { ++m_mouseSelections; }
+  // ---- the tool bar's buttons ----
+  void OnToolMouse();
+  void OnToolSelect();
+  void OnToolEraser();
+  void OnToolHandBoard();
+  void OnClearCanvas();
+  void OnDeleteSelection();
+  // Items 9 to 16: the remembered kind, then the drop-down.
+  void OnGroupButton(int item);
+  void ShowToolPopup(int item);
+
+  // ---- what the menus and key commands call ----
+  void OnPenNormal();
+  void OnPenFlash();
+  void OnToolFreeLine();
+  void OnToolLine();
+  void OnToolWave();
+  void OnToolDashLine();
+  void OnToolArrow();
+  void OnToolTextH();
+  void OnToolTextV();
+  void OnToolRect();
+  void OnToolTriangle();
+  void OnToolEllipse();
+  void OnToolStar();
+  void OnToolParallelogram();
+  void OnToolPolygon();
+  void OnToolTable();
+  void OnToolCube();
+  void OnToolCuboid();
+  void OnToolSphere();
+  void OnToolCylinder();
+  void OnToolCone();
+  void OnTextBold();
+  void OnTextItalic();
+  void OnTextUnderline();
+  void SetPenWidth(int width);
+  void SetPenColor(COLORREF color);
+  void AddTeachingAid(int kind);
+  // A click in one of the tool menus: the item's tool, then the menu's last choice.
+  BOOL OnMenuItem(CWBMenuBar* menu, int code);
+  // The text menu's font face and size boxes.
+  void OnFontFaceChosen();
+  void OnFontSizeChosen();
+
+  // Hides the open drop-down and, with stamp, starts the 100 ms in which no button reopens
+  // one; forgets it either way.
+  void SelectToolButton(BOOL stamp, int item, const char* icon, int kind);
+  void HideToolPopup(BOOL stamp);
+  int GetStoredKind(int item) const;
+  tagDrawSettings* Settings() const;
+  void RecalcLayout();
+
+  CCenterWnd* m_center = nullptr;
+  ZBSkinLoader* m_skin = nullptr;
+  ZBToolBar m_toolBar;
+  std::unique_ptr<CWBMenuBar> m_penMenu, m_lineMenu, m_textMenu, m_shapeMenu, m_widthMenu, m_aidMenu;
+  std::unique_ptr<CWBColorBar> m_colorBar;
+  std::unique_ptr<CWBMenuBar2> m_slider;
+  CComboBox m_fontCombo;
+  CComboBox m_sizeCombo;
+  CWnd* m_popup = nullptr;
+  int m_popupItem = -1;
+  DWORD m_popupHiddenTick = 0;
+  int m_tableRows = 4;
+  int m_tableCols = 4;
+  int m_storedKinds[kItemDelete + 1] = {};
   int m_mouseSelections = 0;
+
+  // The modal dialogs of the table and polygon tools; tests answer in their place.
+  static INT_PTR (*s_tableDialog)(CWnd* parent, int& rows, int& cols);
+  static INT_PTR (*s_polygonDialog)(CWnd* parent, int& sides);
+
+ protected:
+  int OnCreate(LPCREATESTRUCT cs) override;
+  void OnSize(UINT type, int cx, int cy) override;
+  void OnPaint() override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+ private:
+  // The drop-down of an item, made on first use; null when it cannot be made.
+  CWnd* PopupFor(int item);
+  void BuildTextControls();
+  void ApplyKind(int kind);
+  void ApplyPenSettings();
 };
