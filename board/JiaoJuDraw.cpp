@@ -53,6 +53,21 @@ Gdiplus::RectF ToRectF(const RECT& r) {
 // 10 px at every centimetre, 5 at every half, 3 at every millimetre.
 float TickLength(int i) { return i % 10 == 0 ? 10.0f : i % 5 == 0 ? 5.0f : 3.0f; }
 
+// The pens, brushes and font an aid draws its body, scale and numbers with.
+struct AidInk {
+  AidInk(JiaoJuColor c, COLORREF back)
+      : ink(static_cast<BYTE>(c.red), static_cast<BYTE>(c.green), static_cast<BYTE>(c.blue)),
+        pen(ink, 1.0f),
+        body(Gdiplus::Color(GetRValue(back), GetGValue(back), GetBValue(back))),
+        text(ink),
+        font("Arial", 8) {}
+  Gdiplus::Color ink;
+  Gdiplus::Pen pen;
+  Gdiplus::SolidBrush body;
+  Gdiplus::SolidBrush text;
+  Gdiplus::Font font;
+};
+
 }  // namespace
 
 void CJiaoJu::Draw(Gdiplus::Graphics* graphics) {
@@ -76,12 +91,11 @@ void CJiaoJu::DrawHandles(Gdiplus::Graphics* graphics, float closeShift) {
 }
 
 void CJiaoJu::DrawRuler(Gdiplus::Graphics* graphics) {
-  const JiaoJuColor c = GetContrastColor();
-  const Gdiplus::Color ink(static_cast<BYTE>(c.red), static_cast<BYTE>(c.green), static_cast<BYTE>(c.blue));
-  Gdiplus::Pen pen(ink, 1.0f);
-  Gdiplus::SolidBrush body(Gdiplus::Color(GetRValue(m_backColor), GetGValue(m_backColor), GetBValue(m_backColor)));
-  Gdiplus::SolidBrush text(ink);
-  Gdiplus::Font font("Arial", 8);
+  AidInk aid(GetContrastColor(), m_backColor);
+  Gdiplus::Pen& pen = aid.pen;
+  Gdiplus::SolidBrush& body = aid.body;
+  Gdiplus::SolidBrush& text = aid.text;
+  Gdiplus::Font& font = aid.font;
   const Gdiplus::RectF outline(m_left, m_top, m_right - m_left, m_bottom - m_top);
   graphics->FillRectangle(&body, outline);
   graphics->DrawRectangle(&pen, outline);
@@ -97,12 +111,11 @@ void CJiaoJu::DrawRuler(Gdiplus::Graphics* graphics) {
 }
 
 void CJiaoJu::DrawSetSquare(Gdiplus::Graphics* graphics) {
-  const JiaoJuColor c = GetContrastColor();
-  const Gdiplus::Color ink(static_cast<BYTE>(c.red), static_cast<BYTE>(c.green), static_cast<BYTE>(c.blue));
-  Gdiplus::Pen pen(ink, 1.0f);
-  Gdiplus::SolidBrush body(Gdiplus::Color(GetRValue(m_backColor), GetGValue(m_backColor), GetBValue(m_backColor)));
-  Gdiplus::SolidBrush text(ink);
-  Gdiplus::Font font("Arial", 8);
+  AidInk aid(GetContrastColor(), m_backColor);
+  Gdiplus::Pen& pen = aid.pen;
+  Gdiplus::SolidBrush& body = aid.body;
+  Gdiplus::SolidBrush& text = aid.text;
+  Gdiplus::Font& font = aid.font;
   const Gdiplus::PointF triangle[3] = {{m_left, m_top}, {m_right, m_top}, {m_left, m_bottom}};
   graphics->FillPolygon(&body, triangle, 3);
   graphics->DrawPolygon(&pen, triangle, 3);
@@ -128,11 +141,10 @@ void CJiaoJu::DrawSetSquare(Gdiplus::Graphics* graphics) {
 }
 
 void CJiaoJu::DrawProtractor(Gdiplus::Graphics* graphics) {
-  const JiaoJuColor c = GetContrastColor();
-  const Gdiplus::Color ink(static_cast<BYTE>(c.red), static_cast<BYTE>(c.green), static_cast<BYTE>(c.blue));
-  Gdiplus::Pen pen(ink, 1.0f);
-  Gdiplus::SolidBrush text(ink);
-  Gdiplus::Font font("Arial", 8);
+  AidInk aid(GetContrastColor(), m_backColor);
+  Gdiplus::Pen& pen = aid.pen;
+  Gdiplus::SolidBrush& text = aid.text;
+  Gdiplus::Font& font = aid.font;
   const float width = std::fabs(m_right - m_left);
   const float r = std::fabs(m_bottom - m_top);
   graphics->DrawPie(&pen, Gdiplus::RectF(m_left, m_top, width, 2 * r), 180, 180);

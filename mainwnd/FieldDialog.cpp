@@ -41,10 +41,10 @@ ZBSkinLoader* HostSkin(ZBSkinLoader* given) {
 
 }  // namespace
 
-CFieldDialog::CFieldDialog(CWnd* parent, const char* titleKey, std::vector<FieldSpec> fields, ZBSkinLoader* skin)
+CFieldDialog::CFieldDialog(CWnd* parent, const char* titleKey, std::vector<FieldDef> fields, ZBSkinLoader* skin)
     : ZBDialogFrame(HostSkin(skin), "child_login_dlg", RegisterFieldTemplate(), parent),
       m_titleKey(titleKey),
-      m_specs(std::move(fields)),
+      m_defs(std::move(fields)),
       m_skin(HostSkin(skin)) {}
 
 std::string CFieldDialog::Text(const char* key) const {
@@ -74,20 +74,20 @@ BOOL CFieldDialog::OnInitDialog() {
     EndDialog(IDCANCEL);
     return FALSE;
   }
-  for (std::size_t i = 0; i < m_specs.size() && i < 2; ++i) {
-    const FieldSpec& spec = m_specs[i];
-    m_fields[i].label = Text(spec.labelKey) + ":";
+  for (std::size_t i = 0; i < m_defs.size() && i < 2; ++i) {
+    const FieldDef& def = m_defs[i];
+    m_fields[i].label = Text(def.labelKey) + ":";
     auto* edit = new CPJEdit(this);
     m_fields[i].edit = edit;  // the field owns it from here
     edit->m_nMaxLength = kFieldMaxLength;
-    edit->m_nDecimals = spec.decimals;
+    edit->m_nDecimals = def.decimals;
     if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | ES_AUTOHSCROLL,
-                      CRect(0, 0, 0, 0), this, spec.editId)) {
+                      CRect(0, 0, 0, 0), this, def.editId)) {
       EndDialog(IDCANCEL);
       return FALSE;
     }
     edit->LimitText(kFieldMaxLength);
-    edit->SetWindowText(spec.text);
+    edit->SetWindowText(def.text);
   }
   const int caption = IsLoaded() ? m_captionHeight : 0;
   CRect window;
@@ -103,7 +103,7 @@ void CFieldDialog::Layout() {
   CRect client;
   GetClientRect(&client);
   const int c = IsLoaded() ? m_captionHeight : 0;
-  for (std::size_t i = 0; i < m_specs.size() && i < 2; ++i) {
+  for (std::size_t i = 0; i < m_defs.size() && i < 2; ++i) {
     const int top = c + 14 + 38 * static_cast<int>(i);
     m_fields[i].rect = CRect(client.left + 60, top, client.right - 20, top + 28);
     if (m_fields[i].edit && m_fields[i].edit->m_hWnd)
@@ -164,7 +164,7 @@ BOOL CFieldDialog::DrawNonClient(CDC* dc, const RECT* windowRect, const std::str
     dc->SelectObject(oldBrush);
     dc->SelectObject(old);
   }
-  for (std::size_t i = 0; i < m_specs.size() && i < 2; ++i) m_fields[i].Draw(dc, 10);
+  for (std::size_t i = 0; i < m_defs.size() && i < 2; ++i) m_fields[i].Draw(dc, 10);
   return TRUE;
 }
 

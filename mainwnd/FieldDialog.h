@@ -16,7 +16,7 @@ class CFieldDialog : public ZBDialogFrame {
  public:
   static constexpr UINT IDD = 328;
 
-  struct FieldSpec {
+  struct FieldDef {
     UINT editId;
     const char* labelKey;
     std::string text;
@@ -24,7 +24,7 @@ class CFieldDialog : public ZBDialogFrame {
   };
 
   // Skinned from `skin`, else from the main frame's loader.
-  CFieldDialog(CWnd* parent, const char* titleKey, std::vector<FieldSpec> fields, ZBSkinLoader* skin);
+  CFieldDialog(CWnd* parent, const char* titleKey, std::vector<FieldDef> fields, ZBSkinLoader* skin);
   ~CFieldDialog() override;
 
   BOOL OnInitDialog() override;
@@ -34,7 +34,7 @@ class CFieldDialog : public ZBDialogFrame {
 
   std::string GetFieldText(int index) const;
   CPJEdit* GetEdit(int index) const { return m_fields[index].edit; }
-  std::size_t FieldCount() const { return m_specs.size(); }
+  std::size_t FieldCount() const { return m_defs.size(); }
 
  protected:
   // Space in this edit: TRUE when the dialog did something with it.
@@ -45,7 +45,7 @@ class CFieldDialog : public ZBDialogFrame {
   std::string Text(const char* key) const;
 
   std::string m_titleKey;
-  std::vector<FieldSpec> m_specs;
+  std::vector<FieldDef> m_defs;
   ZBSkinLoader* m_skin = nullptr;
   ATTRI_FIELD m_fields[2];
   ZBButton m_btnOk;

@@ -29,6 +29,18 @@ bool CursorStays(CWnd* popup, CWnd* owner) {
   return IsCursorOverWindowTree(popup) || (owner && IsCursorOverWindowTree(owner));
 }
 
+// One tick of a drop-down's auto-close timer: it runs on while the pop-up is wanted, else the
+// pop-up goes (the next opening makes it again).
+void AutoCloseTick(CWnd& popup, UINT_PTR& timer, bool stays) {
+  popup.KillTimer(IDT_MENU_AUTOCLOSE);
+  timer = 0;
+  if (stays) {
+    timer = popup.SetTimer(IDT_MENU_AUTOCLOSE, kAutoCloseMs, nullptr);
+    return;
+  }
+  popup.DestroyWindow();
+}
+
 }  // namespace
 
 int AlphaToPercent(int alpha) { return (alpha * 100 + 254) / 255; }
@@ -55,14 +67,7 @@ void CWBMenuBar::OnTimer(UINT_PTR id) {
     ZBToolBar::OnTimer(id);
     return;
   }
-  KillTimer(id);
-  m_timer = 0;
-  if (m_listDropped || CursorStays(this, m_owner)) {
-    m_timer = SetTimer(IDT_MENU_AUTOCLOSE, kAutoCloseMs, nullptr);
-    return;
-  }
-  m_listDropped = 0;
-  DestroyWindow();  // the next opening makes it again
+  AutoCloseTick(*this, m_timer, m_listDropped || CursorStays(this, m_owner));
 }
 
 LRESULT CWBMenuBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -124,13 +129,7 @@ void CWBColorBar::OnTimer(UINT_PTR id) {
     ZBToolBar::OnTimer(id);
     return;
   }
-  KillTimer(id);
-  m_timer = 0;
-  if (CursorStays(this, m_owner)) {
-    m_timer = SetTimer(IDT_MENU_AUTOCLOSE, kAutoCloseMs, nullptr);
-    return;
-  }
-  DestroyWindow();
+  AutoCloseTick(*this, m_timer, CursorStays(this, m_owner));
 }
 
 // ---- transparency slider ----
@@ -180,13 +179,7 @@ void CWBMenuBar2::OnTimer(UINT_PTR id) {
     ZBProgressBar::OnTimer(id);
     return;
   }
-  KillTimer(id);
-  m_timer = 0;
-  if (CursorStays(this, m_owner)) {
-    m_timer = SetTimer(IDT_MENU_AUTOCLOSE, kAutoCloseMs, nullptr);
-    return;
-  }
-  DestroyWindow();
+  AutoCloseTick(*this, m_timer, CursorStays(this, m_owner));
 }
 
 LRESULT CWBMenuBar2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
