@@ -167,7 +167,12 @@ void CRightWnd::ShowToolPopup(int item) {
     ~Clear() { s_running = false; }
   } clear;
 
-  if (m_popup && m_popup->m_hWnd) {
+  // A drop-down that closed itself is no longer open.
+  if (m_popup && (!m_popup->m_hWnd || !m_popup->IsWindowVisible())) {
+    m_popup = nullptr;
+    m_popupItem = -1;
+  }
+  if (m_popup) {
     CRect area;
     m_popup->GetWindowRect(&area);
     POINT cursor;

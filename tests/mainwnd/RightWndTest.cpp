@@ -180,6 +180,14 @@ TEST_P(Panel, DropDownsOpenByTheirRules) {
   EXPECT_FALSE(Right().m_lineMenu->IsWindowVisible());
   EXPECT_EQ(Kind(), DRAWKIND_RECT);
 
+  // Closed by itself once the cursor is elsewhere: the same button opens it again.
+  ui::MouseAway();
+  ASSERT_TRUE(ui::WaitFor([&] { return !Right().m_shapeMenu->m_hWnd; }, 2000));
+  LetTimePass();
+  Click(CRightWnd::kItemShape);
+  EXPECT_EQ(Right().m_popup, Right().m_shapeMenu.get());
+  EXPECT_TRUE(Right().m_shapeMenu->IsWindowVisible());
+
   // Closed by the panel: a click within 100 ms opens nothing.
   Right().SetPenWidth(2);
   EXPECT_EQ(Right().m_popup, nullptr);
