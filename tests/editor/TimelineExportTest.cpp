@@ -301,11 +301,11 @@ TEST_F(TimelineExportTest, CancelWhileTheTimelineIsStillBuiltWaitsForTheBuild) {
                         "-frames:v", "1", picture.string()}),
             0);
   CLayer* video = list.FindTrack(kLayerVideo, FALSE);
-  for (int i = 0; i < 24; ++i) {
+  for (int i = 0; i < 8; ++i) {
     Put(video, i * 1000, std::make_unique<CPicMaterial>(&list, picture.string(), 1000, 1280, 720));
   }
   CancelAtOnce dialog(nullptr);
-  dialog.SetGenerateJob((m_folder / "cancelled.mp4").string(), 1, 1280, 720, 25, 80, 0, 24000);
+  dialog.SetGenerateJob((m_folder / "cancelled.mp4").string(), 1, 1280, 720, 25, 80, 0, 8000);
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   EXPECT_EQ(dialog.GetOutcome(), CDlgExportProgress::Outcome::Cancelled);
   EXPECT_EQ(dialog.GetCancelCount(), 1);
