@@ -84,7 +84,8 @@ void CDlgExportEnd::OnPaint() {
     old = dc->SelectObject(static_cast<HGDIOBJ>(font));
   }
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(RGB(255, 255, 255));
+  // The frame's own client colour: white text disappears on a light dialog body.
+  dc->SetTextColor(IsLoaded() ? GetClientColor() : RGB(255, 255, 255));
   CRect line(r.left + 10, r.top + 30, r.right - 10, r.top + 50);
   dc->DrawText(EditorSkinText("str_save_to"), &line, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
   CRect name(r.left + 10, r.top + 60, r.right - 10, r.top + 110);

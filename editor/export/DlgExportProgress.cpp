@@ -32,8 +32,8 @@ UINT RegisterProgressTemplate() {
     DialogItemTemplate bar;
     bar.className = "msctls_progress32";
     bar.id = CDlgExportProgress::IDC_PROGRESS;
-    // Left of the percentage, at its height.
-    bar.rect = {20, 68, 356, 88};
+    // Left of the percentage with a gap, centred on its line.
+    bar.rect = {20, 60, 348, 80};
     bar.style = WS_VISIBLE;
     t.items.push_back(bar);
     RegisterDialogTemplate(CDlgExportProgress::IDD, std::move(t));

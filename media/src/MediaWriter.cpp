@@ -1,5 +1,6 @@
 #include "media/src/MediaWriter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <system_error>
@@ -216,7 +217,10 @@ int CMediaWriter::PushFrame(const FrameInfo& info, const std::uint8_t* data, int
                             Chroma chroma) {
   if (info.format == kFormatSound || (!data && bytes > 0)) return PushAudio(info, data, bytes);
   int result = PushVideo(info, data, bytes, chroma);
-  if (result == TRAMINO_OK && fill == FillSilence::Yes && m_audio) FillSilenceUpTo(info.ptsMs);
+  if (result == TRAMINO_OK && fill == FillSilence::Yes && m_audio) {
+    // The sound lasts as long as the picture shows, so the file's last picture has sound too.
+    FillSilenceUpTo(info.ptsMs, info.ptsMs + std::max(0, info.durationMs));
+  }
   return result;
 }
 
@@ -362,22 +366,21 @@ int CMediaWriter::EncodeAudioLocked(std::int64_t ptsMs, const std::uint8_t* data
   return result == TRAMINO_E_ENCODE ? result : TRAMINO_OK;
 }
 
-void CMediaWriter::FillSilenceUpTo(std::int64_t videoMs) {
+void CMediaWriter::FillSilenceUpTo(std::int64_t pictureMs, std::int64_t untilMs) {
   std::lock_guard guard(m_audioPushLock);
   if (!m_audio || m_sampleRate <= 0 || m_frameSamples <= 0) return;
-  if (m_silenceSamples == 0) m_silenceBaseMs = videoMs;
-  std::int64_t audioMs = m_silenceSamples * 1000 / m_sampleRate + m_silenceBaseMs;
-  if (videoMs - audioMs > 2000) {
-    // A long stretch with real sound in between: start the silence clock afresh here.
-    m_silenceSamples = 0;
-    m_silenceBaseMs = videoMs;
-    audioMs = videoMs;
-  }
-  while (audioMs < videoMs || m_silenceSamples == 0) {
-    if (!m_audio->firstMs) m_audio->firstMs = audioMs;
+  if (!m_audio->firstMs) m_audio->firstMs = pictureMs;
+  // The silence goes on from where the sound written so far ends, real sound included: a
+  // clock counting only the silence would fall behind while a track plays, and then put
+  // that stretch into the file a second time as silence, shifting all later sound.
+  const auto writtenEndMs = [this] { return *m_audio->firstMs + m_audio->nextPts * 1000 / m_sampleRate; };
+  std::int64_t audioMs = writtenEndMs();
+  // After a long stretch without any sound, the silence starts at the picture's time.
+  if (pictureMs - audioMs > 2000) audioMs = pictureMs;
+  const bool nothingWritten = m_audio->nextPts == 0;
+  while (audioMs < untilMs || (nothingWritten && m_audio->nextPts == 0)) {
     if (EncodeAudioLocked(audioMs, nullptr, 0) != TRAMINO_OK) return;
-    m_silenceSamples += m_frameSamples;
-    audioMs = m_silenceSamples * 1000 / m_sampleRate + m_silenceBaseMs;
+    audioMs = writtenEndMs();
   }
 }
 

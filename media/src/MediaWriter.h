@@ -97,7 +97,8 @@ class CMediaWriter {
   int PushVideo(const FrameInfo& info, const std::uint8_t* data, int bytes, Chroma chroma);
   int PushAudio(const FrameInfo& info, const std::uint8_t* data, int bytes);
   int EncodeAudioLocked(std::int64_t ptsMs, const std::uint8_t* data, int bytes);
-  void FillSilenceUpTo(std::int64_t videoMs);
+  // Silence from the end of the sound written so far up to untilMs, for a picture at pictureMs.
+  void FillSilenceUpTo(std::int64_t pictureMs, std::int64_t untilMs);
   // Sends frame (null: flush) and queues every packet that comes out.
   int Encode(WriterStream& stream, AVFrame* frame, PacketQueue& queue, bool waitForRoom);
   void WriterLoop(std::stop_token stop);
@@ -111,9 +112,6 @@ class CMediaWriter {
   // Frame thinning; both survive Close.
   int m_minFrameIntervalMs = 0;
   std::int64_t m_accumulatedMs = 0;
-  // The silence generator's clock.
-  std::int64_t m_silenceSamples = 0;
-  std::int64_t m_silenceBaseMs = 0;
 
   std::mutex m_writerLock;  // Open and Close
   AVFormatContext* m_output = nullptr;  // owned; freed in ReleaseAll

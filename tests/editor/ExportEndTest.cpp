@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "editor/EditorSkin.h"
+#include "platform/ui/FileManager.h"
+#include "platform/ui/Resource.h"
+#include "platform/ui/testing/SessionBus.h"
 #include "platform/ui/testing/UiTestSupport.h"
+#include "skin/ZBSkinLoader.h"
 
 namespace fs = std::filesystem;
 namespace ui = platform::ui::testing;
@@ -18,14 +23,21 @@ namespace {
 // Presses OK as soon as it is up; remembers what it was asked to show.
 class PressingOk : public CDlgExportEnd {
  public:
-  PressingOk(std::string path) : CDlgExportEnd(std::move(path), nullptr) {
-    m_showInFolder = [this](const std::string& file) { shown.push_back(file); };
+  enum class Show { Recorded, OnTheBus };
+  explicit PressingOk(std::string path, Show show = Show::Recorded) : CDlgExportEnd(std::move(path), nullptr) {
+    if (show == Show::Recorded) m_showInFolder = [this](const std::string& file) { shown.push_back(file); };
   }
   std::vector<std::string> shown;
+  fs::path picture;  // where to save the dialog as it opens, when set
 
  protected:
   BOOL OnInitDialog() override {
     const BOOL r = CDlgExportEnd::OnInitDialog();
+    if (!picture.empty()) {
+      RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+      ui::ProcessMessages();
+      EXPECT_TRUE(ui::SaveWindow(m_hWnd, picture));
+    }
     PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return r;
   }
@@ -85,6 +97,41 @@ TEST_F(ExportEndTest, AFileAlreadyUnderTheNameIsKeptAndTheOldOneShown) {
   kept >> bytes;
   EXPECT_EQ(bytes, "older");
   EXPECT_EQ(dialog.shown, std::vector<std::string>{path});
+}
+
+TEST_F(ExportEndTest, PictureOfTheDialog) {
+  struct Case {
+    const char* language;
+    int document;
+  };
+  for (const Case& c : {Case{"zh", 129}, Case{"en", 330}}) {
+    SCOPED_TRACE(c.language);
+    ZBSkinLoader skin;
+    ASSERT_TRUE(skin.LoadFromResource(AfxGetInstanceHandle(), c.document));
+    SetEditorSkin(&skin);
+    PressingOk dialog(Make("第1课 lesson.mp4"));
+    dialog.picture = fs::path("test-output") / "editor" / (std::string("export_end_") + c.language + ".png");
+    fs::create_directories(dialog.picture.parent_path());
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    SetEditorSkin(nullptr);
+    EXPECT_TRUE(fs::exists(dialog.picture));
+  }
+}
+
+// The dialog's own call, answered by a stand-in file manager on a private session bus.
+TEST_F(ExportEndTest, OkAsksTheFileManagerOnTheBusToShowTheNewName) {
+  ASSERT_FALSE(ui::UsePrivateSessionBus().empty());
+  ui::StandInFileManager manager;
+  ASSERT_TRUE(manager.IsServing());
+  const std::string renamed = Make("第1课.flv.mp4");
+  PressingOk dialog(renamed, PressingOk::Show::OnTheBus);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  const fs::path shown = m_folder / "第1课.flv";
+  EXPECT_TRUE(fs::exists(shown));
+  EXPECT_EQ(manager.ShownUris(), std::vector<std::string>{platform::ui::FileUri(shown)});
+  PressingOk gone((m_folder / "gone.mp4").string(), PressingOk::Show::OnTheBus);
+  EXPECT_EQ(gone.DoModal(), IDOK);
+  EXPECT_EQ(manager.ShownUris().size(), 1u) << "a deleted file opens nothing";
 }
 
 TEST_F(ExportEndTest, OkOnADeletedFileShowsNothing) {

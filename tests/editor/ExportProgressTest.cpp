@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <cstring>
 
+#include "editor/EditorSkin.h"
 #include "editor/timeline/Material.h"
 #include "media/Tramino.h"
 #include "platform/ui/Gdiplus.h"
+#include "platform/ui/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
+#include "skin/ZBSkinLoader.h"
 #include "tests/media/MediaFixtures.h"
 
 namespace fs = std::filesystem;
@@ -52,6 +55,49 @@ class CancellingDialog : public CDlgExportProgress {
     return r;
   }
 };
+
+// Saves a picture of itself halfway through: when the engine reports the end, the bar is first
+// set from the engine's position against a length twice the file's.
+class PictureAtHalf : public CDlgExportProgress {
+ public:
+  using CDlgExportProgress::CDlgExportProgress;
+  fs::path picture;
+  int percentShown = -1;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_EXPORT_END && wParam == 0 && percentShown < 0) {
+      UpdateProgress(false);
+      percentShown = GetLastPercent();
+      RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+      EXPECT_TRUE(ui::SaveWindow(m_hWnd, picture));
+    }
+    return CDlgExportProgress::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(ExportProgressTest, PictureOfTheDialogHalfway) {
+  struct Case {
+    const char* language;
+    int document;
+  };
+  for (const Case& c : {Case{"zh", 129}, Case{"en", 330}}) {
+    SCOPED_TRACE(c.language);
+    ZBSkinLoader skin;
+    ASSERT_TRUE(skin.LoadFromResource(AfxGetInstanceHandle(), c.document));
+    SetEditorSkin(&skin);
+    PictureAtHalf dialog(nullptr);
+    dialog.picture = fs::path("test-output") / "editor" / (std::string("export_progress_") + c.language + ".png");
+    fs::create_directories(dialog.picture.parent_path());
+    dialog.SetConvertJob({FixturePath(Fixture::RedMp4).string()}, (m_folder / "half.mp4").string(), 1, 0, 160, 120, 80,
+                         0, 2000);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    SetEditorSkin(nullptr);
+    EXPECT_GT(dialog.percentShown, 0);
+    EXPECT_LT(dialog.percentShown, 100);
+    EXPECT_TRUE(fs::exists(dialog.picture));
+  }
+}
 
 TEST_F(ExportProgressTest, TheOutputBlockRoundsSizesAndAMergeKeepsTheSourceRate) {
   struct Case {

@@ -119,6 +119,18 @@ TEST_F(GenerateDialogTest, TheProposedNameIsTheTitleThenNumbered) {
   EXPECT_EQ(missing.messages, std::vector<std::string>{"str_msg_output_dir"});
 }
 
+TEST_F(GenerateDialogTest, PictureOfTheChineseDialog) {
+  ZBSkinLoader chinese;
+  ASSERT_TRUE(chinese.LoadFromResource(AfxGetInstanceHandle(), 129));
+  SetEditorSkin(&chinese);
+  Driven dialog(m_folder.string(), 0, 0, 0, "", false);
+  dialog.picture = fs::path("test-output") / "editor" / "generate_zh.png";
+  fs::create_directories(dialog.picture.parent_path());
+  dialog.DoModal();
+  SetEditorSkin(&m_skin);
+  EXPECT_TRUE(fs::exists(dialog.picture));
+}
+
 TEST_F(GenerateDialogTest, ExecuteHandsTheRunnerTheChosenFormatSizeAndRate) {
   struct Case {
     const char* name;

@@ -201,6 +201,33 @@ TEST_F(Writer, SilenceFillKeepsTheSoundAsLongAsThePictures) {
   EXPECT_NEAR(static_cast<double>(facts.audioEndMs), 3000.0, 100.0);
 }
 
+// Pictures without sound around a stretch whose sound comes with it (a timeline's track): the
+// filled silence continues after that sound, so nothing later moves.
+TEST_F(Writer, SilenceFillContinuesAfterSoundPushedBetween) {
+  const auto path = File("silence-around-sound.mp4");
+  CMediaWriter writer;
+  ASSERT_EQ(writer.Open(TRAMINO_CONTAINER_MP4, kWidth, kHeight, 25, 50, path, 0, true), TRAMINO_OK);
+  int format = 0, channels = 0, rate = 0, samples = 0;
+  ASSERT_TRUE(writer.GetAudioFormat(&format, &channels, &rate, &samples));
+  PushPictures(writer, 25, 0, Fill::Yes);
+  std::int64_t done = 0;
+  for (int i = 0; i < 25; ++i) {
+    const int pictureMs = 1000 + i * 40;
+    for (; (done + samples) * 1000 / rate <= pictureMs + 40; done += samples) {
+      ASSERT_EQ(writer.PushFrame(SoundInfo(1000 + static_cast<int>(done * 1000 / rate)), nullptr, 1, Fill::No,
+                                 Chroma::UV),
+                TRAMINO_OK);
+    }
+    PushPictures(writer, 1, pictureMs, Fill::No);
+  }
+  PushPictures(writer, 25, 2000, Fill::Yes);
+  ASSERT_EQ(writer.Close(CMediaWriter::CloseMode::Finish), TRAMINO_OK);
+  const ContainerFacts facts = ReadContainer(path);
+  EXPECT_EQ(facts.videoPackets, 75);
+  EXPECT_NEAR(static_cast<double>(facts.audioEndMs), 3000.0, 100.0);
+  EXPECT_NEAR(static_cast<double>(facts.audioMs), 3000.0, 100.0);
+}
+
 TEST_F(Writer, WithoutSoundTheFileHasPicturesOnly) {
   const auto path = File("pictures.flv");
   CMediaWriter writer;

@@ -5,9 +5,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
-#include "platform/sys/ChildProcess.h"
 #include "platform/ui/FileManager.h"
+#include "platform/ui/testing/SessionBus.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/support/TestHome.h"
 
@@ -43,17 +44,7 @@ TEST(FileManagerTest, WithoutAFileManagerTheFolderIsOpened) {
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
 
-  platform::sys::StartOptions options;
-  options.output = platform::sys::ChildOutput::Pipe;
-  auto bus = platform::sys::ChildProcess::Start({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, options);
-  ASSERT_TRUE(bus);
-  std::string address;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (address.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    bus->ReadOutput(address, 100);
-  }
-  ASSERT_NE(address.find('\n'), std::string::npos);
-  setenv("DBUS_SESSION_BUS_ADDRESS", address.substr(0, address.find('\n')).c_str(), 1);
+  ASSERT_FALSE(platform::ui::testing::UsePrivateSessionBus().empty());
 
   const fs::path folder = testing_support::MakeTempDir("课件 folder");
   testing_support::WriteFileBytes(folder / "a b.mp4", "x");
@@ -66,7 +57,17 @@ TEST(FileManagerTest, WithoutAFileManagerTheFolderIsOpened) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_EQ(testing_support::ReadFileBytes(asked), want) << "the folder, as one argument, both times";
-  bus->Kill();
+}
+
+TEST(FileManagerTest, AFileManagerOnTheBusIsAskedToShowTheFile) {
+  platform::ui::testing::EnsureUiRuntime();
+  ASSERT_FALSE(platform::ui::testing::UsePrivateSessionBus().empty());
+  const fs::path folder = testing_support::MakeTempDir("课件 shown");
+  testing_support::WriteFileBytes(folder / "a b.mp4", "x");
+  platform::ui::testing::StandInFileManager manager;
+  ASSERT_TRUE(manager.IsServing());
+  EXPECT_EQ(platform::ui::ShowInFileManager(folder / "a b.mp4", 2000), FileManagerRoute::ShowItems);
+  EXPECT_EQ(manager.ShownUris(), std::vector<std::string>{platform::ui::FileUri(folder / "a b.mp4")});
 }
 
 }  // namespace
