@@ -283,6 +283,21 @@ class Turning : public Playing {
   }
 };
 
+TEST_F(Playing, RegisteredPictureOfTheSourcesSizeFillsIt) {
+  const std::vector<std::uint8_t> white(32 * 64 * 3, 255);
+  int32_t id = 0;
+  ASSERT_EQ(Tramino_RegBlankPicture(TRAMINO_PIX_RGB24, 32, 64, white.data(), static_cast<int32_t>(white.size()), &id),
+            TRAMINO_OK);
+  Add("BlankSource:2000:32:64:" + std::to_string(id));
+  ASSERT_EQ(Tramino_Run(m_player, nullptr, 1, 0, 1, 1), TRAMINO_OK);
+  const MemorySurface::Picture p = Shown();
+  ASSERT_EQ(p.width, 32);
+  ASSERT_EQ(p.height, 64);
+  for (int y : {0, 32, 63}) {
+    for (int x : {0, 2, 5, 16, 27, 31}) ASSERT_GT(p.Luma(x, y), 200) << x << "," << y << " is not the picture";
+  }
+}
+
 TEST_F(Turning, RotationAndMirrorsReachTheSurface) {
   StartStill();
   struct Case {
