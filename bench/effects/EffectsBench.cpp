@@ -5,7 +5,7 @@
 // The 24-bit frame is a smooth ramp. The smoothing, whose speed depends on the picture, also
 // runs on busy frames, a scene of flat areas with sharp edges and a little noise and pure noise
 // (its worst case), on the engine's worker threads beside one thread, against the 33 ms of a
-// live 30 fps camera.
+// live 30 fps camera. The glow runs on the worker threads too, and is also timed on one.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -121,5 +121,10 @@ int main(int argc, char** argv) {
     all = all && ok;
     std::printf("%-18s %10.2f %10.2f %8.1f %8s\n", b.name, one, many, one / many, ok ? "yes" : "NO");
   }
+  // The glow's speed hardly depends on the picture; its threads against one, for the record.
+  const double glowOne = BestMs(frames, [&] { ApplyGlow(work.data(), kW, kH, 1); });
+  const double glowMany = BestMs(frames, [&] { ApplyGlow(work.data(), kW, kH); });
+  std::printf("\nglow, 1 thread %.2f ms, %d threads %.2f ms, speed-up %.1f\n", glowOne, threads, glowMany,
+              glowOne / glowMany);
   return all ? 0 : 1;
 }

@@ -18,7 +18,6 @@ extern "C" {
 namespace tramino {
 namespace {
 
-constexpr int kRenderDelayMs = 300;
 constexpr int kAudioOnlySlotBytes = 1 << 20;
 
 void SleepOneMs() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
@@ -424,6 +423,14 @@ int IDecoder::ReadAudioChunk(FrameInfo** info, std::uint8_t** data, int* bytes, 
   m_audioInfo.durationMs = slot.durationMs;
   *data = slot.data;
   *bytes = slot.bytes;
+  if (m_frameCallback && m_mediaInfo->audioOnly) {
+    // Without pictures the sound is what moves the player's position on. The player gets a
+    // copy: what it does to the frame's time must not reach the chunk the reader plays.
+    FrameInfo seen = m_audioInfo;
+    std::uint8_t* seenData = slot.data;
+    std::int32_t seenBytes = slot.bytes;
+    m_frameCallback(&seen, &seenData, &seenBytes, m_frameUser, 1);
+  }
   return TRAMINO_OK;
 }
 

@@ -25,6 +25,10 @@
 
 namespace tramino {
 
+// How far ahead of the clip's clock a decoder in render mode stamps its pictures, so that
+// the player's position (the newest stamp less this) is the picture on screen.
+constexpr int kRenderDelayMs = 300;
+
 // (info, in/out data, in/out bytes, user, audioOnly) -> result. The callee may replace the
 // data pointer and the byte count.
 using FrameCallback = int (*)(FrameInfo* info, std::uint8_t** data, std::int32_t* bytes, void* user,
@@ -71,7 +75,8 @@ class IDecoder {
 
   // Render mode: the oldest picture or sound chunk of the pools. With ended given the call
   // waits for one and sets *ended (answering the last result) when the decoder has finished;
-  // ReadAudioChunk without ended answers 9 at once when no chunk is ready.
+  // ReadAudioChunk without ended answers 9 at once when no chunk is ready. Each picture read,
+  // and each chunk read of a source without pictures, passes the frame callback.
   int ReadVideoFrame(FrameInfo** info, std::uint8_t** data, int* bytes, bool* ended);
   int ReadAudioChunk(FrameInfo** info, std::uint8_t** data, int* bytes, bool* ended);
   void MarkHeld(bool video);

@@ -19,6 +19,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "media/src/BandWorkers.h"
 #include "media/src/VideoEffects.h"
 
 namespace tramino {
@@ -271,19 +272,22 @@ void Transpose(const std::uint8_t* src, std::size_t srcStride, std::uint8_t* dst
   }
 }
 
-// Blurs every column of a w x h plane from src into dst, kLanes adjacent columns at a time.
-void BlurColumns(const std::uint8_t* src, std::uint8_t* dst, int w, int h, LaneBuffers& buf) {
+// Blurs the columns of group `group` (kLanes adjacent columns) of a w x h plane from src into
+// dst. Columns that an overlapping group shares with the one before it are left to that one,
+// so that groups on different threads never write the same bytes.
+void BlurColumnGroup(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int group, LaneBuffers& buf) {
   buf.Resize(h);
   const int lanes = std::min(w, kLanes);
-  for (int k0 = 0; k0 < w; k0 += kLanes) {
-    const int c0 = GroupStart(k0, w);
-    const bool any = LoadLanes(buf, src + c0, static_cast<std::size_t>(w), h, lanes);
-    if (any) BlurLanes(buf, h);
-    for (int i = 0; i < h; ++i) {
-      std::uint8_t* d = dst + static_cast<std::size_t>(i) * w + c0;
-      if (any) std::memcpy(d, buf.out[static_cast<std::size_t>(i)].data(), static_cast<std::size_t>(lanes));
-      else std::memset(d, 0, static_cast<std::size_t>(lanes));
-    }
+  const int k0 = group * kLanes;
+  const int c0 = GroupStart(k0, w);
+  const int skip = k0 - c0;
+  const bool any = LoadLanes(buf, src + c0, static_cast<std::size_t>(w), h, lanes);
+  if (any) BlurLanes(buf, h);
+  for (int i = 0; i < h; ++i) {
+    std::uint8_t* d = dst + static_cast<std::size_t>(i) * w + k0;
+    const std::size_t n = static_cast<std::size_t>(lanes - skip);
+    if (any) std::memcpy(d, buf.out[static_cast<std::size_t>(i)].data() + skip, n);
+    else std::memset(d, 0, n);
   }
 }
 
@@ -350,46 +354,78 @@ void ScreenRow(std::uint8_t* bgr, const std::uint8_t* mask, int w, std::vector<s
   }
 }
 
-struct GlowScratch {
+// The planes of one frame, shared by the threads that work on it.
+struct GlowPlanes {
   std::vector<std::uint8_t> mask;
   std::vector<std::uint8_t> blurred;
+};
+
+// What one thread keeps for the groups it works on.
+struct GlowScratch {
   std::vector<std::uint8_t> turned;     // a group of rows, turned
   std::vector<std::uint8_t> groupMask;  // its blurred mask, turned back
   std::vector<std::uint8_t> row;
   LaneBuffers lanes;
 };
 
-}  // namespace
-
-void ApplyGlow(std::uint8_t* bgr, int w, int h) {
-  if (!bgr || w <= 0 || h <= 0) return;
+GlowScratch& ThreadScratch() {
   // Kept between frames: fresh megabytes every frame would cost page faults every frame.
   thread_local GlowScratch scratch;
-  GlowScratch& g = scratch;
-  const std::size_t pixels = static_cast<std::size_t>(w) * h;
+  return scratch;
+}
+
+// Blurs group `group` of kLanes rows of the column-blurred mask along its rows and screens the
+// result over those rows of the picture.
+void BlurAndScreenRowGroup(std::uint8_t* bgr, const std::uint8_t* blurred, int w, int h, int group) {
+  GlowScratch& g = ThreadScratch();
   const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
-  g.mask.resize(pixels);
-  g.blurred.resize(pixels);
-  for (int y = 0; y < h; ++y) MaskRow(bgr + y * rowBytes, w, g.mask.data() + static_cast<std::size_t>(y) * w, g.row);
-  BlurColumns(g.mask.data(), g.blurred.data(), w, h, g.lanes);
-  // Along the rows, kLanes rows at a time, turned so that the rows lie side by side; each
-  // group's result is screened over its rows at once.
-  g.lanes.Resize(w);
   const int lanes = std::min(h, kLanes);
+  g.lanes.Resize(w);
   g.turned.resize(static_cast<std::size_t>(w) * kLanes);
   g.groupMask.resize(static_cast<std::size_t>(w) * kLanes);
-  for (int k0 = 0; k0 < h; k0 += kLanes) {
-    const int r0 = GroupStart(k0, h);
-    Transpose(g.blurred.data() + static_cast<std::size_t>(r0) * w, static_cast<std::size_t>(w), g.turned.data(), kLanes, lanes, w);
-    // A mask of 0 leaves the picture as it is.
-    if (!LoadLanes(g.lanes, g.turned.data(), kLanes, w, lanes)) continue;
-    BlurLanes(g.lanes, w);
-    Transpose(g.lanes.out.data()->data(), kLanes, g.groupMask.data(), static_cast<std::size_t>(w), w, lanes);
-    // Rows that an overlapping group shares with the one before it are screened once.
-    for (int l = k0 - r0; l < lanes; ++l) {
-      ScreenRow(bgr + static_cast<std::size_t>(r0 + l) * rowBytes, g.groupMask.data() + static_cast<std::size_t>(l) * w, w, g.row);
-    }
+  const int k0 = group * kLanes;
+  const int r0 = GroupStart(k0, h);
+  Transpose(blurred + static_cast<std::size_t>(r0) * w, static_cast<std::size_t>(w), g.turned.data(), kLanes, lanes, w);
+  // A mask of 0 leaves the picture as it is.
+  if (!LoadLanes(g.lanes, g.turned.data(), kLanes, w, lanes)) return;
+  BlurLanes(g.lanes, w);
+  Transpose(g.lanes.out.data()->data(), kLanes, g.groupMask.data(), static_cast<std::size_t>(w), w, lanes);
+  // Rows that an overlapping group shares with the one before it are screened once.
+  for (int l = k0 - r0; l < lanes; ++l) {
+    ScreenRow(bgr + static_cast<std::size_t>(r0 + l) * rowBytes, g.groupMask.data() + static_cast<std::size_t>(l) * w, w, g.row);
   }
+}
+
+}  // namespace
+
+void ApplyGlow(std::uint8_t* bgr, int w, int h) { ApplyGlow(bgr, w, h, 0); }
+
+void ApplyGlow(std::uint8_t* bgr, int w, int h, int threads) {
+  if (!bgr || w <= 0 || h <= 0) return;
+  thread_local GlowPlanes planes;
+  const std::size_t pixels = static_cast<std::size_t>(w) * h;
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
+  planes.mask.resize(pixels);
+  planes.blurred.resize(pixels);
+  std::uint8_t* mask = planes.mask.data();
+  std::uint8_t* blurred = planes.blurred.data();
+  // Every step works on groups of lines that depend on nothing but the step before, so the
+  // engine's worker threads share them out; each lane's arithmetic is the same on any thread.
+  CBandWorkers& workers = CBandWorkers::Engine();
+  constexpr int kMaskRows = 32;
+  workers.Run((h + kMaskRows - 1) / kMaskRows, [&](int band) {
+    GlowScratch& g = ThreadScratch();
+    const int y1 = std::min(h, (band + 1) * kMaskRows);
+    for (int y = band * kMaskRows; y < y1; ++y) {
+      MaskRow(bgr + y * rowBytes, w, mask + static_cast<std::size_t>(y) * w, g.row);
+    }
+  }, threads);
+  workers.Run((w + kLanes - 1) / kLanes, [&](int group) {
+    BlurColumnGroup(mask, blurred, w, h, group, ThreadScratch().lanes);
+  }, threads);
+  // Along the rows, kLanes rows at a time, turned so that the rows lie side by side; each
+  // group's result is screened over its rows at once.
+  workers.Run((h + kLanes - 1) / kLanes, [&](int group) { BlurAndScreenRowGroup(bgr, blurred, w, h, group); }, threads);
 }
 
 }  // namespace tramino

@@ -78,7 +78,10 @@ int CImgConvert::Convert(int srcFormat, int srcWidth, int srcHeight, const std::
   if (dstWidth == -1 || dstHeight == -1) {
     dstWidth = srcWidth;
     dstHeight = srcHeight;
-  } else if (!m_stretch && srcWidth % 4 == 0 && dstHeight > 0 && dstHeight % 4 == 0 && dstWidth > 0) {
+  } else if (!m_stretch && srcWidth % 4 == 0 && dstHeight > 0 && dstHeight % 4 == 0 && dstWidth > 0 &&
+             static_cast<std::int64_t>(srcWidth) * dstHeight != static_cast<std::int64_t>(dstWidth) * srcHeight) {
+    // A picture that already has the target's shape needs no canvas: the canvas sides always
+    // grow by up to 4, which would put black bars around a picture that fits exactly.
     if (dstWidth < srcWidth || dstHeight < srcHeight) *letterbox = true;
     const double ratio = static_cast<double>(dstWidth) / dstHeight;
     int canvasWidth = srcWidth;

@@ -22,7 +22,8 @@ class CImgConvert {
   // answered there. bytes (optional) receives the output size. flip: the packed-RGB side is
   // bottom-up. swapChroma: the planar YUV side has its chroma planes in the order V, U.
   // letterbox (in/out): set when the target is smaller than the source; then the picture is
-  // padded to the target's aspect ratio before scaling.
+  // padded to the target's aspect ratio before scaling. A picture of the target's aspect
+  // ratio is scaled as it is.
   int Convert(int srcFormat, int srcWidth, int srcHeight, const std::uint8_t* srcData, int dstFormat,
               std::uint8_t** dstData, int* bytes, bool flip, bool swapChroma, int dstWidth, int dstHeight,
               bool* letterbox);

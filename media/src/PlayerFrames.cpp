@@ -71,7 +71,9 @@ int CPlayer::ProcessFrame(FrameInfo* info, std::uint8_t** data, std::int32_t* by
 int CPlayer::ProcessSound(FrameInfo* info, std::uint8_t* data, std::int32_t bytes, bool audioOnly) {
   info->ptsMs += m_timeOffsetMs;
   if (audioOnly) {
-    m_positionMs = info->ptsMs;
+    // Rendered sound carries no stamp ahead the way pictures do; it gets the same lead, so
+    // that the position is the sound handed to the output rather than 300 ms before it.
+    m_positionMs = m_frameRenderMode ? info->ptsMs + kRenderDelayMs : info->ptsMs;
   } else {
     for (const auto& reader : m_trackReaders) {
       FrameInfo block{};

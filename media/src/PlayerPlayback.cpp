@@ -14,7 +14,6 @@
 namespace tramino {
 namespace {
 
-constexpr int kRenderDelayMs = 300;
 constexpr int kProbeWaitMs = 5;
 constexpr int kGrabReadsAtStart = 5;
 

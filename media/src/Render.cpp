@@ -119,9 +119,14 @@ int CRender::Init(HWND window, CClip* clip, int startPosMs, std::vector<AudioTra
     ApiAwareLock clipGuard(clip->Lock());
     IDecoder* decoder = clip->Decoder();
     if (!decoder) return TRAMINO_E_NOT_STARTED;
+    // A sound file has nothing to draw; its chunks take the pictures' place on the drawing
+    // thread.
+    m_soundOnly = decoder->IsAudioOnly() && decoder->HasAudio();
     int width = 0;
     int height = 0;
-    if (const int result = decoder->GetVideoSize(&width, &height); result != TRAMINO_OK) return result;
+    if (const int result = decoder->GetVideoSize(&width, &height); result != TRAMINO_OK && !m_soundOnly) {
+      return result;
+    }
   }
   m_view = std::make_unique<CDrawView>(window);
   m_catchUp = startPosMs > 0 || clip->GetStartMs() > 0;
@@ -140,7 +145,12 @@ int CRender::Init(HWND window, CClip* clip, int startPosMs, std::vector<AudioTra
       if (IDecoder* decoder = clip->Decoder()) decoder->SetOutputAudioFormat(TRAMINO_SAMPLE_S16, 2, 44100, 1152);
     }
   }
-  if (!m_soundOut) {
+  if (m_soundOnly && !m_soundOut) {
+    // Without a sound device a sound file still runs its length: its chunks are read and let
+    // go in time, so that the position moves on and the end comes when it should.
+    ApiAwareLock clipGuard(clip->Lock());
+    if (IDecoder* decoder = clip->Decoder()) decoder->SetOutputAudioFormat(TRAMINO_SAMPLE_S16, 2, 44100, 1152);
+  } else if (!m_soundOut) {
     // Nobody would take the clip's sound: it is not decoded at all.
     ApiAwareLock clipGuard(clip->Lock());
     if (IDecoder* decoder = clip->Decoder()) decoder->SetEnableAudio(false);
@@ -266,6 +276,7 @@ bool CRender::DrawOneFrame(int* durationMs, bool advance, bool* ended) {
     *ended = advance;
     return false;
   }
+  if (m_soundOnly) return PlayOneChunk(durationMs, advance, ended);
   IDecoder* decoder = nullptr;
   {
     std::lock_guard clipGuard(m_clip->Lock());
@@ -299,6 +310,44 @@ bool CRender::DrawOneFrame(int* durationMs, bool advance, bool* ended) {
   return true;
 }
 
+bool CRender::PlayOneChunk(int* durationMs, bool advance, bool* ended) {
+  if (!advance) return true;  // nothing on screen to draw again
+  IDecoder* decoder = m_clip->Decoder();
+  FrameInfo* info = nullptr;
+  std::uint8_t* chunk = nullptr;
+  int bytes = 0;
+  bool finished = false;
+  const int result = decoder ? decoder->ReadAudioChunk(&info, &chunk, &bytes, &finished) : TRAMINO_E_MISSING;
+  m_lastResult = result;
+  if (result != TRAMINO_OK || finished || m_stopped) {
+    // The end is the end of what is heard: the output still holds the last half second.
+    if (!m_stopped && m_soundOut) m_soundOut->WaitDone();
+    *ended = !m_stopped;
+    return false;
+  }
+  m_currentPtsMs = info->ptsMs;
+  const int duration = info->durationMs;
+  if (m_soundOut) {
+    MixTracks(info->ptsMs, chunk, bytes);
+    // The write waits while the output's queue is full, which paces the thread by itself.
+    m_soundOut->Write(chunk, bytes);
+  }
+  decoder->MarkHeld(false);
+  if (durationMs) *durationMs = m_soundOut ? 0 : duration;
+  return true;
+}
+
+void CRender::MixTracks(int ptsMs, std::uint8_t* chunk, int bytes) {
+  for (AudioTrackReader* track : m_tracks) {
+    FrameInfo trackInfo{};
+    const std::uint8_t* trackData = nullptr;
+    int trackBytes = 0;
+    if (track->Read(m_trackOffsetMs + ptsMs, &trackInfo, &trackData, &trackBytes) && trackBytes == bytes) {
+      MixInto(chunk, trackData, bytes);
+    }
+  }
+}
+
 void CRender::PlaySound(int ptsMs, int durationMs) {
   IDecoder* decoder = m_clip->Decoder();
   if (!decoder || !m_soundOut) return;
@@ -316,14 +365,7 @@ void CRender::PlaySound(int ptsMs, int durationMs) {
       continue;
     }
     m_catchUp = false;
-    for (AudioTrackReader* track : m_tracks) {
-      FrameInfo trackInfo{};
-      const std::uint8_t* trackData = nullptr;
-      int trackBytes = 0;
-      if (track->Read(m_trackOffsetMs + info->ptsMs, &trackInfo, &trackData, &trackBytes) && trackBytes == bytes) {
-        MixInto(chunk, trackData, bytes);
-      }
-    }
+    MixTracks(info->ptsMs, chunk, bytes);
     if (m_paused) std::memset(chunk, 0, static_cast<std::size_t>(bytes));
     m_soundOut->Write(chunk, bytes);
     decoder->MarkHeld(false);
@@ -385,6 +427,7 @@ int CRender::GetCurrentPts(int* ms) const {
 int CRender::CaptureCurrentFrame(FrameInfo* outInfo, void** buffer, std::int32_t* outBytes) {
   ApiAwareLock guard(m_lock);
   if (!m_clip) return TRAMINO_E_NOT_STARTED;
+  if (m_soundOnly) return TRAMINO_E_NOT_SUPPORTED;  // no picture would ever come
   IDecoder* decoder = m_clip->Decoder();
   if (!decoder) return TRAMINO_E_MISSING;
   FrameInfo* info = nullptr;

@@ -6,6 +6,9 @@
 // the current picture. When the clip runs out, the player is told on a thread of the
 // renderer's own, which Stop joins: the notice never reaches a renderer that is gone.
 //
+// A sound file has no pictures: its sound chunks take their place on the drawing thread, and
+// the window shows nothing.
+//
 // There is one drawing path: planar YUV pictures go to the surface as they are, packed RGB
 // ones as BGRA; the window scales them on its own thread.
 //
@@ -80,6 +83,11 @@ class CRender {
   // failure) *ended is set and the answer is false.
   bool DrawOneFrame(int* durationMs, bool advance, bool* ended);
   void PlaySound(int ptsMs, int durationMs);
+  // A source without pictures: the next chunk takes the place of the next picture. Without a
+  // sound output *durationMs is the chunk's length, which the drawing thread waits out.
+  bool PlayOneChunk(int* durationMs, bool advance, bool* ended);
+  // Mixes the player's audio tracks into a chunk of the clip's sound at the clip's time ptsMs.
+  void MixTracks(int ptsMs, std::uint8_t* chunk, int bytes);
   int StartDrawFrame();
   void StopDrawFrame();
   void DrawLoop();
@@ -97,6 +105,7 @@ class CRender {
   bool m_useGdi = false;
   bool m_catchUp = false;
   bool m_hasAudio = false;
+  bool m_soundOnly = false;  // the clip is a sound file: no pictures, its sound paces the thread
   CClip* m_clip = nullptr;
   std::vector<AudioTrackReader*> m_tracks;
   int m_trackOffsetMs = 0;

@@ -253,11 +253,19 @@ __m256i LoadPiece(const std::uint8_t* bins) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bins)));
 }
 
+// come - gone of 16 bins, widened. Both counts lie in 0..21, so their difference fits a signed
+// byte exactly: one widening instead of two, for the same sums.
+__m256i PieceChange(const std::uint8_t* come, const std::uint8_t* gone) {
+  const __m128i difference = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(come)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(gone)));
+  return _mm256_cvtepi8_epi16(difference);
+}
+
 void SlidePieceAvx2(std::int16_t* piece, const std::uint8_t* columns, int from, int to) {
   __m256i acc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece));
   for (int t = from + 1; t <= to; ++t) {
-    acc = _mm256_add_epi16(acc, LoadPiece(columns + static_cast<std::size_t>(t + 2 * kRadius) * kPiece));
-    acc = _mm256_sub_epi16(acc, LoadPiece(columns + static_cast<std::size_t>(t - 1) * kPiece));
+    acc = _mm256_add_epi16(acc, PieceChange(columns + static_cast<std::size_t>(t + 2 * kRadius) * kPiece,
+                                            columns + static_cast<std::size_t>(t - 1) * kPiece));
   }
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(piece), acc);
 }
@@ -273,7 +281,7 @@ void SlideAllAvx2(std::int16_t* window, const std::uint8_t* columns, std::size_t
   const std::uint8_t* gone = columns + static_cast<std::size_t>(x - 1) * kPiece;
   for (int k = 0; k < kPieces; ++k) {
     __m256i* piece = reinterpret_cast<__m256i*>(window + k * kPiece);
-    const __m256i moved = _mm256_sub_epi16(LoadPiece(come + k * pieceStride), LoadPiece(gone + k * pieceStride));
+    const __m256i moved = PieceChange(come + k * pieceStride, gone + k * pieceStride);
     _mm256_storeu_si256(piece, _mm256_add_epi16(_mm256_loadu_si256(piece), moved));
   }
 }

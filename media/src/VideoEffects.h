@@ -45,8 +45,11 @@ void ApplySepia(std::uint8_t* bgr, int w, int h);
 // samples within 15 of it; the window wraps around the picture's edges. Every sample is
 // computed from the unfiltered picture.
 void ApplySmoothing(std::uint8_t* bgr, int w, int h);
-// A soft glow: a mask of the bright pixels, blurred, screened over the picture.
+// A soft glow: a mask of the bright pixels, blurred, screened over the picture. Runs on up to
+// `threads` threads of the engine's pool, the caller's included (0: all); the bytes are the
+// same on any number.
 void ApplyGlow(std::uint8_t* bgr, int w, int h);
+void ApplyGlow(std::uint8_t* bgr, int w, int h, int threads);
 
 // Rotation of planar YUV 4:2:0 frames by any angle, nearest neighbour, onto a canvas of the
 // frame's size rounded up to multiples of 16 and filled with the background colour. The

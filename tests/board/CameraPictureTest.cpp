@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "board/CameraPicture.h"
 #include "board/LumbrixWnd.h"
+#include "media/Tramino.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/WindowClass.h"
@@ -211,12 +213,21 @@ TEST_F(Picture, AudioParksTheRenderWindow) {
   pane->OpenFile(wav.string());
   EXPECT_TRUE(pane->m_bHasContent);
   EXPECT_TRUE(m_host.m_boxes.empty());
-  // Whether the sound plays or not, no picture is shown: the render window is parked.
+  // No picture is shown: the render window is parked.
   ASSERT_TRUE(pane->m_picture.GetRenderWnd().m_hWnd);
   CRect render;
   pane->m_picture.GetRenderWnd().GetWindowRect(&render);
   pane->ScreenToClient(&render);
   EXPECT_EQ(render, CRect(-1, -1, 0, 0));
+  // The sound plays: its clock moves the player's position on.
+  void* const player = pane->m_picture.GetPlayer();
+  ASSERT_NE(player, nullptr);
+  int32_t first = 0;
+  ASSERT_EQ(Tramino_GetCurPosTime(player, &first), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  int32_t later = 0;
+  ASSERT_EQ(Tramino_GetCurPosTime(player, &later), 0);
+  EXPECT_GE(later - first, 300);
 }
 
 TEST_F(Picture, ShowCameraWithoutANameMovesTheRunningCamera) {

@@ -432,6 +432,31 @@ TEST(Effects, SmoothingGivesTheSameBytesInBandsOnThreadsAndInEitherInstructionSe
   }
 }
 
+TEST(Effects, GlowGivesTheSameBytesOnAnyNumberOfThreads) {
+  struct Size {
+    int w, h;
+  };
+  // Many groups of lines in both directions, with a short last group that overlaps the one
+  // before it, so that neighbouring groups land on different threads.
+  const Size kSizes[] = {{300, 150}, {65, 97}, {33, 200}};
+  const char* const kKinds[] = {"noise", "blocks", "slope"};
+  std::mt19937 random(31);
+  for (const Size& size : kSizes) {
+    for (const char* kind : kKinds) {
+      const std::vector<std::uint8_t> picture = TestPicture(kind, size.w, size.h, random);
+      std::vector<std::uint8_t> want = picture;
+      PlainGlow(want, size.w, size.h);
+      for (int threads : {1, 2, 3, 0}) {
+        SCOPED_TRACE(std::string(kind) + " " + std::to_string(size.w) + "x" + std::to_string(size.h) + " on " +
+                     std::to_string(threads) + " threads");
+        std::vector<std::uint8_t> got = picture;
+        ApplyGlow(got.data(), size.w, size.h, threads);
+        ASSERT_EQ(got, want);
+      }
+    }
+  }
+}
+
 TEST(Effects, SmoothingFromSeveralPlayersAtOnceSharesTheWorkers) {
   const int w = 97, h = 61;
   std::mt19937 random(5);

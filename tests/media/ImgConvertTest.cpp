@@ -58,6 +58,34 @@ TEST(ImgConvert, SmallerTargetIsLetterboxedTo16PixelSides) {
   EXPECT_GT(convert.CanvasHeight(), 720);
 }
 
+TEST(ImgConvert, PictureOfTheTargetsShapeFillsItWithoutBars) {
+  struct Case {
+    const char* name;
+    int srcWidth, srcHeight, dstWidth, dstHeight;
+    bool letterbox;  // as the caller passes it
+  };
+  const Case kCases[] = {
+      {"a still of the frame's own size, as the blank source asks", 32, 64, 32, 64, true},
+      {"twice as large", 320, 240, 640, 480, false},
+      {"half as large", 1920, 1080, 960, 540, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CImgConvert convert;
+    const auto white = Yuv(c.srcWidth, c.srcHeight, 235, 128, 128);
+    std::uint8_t* out = nullptr;
+    bool letterbox = c.letterbox;
+    ASSERT_EQ(convert.Convert(TRAMINO_PIX_YUV420P, c.srcWidth, c.srcHeight, white.data(), TRAMINO_PIX_YUV420P, &out,
+                              nullptr, false, false, c.dstWidth, c.dstHeight, &letterbox),
+              TRAMINO_OK);
+    for (int y : {0, c.dstHeight / 2, c.dstHeight - 1}) {
+      for (int x : {0, c.dstWidth / 2, c.dstWidth - 1}) {
+        ASSERT_GT(out[static_cast<std::size_t>(y) * c.dstWidth + x], 200) << x << "," << y << " is black";
+      }
+    }
+  }
+}
+
 TEST(ImgConvert, ScalerFollowsTheSizeDifference) {
   struct Case {
     const char* name;

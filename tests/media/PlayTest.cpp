@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -182,6 +184,90 @@ TEST_F(Playing, RefusesWhatCannotPlay) {
   EXPECT_EQ(m_surface->PresentedCount(), 0);
 }
 
+// A sound file played into a window: nothing is drawn, the sound reaches the sound server and
+// the sound's own clock moves the position on to the end.
+class PlayingSound : public PlayingWithSound {
+ protected:
+  // What the null sink plays during the next `seconds`, mono 16-bit at 44.1 kHz.
+  std::vector<std::int16_t> RecordSink(double seconds) {
+    const auto file = testing_support::MakeTempDir("sink") / "heard.raw";
+    const std::string command = "timeout " + std::to_string(seconds) +
+                                " parec --device=velmar_null.monitor --raw --format=s16le --rate=44100 --channels=1 > " +
+                                file.string();
+    media_test::RunProgram({"sh", "-c", command});
+    const std::string bytes = testing_support::ReadFileBytes(file);
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+  }
+  static double Rms(const std::vector<std::int16_t>& samples) {
+    double sum = 0;
+    for (const std::int16_t v : samples) sum += static_cast<double>(v) * v;
+    return samples.empty() ? 0 : std::sqrt(sum / static_cast<double>(samples.size()));
+  }
+};
+
+TEST_F(PlayingSound, SoundFilePlaysItsSoundToTheEnd) {
+  ASSERT_TRUE(m_server.Running());
+  const auto started = std::chrono::steady_clock::now();
+  CClip* clip = Add(media_test::FixturePath(media_test::Fixture::Mp3Audio).string());
+  ASSERT_EQ(Tramino_Run(m_player, clip, 1, 0, 0, 0), TRAMINO_OK);
+  const std::vector<std::int16_t> heard = RecordSink(1.0);
+  ASSERT_GT(heard.size(), 20000u) << "the sink was recorded";
+  EXPECT_GT(Rms(heard), 1000) << "the tone is heard";
+  const int32_t early = Position();
+  EXPECT_GT(early, 300);
+  EXPECT_LT(early, 3000);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_GT(Position(), early) << "the sound moves the position on";
+  EXPECT_EQ(m_surface->PresentedCount(), 0) << "a sound file draws nothing";
+  void* buffer = nullptr;
+  int32_t bytes = 0;
+  FrameInfo info{};
+  EXPECT_EQ(Tramino_CapturePictureByPTime(m_player, &info, &buffer, &bytes, -1), TRAMINO_E_NOT_SUPPORTED)
+      << "no picture to capture, and no wait for one";
+
+  ASSERT_TRUE(m_ended.Wait(5s)) << "the end of the sound is reported";
+  EXPECT_EQ(m_ended.result, TRAMINO_OK);
+  EXPECT_EQ(m_ended.calls, 1);
+  EXPECT_GT(std::chrono::steady_clock::now() - started, 2500ms) << "the sound played its length";
+  EXPECT_NEAR(Position(), 3000, 200);
+  EXPECT_EQ(Tramino_Stop(m_player, 1), TRAMINO_OK);
+}
+
+TEST_F(PlayingSound, PausedSoundFileHoldsItsPlaceAndGoesOn) {
+  CClip* clip = Add(media_test::FixturePath(media_test::Fixture::WavAudio).string());
+  ASSERT_EQ(Tramino_Run(m_player, clip, 1, 0, 1, 0), TRAMINO_OK) << "a paused start has no picture to wait for";
+  std::this_thread::sleep_for(300ms);
+  EXPECT_LE(Position(), 0) << "nothing plays before the pause ends";
+  ASSERT_EQ(Tramino_Pause(m_player, 0), TRAMINO_OK);
+  std::this_thread::sleep_for(600ms);
+  ASSERT_EQ(Tramino_Pause(m_player, 1), TRAMINO_OK);
+  const int32_t held = Position();
+  EXPECT_GT(held, 300);
+  std::this_thread::sleep_for(400ms);
+  EXPECT_EQ(Position(), held) << "a pause holds the position";
+  std::this_thread::sleep_for(600ms);
+  EXPECT_LT(Rms(RecordSink(0.5)), 50) << "a pause is silent once the queued sound has gone";
+  EXPECT_EQ(m_ended.calls, 0);
+  ASSERT_EQ(Tramino_Pause(m_player, 0), TRAMINO_OK);
+  ASSERT_TRUE(m_ended.Wait(4s));
+  EXPECT_EQ(m_ended.result, TRAMINO_OK);
+}
+
+TEST_F(Playing, SoundFileRunsItsLengthWithoutASoundServer) {
+  testing_support::NoSoundServer none;
+  const auto started = std::chrono::steady_clock::now();
+  CClip* clip = Add(media_test::FixturePath(media_test::Fixture::WavAudio).string());
+  ASSERT_EQ(Tramino_Run(m_player, clip, 1, 0, 0, 0), TRAMINO_OK);
+  std::this_thread::sleep_for(700ms);
+  EXPECT_GT(Position(), 200) << "the position moves on in time";
+  ASSERT_TRUE(m_ended.Wait(4s));
+  EXPECT_EQ(m_ended.result, TRAMINO_OK);
+  EXPECT_GT(std::chrono::steady_clock::now() - started, 1500ms) << "the end comes after the sound's length";
+  EXPECT_EQ(m_surface->PresentedCount(), 0);
+}
+
 // A registered 64 x 32 picture, left half white and right half black, as a paused still.
 class Turning : public Playing {
  protected:
@@ -196,6 +282,21 @@ class Turning : public Playing {
     Add("BlankSource:2000:64:32:" + std::to_string(id));
   }
 };
+
+TEST_F(Playing, RegisteredPictureOfTheSourcesSizeFillsIt) {
+  const std::vector<std::uint8_t> white(32 * 64 * 3, 255);
+  int32_t id = 0;
+  ASSERT_EQ(Tramino_RegBlankPicture(TRAMINO_PIX_RGB24, 32, 64, white.data(), static_cast<int32_t>(white.size()), &id),
+            TRAMINO_OK);
+  Add("BlankSource:2000:32:64:" + std::to_string(id));
+  ASSERT_EQ(Tramino_Run(m_player, nullptr, 1, 0, 1, 1), TRAMINO_OK);
+  const MemorySurface::Picture p = Shown();
+  ASSERT_EQ(p.width, 32);
+  ASSERT_EQ(p.height, 64);
+  for (int y : {0, 32, 63}) {
+    for (int x : {0, 2, 5, 16, 27, 31}) ASSERT_GT(p.Luma(x, y), 200) << x << "," << y << " is not the picture";
+  }
+}
 
 TEST_F(Turning, RotationAndMirrorsReachTheSurface) {
   StartStill();
