@@ -57,16 +57,6 @@ void CSplitterWndExEx::DeleteView(int row, int col) {
   }
 }
 
-CWnd* CSplitterWndExEx::GetActivePane(int* row, int* col) {
-  CWnd* focus = CWnd::GetFocus();
-  return focus && IsChildPane(focus, row, col) ? focus : nullptr;
-}
-
-void CSplitterWndExEx::SetActivePane(int row, int col, CWnd* wnd) {
-  CWnd* pane = wnd ? wnd : GetPane(row, col);
-  if (pane) pane->SetFocus();
-}
-
 void CSplitterWndExEx::OnDrawSplitter(CDC* dc, ESplitType type, const CRect& rect) {
   if (!dc) {
     RedrawWindow(&rect, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);

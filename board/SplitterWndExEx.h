@@ -16,8 +16,6 @@ class CSplitterWndExEx : public CSplitterWnd {
               DWORD style = WS_CHILD | WS_VISIBLE | SPLS_DYNAMIC_SPLIT, UINT id = kFirstPaneId) override;
   BOOL CreateView(int row, int col, const CViewClass& viewClass, SIZE initial, CCreateContext* context) override;
   void DeleteView(int row, int col) override;
-  CWnd* GetActivePane(int* row = nullptr, int* col = nullptr) override;
-  void SetActivePane(int row, int col, CWnd* wnd = nullptr) override;
   void OnDrawSplitter(CDC* dc, ESplitType type, const CRect& rect) override;
 
   // Every pane that exists, in the grid or not: repainted, its document relaid out, its

@@ -74,12 +74,11 @@ BOOL CWBContainer::HasCurrentPane() const {
 }
 
 CLumbrixWnd* CWBContainer::GetCurrentPane() {
-  for (int row = 0; row < Rows(); ++row) {
-    for (int col = 0; col < Cols(); ++col) {
-      CLumbrixWnd* pane = GetPane(row, col);
-      if (pane && &pane->GetCanvas() == m_pageTool.canvas) return pane;
-    }
-  }
+  CLumbrixWnd* current = nullptr;
+  ForEachPane([&](CLumbrixWnd* pane) {
+    if (&pane->GetCanvas() == m_pageTool.canvas) current = pane;
+  });
+  if (current) return current;
   CLumbrixWnd* first = GetPane(0, 0);
   MakeCurrent(first);
   return first;
@@ -92,15 +91,11 @@ void CWBContainer::UpdateSmoothing(CLumbrixWnd* pane) {
 
 void CWBContainer::ApplyTool(BOOL redraw) {
   ++m_toolApplications;
-  for (int row = 0; row < Rows(); ++row) {
-    for (int col = 0; col < Cols(); ++col) {
-      CLumbrixWnd* pane = GetPane(row, col);
-      if (!pane) continue;
-      UpdateSmoothing(pane);
-      pane->Invalidate(FALSE);
-      pane->GetCanvas().SetTool(&m_pageTool, redraw);
-    }
-  }
+  ForEachPane([&](CLumbrixWnd* pane) {
+    UpdateSmoothing(pane);
+    pane->Invalidate(FALSE);
+    pane->GetCanvas().SetTool(&m_pageTool, redraw);
+  });
   if (!m_pageTool.canvas) MakeCurrent(GetPane(0, 0));
 }
 
@@ -179,12 +174,9 @@ void CWBContainer::NumberPanes() {
 }
 
 void CWBContainer::PlaceCanvases() {
-  for (int row = 0; row < Rows(); ++row) {
-    for (int col = 0; col < Cols(); ++col) {
-      CLumbrixWnd* pane = GetPane(row, col);
-      if (pane && pane->GetCanvas().m_hWnd) pane->PlaceCanvas();
-    }
-  }
+  ForEachPane([](CLumbrixWnd* pane) {
+    if (pane->GetCanvas().m_hWnd) pane->PlaceCanvas();
+  });
 }
 
 void CWBContainer::Refresh(BOOL later) {
@@ -194,17 +186,13 @@ void CWBContainer::Refresh(BOOL later) {
     return;
   }
   SetFocus();
-  for (int row = 0; row < Rows(); ++row) {
-    for (int col = 0; col < Cols(); ++col) {
-      CLumbrixWnd* pane = GetPane(row, col);
-      if (!pane) continue;
-      UpdateSmoothing(pane);
-      if (pane->GetCanvas().m_hWnd) pane->GetCanvas().Invalidate(FALSE);
-      if (pane->m_picture.GetRenderWnd().m_hWnd) pane->m_picture.GetRenderWnd().Invalidate(FALSE);
-      pane->Invalidate(FALSE);
-      if (pane->m_pOfficeWnd && pane->m_pOfficeWnd->m_hWnd) pane->m_pOfficeWnd->RecalcLayout();
-    }
-  }
+  ForEachPane([](CLumbrixWnd* pane) {
+    UpdateSmoothing(pane);
+    if (pane->GetCanvas().m_hWnd) pane->GetCanvas().Invalidate(FALSE);
+    if (pane->m_picture.GetRenderWnd().m_hWnd) pane->m_picture.GetRenderWnd().Invalidate(FALSE);
+    pane->Invalidate(FALSE);
+    if (pane->m_pOfficeWnd && pane->m_pOfficeWnd->m_hWnd) pane->m_pOfficeWnd->RecalcLayout();
+  });
 }
 
 void CWBContainer::OnTimer(UINT_PTR id) {
@@ -225,46 +213,31 @@ void CWBContainer::OnSize(UINT type, int cx, int cy) {
 }
 
 void CWBContainer::InvalidatePanes() {
-  for (int row = 0; row < Rows(); ++row) {
-    for (int col = 0; col < Cols(); ++col) {
-      if (CLumbrixWnd* pane = GetPane(row, col)) pane->Invalidate(FALSE);
-    }
-  }
+  ForEachPane([](CLumbrixWnd* pane) { pane->Invalidate(FALSE); });
 }
 
 void CWBContainer::HideCanvases() {
-  for (int row = 0; row < Rows(); ++row) {
-    for (int col = 0; col < Cols(); ++col) {
-      if (CLumbrixWnd* pane = GetPane(row, col)) {
-        pane->ShowCanvas(FALSE);
-        pane->ShowHookWindow(FALSE);
-      }
-    }
-  }
+  ForEachPane([](CLumbrixWnd* pane) {
+    pane->ShowCanvas(FALSE);
+    pane->ShowHookWindow(FALSE);
+  });
 }
 
 void CWBContainer::PauseVideos(BOOL pause) {
   m_videosPaused = pause;
-  for (int row = 0; row < Rows(); ++row) {
-    for (int col = 0; col < Cols(); ++col) {
-      CLumbrixWnd* pane = GetPane(row, col);
-      if (pane && pane->m_picture.IsLiveIn(pane) && pane->m_picture.HasInstance()) pane->m_picture.Pause(FALSE, pause, -1);
-    }
-  }
+  ForEachPane([pause](CLumbrixWnd* pane) {
+    if (pane->m_picture.IsLiveIn(pane) && pane->m_picture.HasInstance()) pane->m_picture.Pause(FALSE, pause, -1);
+  });
 }
 
 BOOL CWBContainer::IsDocumentOpen(const std::string& path) {
   if (!m_hWnd) return FALSE;
   SetFocus();
   BOOL open = FALSE;
-  for (int row = 0; row < Rows(); ++row) {
-    for (int col = 0; col < Cols(); ++col) {
-      CLumbrixWnd* pane = GetPane(row, col);
-      if (!pane) continue;
-      pane->Invalidate(FALSE);
-      if (pane->m_pOfficeWnd && SameIgnoringCase(pane->m_pOfficeWnd->GetFilePath(), path)) open = TRUE;
-    }
-  }
+  ForEachPane([&](CLumbrixWnd* pane) {
+    pane->Invalidate(FALSE);
+    if (pane->m_pOfficeWnd && SameIgnoringCase(pane->m_pOfficeWnd->GetFilePath(), path)) open = TRUE;
+  });
   return open;
 }
 
@@ -290,12 +263,9 @@ void CWBContainer::ReleaseCamera() {
   BoardHost* host = GetBoardHost();
   if (host) {
     CCameraPicture& live = host->GetLivePicture();
-    for (int row = 0; row < Rows(); ++row) {
-      for (int col = 0; col < Cols(); ++col) {
-        CLumbrixWnd* pane = GetPane(row, col);
-        if (pane && live.IsLiveIn(pane)) pane->m_bHasContent = FALSE;
-      }
-    }
+    ForEachPane([&live](CLumbrixWnd* pane) {
+      if (live.IsLiveIn(pane)) pane->m_bHasContent = FALSE;
+    });
     if (CLumbrixWnd* current = GetCurrentPane()) current->m_bHasContent = FALSE;
     if (CLumbrixWnd* main = host->GetMainCameraView()) {
       live.AttachToView(main);

@@ -75,6 +75,15 @@ class CWBContainer : public CWnd {
   int Rows() const;
   int Cols() const;
   void MakeCurrent(CLumbrixWnd* pane);
+  // Calls `visit` with every pane of the current grid.
+  template <typename Visit>
+  void ForEachPane(Visit visit) const {
+    for (int row = 0; row < Rows(); ++row) {
+      for (int col = 0; col < Cols(); ++col) {
+        if (CLumbrixWnd* pane = GetPane(row, col)) visit(pane);
+      }
+    }
+  }
   // Smoothing only helps strokes over plain white; a pane with content or colour has none.
   static void UpdateSmoothing(CLumbrixWnd* pane);
 };
