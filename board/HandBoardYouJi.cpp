@@ -55,9 +55,8 @@ void CHandBoardBinding::RegisterData() {
 }
 
 void CHandBoardBinding::UnregisterData() {
-  if (!m_dataHandle) return;
-  m_source->UnregisterDataCallBack(m_dataHandle);
-  m_dataHandle = 0;
+  const int handle = m_dataHandle.exchange(0);
+  if (handle) m_source->UnregisterDataCallBack(handle);
 }
 
 void CHandBoardBinding::ChangeMode(int mode) {

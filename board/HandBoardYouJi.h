@@ -48,9 +48,10 @@ class CHandBoardBinding : public CHandBoard {
   void OnNotify(bool arrived);
 
   std::unique_ptr<platform::devices::TabletSource> m_source;
-  int m_dataHandle = 0;
   int m_notifyHandle = 0;
-  // Read by the reader thread.
+  // Shared with the reader thread, which follows the tablet's removal and arrival.
+  std::atomic<int> m_dataHandle{0};
+  std::atomic<int> m_mode{0};
   std::atomic<BOOL> m_opened{FALSE};
   std::atomic<BOOL> m_forwarding{FALSE};
   std::atomic<HWND> m_target{nullptr};
@@ -59,7 +60,6 @@ class CHandBoardBinding : public CHandBoard {
   std::atomic<std::uint32_t> m_maxY{0};
   std::atomic<std::uint32_t> m_maxPressure{0};
   std::atomic<bool> m_toldZeroRange{false};
-  int m_mode = 0;
 };
 
 namespace YouJi {
