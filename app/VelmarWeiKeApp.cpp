@@ -69,6 +69,7 @@ CVelmarWeiKeApp::~CVelmarWeiKeApp() {
   if (GetMainWndHost() == this) SetMainWndHost(nullptr);
   if (GetRecordWndHost() == this) SetRecordWndHost(nullptr);
   if (GetBoardHost() == this) SetBoardHost(nullptr);
+  if (GetHandBoard() == m_pHandBoard) SetHandBoard(nullptr);
   if (s_app == this) s_app = nullptr;
 }
 
@@ -132,6 +133,7 @@ void CVelmarWeiKeApp::ChoosePenTablet() {
     m_pHandBoard = m_pHuiKeBoard.get();
   }
   m_tabletKind = kind;
+  SetHandBoard(m_pHandBoard);
 }
 
 void CVelmarWeiKeApp::DetectLanguage() { m_language = LanguageOfProgramFolder(platform::sys::ProgramFolder()); }

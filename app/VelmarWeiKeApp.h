@@ -147,6 +147,8 @@ class CVelmarWeiKeApp : public CWinApp,
   bool IsDocumentOpenOnWhiteboard(const std::string& path) override;
   void AfterDropOnView(bool ownsLive) override;
   bool IsActivePaneFramed(const void* canvas) override;
+  CLumbrixWnd* GetMainCameraView() override;
+  void InvalidateWhiteboardPanes() override;
 
   // ---- state the program's windows share ----
   CHandBoard* m_pHandBoard = nullptr;  // the binding in use: one of the two below

@@ -57,19 +57,36 @@ void CVelmarWeiKeApp::OpenMainCamera() {
 
 bool CVelmarWeiKeApp::IsDocumentCameraPresent() { return !CameraNames().empty(); }
 
+namespace {
+
+CWBContainer* WhiteboardPage(CMainFrame* frame) {
+  if (!frame || !frame->m_hWnd) return nullptr;
+  return frame->GetCenterPane().m_centerWnd.m_baiBanWnd.GetCurrentPage();
+}
+
+}  // namespace
+
 bool CVelmarWeiKeApp::IsDocumentOpenOnWhiteboard(const std::string& path) {
-  // The whiteboard's panes do not host documents yet.
-  (void)path;
-  return false;
+  CWBContainer* page = WhiteboardPage(m_pMainFrame.get());
+  return page && page->IsDocumentOpen(path);
+}
+
+CLumbrixWnd* CVelmarWeiKeApp::GetMainCameraView() {
+  if (!m_pMainFrame || !m_pMainFrame->m_hWnd) return nullptr;
+  return &m_pMainFrame->GetCenterPane().m_centerWnd.m_lumbrixWnd;
+}
+
+void CVelmarWeiKeApp::InvalidateWhiteboardPanes() {
+  if (CWBContainer* page = WhiteboardPage(m_pMainFrame.get())) page->InvalidatePanes();
 }
 
 void CVelmarWeiKeApp::AfterDropOnView(bool ownsLive) {
   (void)ownsLive;
   if (!m_pMainFrame || !m_pMainFrame->m_hWnd) return;
-  if (CWBContainer* page = m_pMainFrame->GetCenterPane().m_centerWnd.m_baiBanWnd.GetCurrentPage()) page->Refresh();
+  if (CWBContainer* page = WhiteboardPage(m_pMainFrame.get())) page->Refresh();
 }
 
 bool CVelmarWeiKeApp::IsActivePaneFramed(const void* canvas) {
-  (void)canvas;
-  return false;
+  CWBContainer* page = WhiteboardPage(m_pMainFrame.get());
+  return page && page->m_layout != CWBContainer::kOnePane && page->m_pageTool.canvas == canvas;
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/Handles.h"
 
 class CCameraPicture;
+class CLumbrixWnd;
 class ZBSkinLoader;
 
 class BoardHost {
@@ -60,6 +61,10 @@ class BoardHost {
     (void)rc;
     return TRUE;
   }
+  // The main document-camera view, which takes the live camera back from a whiteboard pane.
+  virtual CLumbrixWnd* GetMainCameraView() { return nullptr; }
+  // A press on any canvas repaints the panes of the whiteboard's current page.
+  virtual void InvalidateWhiteboardPanes() {}
 };
 
 // The registered host; null while none is.

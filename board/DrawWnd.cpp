@@ -557,8 +557,8 @@ void CDrawWnd::DrawObject(CDrawObj* object, CDC* dc, BOOL trackers) {
 }
 
 void CDrawWnd::DrawRuledBackground(CDC* dc, const RECT* rect) {
-  // The whiteboard's ruled patterns are drawn here by the panes that offer them.
   dc->FillSolidRect(rect, m_backColor);
+  DrawPattern(dc, *rect);
 }
 
 // ---- teaching aids ----
@@ -697,9 +697,10 @@ void CDrawWnd::ReleaseAid() {
 void CDrawWnd::OnLButtonDown(UINT flags, CPoint point) {
   (void)flags;
   if (!m_tool) return;
-  // The whiteboard's panes repaint on a press and tablet strokes are armed here; both come
-  // with the whiteboard and the tablet.
+  // The current page's panes frame the pane pressed last, whichever page this canvas is on.
+  if (BoardHost* host = GetBoardHost()) host->InvalidateWhiteboardPanes();
   if (m_toolKind == DRAWKIND_HANDBOARD) {
+    StartHandBoardInput();
     m_tool->canvas = this;
     m_tabletArmed = 1;
     return;
@@ -746,35 +747,41 @@ void CDrawWnd::OnLButtonDown(UINT flags, CPoint point) {
       return;
     }
     if (kind < DRAWKIND_LINE || kind > DRAWKIND_PICTURE) return;
-    auto* object = new CDrawObj(kind, m_tool->flash, CRect(point.x, point.y, point.x, point.y), this);
-    if (object->IsFlashStroke()) {
-      const auto id = reinterpret_cast<UINT_PTR>(object);
-      SetTimer(id, kFlashMs);
-      m_flashTimers.push_back(id);
-    }
-    const tagDrawSettings* settings = m_tool->settings;
-    if (kind == DRAWKIND_ERASER) {
-      object->m_color = 0xFFFFFF;
-      object->m_alpha = 255;
-      if (settings) object->m_width = static_cast<float>(settings->width);
-      m_dragHandle = 1;
-      m_dragMode = 0;
-    } else {
-      if (settings) {
-        ApplyPen(object, *settings);
-        object->m_tableCols = settings->tableCols;
-        object->m_tableRows = settings->tableRows;
-      }
-      const bool resizable = object->IsResizable() != FALSE;
-      m_dragMode = resizable ? 1 : 0;
-      m_dragHandle = resizable ? 1 : 0;
-    }
-    AddObject(object);
+    CDrawObj* object = StartObject(kind, point);
     // A stroke begins where the pen went down, not at the first move.
     if (kind == DRAWKIND_PEN || kind == DRAWKIND_ERASER) object->AddPoint(point);
   }
   m_pressPt = m_lastPt = point;
   SetCapture();
+}
+
+// A new object of the tool's kind at the point, with the tool's pen, selected and shown.
+CDrawObj* CDrawWnd::StartObject(int kind, POINT point) {
+  auto* object = new CDrawObj(kind, m_tool->flash, CRect(point.x, point.y, point.x, point.y), this);
+  if (object->IsFlashStroke()) {
+    const auto id = reinterpret_cast<UINT_PTR>(object);
+    SetTimer(id, kFlashMs);
+    m_flashTimers.push_back(id);
+  }
+  const tagDrawSettings* settings = m_tool->settings;
+  if (kind == DRAWKIND_ERASER) {
+    object->m_color = 0xFFFFFF;
+    object->m_alpha = 255;
+    if (settings) object->m_width = static_cast<float>(settings->width);
+    m_dragHandle = 1;
+    m_dragMode = 0;
+  } else {
+    if (settings) {
+      ApplyPen(object, *settings);
+      object->m_tableCols = settings->tableCols;
+      object->m_tableRows = settings->tableRows;
+    }
+    const bool resizable = object->IsResizable() != FALSE;
+    m_dragMode = resizable ? 1 : 0;
+    m_dragHandle = resizable ? 1 : 0;
+  }
+  AddObject(object);
+  return object;
 }
 
 void CDrawWnd::OnMouseMove(UINT flags, CPoint point) {
@@ -942,6 +949,9 @@ BOOL CDrawWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* res
         box->Destroy();
       }
       *result = 0;
+      return TRUE;
+    case WM_HANDBOARD_DATA:
+      *result = OnHandBoardData(wParam, lParam);
       return TRUE;
     case WM_DROPFILES:
       if (m_view && m_view->m_hWnd) {

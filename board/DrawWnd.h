@@ -118,8 +118,19 @@ class CDrawWnd : public CWnd, public DrawObjCanvas {
   void Render(CPaintDC* dc);
   void DrawObjects(CDC* dc, BOOL trackers);
   void DrawObject(CDrawObj* object, CDC* dc, BOOL trackers);
-  // The pane background under the pictures: the background colour.
+  // The pane background under the pictures: the background colour and the ruled pattern
+  // m_pattern (0 blank, 1 notebook, 2 phonetic, 3 matts, 4 intersected, 5 composition, 6 stave).
   void DrawRuledBackground(CDC* dc, const RECT* rect);
+
+  // ---- the pen tablet ----
+  // The tablet's samples come to this canvas from now on; a new stroke waits for a pen-up.
+  void StartHandBoardInput();
+  // Screen pixels to canvas window pixels (screen coordinates); FALSE without a window area.
+  BOOL MapScreenToCanvas(POINT* point);
+  // One posted sample (lParam, a HandBoardSample this canvas deletes).
+  LRESULT OnHandBoardData(WPARAM wParam, LPARAM lParam);
+  void BeginHandBoardStroke(int x, int y, int pressure);
+  void ContinueHandBoardStroke(int x, int y, int pressure);
 
   // ---- teaching aids ----
   // A new aid of that JiaoJuKind, centred; the caller repaints.
@@ -163,6 +174,8 @@ class CDrawWnd : public CWnd, public DrawObjCanvas {
   POINT m_tabLast{};
   POINT m_tabPenUp{};
   int m_tabStroke = 0;
+  // The pen touches the tablet while the canvas is hidden (it clicks once per touch).
+  BOOL m_tabTouching = FALSE;
 
   // The one open text box of the program, and its maker.
   static CanvasTextBox* s_textBox;
@@ -183,6 +196,8 @@ class CDrawWnd : public CWnd, public DrawObjCanvas {
 
  private:
   bool Holds(const CDrawObj* object) const;
+  void DrawPattern(CDC* dc, const RECT& rect);
+  CDrawObj* StartObject(int kind, POINT point);
   void PlaceHookWindow();
   void ResizeRotated(CDrawObj* object, POINT point);
   // Kills a flash stroke's timer: a later object at the same address must not inherit it.

@@ -221,7 +221,8 @@ void CLumbrixWnd::DrawView(CDC* dc) {
       m_picture.DrawPictures(&graphics);
     }
     BoardHost* host = GetBoardHost();
-    if (host && m_toolRecord.canvas == &m_canvas && host->IsActivePaneFramed(&m_canvas)) {
+    // A pane draws with its page's tool: the pane pressed last is that tool's canvas.
+    if (host && m_canvas.m_tool && m_canvas.m_tool->canvas == &m_canvas && host->IsActivePaneFramed(&m_canvas)) {
       CPen pen(PS_SOLID, 2, RGB(0, 0, 255));
       CPen* oldPen = dc->SelectObject(&pen);
       dc->MoveTo(area.left, area.top);

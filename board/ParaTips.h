@@ -4,6 +4,7 @@
 // their views. Thread: the UI thread.
 #pragma once
 
+#include "board/BaiBanParaTip.h"
 #include "board/WBContainer.h"
 #include "board/WeiKeParaTip.h"
 #include "skin/SolidWnd.h"
@@ -15,10 +16,4 @@ class CParaTipStrip : public CSolidWnd {
   BOOL Create(CWnd* parent, UINT id);
 };
 
-class CBaiBanParaTip : public CParaTipStrip {
- public:
-  WBPageRecord* m_pageRecord = nullptr;
-  // Items 13 and 14 of the tip's tool bar (camera sync off and on).
-  BOOL m_item13Shown = TRUE;
-  BOOL m_item14Shown = FALSE;
-};
+

@@ -1,38 +1,89 @@
-// One page of the whiteboard: its panes with their videos and canvases. The panes come with
-// the teaching board; the page keeps what the main window's work modes act on.
+// One page of the whiteboard: a splitter of one, two or four panes, each a view with its own
+// picture and annotation canvas. Panes are made on first need and only hidden when the page
+// shows fewer, so their content survives any layout change. All panes share the page's tool;
+// the pane whose canvas is the tool's canvas is the current one.
 // Thread: the UI thread.
 #pragma once
 
+#include <string>
+
+#include "board/DrawTool.h"
+#include "board/SplitterWndExEx.h"
 #include "platform/base/WinTypes.h"
 
-// What the whiteboard tip knows of a page: its split and whether it follows the camera.
+class CLumbrixWnd;
+
+// What the whiteboard tip shows of a page.
 struct WBPageRecord {
-  int m_layoutItem = 15;  // 15 one pane, 16 side by side, 17 above each other, 18 four
+  COLORREF m_pageColor = 0xFFFFFF;
   BOOL m_camSynced = FALSE;
+  int m_layoutItem = 15;  // 15 one pane, 16 side by side, 17 above each other, 18 four
 };
 
-class CWBContainer {
+class CWBContainer : public CWnd {
  public:
+  static constexpr UINT_PTR kRefreshTimer = 1;
+  static constexpr UINT kRefreshMs = 1000;
+  enum Layout { kOnePane = 0, kSideBySide = 1, kAboveEachOther = 2, kFourPanes = 3 };
+
+  CWBContainer();
+  ~CWBContainer() override;
+
+  // A hidden child of the whiteboard.
+  BOOL Create(CWnd* parent, UINT id);
+
+  void SetLayout(int layout);
+  // The pane of the current canvas; pane (0, 0) (made current) when none is.
+  CLumbrixWnd* GetCurrentPane();
+  // A pane of the current grid, or null.
+  CLumbrixWnd* GetPane(int row, int col) const;
+  BOOL HasCurrentPane() const;
+  void ApplyTool(BOOL redraw);
+  void ShowPanes(int nCmdShow);
+  void NumberPanes();
+  void PlaceCanvases();
+  // Repaints every pane now, or once a second from now (later).
+  void Refresh(BOOL later = FALSE);
+  void ArmRefreshTimer() { Refresh(TRUE); }
+  void InvalidatePanes();
+  void HideCanvases();
+  void PauseVideos(BOOL pause);
+  // A document of this path (any case) is open in a pane.
+  BOOL IsDocumentOpen(const std::string& path);
+  // The current pane takes the live document camera; ReleaseCamera gives it back.
+  void SyncFromCamera();
+  void ReleaseCamera();
+
+  CLumbrixWnd* m_syncPane = nullptr;
+  CSplitterWndExEx m_splitter;
+  int m_layout = kOnePane;
   WBPageRecord m_record;
-  // The pane the teacher works in; -1 when the page has none.
+  tagDrawTool m_pageTool;
+  // The state of a page the work modes act on; a page without a window (work-mode tests
+  // build such pages) tells whether it has a current pane through m_currentPane.
   int m_currentPane = 0;
   BOOL m_videosPaused = FALSE;
-  BOOL m_canvasesShown = TRUE;
-  int m_refreshes = 0;
   int m_toolApplications = 0;
-  int m_refreshTimerArms = 0;
-  int m_canvasPlacements = 0;
 
-  BOOL HasCurrentPane() const { return m_currentPane >= 0; }
-  void PauseVideos(BOOL pause) { m_videosPaused = pause; }
-  void HideCanvases() { m_canvasesShown = FALSE; }
-  void ShowCanvases() { m_canvasesShown = TRUE; }
-  void Refresh() { ++m_refreshes; }
-  void ApplyTool(BOOL redraw) {
-    (void)redraw;
-    ++m_toolApplications;
+ protected:
+  int OnCreate(LPCREATESTRUCT cs) override;
+  void OnSize(UINT type, int cx, int cy) override;
+  void OnTimer(UINT_PTR id) override;
+  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+
+ private:
+  int Rows() const;
+  int Cols() const;
+  void MakeCurrent(CLumbrixWnd* pane);
+  // Calls `visit` with every pane of the current grid.
+  template <typename Visit>
+  void ForEachPane(Visit visit) const {
+    for (int row = 0; row < Rows(); ++row) {
+      for (int col = 0; col < Cols(); ++col) {
+        if (CLumbrixWnd* pane = GetPane(row, col)) visit(pane);
+      }
+    }
   }
-  // The page's 1000 ms refresh timer (timer 1).
-  void ArmRefreshTimer() { ++m_refreshTimerArms; }
-  void PlaceCanvases() { ++m_canvasPlacements; }
+  // Smoothing only helps strokes over plain white; a pane with content or colour has none.
+  static void UpdateSmoothing(CLumbrixWnd* pane);
 };

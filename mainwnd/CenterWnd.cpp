@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/CameraPicture.h"
+#include "board/HandBoard.h"
 #include "core/Log.h"
 #include "mainwnd/CenterPane.h"
 #include "mainwnd/MainWndHost.h"
@@ -42,6 +43,9 @@ int CCenterWnd::OnCreate(LPCREATESTRUCT cs) {
       !m_baiBanWnd.Create(this, kBaiBanId) || !m_officeContainer.Create(this, kOfficeId) || !m_headWnd.CreatePopup(this, m_skin)) {
     return -1;
   }
+  // The whiteboard's pop-up was made first (a child of the pane): now it has a board to show.
+  m_baiBanTip.m_pBoard = &m_baiBanWnd;
+  m_baiBanTip.ShowPage();
   LogInfo("主界面  ：进入微课仪模式");
   SwitchMode(kModeCamera);
   return 0;
@@ -270,7 +274,7 @@ void CCenterWnd::ApplyToolToPages(BOOL redraw) {
 }
 
 void CCenterWnd::SetPenMode(BOOL flash) {
-  ApplyToolToPages(TRUE);
+  m_baiBanWnd.SetFlashPen(flash);
   tagDrawTool& tool = m_lumbrixWnd.m_toolRecord;
   tool.flash = flash ? 1 : 0;
   if (tool.kind < DRAWKIND_LINE || tool.kind > DRAWKIND_WAVE) tool.kind = DRAWKIND_PEN;
@@ -278,12 +282,17 @@ void CCenterWnd::SetPenMode(BOOL flash) {
 }
 
 void CCenterWnd::SetDrawKind(int kind) {
-  ApplyToolToPages(TRUE);
+  // Only the tablet tool takes the pen; with any other the pen is a pointer again.
+  if (kind != DRAWKIND_HANDBOARD) {
+    if (CHandBoard* tablet = GetHandBoard()) tablet->ClearTarget();
+  }
+  m_baiBanWnd.SetToolKind(kind);
   m_lumbrixWnd.m_toolRecord.kind = kind;
   m_lumbrixWnd.ApplyTool(TRUE);
 }
 
 void CCenterWnd::SetTableSize(int rows, int cols) {
+  m_baiBanWnd.SetTableSize(rows, cols);
   ApplyToolToPages(TRUE);
   if (tagDrawSettings* settings = m_lumbrixWnd.m_toolRecord.settings) {
     settings->tableRows = rows;
@@ -295,7 +304,7 @@ void CCenterWnd::SetTableSize(int rows, int cols) {
 void CCenterWnd::ApplyPenSettings() {
   if (m_sharedSettings) CLumbrixWnd::s_sharedSettings = m_sharedSettings;
   m_lumbrixWnd.ApplySharedSettings();
-  ApplyToolToPages(FALSE);
+  m_baiBanWnd.ResetPageSettings();
 }
 
 // The whiteboard's pages and the courseware canvas are reached through their own windows;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/base/FakeCameras.h"
+#include "platform/base/FakeTablet.h"
 #include "platform/sys/TextFile.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +61,11 @@ std::vector<std::string> FakeUsbDeviceIds() {
       std::snprintf(text, sizeof text, "USB\\VID_%04X&PID_%04X\\FAKE-%zu", id.vendor, id.product, i);
       ids.emplace_back(text);
     }
+  }
+  if (const std::optional<FakeTabletEntry> tablet = FakeTabletFromEnvironment()) {
+    char text[64];
+    std::snprintf(text, sizeof text, "USB\\VID_%04X&PID_%04X\\FAKE-TABLET", tablet->usbId.vendor, tablet->usbId.product);
+    ids.emplace_back(text);
   }
   return ids;
 }

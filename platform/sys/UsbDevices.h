@@ -25,7 +25,8 @@ std::vector<std::string> EnumUsbDeviceIds(const std::filesystem::path& devicesFo
 // The devices of UsbDevicesFolder(), then every USB id of the fake cameras
 // (platform/base/FakeCameras.h) as "USB\VID_0AC8&PID_C498\FAKE-<n>", n counting the fakes.
 std::vector<std::string> EnumUsbDeviceIds();
-// The ids the fake cameras add, in that form.
+// The ids the fake cameras add, in that form, and the fake tablet's (platform/base/FakeTablet.h)
+// as "USB\VID_28BD&PID_0905\FAKE-TABLET".
 std::vector<std::string> FakeUsbDeviceIds();
 // The id of one device folder ("/sys/bus/usb/devices/1-1.2") in the same form; empty for a
 // folder that is no USB device.

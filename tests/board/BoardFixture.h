@@ -59,7 +59,8 @@ class StandInBoard : public BoardHost {
     (void)ownsLive;
     ++m_afterDrops;
   }
-  bool IsActivePaneFramed(const void*) override { return false; }
+  bool IsActivePaneFramed(const void* canvas) override { return canvas && canvas == m_framedCanvas; }
+  CLumbrixWnd* GetMainCameraView() override { return m_mainView; }
 
   CCameraPicture m_live{PictureKind::DocumentCamera};
   int m_workMode = 1;
@@ -78,6 +79,7 @@ class StandInBoard : public BoardHost {
   int m_afterDrops = 0;
   std::string m_cameraName = "Doc Camera";
   CLumbrixWnd* m_mainView = nullptr;
+  const void* m_framedCanvas = nullptr;
 };
 
 class BoardTest : public ::testing::Test {
