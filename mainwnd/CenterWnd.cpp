@@ -307,9 +307,14 @@ void CCenterWnd::ApplyPenSettings() {
   m_baiBanWnd.ResetPageSettings();
 }
 
-// The whiteboard's pages and the courseware canvas are reached through their own windows;
-// the document-camera view is the one whose canvas the panel works on here.
+// The panel works on the canvas the teacher sees: the whiteboard's current page when the
+// whiteboard is up, else the document-camera view's.
 CDrawWnd* CCenterWnd::VisibleCanvas() {
+  if (m_baiBanWnd.m_hWnd && m_baiBanWnd.IsWindowVisible()) {
+    CWBContainer* page = m_baiBanWnd.GetCurrentPage();
+    CDrawWnd* canvas = page ? page->m_pageTool.canvas : nullptr;
+    return canvas && canvas->m_hWnd ? canvas : nullptr;
+  }
   if (!m_lumbrixWnd.m_hWnd || !m_lumbrixWnd.IsWindowVisible()) return nullptr;
   CDrawWnd& canvas = m_lumbrixWnd.GetCanvas();
   return canvas.m_hWnd ? &canvas : nullptr;
@@ -339,5 +344,9 @@ void CCenterWnd::DeleteSelection() {
 }
 
 void CCenterWnd::ClearVisibleCanvas() {
+  if (m_baiBanWnd.m_hWnd && m_baiBanWnd.IsWindowVisible()) {
+    m_baiBanWnd.ClearCurrentCanvas();
+    return;
+  }
   if (CDrawWnd* canvas = VisibleCanvas()) canvas->ClearAll();
 }
