@@ -58,11 +58,20 @@ std::string StreamTypes(const fs::path& file) {
 struct LessonRun {
   fs::path data;
   fs::path video;
+  fs::path programFolder;
   std::vector<std::string> log;
   bool obsSeenRunning = false;
 };
 
-void RecordLesson(bool withObs, DWORD lessonMs, LessonRun& run) {
+// Which enhanced-mode recorder the program finds beside it.
+enum class ObsRecorder {
+  None,
+  Real,
+  // One that starts and never says a word; without F9 the program must give up on it.
+  NeverAnswering,
+};
+
+void RecordLesson(ObsRecorder obs, DWORD lessonMs, LessonRun& run) {
   ASSERT_TRUE(AvSession::Get().Ok());
   Result<XDisplay> display = XDisplay::Open();
   ASSERT_TRUE(display) << display.error().text;
@@ -70,9 +79,16 @@ void RecordLesson(bool withObs, DWORD lessonMs, LessonRun& run) {
   const fs::path program = folder / UniqueName("VelmarWeiKe");
   fs::copy_file(BinDir() / "VelmarWeiKe", program);
   fs::create_symlink(fs::read_symlink(BinDir() / "Tarvix"), folder / "Tarvix");
-  if (withObs) {
-    fs::create_directories(folder / "obs" / "32bit");
+  run.programFolder = folder;
+  if (obs != ObsRecorder::None) fs::create_directories(folder / "obs" / "32bit");
+  if (obs == ObsRecorder::Real)
     fs::create_symlink(BinDir() / "obs" / "32bit" / "obs32", folder / "obs" / "32bit" / "obs32");
+  if (obs == ObsRecorder::NeverAnswering) {
+    const fs::path stub = folder / "obs" / "32bit" / "obs32";
+    WriteFileBytes(stub, "#!/bin/bash\nexec -a obs32 sleep 120\n");
+    fs::permissions(stub, fs::perms::owner_all);
+    // The repair the program asks for once it gives up on its recorder.
+    WriteScript(folder, "VelmarUpdate", "echo \"$@\" >> \"$(dirname \"$0\")/update.log\"\n");
   }
   setenv("VELMAR_FAKE_CAMERAS", "Doc Camera=testsrc2", 1);
   run.data = GetDataFolder(FolderCreation::IfMissing);
@@ -102,7 +118,7 @@ void RecordLesson(bool withObs, DWORD lessonMs, LessonRun& run) {
   // As a teacher does it: the countdown's 3 s, then the lesson.
   Sleep(3000 + lessonMs);
   run.obsSeenRunning = IsProgramRunning("obs32") != FALSE;
-  AvSession::Get().PressKey(kKeyF9);
+  if (obs != ObsRecorder::NeverAnswering) AvSession::Get().PressKey(kKeyF9);
   ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(run.data), {"主界面  ：结束录制（"}); }, kLimitMs));
   run.video = videoFolder / "QM_0001.mp4";
   run.log = ReadLogLines(run.data);
@@ -116,7 +132,7 @@ bool LogHolds(const std::vector<std::string>& log, const std::string& text) {
 
 TEST(RecordEndToEnd, F7CountsDownAndRecordsF9FinishesTheFirstVideo) {
   LessonRun run;
-  ASSERT_NO_FATAL_FAILURE(RecordLesson(false, 5000, run));
+  ASSERT_NO_FATAL_FAILURE(RecordLesson(ObsRecorder::None, 5000, run));
   const fs::path& video = run.video;
   ASSERT_TRUE(fs::exists(video)) << video;
   const std::string streams = StreamTypes(video);
@@ -137,7 +153,7 @@ TEST(RecordEndToEnd, F7CountsDownAndRecordsF9FinishesTheFirstVideo) {
 // refuse it and record in the normal mode.
 TEST(RecordEndToEnd, EnhancedModeRecordsWithTheObsRecorder) {
   LessonRun run;
-  ASSERT_NO_FATAL_FAILURE(RecordLesson(true, 5000, run));
+  ASSERT_NO_FATAL_FAILURE(RecordLesson(ObsRecorder::Real, 5000, run));
   std::string cpuName, cpuType;
   int processors = 0, mhz = 0;
   GetCpuInfo(cpuName, cpuType, processors, mhz);
@@ -157,6 +173,22 @@ TEST(RecordEndToEnd, EnhancedModeRecordsWithTheObsRecorder) {
   EXPECT_EQ(RunToEnd({"ffmpeg", "-nostdin", "-v", "error", "-i", run.video.string(), "-f", "null", "-"}, &errors), 0);
   EXPECT_EQ(errors, "") << "plays to its end";
   KillProcessesByName("obs32");
+}
+
+// The status window waits 15 s for a recorder that never reports its start, then tells the
+// teacher, asks for the recorder's repair and stops the recording.
+TEST(RecordEndToEnd, ARecorderThatNeverAnswersIsGivenUpAndRepaired) {
+  std::string cpuName, cpuType;
+  int processors = 0, mhz = 0;
+  GetCpuInfo(cpuName, cpuType, processors, mhz);
+  if (processors < 3) GTEST_SKIP() << "fewer than 3 processors: the enhanced mode is refused here";
+  LessonRun run;
+  ASSERT_NO_FATAL_FAILURE(RecordLesson(ObsRecorder::NeverAnswering, 15000, run));
+  KillProcessesByName("obs32");
+  EXPECT_TRUE(run.obsSeenRunning);
+  EXPECT_TRUE(ContainsInOrder(run.log, {"增强模式录制参数", "录制程序加载失败", "主界面  ：结束录制（"}));
+  EXPECT_EQ(ReadFileBytes(run.programFolder / "update.log"), "repair_obs\n");
+  EXPECT_FALSE(fs::exists(run.video)) << "nothing was recorded";
 }
 
 }  // namespace
