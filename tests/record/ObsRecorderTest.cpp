@@ -131,8 +131,14 @@ TEST_F(ObsRecorder, PausedRecordingIsJoinedIntoTheAskedContainer) {
     // A still screen: its pictures are so small that an unflushed writer keeps seconds of
     // them in memory, which a kill takes with it.
     ASSERT_EQ(m_controller.StartRecord(kArea), kRecordOk);
-    Wait(4000);
+    // The clock runs from the recorder's report that it records (slow on a loaded machine).
     std::string time, size;
+    for (int waited = 0; waited < 15000 && time <= "00:00:00"; waited += 100) {
+      Wait(100);
+      m_controller.GetRecordTexts(time, size);
+    }
+    ASSERT_GT(time, "00:00:00") << "the recorder reported its start";
+    Wait(3500);
     m_controller.GetRecordTexts(time, size);
     KillProcessesByName(kObsProgramName);
     Wait(500);

@@ -94,6 +94,13 @@ void RecordLesson(ObsRecorder obs, DWORD lessonMs, LessonRun& run) {
   run.data = GetDataFolder(FolderCreation::IfMissing);
   const std::unique_ptr<AvSession::Tone> tone = AvSession::Get().PlayTone(440);
 
+  // The tests of one run share the data folder: only this run's log lines and video count.
+  const std::size_t earlierLines = ReadLogLines(run.data).size();
+  const auto runLines = [&] {
+    std::vector<std::string> lines = ReadLogLines(run.data);
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(earlierLines, lines.size())));
+    return lines;
+  };
   auto child = ChildProcess::Start({program.string()});
   ASSERT_TRUE(child) << child.error().text;
   std::optional<TopLevelWindow> frame;
@@ -105,23 +112,24 @@ void RecordLesson(ObsRecorder obs, DWORD lessonMs, LessonRun& run) {
         return frame.has_value();
       },
       kLimitMs));
-  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(run.data), {"主程序  ：Velmar微课程序开始工作..."}); },
-                        kLimitMs));
+  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(runLines(), {"主程序  ：Velmar微课程序开始工作..."}); }, kLimitMs));
   // Keys go to the window under the pointer (no window manager gives the focus).
   AvSession::Get().MovePointer((frame->rect.left + frame->rect.right) / 2, frame->rect.top + 20);
   Sleep(300);
   AvSession::Get().PressKey(kKeyF7);
-  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(run.data), {"主界面  ：开始录制"}); }, kLimitMs));
-  GetSqliteDb().Open();
-  const fs::path videoFolder = fs::path(GetSqliteDb().GetConfig(kCfgSavePath)) / "Video";
-  GetSqliteDb().Close();
+  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(runLines(), {"主界面  ：开始录制"}); }, kLimitMs));
   // As a teacher does it: the countdown's 3 s, then the lesson.
   Sleep(3000 + lessonMs);
   run.obsSeenRunning = IsProgramRunning("obs32") != FALSE;
   if (obs != ObsRecorder::NeverAnswering) AvSession::Get().PressKey(kKeyF9);
-  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(run.data), {"主界面  ：结束录制（"}); }, kLimitMs));
-  run.video = videoFolder / "QM_0001.mp4";
-  run.log = ReadLogLines(run.data);
+  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(runLines(), {"主界面  ：结束录制（"}); }, kLimitMs));
+  run.log = runLines();
+  // The line ends with the recording's file.
+  for (const std::string& line : run.log) {
+    if (const std::size_t end = line.find("）  "); line.find("主界面  ：结束录制（") != std::string::npos && end != std::string::npos)
+      run.video = fs::path(line.substr(end + std::string("）  ").size()));
+  }
+  ASSERT_FALSE(run.video.empty());
   child->Kill();
   child->Wait(INFINITE);
 }
