@@ -146,10 +146,11 @@ TEST(RecordEndToEnd, F7CountsDownAndRecordsF9FinishesTheFirstVideo) {
   const std::string streams = StreamTypes(video);
   EXPECT_NE(streams.find("video"), std::string::npos) << streams;
   EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
-  // The recorder program's first frame comes a little after the countdown: on a quiet machine
-  // 5 s of lesson give about 4.7 s of video, on one loaded by parallel builds as little as
-  // 2.7 s. The bounds hold what a lesson gets under load: never more than was recorded, and
-  // the larger part; the printed length shows how close a run came.
+  // The recorder starts ahead of the countdown's end and keeps what comes after it, so 5 s of
+  // lesson give about 5 s of video; a machine loaded far beyond its processors (parallel
+  // builds) starves the recorder of frames and gives less. The bounds hold what a lesson gets
+  // under load: never more than was recorded, and the larger part; the printed length shows
+  // how close a run came.
   const double length = VideoDuration(video);
   std::printf("5 s after the countdown gave %.2f s of video\n", length);
   EXPECT_GE(length, 2.0);
