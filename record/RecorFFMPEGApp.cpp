@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -88,7 +89,7 @@ int FfmpegBitrateForArea(int width, int height, int quality) {
 }
 
 std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE screen, const std::string& display,
-                                                const CaptureSources& sources, bool fastProcessor) {
+                                                const CaptureSources& sources, bool fastProcessor, double startAt) {
   params.rect = NormalizedRect(params.rect);
   RECT r = params.rect;
   r.left = std::max<LONG>(r.left, 0);
@@ -99,8 +100,16 @@ std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE scree
   if ((r.bottom - r.top) % 2 != 0) --r.bottom;
 
   std::vector<std::string> argv{params.recorderPath, "-y"};
+  char startText[32];
+  std::snprintf(startText, sizeof startText, "%.3f", startAt);
+  // The grabbers stamp their input with the wall clock; an input start given as such a time
+  // cannot be reached by seeking, so the recorder drops all that comes before it.
+  const auto addStart = [&] {
+    if (startAt > 0) argv.insert(argv.end(), {"-seek_timestamp", "1", "-ss", startText});
+  };
   int audioInputs = 0;
   const auto addPulse = [&](const std::string& source) {
+    addStart();
     argv.insert(argv.end(), {"-thread_queue_size", kQueueSize, "-f", "pulse", "-i", source});
     ++audioInputs;
   };
@@ -115,6 +124,7 @@ std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE scree
   char size[32], origin[64];
   std::snprintf(size, sizeof size, "%ldx%ld", static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top));
   std::snprintf(origin, sizeof origin, "+%ld,%ld", static_cast<long>(r.left), static_cast<long>(r.top));
+  addStart();
   argv.insert(argv.end(), {"-thread_queue_size", kQueueSize, "-f", "x11grab", "-framerate",
                            std::to_string(kCaptureFrameRate), "-video_size", size, "-draw_mouse",
                            std::to_string(params.drawMouse), "-show_region", "0", "-i", display + origin});
@@ -182,13 +192,14 @@ CaptureSources CRecorFFMPEGApp::FindSources() const {
 
 int CRecorFFMPEGApp::Start(BOOL go) {
   if (!go) return kRecordOk;
-  m_params.segmentFile = (GetWorkFolder() / (MakeGuidName() + ".mp4")).string();
-  m_recorderFileName = GetPathFileName(m_params.recorderPath);
   if (GetState() == kRecording) return kRecordAlreadyRecording;
-  ResetRunningSegmentKb();
-  const int r = RunCapture();
-  if (r != kRecordOk) return r;
-  m_segmentStartTick = GetTickCount64();
+  // A recorder started ahead grabs from the planned start; one started now from when it grabs.
+  const ULONGLONG plannedStart = m_prestartTick.exchange(0);
+  if (plannedStart == 0) {
+    if (const int r = SpawnCapture(0); r != kRecordOk) return r;
+  }
+  if (const int r = AwaitCapture(); r != kRecordOk) return r;
+  m_segmentStartTick = std::max(plannedStart, m_capturing ? m_captureTick.load() : GetTickCount64());
   m_state = kRecording;
   AddSegment(m_params.segmentFile);
   // A recorder that ended while the state changed was not seen by the reader as a failure.
@@ -196,12 +207,33 @@ int CRecorFFMPEGApp::Start(BOOL go) {
   return kRecordOk;
 }
 
-int CRecorFFMPEGApp::RunCapture() {
+int CRecorFFMPEGApp::Prestart(ULONGLONG startTick) {
+  CancelPrestart();
+  if (GetState() == kRecording) return kRecordAlreadyRecording;
+  const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const double startAt = now + (static_cast<double>(startTick) - static_cast<double>(GetTickCount64())) / 1000.0;
+  const int r = SpawnCapture(startAt);
+  if (r == kRecordOk) m_prestartTick = std::max<ULONGLONG>(startTick, 1);
+  return r;
+}
+
+void CRecorFFMPEGApp::CancelPrestart() {
+  if (m_prestartTick.exchange(0) == 0) return;
+  m_stopping = true;
+  StopChild();
+  std::error_code ec;
+  fs::remove(m_params.segmentFile, ec);
+}
+
+int CRecorFFMPEGApp::SpawnCapture(double startAt) {
+  m_params.segmentFile = (GetWorkFolder() / (MakeGuidName() + ".mp4")).string();
+  m_recorderFileName = GetPathFileName(m_params.recorderPath);
+  ResetRunningSegmentKb();
   std::string cpuName, cpuType;
   int cpuCount = 0, cpuMhz = 0;
   GetCpuInfo(cpuName, cpuType, cpuCount, cpuMhz);
-  const std::vector<std::string> argv =
-      BuildFfmpegCaptureArgs(m_params, m_screen, m_display, FindSources(), IsFastProcessor(cpuName, cpuMhz, cpuCount));
+  const std::vector<std::string> argv = BuildFfmpegCaptureArgs(m_params, m_screen, m_display, FindSources(),
+                                                               IsFastProcessor(cpuName, cpuMhz, cpuCount), startAt);
   std::string command;
   for (const std::string& arg : argv) command += (command.empty() ? "" : " ") + arg;
   LogInfo("主程序  ：普通模式录制参数：%s", command.c_str());
@@ -211,17 +243,22 @@ int CRecorFFMPEGApp::RunCapture() {
   }
   m_stopping = false;
   m_parseProgress = true;
+  m_capturing = false;
+  m_captureTick = 0;
+  m_spawnTick = GetTickCount64();
   // The recorder gets SIGINT when this (the application) thread ends, so that a dying program
   // leaves a finished segment behind.
-  m_capturing = false;
   if (!m_capture.Open(argv, SIGINT)) {
     Log(kLogError, "主程序  ：录制程序无法启动: %s", m_params.recorderPath.c_str());
     return kRecordNotSpawned;
   }
+  return kRecordOk;
+}
+
+int CRecorFFMPEGApp::AwaitCapture() {
   // The clock starts when the recorder grabs, not when it was started: loading the program
   // takes a moment that the recording must not count.
-  const ULONGLONG start = GetTickCount64();
-  while (!m_capturing && m_capture.IsReading() && GetTickCount64() - start < kRecorderStartMs) Sleep(10);
+  while (!m_capturing && m_capture.IsReading() && GetTickCount64() - m_spawnTick < kRecorderStartMs) Sleep(10);
   if (!m_capturing && !m_capture.IsReading()) {
     std::string last;
     {
@@ -243,7 +280,10 @@ void CRecorFFMPEGApp::OnCaptureOutput(const std::string& chunk) {
   std::fprintf(stderr, "%s\r\n", chunk.c_str());
   if (m_parseProgress) ParseFfmpegProgress(chunk);
   // The first input grabs from the moment it is open, and the file's length counts from there.
-  if (chunk.find("Input #0") != std::string::npos || chunk.find("frame=") != std::string::npos) m_capturing = true;
+  if (!m_capturing && (chunk.find("Input #0") != std::string::npos || chunk.find("frame=") != std::string::npos)) {
+    m_captureTick = GetTickCount64();
+    m_capturing = true;
+  }
   std::lock_guard lock(m_segmentLock);
   m_lastLines.push_back(chunk);
   if (m_lastLines.size() > kKeptLines) m_lastLines.erase(m_lastLines.begin());
@@ -314,6 +354,7 @@ int CRecorFFMPEGApp::Stop() {
   m_parseProgress = false;
   ResetRunningSegmentKb();
   if (GetState() == kIdle) {
+    CancelPrestart();
     m_recordedMs = 0;
     m_segmentStartTick = 0;
     return kRecordNotRunning;

@@ -27,8 +27,12 @@ struct CaptureSources {
 // The capture command of a segment (argv). The stored rectangle is normalised in `params`; the
 // command's copy is clamped to the screen and made even. Without any sound source the segment
 // gets silence, so that every segment of a recording has the same streams.
+// With `startAt` (seconds since 1970, the clock the grabbers stamp their input with) every live
+// input drops what it grabbed before that moment, so a recorder started ahead of the lesson
+// records none of what came before it.
 std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE screen, const std::string& display,
-                                                const CaptureSources& sources, bool fastProcessor);
+                                                const CaptureSources& sources, bool fastProcessor,
+                                                double startAt = 0);
 // A processor with "i5"/"i7" in its name (from position 2 on), at least 2800 MHz or 4 cores.
 bool IsFastProcessor(const std::string& name, int mhz, int count);
 // The bit rate (kbit/s) of the normal mode for a capture area and quality: at least 1000.
@@ -54,6 +58,9 @@ class CRecorFFMPEGApp : public CRecordApp {
   // Thread: the application thread, which must outlive the recorder: the recorder gets SIGINT
   // when the thread that started it ends.
   int Start(BOOL go) override;
+  // Starts the recorder now, grabbing from `startTick` on; Start(TRUE) takes it over.
+  int Prestart(ULONGLONG startTick) override;
+  void CancelPrestart() override;
   int Stop() override;
   int Pause() override;
   // Joins the listed segments into `output` (see SegmentJoin.h).
@@ -72,7 +79,11 @@ class CRecorFFMPEGApp : public CRecordApp {
   void SetJoinStallMs(DWORD ms) { m_joinStallMs = ms; }
 
  private:
-  int RunCapture();
+  // A new segment file and a recorder writing it (grabbing from `startAt`, see
+  // BuildFfmpegCaptureArgs); it does not wait for the recorder.
+  int SpawnCapture(double startAt);
+  // Waits until the recorder grabs, at most 5 s from its start. 7 when it ended instead.
+  int AwaitCapture();
   void OnCaptureOutput(const std::string& chunk);
   void OnCaptureEnd(bool childEnded);
   // Closes the running segment's clock and size; under m_segmentLock.
@@ -84,6 +95,9 @@ class CRecorFFMPEGApp : public CRecordApp {
   std::atomic<bool> m_stopping{false};  // the engine itself ends the recorder
   std::atomic<bool> m_parseProgress{false};
   std::atomic<bool> m_capturing{false};  // the recorder said it grabs
+  std::atomic<ULONGLONG> m_captureTick{0};  // when it said so
+  std::atomic<ULONGLONG> m_prestartTick{0};  // the planned start of a recorder started ahead; 0: none
+  ULONGLONG m_spawnTick = 0;
   SIZE m_screen{};
   std::string m_display;
   DWORD m_joinStallMs = 20000;

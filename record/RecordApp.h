@@ -79,6 +79,12 @@ class CRecordApp {
   virtual int CheckParams(const RecordParams& params) const;
   // go clear prepares only. 8 while recording.
   virtual int Start(BOOL go);
+  // The next Start(TRUE) is planned for `startTick` (GetTickCount64): an engine whose recorder
+  // is slow to come up starts it now, and the recording holds nothing from before that moment.
+  // 0 or an engine code. Engines without such a start do nothing.
+  virtual int Prestart(ULONGLONG /*startTick*/) { return 0; }
+  // The planned start does not come: a recorder started ahead ends and its file goes.
+  virtual void CancelPrestart() {}
   // Ends the recording and joins its segments into the output file: the join's code. 9 when
   // idle. Idle afterwards whatever the result.
   virtual int Stop();

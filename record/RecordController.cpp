@@ -134,6 +134,8 @@ void CRecordController::UseEngine(std::shared_ptr<CRecordApp> engine) {
     std::lock_guard lock(m_engineLock);
     old = std::exchange(m_engine, std::move(engine));
   }
+  // The old engine's Stop also ends a recorder it started ahead.
+  m_prestarted = FALSE;
   if (old) old->Stop();
 }
 
@@ -145,7 +147,33 @@ void CRecordController::SetRecordParams(const RECT& rect, BOOL systemSound, cons
 int CRecordController::StartRecord(const RECT& rect) {
   const auto engine = Engine();
   if (!engine) return kRecordNoEngine;
+  if (std::exchange(m_prestarted, FALSE)) return StarRecordVideo();
+  const int r = PrepareStart(*engine, rect);
+  return r == kRecordOk ? StarRecordVideo() : r;
+}
 
+int CRecordController::PrestartRecord(const RECT& rect, ULONGLONG startTick) {
+  CancelPrestart();
+  const auto engine = Engine();
+  if (!engine) return kRecordNoEngine;
+  int r = PrepareStart(*engine, rect);
+  if (r == kRecordOk) {
+    engine->SetCaptureParams(m_params.rect, m_params.recordSystemSound, m_params.microphoneName, m_params.drawMouse,
+                             m_params.bitrate, m_params.frameRate);
+    r = engine->ApplyParams();
+  }
+  if (r == kRecordOk) r = engine->Prestart(startTick);
+  if (r != kRecordOk) DebugResult("PrestartRecord", r);
+  m_prestarted = r == kRecordOk ? TRUE : FALSE;
+  return r;
+}
+
+void CRecordController::CancelPrestart() {
+  if (!std::exchange(m_prestarted, FALSE)) return;
+  if (const auto engine = Engine()) engine->CancelPrestart();
+}
+
+int CRecordController::PrepareStart(CRecordApp& engine, const RECT& rect) {
   RECT area = NormalizedRect(rect);
   int bitrate = BitrateForQuality(m_quality);
   std::string microphone;
@@ -156,21 +184,21 @@ int CRecordController::StartRecord(const RECT& rect) {
     return kRecordNoVideoFolder;
   const fs::path workFolder = videoFolder / "temp";
   if (IsUnusablePath(platform::sys::CreateFolderWithParents(workFolder))) return kRecordNoWorkFolder;
-  if (!engine->SetWorkFolder(workFolder)) return kRecordNoWorkFolder;
+  if (!engine.SetWorkFolder(workFolder)) return kRecordNoWorkFolder;
 
   const std::string extension = RecordExtensionFor(GetSqliteDb().GetConfig(kCfgRecordFmt));
   const std::string output = FindFreeOutputPath(videoFolder.string(), GetSqliteDb().GetConfig(kCfgNameFmt), extension);
   if (output.empty()) return kRecordNoVideoFolder;
   m_outputPath = output;
-  engine->SetOutputFile(output);
+  engine.SetOutputFile(output);
 
-  if (engine->GetKind() == CRecordApp::kKindFfmpeg)
+  if (engine.GetKind() == CRecordApp::kKindFfmpeg)
     bitrate = FfmpegBitrateForArea(area.right - area.left, area.bottom - area.top, m_quality);
 
   DisableScreenSaver();
   EnableKeepAwakeScheme();
   SetRecordParams(area, m_recordSystemSound, microphone, m_recordMouse, bitrate, m_frameRate);
-  return StarRecordVideo();
+  return kRecordOk;
 }
 
 int CRecordController::StarRecordVideo() {

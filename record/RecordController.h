@@ -94,6 +94,12 @@ class CRecordController {
   // The countdown ended: starts recording `rect` into the next free name of the video folder.
   // 0, an engine code, or -1, -2, -3.
   int StartRecord(const RECT& rect);
+  // The countdown ends at `startTick` (GetTickCount64): everything StartRecord does, with the
+  // engine's recorder started ahead so that it grabs from that moment on. StartRecord then
+  // completes the start. 0 or StartRecord's codes; on a refusal StartRecord starts afresh.
+  int PrestartRecord(const RECT& rect, ULONGLONG startTick);
+  // The countdown did not end in a start: a recorder started ahead ends, its file goes.
+  void CancelPrestart();
   // A new segment with the stored parameters (the first, or after a pause).
   int StarRecordVideo();
   int PauseRecording();
@@ -152,12 +158,15 @@ class CRecordController {
  private:
   std::shared_ptr<CRecordApp> Engine() const;
   RECT ScreenClampedCaptureRect() const;
+  // StartRecord up to the engine's start: folders, output name, parameters.
+  int PrepareStart(CRecordApp& engine, const RECT& rect);
 
   CRecordHost* m_host = nullptr;
   CRecordStatusView* m_statusView = nullptr;
   RecordParams m_params;
   std::string m_outputPath;
   RECT m_pendingRegion{};
+  BOOL m_prestarted = FALSE;  // PrestartRecord succeeded and StartRecord has not come yet
   std::atomic<HWND> m_captureFailureWnd{nullptr};  // read on the recorder reader's thread
 
   mutable std::mutex m_engineLock;

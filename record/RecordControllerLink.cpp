@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/Tick.h"
 #include "record/RecordController.h"
 #include "record/RecordServices.h"
 #include "record/RecordWndHost.h"
@@ -9,6 +10,12 @@
 #include "platform/ui/WinStyles.h"
 
 int CRecordControllerLink::StartRecord(const RECT& rect) { return GetRecordController().StartRecord(rect); }
+
+int CRecordControllerLink::PrestartRecord(const RECT& rect, DWORD msUntilStart) {
+  return GetRecordController().PrestartRecord(rect, GetTickCount64() + msUntilStart);
+}
+
+void CRecordControllerLink::CancelPrestart() { GetRecordController().CancelPrestart(); }
 
 int CRecordControllerLink::GetEngineState() {
   CRecordController& controller = GetRecordController();

@@ -18,6 +18,8 @@ class CRecordControllerLink : public SeekerRecorder, public RecordFinisher {
   void ShowRecordFailMessage() override;
   void RunVelmarDogLed(BOOL on) override;
   void OnStatusWindowGone() override;
+  int PrestartRecord(const RECT& rect, DWORD msUntilStart) override;
+  void CancelPrestart() override;
 
   void SetOwnerWindow(HWND owner, UINT message) override;
   int StopRecordVideo() override;

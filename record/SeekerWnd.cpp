@@ -9,6 +9,7 @@
 #include "platform/sys/Folders.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Brush.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WinApp.h"
@@ -22,6 +23,9 @@ constexpr UINT kStatusMs = 1000;
 constexpr UINT kStatusFirstMs = 200;
 constexpr UINT kObsWaitMs = 1000;
 constexpr DWORD kCountdownLengthMs = 3000;
+// The recorder starts this long before the countdown ends: a loaded machine needs up to two
+// seconds to bring it up, and the lesson starts with the countdown's end, not after that.
+constexpr DWORD kPrestartLeadMs = 2000;
 // The main frame's key command message (wParam 1, lParam 2: stop the recording).
 constexpr UINT kKeyCommandMessage = 0x2AA2;
 constexpr const char* kSampleFormat = "00:00:00   999.9M   %sStop          ";
@@ -98,6 +102,7 @@ BOOL CSeekerWnd::Create(CWnd* parent, const RECT& rect, int frameStyle, int /*re
   m_nCountdown = 6;
   m_nPaintPhase = 0;
   m_nObsTicks = 0;
+  m_bPrestarted = FALSE;
   return CreateEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "#32770", "", WS_POPUP, rect, parent, 0);
 }
 
@@ -128,6 +133,8 @@ void CSeekerWnd::OnDestroy() {
   KillTimer(TIMER_SEEKER_STATUS_FIRST);
   KillTimer(TIMER_SEEKER_STATUS);
   KillTimer(TIMER_SEEKER_OBS_WAIT);
+  if (m_bPrestarted && m_pController) m_pController->CancelPrestart();
+  m_bPrestarted = FALSE;
   if (m_pController) m_pController->OnStatusWindowGone();
   CSeekerBaseWnd::OnDestroy();
 }
@@ -148,6 +155,10 @@ void CSeekerWnd::RecalcLayout() {
           Format(RecordSkinText("str_fmt_rec_stop"), " 00:00:00 999.9MB   " + RecordSkinText(quality));
       text.cx = std::max<LONG>(text.cx, dc.GetTextExtent(longest).cx);
     }
+    // The strip also tells that the recorder failed or keeps the teacher waiting for it.
+    for (const char* key : {"str_msg_record_try_tip", "str_msg_record_fail"})
+      text.cx = std::max<LONG>(text.cx, dc.GetTextExtent(RecordSkinText(key)).cx);
+    text.cx = std::max<LONG>(text.cx, dc.GetTextExtent(RecordSkinText("str_msg_record_waiting") + "(15s)").cx);
   }
   const SIZE screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   const Layout layout = ComputeLayout(m_rcCapture, screen, text);
@@ -276,16 +287,27 @@ void CSeekerWnd::OnTimer(UINT_PTR id) {
 }
 
 void CSeekerWnd::OnCountdownTimer() {
-  const int seconds = static_cast<int>((Now() - m_dwStartTick) / 1000);
+  const DWORD elapsed = Now() - m_dwStartTick;
+  const int seconds = static_cast<int>(elapsed / 1000);
   m_nCountdown = (3 - seconds) * 2;
   if (CDC* dc = GetDC()) {
     Paint(dc, 1);
     ReleaseDC(dc);
   }
-  if (m_nCountdown > 0) return;
+  if (m_nCountdown > 0) {
+    if (!m_bPrestarted && m_pController && elapsed + kPrestartLeadMs >= kCountdownLengthMs) {
+      m_bPrestarted = TRUE;
+      m_pController->PrestartRecord(m_rcCapture, kCountdownLengthMs - elapsed);
+    }
+    return;
+  }
   m_strStatus.clear();
   KillTimer(TIMER_SEEKER_COUNTDOWN);
+  m_bPrestarted = FALSE;
+  // The recorder may still be coming up on a loaded machine: the start waits for it.
+  SetCursor(LoadCursor(nullptr, IDC_WAIT));
   const int result = m_pController ? m_pController->StartRecord(m_rcCapture) : -1;
+  SetCursor(LoadCursor(nullptr, IDC_ARROW));
   if (result != 0) {
     OnStartFailed(result);
     return;

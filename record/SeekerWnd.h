@@ -36,6 +36,12 @@ class SeekerRecorder {
   virtual void RunVelmarDogLed(BOOL on) = 0;
   // The window went: nothing more is told to it.
   virtual void OnStatusWindowGone() {}
+  // The countdown ends in `msUntilStart`: the recorder may start now and grab from that moment
+  // on, so that a slow start costs the lesson nothing; StartRecord then completes the start.
+  // 0 or an error code (StartRecord then starts afresh).
+  virtual int PrestartRecord(const RECT& /*rect*/, DWORD /*msUntilStart*/) { return 0; }
+  // The countdown did not end in a start: a recorder started ahead ends, its file goes.
+  virtual void CancelPrestart() {}
 };
 
 class CSeekerWnd : public CSeekerBaseWnd, public CRecordStatusView {
@@ -124,4 +130,5 @@ class CSeekerWnd : public CSeekerBaseWnd, public CRecordStatusView {
   int m_nCountdown = 6;  // twice the digit shown
   int m_nPaintPhase = 0;
   int m_nObsTicks = 0;
+  BOOL m_bPrestarted = FALSE;  // the recorder was started ahead and the countdown runs on
 };

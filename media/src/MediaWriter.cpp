@@ -477,6 +477,13 @@ bool CMediaWriter::WritePacket(PacketQueue& queue) {
     RecordWriteError(ret);
     return false;
   }
+  if (m_flushEachPacket && m_output->pb) {
+    avio_flush(m_output->pb);
+    if (m_output->pb->error < 0) {
+      RecordWriteError(m_output->pb->error);
+      return false;
+    }
+  }
   return true;
 }
 

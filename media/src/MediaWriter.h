@@ -71,6 +71,10 @@ class CMediaWriter {
   // Sound timestamps from the running sample count instead of the pushed times (for sound that
   // arrives without gaps, as from a microphone). Set after Open.
   void SetAudioPtsFromSamples(bool on) { m_audioPtsFromSamples = on; }
+  // Every packet goes to the file as soon as it is written, not when the I/O buffer fills: a
+  // live recording whose process is killed keeps all but its last moments (a still screen
+  // fills the buffer only every few seconds). Survives Close and Open.
+  void SetFlushEachPacket(bool on) { m_flushEachPacket = on; }
   // Drops pictures that come sooner than ms after the last one kept (0: keep all). The first
   // picture after this call is kept. Survives Close and Open.
   void SetMinFrameInterval(int ms);
@@ -109,6 +113,7 @@ class CMediaWriter {
 
   const CImgConvert::Stretch m_stretch;
   bool m_audioPtsFromSamples = false;
+  std::atomic<bool> m_flushEachPacket{false};  // read on the writer thread
   // Frame thinning; both survive Close.
   int m_minFrameIntervalMs = 0;
   std::int64_t m_accumulatedMs = 0;

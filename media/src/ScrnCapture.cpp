@@ -221,6 +221,8 @@ int CScrnCapture::StartCapture() {
     return code;
   }
   m_writer->SetAudioPtsFromSamples(true);
+  // A recorder that is killed (crash, power cut of the session) must leave what it recorded.
+  m_writer->SetFlushEachPacket(true);
   {
     std::lock_guard guard(m_finishLock);
     m_finished = false;

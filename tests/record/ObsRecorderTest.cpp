@@ -125,6 +125,34 @@ TEST_F(ObsRecorder, PausedRecordingIsJoinedIntoTheAskedContainer) {
     EXPECT_EQ(Probe(file, "format=format_name"), "avi\n");
     EXPECT_FALSE(fs::exists(m_video / "QM_0001.avi.mp4"));
   }
+  {
+    SCOPED_TRACE("the recorder killed mid-recording: what it wrote is joined");
+    ASSERT_TRUE(GetSqliteDb().SetConfig(kCfgRecordFmt, ".mp4"));
+    // A still screen: its pictures are so small that an unflushed writer keeps seconds of
+    // them in memory, which a kill takes with it.
+    ASSERT_EQ(m_controller.StartRecord(kArea), kRecordOk);
+    // The clock runs from the recorder's report that it records (slow on a loaded machine).
+    std::string time, size;
+    for (int waited = 0; waited < 15000 && time <= "00:00:00"; waited += 100) {
+      Wait(100);
+      m_controller.GetRecordTexts(time, size);
+    }
+    ASSERT_GT(time, "00:00:00") << "the recorder reported its start";
+    Wait(3500);
+    m_controller.GetRecordTexts(time, size);
+    KillProcessesByName(kObsProgramName);
+    Wait(500);
+    EXPECT_FALSE(IsObsRunning());
+    ASSERT_EQ(m_controller.StopRecordVideo(), kRecordOk);
+    const fs::path file = m_video / "QM_0002.mp4";
+    EXPECT_EQ(Probe(file, "stream=codec_name"), "h264\naac\n");
+    EXPECT_GT(ProbeDuration(file.string()), 2.0) << "the clock showed " << time;
+    SCOPED_TRACE("the next recording relaunches the recorder");
+    ASSERT_EQ(m_controller.StartRecord(kArea), kRecordOk);
+    Wait(3000);
+    ASSERT_EQ(m_controller.StopRecordVideo(), kRecordOk);
+    EXPECT_GT(ProbeDuration((m_video / "QM_0003.mp4").string()), 1.0);
+  }
   std::error_code ec;
   EXPECT_TRUE(fs::is_empty(m_video / "temp", ec)) << "no segment left behind";
 }

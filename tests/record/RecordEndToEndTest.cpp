@@ -58,11 +58,20 @@ std::string StreamTypes(const fs::path& file) {
 struct LessonRun {
   fs::path data;
   fs::path video;
+  fs::path programFolder;
   std::vector<std::string> log;
   bool obsSeenRunning = false;
 };
 
-void RecordLesson(bool withObs, DWORD lessonMs, LessonRun& run) {
+// Which enhanced-mode recorder the program finds beside it.
+enum class ObsRecorder {
+  None,
+  Real,
+  // One that starts and never says a word; without F9 the program must give up on it.
+  NeverAnswering,
+};
+
+void RecordLesson(ObsRecorder obs, DWORD lessonMs, LessonRun& run) {
   ASSERT_TRUE(AvSession::Get().Ok());
   Result<XDisplay> display = XDisplay::Open();
   ASSERT_TRUE(display) << display.error().text;
@@ -70,14 +79,28 @@ void RecordLesson(bool withObs, DWORD lessonMs, LessonRun& run) {
   const fs::path program = folder / UniqueName("VelmarWeiKe");
   fs::copy_file(BinDir() / "VelmarWeiKe", program);
   fs::create_symlink(fs::read_symlink(BinDir() / "Tarvix"), folder / "Tarvix");
-  if (withObs) {
-    fs::create_directories(folder / "obs" / "32bit");
+  run.programFolder = folder;
+  if (obs != ObsRecorder::None) fs::create_directories(folder / "obs" / "32bit");
+  if (obs == ObsRecorder::Real)
     fs::create_symlink(BinDir() / "obs" / "32bit" / "obs32", folder / "obs" / "32bit" / "obs32");
+  if (obs == ObsRecorder::NeverAnswering) {
+    const fs::path stub = folder / "obs" / "32bit" / "obs32";
+    WriteFileBytes(stub, "#!/bin/bash\nexec -a obs32 sleep 120\n");
+    fs::permissions(stub, fs::perms::owner_all);
+    // The repair the program asks for once it gives up on its recorder.
+    WriteScript(folder, "VelmarUpdate", "echo \"$@\" >> \"$(dirname \"$0\")/update.log\"\n");
   }
   setenv("VELMAR_FAKE_CAMERAS", "Doc Camera=testsrc2", 1);
   run.data = GetDataFolder(FolderCreation::IfMissing);
   const std::unique_ptr<AvSession::Tone> tone = AvSession::Get().PlayTone(440);
 
+  // The tests of one run share the data folder: only this run's log lines and video count.
+  const std::size_t earlierLines = ReadLogLines(run.data).size();
+  const auto runLines = [&] {
+    std::vector<std::string> lines = ReadLogLines(run.data);
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(earlierLines, lines.size())));
+    return lines;
+  };
   auto child = ChildProcess::Start({program.string()});
   ASSERT_TRUE(child) << child.error().text;
   std::optional<TopLevelWindow> frame;
@@ -89,23 +112,24 @@ void RecordLesson(bool withObs, DWORD lessonMs, LessonRun& run) {
         return frame.has_value();
       },
       kLimitMs));
-  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(run.data), {"主程序  ：Velmar微课程序开始工作..."}); },
-                        kLimitMs));
+  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(runLines(), {"主程序  ：Velmar微课程序开始工作..."}); }, kLimitMs));
   // Keys go to the window under the pointer (no window manager gives the focus).
   AvSession::Get().MovePointer((frame->rect.left + frame->rect.right) / 2, frame->rect.top + 20);
   Sleep(300);
   AvSession::Get().PressKey(kKeyF7);
-  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(run.data), {"主界面  ：开始录制"}); }, kLimitMs));
-  GetSqliteDb().Open();
-  const fs::path videoFolder = fs::path(GetSqliteDb().GetConfig(kCfgSavePath)) / "Video";
-  GetSqliteDb().Close();
+  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(runLines(), {"主界面  ：开始录制"}); }, kLimitMs));
   // As a teacher does it: the countdown's 3 s, then the lesson.
   Sleep(3000 + lessonMs);
   run.obsSeenRunning = IsProgramRunning("obs32") != FALSE;
-  AvSession::Get().PressKey(kKeyF9);
-  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(run.data), {"主界面  ：结束录制（"}); }, kLimitMs));
-  run.video = videoFolder / "QM_0001.mp4";
-  run.log = ReadLogLines(run.data);
+  if (obs != ObsRecorder::NeverAnswering) AvSession::Get().PressKey(kKeyF9);
+  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(runLines(), {"主界面  ：结束录制（"}); }, kLimitMs));
+  run.log = runLines();
+  // The line ends with the recording's file.
+  for (const std::string& line : run.log) {
+    if (const std::size_t end = line.find("）  "); line.find("主界面  ：结束录制（") != std::string::npos && end != std::string::npos)
+      run.video = fs::path(line.substr(end + std::string("）  ").size()));
+  }
+  ASSERT_FALSE(run.video.empty());
   child->Kill();
   child->Wait(INFINITE);
 }
@@ -116,16 +140,17 @@ bool LogHolds(const std::vector<std::string>& log, const std::string& text) {
 
 TEST(RecordEndToEnd, F7CountsDownAndRecordsF9FinishesTheFirstVideo) {
   LessonRun run;
-  ASSERT_NO_FATAL_FAILURE(RecordLesson(false, 5000, run));
+  ASSERT_NO_FATAL_FAILURE(RecordLesson(ObsRecorder::None, 5000, run));
   const fs::path& video = run.video;
   ASSERT_TRUE(fs::exists(video)) << video;
   const std::string streams = StreamTypes(video);
   EXPECT_NE(streams.find("video"), std::string::npos) << streams;
   EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
-  // The recorder program's first frame comes a little after the countdown: on a quiet machine
-  // 5 s of lesson give about 4.7 s of video, on one loaded by parallel builds as little as
-  // 2.7 s. The bounds hold what a lesson gets under load: never more than was recorded, and
-  // the larger part; the printed length shows how close a run came.
+  // The recorder starts ahead of the countdown's end and keeps what comes after it, so 5 s of
+  // lesson give about 5 s of video; a machine loaded far beyond its processors (parallel
+  // builds) starves the recorder of frames and gives less. The bounds hold what a lesson gets
+  // under load: never more than was recorded, and the larger part; the printed length shows
+  // how close a run came.
   const double length = VideoDuration(video);
   std::printf("5 s after the countdown gave %.2f s of video\n", length);
   EXPECT_GE(length, 2.0);
@@ -137,7 +162,7 @@ TEST(RecordEndToEnd, F7CountsDownAndRecordsF9FinishesTheFirstVideo) {
 // refuse it and record in the normal mode.
 TEST(RecordEndToEnd, EnhancedModeRecordsWithTheObsRecorder) {
   LessonRun run;
-  ASSERT_NO_FATAL_FAILURE(RecordLesson(true, 5000, run));
+  ASSERT_NO_FATAL_FAILURE(RecordLesson(ObsRecorder::Real, 5000, run));
   std::string cpuName, cpuType;
   int processors = 0, mhz = 0;
   GetCpuInfo(cpuName, cpuType, processors, mhz);
@@ -157,6 +182,22 @@ TEST(RecordEndToEnd, EnhancedModeRecordsWithTheObsRecorder) {
   EXPECT_EQ(RunToEnd({"ffmpeg", "-nostdin", "-v", "error", "-i", run.video.string(), "-f", "null", "-"}, &errors), 0);
   EXPECT_EQ(errors, "") << "plays to its end";
   KillProcessesByName("obs32");
+}
+
+// The status window waits 15 s for a recorder that never reports its start, then tells the
+// teacher, asks for the recorder's repair and stops the recording.
+TEST(RecordEndToEnd, ARecorderThatNeverAnswersIsGivenUpAndRepaired) {
+  std::string cpuName, cpuType;
+  int processors = 0, mhz = 0;
+  GetCpuInfo(cpuName, cpuType, processors, mhz);
+  if (processors < 3) GTEST_SKIP() << "fewer than 3 processors: the enhanced mode is refused here";
+  LessonRun run;
+  ASSERT_NO_FATAL_FAILURE(RecordLesson(ObsRecorder::NeverAnswering, 15000, run));
+  KillProcessesByName("obs32");
+  EXPECT_TRUE(run.obsSeenRunning);
+  EXPECT_TRUE(ContainsInOrder(run.log, {"增强模式录制参数", "录制程序加载失败", "主界面  ：结束录制（"}));
+  EXPECT_EQ(ReadFileBytes(run.programFolder / "update.log"), "repair_obs\n");
+  EXPECT_FALSE(fs::exists(run.video)) << "nothing was recorded";
 }
 
 }  // namespace

@@ -207,6 +207,28 @@ TEST(RecordCaptureCommand, MatchesTheScreenTheSourcesAndTheBitrate) {
     EXPECT_EQ(ValuesOf(argv, "-i"),
               (std::vector<std::string>{"anullsrc=channel_layout=stereo:sample_rate=44100", ":7+0,0"}));
     EXPECT_EQ(ValuesOf(argv, "-map"), (std::vector<std::string>{"1:v", "0:a"}));
+    EXPECT_EQ(ValueOf(argv, "-ss"), "") << "started at once: nothing to drop";
+  }
+  {
+    SCOPED_TRACE("started ahead: every live input drops what came before the start");
+    RecordParams p = base;
+    const auto argv = BuildFfmpegCaptureArgs(p, screen, ":7", both, false, 1797285167.25);
+    std::vector<std::string> startedInputs;
+    for (std::size_t i = 0; i + 1 < argv.size(); ++i) {
+      if (argv[i] != "-i") continue;
+      // The input's own options stand between the previous input and its "-i".
+      for (std::size_t j = i; j-- > 0 && argv[j] != "-i";) {
+        if (argv[j] == "-ss" && argv[j + 1] == "1797285167.250" && argv[j - 2] == "-seek_timestamp" &&
+            argv[j - 1] == "1")
+          startedInputs.push_back(argv[i + 1]);
+      }
+    }
+    EXPECT_EQ(startedInputs, (std::vector<std::string>{"velmar_null.monitor", "velmar_mic", ":7+0,0"}));
+    p.recordSystemSound = 0;
+    p.recordMicrophone = 0;
+    const auto silent = BuildFfmpegCaptureArgs(p, screen, ":7", both, false, 1797285167.25);
+    EXPECT_EQ(ValuesOf(silent, "-ss").size(), 1u) << "generated silence starts at zero and is not cut";
+    EXPECT_EQ(ValuesOf(silent, "-i").front(), "anullsrc=channel_layout=stereo:sample_rate=44100");
   }
 }
 

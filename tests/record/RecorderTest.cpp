@@ -2,6 +2,7 @@
 // the controller as the status window and the finishing dialog drive it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "core/ConfigKeys.h"
 #include "core/SqliteDb.h"
 #include "core/SystemUtils.h"
+#include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/RecorFFMPEGApp.h"
@@ -203,4 +205,69 @@ TEST_F(Recorder, AKilledProgramLeavesAPlayableSegmentThatTheNextStartRepairs) {
   const auto repaired = FilesIn(m_video);
   ASSERT_EQ(repaired.size(), 1u);
   EXPECT_EQ(Codecs(repaired.front()), "mpeg4,aac");
+}
+
+// The recorder starts ahead of the countdown's end (a loaded machine needs a moment to bring it
+// up) and the lesson starts with the countdown's end: the file holds all of it and nothing of
+// what came before.
+TEST_F(Recorder, ARecorderStartedAheadRecordsFromThePlannedStartOn) {
+  CRecorFFMPEGApp engine;
+  RecordParams params;
+  params.recordMicrophone = 0;
+  params.recordSystemSound = 1;
+  params.rect = RECT{0, 0, 320, 240};
+  params.recorderPath = (BinDir() / "Tarvix").string();
+  params.toolFolder = BinDir().string() + "/";
+  ASSERT_EQ(engine.SetParams(params), kRecordOk);
+  ASSERT_TRUE(engine.SetWorkFolder(m_video / "temp"));
+  engine.SetScreen(SIZE{AvSession::kScreenWidth, AvSession::kScreenHeight}, AvSession::Get().Display());
+  engine.SetJoinerPath((BinDir() / "Tarvix").string());
+  const auto waitUntil = [](ULONGLONG tick) {
+    const ULONGLONG now = GetTickCount64();
+    if (tick > now) Wait(static_cast<int>(tick - now));
+  };
+  {
+    SCOPED_TRACE("a tone before the start is left out, the lesson after it is all there");
+    engine.SetOutputFile((m_video / "QM_0001.mp4").string());
+    auto before = AvSession::Get().PlayTone(440);
+    const ULONGLONG start = GetTickCount64() + 2000;
+    ASSERT_EQ(engine.Prestart(start), kRecordOk);
+    EXPECT_EQ(engine.GetState(), CRecordApp::kIdle) << "the countdown still runs";
+    waitUntil(start - 300);
+    before.reset();
+    waitUntil(start);
+    ASSERT_EQ(engine.Start(TRUE), kRecordOk);
+    waitUntil(start + 1000);
+    const auto lesson = AvSession::Get().PlayTone(880);
+    waitUntil(start + 4000);
+    std::string clock;
+    const int elapsed = engine.GetElapsed(clock);
+    EXPECT_NEAR(elapsed, 4000, 250) << "the clock runs from the planned start";
+    ASSERT_EQ(engine.Stop(), kRecordOk);
+    const fs::path file = m_video / "QM_0001.mp4";
+    EXPECT_EQ(Codecs(file), "mpeg4,aac");
+    EXPECT_NEAR(ProbeDuration(file.string()), elapsed / 1000.0, 0.4) << "the file is as long as the clock says";
+    const auto sound = testing_support::DecodeMono(file.string(), 16000);
+    ASSERT_GT(sound.size(), 16000u * 3);
+    int loudestAtFirst = 0;
+    for (std::size_t i = 0; i < 16000 * 7 / 10; ++i) loudestAtFirst = std::max(loudestAtFirst, std::abs(int{sound[i]}));
+    EXPECT_LT(loudestAtFirst, 1000) << "nothing from before the start";
+    const std::vector<std::int16_t> later(sound.begin() + 16000 * 2, sound.end());
+    EXPECT_NEAR(testing_support::DominantFrequency(later, 16000), 880, 20) << "the lesson was recorded";
+  }
+  {
+    SCOPED_TRACE("a countdown that ends without a start leaves no recorder and no file");
+    const ULONGLONG start = GetTickCount64() + 2000;
+    ASSERT_EQ(engine.Prestart(start), kRecordOk);
+    Wait(1000);
+    EXPECT_TRUE(IsProcessRunning("Tarvix"));
+    engine.CancelPrestart();
+    EXPECT_FALSE(IsProcessRunning("Tarvix"));
+    EXPECT_EQ(engine.Start(TRUE), kRecordOk) << "a start afterwards starts afresh";
+    Wait(1000);
+    EXPECT_EQ(engine.GetSegments().size(), 1u);
+    engine.SetOutputFile((m_video / "QM_0002.mp4").string());
+    EXPECT_EQ(engine.Stop(), kRecordOk);
+    EXPECT_TRUE(FilesIn(m_video / "temp").empty());
+  }
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/DC.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/SeekerWnd.h"
@@ -35,6 +36,11 @@ class FakeRecorder : public SeekerRecorder {
   void ResumeEngine() override { ++resumes; }
   void ShowRecordFailMessage() override { ++failBoxes; }
   void RunVelmarDogLed(BOOL on) override { lamp.push_back(on); }
+  int PrestartRecord(const RECT& rect, DWORD msUntilStart) override {
+    prestarts.emplace_back(rect, msUntilStart);
+    return 0;
+  }
+  void CancelPrestart() override { ++cancels; }
 
   int startResult = 0;
   int state = kIdle;
@@ -46,6 +52,8 @@ class FakeRecorder : public SeekerRecorder {
   int failBoxes = 0;
   std::vector<RECT> starts;
   std::vector<BOOL> lamp;
+  std::vector<std::pair<RECT, DWORD>> prestarts;
+  int cancels = 0;
 };
 
 // Remembers what reaches the application's main window.
@@ -164,6 +172,39 @@ TEST_F(SeekerWndTest, CountsDownThreeSecondsThenStartsOverTheCaptureRectangle) {
   EXPECT_EQ(m_recorder.failBoxes, 0);
 }
 
+// The recorder is started two seconds ahead, so that its start-up costs the lesson nothing.
+TEST_F(SeekerWndTest, TheRecorderStartsAheadOfTheCountdownsEnd) {
+  const RECT capture{200, 150, 1000, 650};
+  {
+    SCOPED_TRACE("the countdown runs out");
+    Create(capture);
+    for (DWORD t : {0u, 200u, 800u}) Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, t);
+    EXPECT_TRUE(m_recorder.prestarts.empty());
+    Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, 1100);
+    ASSERT_EQ(m_recorder.prestarts.size(), 1u);
+    EXPECT_EQ(CRect(m_recorder.prestarts[0].first), CRect(capture));
+    EXPECT_EQ(m_recorder.prestarts[0].second, 1900u) << "the time left until the countdown's end";
+    for (DWORD t : {1300u, 2000u, 2800u}) Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, t);
+    EXPECT_EQ(m_recorder.prestarts.size(), 1u) << "once";
+    EXPECT_TRUE(m_recorder.starts.empty());
+    Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, 3000);
+    EXPECT_EQ(m_recorder.starts.size(), 1u);
+    m_seeker.Reset();
+    EXPECT_EQ(m_recorder.cancels, 0) << "the start took the recorder over";
+  }
+  {
+    SCOPED_TRACE("the window goes before the countdown's end");
+    m_recorder = FakeRecorder();
+    m_start = g_now;
+    Create(capture);
+    for (DWORD t : {0u, 1000u, 2000u}) Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, t);
+    ASSERT_EQ(m_recorder.prestarts.size(), 1u);
+    m_seeker.Reset();
+    EXPECT_EQ(m_recorder.cancels, 1);
+    EXPECT_TRUE(m_recorder.starts.empty());
+  }
+}
+
 TEST_F(SeekerWndTest, AFailedStartClosesTheWindowAndTellsTheMainWindow) {
   m_recorder.startResult = 7;
   m_recorder.state = SeekerRecorder::kIdle;
@@ -266,6 +307,12 @@ TEST_F(SeekerWndTest, ObsPictures) {
     m_seeker.Invalidate(FALSE);
     ui::ProcessMessages();
     EXPECT_EQ(m_seeker.GetStatusText(), host.GetSkinText("str_msg_record_try_tip"));
+    {
+      // The text is drawn 3 px into the strip: all of it must fit.
+      CClientDC dc(&m_seeker);
+      const CRect strip(m_seeker.GetStripRect());
+      EXPECT_LE(dc.GetTextExtent(m_seeker.GetStatusText()).cx + 3, strip.Width()) << lang;
+    }
     EXPECT_TRUE(ui::SaveSurface(m_seeker.m_hWnd, TestOutputDir("record") / ("obs_trytip_" + lang + ".png")));
     m_seeker.Reset();
     ui::ProcessMessages();
