@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "library/ListCtrlMaterial.h"
+#include "media/Tramino.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/library/LibraryMedia.h"
 #include "tests/library/LibraryTestHost.h"
@@ -21,6 +22,7 @@ class MaterialLists : public testing::TestWithParam<int> {
  protected:
   static void SetUpTestSuite() {
     ui::EnsureUiRuntime();
+    Tramino_InitLib();
     s_media = testing_support::MakeTempDir("material-media");
     ASSERT_TRUE(testing_support::MakeTestVideo(s_media / "lesson.mp4", 2));
     ASSERT_TRUE(testing_support::MakeTestVideo(s_media / "Intro.mp4", 1));
