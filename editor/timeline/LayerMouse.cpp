@@ -609,16 +609,6 @@ void CLayer::DrawHeader(CDC* dc, const RECT& row) {
   const RECT icon{row.left + 14, row.top + (height - 24) / 2, row.left + 14 + 28, row.top + (height - 24) / 2 + 24};
   DrawImage(dc, IconOf(LayerType), icon);
 
-  HFONT font = nullptr;
-  if (ZBSkinLoader* skin = GetEditorSkin()) skin->GetFont("font_songti14_normal", font);
-  HGDIOBJ oldFont = font ? dc->SelectObject(static_cast<HGDIOBJ>(font)) : nullptr;
-  COLORREF oldColor = dc->SetTextColor(RGB(255, 255, 255));
-  int oldMode = dc->SetBkMode(TRANSPARENT);
-  RECT title = back;
-  dc->DrawText(GetTitle(), &title, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  dc->SetBkMode(oldMode);
-  dc->SetTextColor(oldColor);
-  if (oldFont) dc->SelectObject(oldFont);
 
   auto centred = [&](const std::string& name, int numerator, int denominator) {
     SIZE s = ImageSize(name);
@@ -642,6 +632,22 @@ void CLayer::DrawHeader(CDC* dc, const RECT& row) {
     m_soundButton = RECT{kButtonRight - s.cx / 2, row.top + 2, kButtonRight, row.top + 2 + s.cy / 2};
     DrawImage(dc, sound, m_soundButton);
   }
+  // The title between the icon and the buttons, so that longer English titles never run
+  // under a button.
+  HFONT font = nullptr;
+  if (ZBSkinLoader* skin = GetEditorSkin()) skin->GetFont("font_songti14_normal", font);
+  HGDIOBJ oldFont = font ? dc->SelectObject(static_cast<HGDIOBJ>(font)) : nullptr;
+  COLORREF oldColor = dc->SetTextColor(RGB(255, 255, 255));
+  int oldMode = dc->SetBkMode(TRANSPARENT);
+  const int buttons = LayerType == kLayerSubtitle ? m_addButton.left
+                      : HasSoundButtons(LayerType) ? m_volumeButton.left
+                                                   : 0;
+  RECT title{icon.right + 2, back.top, buttons > 0 ? buttons - 2 : kButtonRight - 16, back.bottom};
+  dc->DrawText(GetTitle(), &title, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+  dc->SetBkMode(oldMode);
+  dc->SetTextColor(oldColor);
+  if (oldFont) dc->SelectObject(oldFont);
+
   const char* lock = IsLayerLock ? (m_hoverLock ? "layer_tbn_lock_hot" : "layer_tbn_lock")
                                  : (m_hoverLock ? "layer_tbn_unlock_hot" : "layer_tbn_unlock");
   SIZE s = ImageSize(lock);

@@ -4,7 +4,13 @@
 
 #include <algorithm>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "editor/timeline/AudioWaveSrv.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/testing/DropSupport.h"
+#include "tests/support/TestHome.h"
 #include "platform/ui/dnd/OleDragDrop.h"
 #include "skin/ZBScrollBar.h"
 #include "skin/ZBToolBar.h"
@@ -12,6 +18,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 namespace ui = platform::ui::testing;
 
 using TrackListWindow = TimelineWindowFixture;
@@ -212,6 +219,57 @@ TEST_F(TrackListWindow, AddsPanelItemsByPathAtThePlayHead) {
   list->AddMaterialByPath("/m/notes.docx");
   list->AddMaterialByPath("/m/unknown.mp4");
   EXPECT_EQ(list->GetTimelineLength(), length);
+}
+
+TEST_F(TrackListWindow, ShowsTheTimelineAndAClipMenuInBothLanguages) {
+  const fs::path folder = testing_support::TestOutputDir("editor");
+  const fs::path tone = folder / "timeline-tone.wav";
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=330:sample_rate=8000 -af "
+                         "volume='0.2+0.8*abs(sin(t))':eval=frame -t 30 " + tone.string()).c_str()), 0);
+  const fs::path video = folder / "timeline-video.mp4";
+  testing_support::WriteFileBytes(video, std::string(70000, 'v'));
+  for (int document : {129, 330}) {
+    SCOPED_TRACE(document);
+    Close();
+    Open(document, 1150, 400);
+    std::filesystem::remove_all(folder / "timeline-waves");
+    CAudioWaveSrv waves(folder / "timeline-waves");
+    SetAudioWaveSrv(&waves);
+    list->GetRuler().SetZoom(8);
+    CLayer* v = Track(kLayerVideo);
+    Put<CVideoMaterial>(v, 0, video.string(), 20000, 1280, 720, 0);
+    Picture(v, 20000, 12000);
+    Put<CZhuanChangMaterial>(Track(kLayerTransition), 18000, "/fx/msk.mp4", kMaterialMosaic, 4000);
+    LOGFONTW font{};
+    Put<CTextMaterial>(Track(kLayerSubtitle), 2000, "第一课 Lesson one", 9000, font, RGB(255, 0, 0), 0.5f, 1.0f, 200, 30);
+    CLayer* dubbing = Track(kLayerDubbing);
+    Audio(dubbing, 4000, 6000);
+    dubbing->ToggleLock();
+    CLayer* audio = Track(kLayerAudio);
+    audio->AddAudio(tone.string(), 0, 30000, kSpeedNormal, 0);
+    CAudWaveDec* decoder = waves.FindDecoder(tone.string());
+    ASSERT_NE(decoder, nullptr);
+    ASSERT_TRUE(ui::WaitFor([&] { return decoder->IsDecoded(); }, 10000));
+    v->SelectMaterial(v->GetFirstMaterial());
+    list->GetRuler().SetPlayPosition(8000, TRUE);
+    Paint();
+    ASSERT_TRUE(ui::WaitFor([&] { return !decoder->IsPeakBusy(); }, 10000));
+    list->SetSnapGuide(20000);
+    const std::string language = document == 129 ? "zh" : "en";
+    EXPECT_TRUE(Paint().Save(folder / ("timeline-" + language + ".png")));
+
+    bool saved = false;
+    ui::WhenMenuOpens([&](HMENU) {
+      saved = ui::SaveOpenMenu(folder / ("clip-menu-" + language + ".png"));
+      EndMenu();
+    });
+    list->HandleRButtonUp(CPoint(list->GetRuler().XFromTime(5000), RowMiddle(v)));
+    ui::WhenMenuOpens(nullptr);
+    ui::ProcessMessages();
+    EXPECT_TRUE(saved);
+    list->ClearAllTracks();
+    SetAudioWaveSrv(nullptr);
+  }
 }
 
 TEST_F(TrackListWindow, PaintsTheRowsAndTheSnapGuide) {
