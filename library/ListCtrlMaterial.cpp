@@ -372,17 +372,21 @@ BOOL CListCtrlMaterial::DrawIconItems(CDC* dc) {
       c = (c + 1) % 2;
       if (c == 0) y += kRowStep;
     }
-    if ((item.state & PJLIST_STATE_FOCUSED) && m_focusedItem < 0) m_focusedItem = i;
-    if (item.state & PJLIST_STATE_SELECTED) m_selection.push_back(static_cast<UINT>(i));
-    item.visible = 0;
-    if (CRect().IntersectRect(item.rect, m_listRect)) {
-      if (m_firstVisibleItem < 0) m_firstVisibleItem = i;
-      m_lastVisibleItem = i;
-      item.visible = 1;
-      if (!DrawIconItem(dc, i)) return FALSE;
-    }
+    if (!NoteAndDraw(dc, i)) return FALSE;
   }
   return TRUE;
+}
+
+BOOL CListCtrlMaterial::NoteAndDraw(CDC* dc, int i) {
+  PJLISTCTRL_DATA_ITEM& item = m_items[i];
+  if ((item.state & PJLIST_STATE_FOCUSED) && m_focusedItem < 0) m_focusedItem = i;
+  if (item.state & PJLIST_STATE_SELECTED) m_selection.push_back(static_cast<UINT>(i));
+  item.visible = 0;
+  if (!CRect().IntersectRect(item.rect, m_listRect)) return TRUE;
+  if (m_firstVisibleItem < 0) m_firstVisibleItem = i;
+  m_lastVisibleItem = i;
+  item.visible = 1;
+  return DrawIconItem(dc, i);
 }
 
 BOOL CListCtrlMaterial::DrawIconBackground(CDC* dc) {
@@ -659,15 +663,7 @@ BOOL CListCtrlSpecialEffect::DrawIconItems(CDC* dc) {
     const int left = x0 + 10 + (i % 2) * 120;
     const int top = y0 + (i / 2) * kRowStep;
     item.rect = RECT{left, top, left + kCellWidth, top + kCellHeight};
-    if ((item.state & PJLIST_STATE_FOCUSED) && m_focusedItem < 0) m_focusedItem = i;
-    if (item.state & PJLIST_STATE_SELECTED) m_selection.push_back(static_cast<UINT>(i));
-    item.visible = 0;
-    if (CRect().IntersectRect(item.rect, m_listRect)) {
-      if (m_firstVisibleItem < 0) m_firstVisibleItem = i;
-      m_lastVisibleItem = i;
-      item.visible = 1;
-      if (!DrawIconItem(dc, i)) return FALSE;
-    }
+    if (!NoteAndDraw(dc, i)) return FALSE;
   }
   return TRUE;
 }

@@ -84,6 +84,8 @@ class CListCtrlMaterial : public CPJListCtrl {
   int InsertMaterialItem(std::unique_ptr<MATERIAL_FILE_INFO> entry);
   THUMBNAIL_INFO* CellThumbnail(int index) const;
   int ItemAtPoint(int x, int y);
+  // A laid-out cell: noted for the selection cache, drawn when it meets the list rectangle.
+  BOOL NoteAndDraw(CDC* dc, int index);
   // The frame rule of the transition and template lists: selected, else hovered or focused.
   BOOL DrawPlainFrame(CDC* dc, int index, bool frameEntryless);
 

@@ -192,6 +192,9 @@ class CLayer {
   static int ToSourceTime(int speed, int ms);
   // Drag steps of the mouse editing; final: the release.
   void BeginDrag(int code, int x);
+  // The time a trim step puts the edge at: within the bounds, on the neighbour when near it
+  // (the guide shows it while dragging).
+  int TrimTime(int x, bool final, int neighbour);
   void ApplyTrimLeft(int x, bool final);
   void ApplyTrimRight(int x, bool final);
   void ApplyMoveStep(int x);

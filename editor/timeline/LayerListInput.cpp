@@ -198,7 +198,7 @@ void CLayerListWnd::HandleMouseMove(CPoint point) {
     return;
   }
   if (PointOnRuler(point)) {
-    SetTrackCursor(LoadCursor(nullptr, IDC_ARROW));
+    SetTrackCursor(kCursorArrow);
     m_lastPoint = point;
     return;
   }
@@ -206,7 +206,7 @@ void CLayerListWnd::HandleMouseMove(CPoint point) {
   for (CLayer* track : GetTracks()) {
     if (!track->m_hidden && track != under) track->ClearHover();
   }
-  if (!under || !under->OnMouseHover(point.x, point.y)) SetTrackCursor(LoadCursor(nullptr, IDC_ARROW));
+  if (!under || !under->OnMouseHover(point.x, point.y)) SetTrackCursor(kCursorArrow);
   m_lastPoint = point;
 }
 
@@ -289,29 +289,22 @@ BOOL CLayerListWnd::OnMouseWheel(UINT flags, short delta, CPoint point) {
 
 void CLayerListWnd::HandleWheel(short delta) { ScrollVert(delta <= 0 ? kWheelStep : -kWheelStep); }
 
-void CLayerListWnd::OnHScroll(UINT code, UINT pos, CWnd* bar) {
-  (void)bar;
-  int thumb = static_cast<int>(pos);
-  if (m_hBar && m_hBar->m_hWnd) {
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_TRACKPOS;
-    if (m_hBar->GetScrollInfo(&info)) thumb = info.nTrackPos;
-  }
-  HandleScroll(false, code, thumb);
+namespace {
+
+// The thumb's position in full: the message carries only 16 bits of it.
+int ThumbPosition(ZBScrollBar* bar, UINT pos) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_TRACKPOS;
+  if (bar && bar->m_hWnd && bar->GetScrollInfo(&info)) return info.nTrackPos;
+  return static_cast<int>(pos);
 }
 
-void CLayerListWnd::OnVScroll(UINT code, UINT pos, CWnd* bar) {
-  (void)bar;
-  int thumb = static_cast<int>(pos);
-  if (m_vBar && m_vBar->m_hWnd) {
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_TRACKPOS;
-    if (m_vBar->GetScrollInfo(&info)) thumb = info.nTrackPos;
-  }
-  HandleScroll(true, code, thumb);
-}
+}  // namespace
+
+void CLayerListWnd::OnHScroll(UINT code, UINT pos, CWnd*) { HandleScroll(false, code, ThumbPosition(m_hBar.get(), pos)); }
+
+void CLayerListWnd::OnVScroll(UINT code, UINT pos, CWnd*) { HandleScroll(true, code, ThumbPosition(m_vBar.get(), pos)); }
 
 void CLayerListWnd::HandleScroll(bool vertical, UINT code, int thumb) {
   const int p = vertical ? m_vPos : m_hPos;

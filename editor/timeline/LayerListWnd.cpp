@@ -12,6 +12,8 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Pen.h"
+#include "platform/ui/Resource.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/WindowClass.h"
 #include "skin/ZBScrollBar.h"
 #include "skin/ZBToolBar.h"
@@ -139,29 +141,25 @@ void CLayerListWnd::UpdateVScrollRange() {
   SyncVScrollBar();
 }
 
-void CLayerListWnd::SyncHScrollBar() {
-  if (!m_hBar || !m_hBar->m_hWnd) return;
+namespace {
+
+void SyncBar(ZBScrollBar* bar, int max, int page, int pos) {
+  if (!bar || !bar->m_hWnd) return;
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = SIF_ALL;
   info.nMin = 0;
-  info.nMax = m_hMax;
-  info.nPage = static_cast<UINT>(std::max(m_hPage, 0));
-  info.nPos = m_hPos;
-  m_hBar->SetScrollInfo(&info, TRUE);
+  info.nMax = max;
+  info.nPage = static_cast<UINT>(std::max(page, 0));
+  info.nPos = pos;
+  bar->SetScrollInfo(&info, TRUE);
 }
 
-void CLayerListWnd::SyncVScrollBar() {
-  if (!m_vBar || !m_vBar->m_hWnd) return;
-  SCROLLINFO info{};
-  info.cbSize = sizeof info;
-  info.fMask = SIF_ALL;
-  info.nMin = 0;
-  info.nMax = m_vMax;
-  info.nPage = static_cast<UINT>(std::max(m_vPage, 0));
-  info.nPos = m_vPos;
-  m_vBar->SetScrollInfo(&info, TRUE);
-}
+}  // namespace
+
+void CLayerListWnd::SyncHScrollBar() { SyncBar(m_hBar.get(), m_hMax, m_hPage, m_hPos); }
+
+void CLayerListWnd::SyncVScrollBar() { SyncBar(m_vBar.get(), m_vMax, m_vPage, m_vPos); }
 
 void CLayerListWnd::SetHScrollPos(int second) {
   m_hPos = second;
@@ -231,9 +229,19 @@ void CLayerListWnd::ReleaseMouse() {
   if (m_hWnd && CWnd::GetCapture() == this) ::ReleaseCapture();
 }
 
-void CLayerListWnd::SetTrackCursor(HCURSOR cursor) {
+void CLayerListWnd::SetTrackCursor(int kind) {
+  if (!m_hWnd) return;
+  HCURSOR cursor = nullptr;
+  switch (kind) {
+    case kCursorSizeWE: cursor = LoadCursor(nullptr, IDC_SIZEWE); break;
+    // The program's own hands: open over a block, closed while moving it.
+    case kCursorOver: cursor = LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(318)); break;
+    case kCursorMove: cursor = LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(319)); break;
+    case kCursorWait: cursor = LoadCursor(nullptr, IDC_WAIT); break;
+    default: cursor = LoadCursor(nullptr, IDC_ARROW); break;
+  }
   m_cursor = cursor;
-  if (!m_hWnd || !cursor) return;
+  if (!cursor) return;
   SetClassLongPtr(m_hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
   ::SetCursor(cursor);
 }

@@ -176,8 +176,9 @@ class CLayerListWnd : public CWnd {
   void InvalidateArea(const RECT& area);
   void CaptureMouse();
   void ReleaseMouse();
-  // The list window's cursor for the pointer over it.
-  void SetTrackCursor(HCURSOR cursor);
+  // The list window's cursor for the pointer over it; loaded only while there is a window.
+  enum TrackCursor : int { kCursorArrow, kCursorSizeWE, kCursorOver, kCursorMove, kCursorWait };
+  void SetTrackCursor(int cursor);
 
   EditorPage* GetPage() const { return m_page; }
   EditHistory& GetHistory() { return m_history; }

@@ -11,10 +11,7 @@
 #include "editor/timeline/Layer.h"
 #include "editor/timeline/LayerListWnd.h"
 #include "platform/ui/Brush.h"
-#include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/WinApp.h"
 #include "skin/CPjMenu.h"
 #include "skin/ZBSkinLoader.h"
 
@@ -26,8 +23,6 @@ using WriteSide = GateWriteScope;
 constexpr int kHeaderRight = 150;
 constexpr int kButtonLeft = 100;
 constexpr int kButtonRight = 148;
-constexpr int kMoveCursor = 319;
-constexpr int kOverCursor = 318;
 
 bool PtIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
@@ -56,8 +51,6 @@ void DrawImage(CDC* dc, const std::string& name, const RECT& where) {
   image->image->Draw(dc->GetSafeHdc(), where.left, where.top, where.right - where.left, where.bottom - where.top,
                      image->source.left, image->source.top, sw, sh, image->minMask, image->maxMask);
 }
-
-HCURSOR ProgramCursor(int id) { return LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(id)); }
 
 const char* IconOf(int type) {
   switch (type) {
@@ -248,11 +241,11 @@ int CLayer::OnMouseHover(int x, int y) {
   CMaterial* m = nullptr;
   if (!HitMaterial(POINT{x, y}, code, m) || !m) return 0;
   if (code == kPressLeftEdge || code == kPressRightEdge) {
-    m_owner->SetTrackCursor(LoadCursor(nullptr, IDC_SIZEWE));
+    m_owner->SetTrackCursor(CLayerListWnd::kCursorSizeWE);
     return 1;
   }
   if (code == kPressBody) {
-    m_owner->SetTrackCursor(ProgramCursor(kOverCursor));
+    m_owner->SetTrackCursor(CLayerListWnd::kCursorOver);
     return 1;
   }
   return 0;
@@ -284,7 +277,7 @@ void CLayer::BeginDrag(int code, int x) {
     }
   }
   if (code == kPressLeftEdge) {
-    m_owner->SetTrackCursor(LoadCursor(nullptr, IDC_SIZEWE));
+    m_owner->SetTrackCursor(CLayerListWnd::kCursorSizeWE);
     m_lowerBound = m_owner->GetHScrollPos() * 1000;
     m_upperBound = end - std::min(length, ruler.PixelsTime(5));
     if (previous) {
@@ -292,7 +285,7 @@ void CLayer::BeginDrag(int code, int x) {
       m_hasNeighbour = 1;
     }
   } else if (code == kPressRightEdge) {
-    m_owner->SetTrackCursor(LoadCursor(nullptr, IDC_SIZEWE));
+    m_owner->SetTrackCursor(CLayerListWnd::kCursorSizeWE);
     m_lowerBound = start + std::min(length, ruler.PixelsTime(5));
     m_upperBound = ruler.TimeAtRightEdge();
     if (next) {
@@ -300,7 +293,7 @@ void CLayer::BeginDrag(int code, int x) {
       m_hasNeighbour = 1;
     }
   } else {
-    m_owner->SetTrackCursor(ProgramCursor(kMoveCursor));
+    m_owner->SetTrackCursor(CLayerListWnd::kCursorMove);
     m_predecessorStart = previous ? previous->SPTime : -1;
     const int pressTime = ruler.TimeFromX(x);
     m_lowerBound = pressTime - start;
@@ -319,22 +312,27 @@ void CLayer::OnDragMove(int x, int y) {
     case kPressLeftEdge: ApplyTrimLeft(x, false); break;
     case kPressRightEdge: ApplyTrimRight(x, false); break;
     case kPressBody:
-      if (m_owner) m_owner->SetTrackCursor(ProgramCursor(kMoveCursor));
+      if (m_owner) m_owner->SetTrackCursor(CLayerListWnd::kCursorMove);
       ApplyMoveStep(x);
       break;
     default: break;
   }
 }
 
-void CLayer::ApplyTrimLeft(int x, bool final) {
-  CMaterial* m = m_selected;
-  if (!m || !m_owner || !m_snapshot) return;
+int CLayer::TrimTime(int x, bool final, int neighbour) {
   CLayerRulerBar& ruler = m_owner->GetRuler();
   x = std::clamp(x, static_cast<int>(m_row.left), static_cast<int>(m_row.right));
   int t = std::clamp(ruler.TimeFromX(x), m_lowerBound, std::max(m_lowerBound, m_upperBound));
-  const bool snapped = m_hasNeighbour && std::abs(t - m_lowerBound) <= ruler.PixelsTime(10);
-  if (snapped) t = m_lowerBound;
+  const bool snapped = m_hasNeighbour && std::abs(t - neighbour) <= ruler.PixelsTime(10);
+  if (snapped) t = neighbour;
   m_owner->SetSnapGuide(snapped && !final ? t : -1);
+  return t;
+}
+
+void CLayer::ApplyTrimLeft(int x, bool final) {
+  CMaterial* m = m_selected;
+  if (!m || !m_owner || !m_snapshot) return;
+  const int t = TrimTime(x, final, m_lowerBound);
   {
     WriteSide write(m_gate);
     auto it = m_materials.find(m->SPTime);
@@ -352,12 +350,7 @@ void CLayer::ApplyTrimLeft(int x, bool final) {
 void CLayer::ApplyTrimRight(int x, bool final) {
   CMaterial* m = m_selected;
   if (!m || !m_owner || !m_snapshot) return;
-  CLayerRulerBar& ruler = m_owner->GetRuler();
-  x = std::clamp(x, static_cast<int>(m_row.left), static_cast<int>(m_row.right));
-  int t = std::clamp(ruler.TimeFromX(x), m_lowerBound, std::max(m_lowerBound, m_upperBound));
-  const bool snapped = m_hasNeighbour && std::abs(t - m_upperBound) <= ruler.PixelsTime(10);
-  if (snapped) t = m_upperBound;
-  m_owner->SetSnapGuide(snapped && !final ? t : -1);
+  const int t = TrimTime(x, final, m_upperBound);
   {
     WriteSide write(m_gate);
     m->Dur = t - m->SPTime;
@@ -405,7 +398,7 @@ void CLayer::ApplyMove(int x) {
 void CLayer::EndDrag(int code, int x, int y) {
   (void)y;
   if (!m_owner) return;
-  m_owner->SetTrackCursor(LoadCursor(nullptr, IDC_ARROW));
+  m_owner->SetTrackCursor(CLayerListWnd::kCursorArrow);
   m_owner->ReleaseMouse();
   CMaterial* m = m_selected;
   if (!m || !m_snapshot) {

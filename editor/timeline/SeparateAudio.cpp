@@ -18,7 +18,6 @@
 #include "platform/sys/ChildProcess.h"
 #include "platform/sys/FileSystem.h"
 #include "platform/sys/Folders.h"
-#include "platform/ui/Cursor.h"
 
 namespace fs = std::filesystem;
 
@@ -88,7 +87,7 @@ void CLayerListWnd::OnCmdSeparateAudio() {
   m_separation = Separation{track, video, source, out};
   // The name is taken by an empty file, so the program may overwrite it (-y).
   std::vector<std::string> argv{GetRecorderProgram(), "-nostdin", "-y", "-i", source, "-vn", "-acodec", "copy", out};
-  SetTrackCursor(LoadCursor(nullptr, IDC_WAIT));
+  SetTrackCursor(kCursorWait);
   m_separator = std::jthread([this, argv](std::stop_token stop) {
     int exitCode = -1;
     platform::sys::StartOptions options;
@@ -127,7 +126,7 @@ void CLayerListWnd::OnCmdSeparateAudio() {
 void CLayerListWnd::FinishSeparateAudio(bool ran) {
   if (m_separator.joinable()) m_separator.join();
   m_separating = false;
-  SetTrackCursor(LoadCursor(nullptr, IDC_ARROW));
+  SetTrackCursor(kCursorArrow);
   Separation job = m_separation;
   m_separation = Separation{};
   const bool sound = ran && !ProbeAudioStream(job.out).empty();
