@@ -387,3 +387,19 @@ std::string ProbeAudioStream(const std::string& path) {
     default: return {};
   }
 }
+
+int MeasureAudioLength(const std::string& path) {
+  std::string error;
+  FormatCtx input = OpenInput(path, error);
+  if (!input) return -1;
+  const int index = FirstAudioStream(input.get());
+  if (index < 0) return -1;
+  const AVStream* stream = input->streams[index];
+  if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+    return static_cast<int>(av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000}));
+  }
+  if (input->duration != AV_NOPTS_VALUE && input->duration > 0) {
+    return static_cast<int>(av_rescale(input->duration, 1000, AV_TIME_BASE));
+  }
+  return -1;
+}

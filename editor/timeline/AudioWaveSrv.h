@@ -108,3 +108,5 @@ void SetAudioWaveSrv(CAudioWaveSrv* service);
 // MPEG audio layer 2 or 3, ".m4a" for AAC and AC-3, ".wav" for WMA 1 and 2, "" otherwise and
 // when the file cannot be read (logged).
 std::string ProbeAudioStream(const std::string& path);
+// The length in ms of the file's first audio stream; -1 when there is none or it is unknown.
+int MeasureAudioLength(const std::string& path);

@@ -17,12 +17,18 @@ struct EditHistory::Entry {
 };
 
 struct EditHistory::Record {
+  struct Hidden {
+    CLayer* track;
+    int before;
+    int after;
+  };
   std::vector<Entry> entries;
+  std::vector<Hidden> hidden;
 
   bool Touches(const std::set<CLayer*>& tracks) const {
-    return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
-      return tracks.count(e.beforeTrack) != 0 || tracks.count(e.afterTrack) != 0;
-    });
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const Entry& e) { return tracks.count(e.beforeTrack) != 0 || tracks.count(e.afterTrack) != 0; }) ||
+           std::any_of(hidden.begin(), hidden.end(), [&](const Hidden& h) { return tracks.count(h.track) != 0; });
   }
 };
 
@@ -52,7 +58,7 @@ void EditHistory::EndStep() {
     if (e.beforeTrack == e.afterTrack && e.before && e.after && e.after->Equals(*e.before)) continue;
     kept.push_back(std::move(e));
   }
-  if (kept.empty()) return;
+  if (kept.empty() && record->hidden.empty()) return;
   record->entries = std::move(kept);
   Commit(std::move(record));
 }
@@ -116,6 +122,24 @@ bool EditHistory::PushModify(CLayer* track, CMaterial* material, std::unique_ptr
   return true;
 }
 
+void EditHistory::NoteTrackHidden(CLayer* track, int before, int after) {
+  if (!track || before == after) return;
+  Step step(this);
+  m_open->hidden.push_back(Record::Hidden{track, before, after});
+}
+
+bool EditHistory::PushMove(CLayer* from, CLayer* to, CMaterial* material, std::unique_ptr<CMaterial> before) {
+  if (!material || !before) return false;
+  if (from == to) return PushModify(to, material, std::move(before));
+  Step step(this);
+  bool known = std::any_of(m_open->entries.begin(), m_open->entries.end(),
+                           [&](const Entry& e) { return e.object == material; });
+  Entry& e = EntryFor(from, material);
+  if (!known) e.before = std::move(before);
+  e.afterTrack = to;
+  return true;
+}
+
 void EditHistory::Commit(std::unique_ptr<Record> record) {
   // The undone steps can never be redone after a new one.
   m_steps.erase(m_steps.begin() + static_cast<std::ptrdiff_t>(m_index), m_steps.end());
@@ -128,6 +152,10 @@ void EditHistory::Commit(std::unique_ptr<Record> record) {
 
 void EditHistory::Apply(Record& record, bool toAfter) {
   std::set<CLayer*> touched;
+  for (const Record::Hidden& h : record.hidden) {
+    h.track->m_hidden = toAfter ? h.after : h.before;
+    touched.insert(h.track);
+  }
   // Everything off its track first, so that no start is taken twice on the way.
   for (Entry& e : record.entries) {
     CLayer* from = toAfter ? e.beforeTrack : e.afterTrack;

@@ -54,6 +54,11 @@ class EditHistory {
   // After a change whose state before the caller cloned ahead of it. Nothing is recorded when
   // the material equals that state; the result says whether the step has anything.
   bool PushModify(CLayer* track, CMaterial* material, std::unique_ptr<CMaterial> before);
+  // PushModify for a material that may have changed tracks on the way: it was on `from` in
+  // the state `before` and is on `to` now.
+  // A track was hidden (deleted) or shown again within the step.
+  void NoteTrackHidden(CLayer* track, int before, int after);
+  bool PushMove(CLayer* from, CLayer* to, CMaterial* material, std::unique_ptr<CMaterial> before);
 
   bool Undo();
   bool Redo();

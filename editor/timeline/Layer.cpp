@@ -391,13 +391,13 @@ int CLayer::CutRange(int a, int b) {
 int CLayer::SetVolumeAtPlayPosition(int volume) {
   CMaterial* m = FindAt(PlayPosition());
   if (!m) return 0;
-  m->Volume = m->IsHaveA ? volume : 0;
-  if (ClipWaveform* wave = m->GetWaveform()) wave->SetVolume(m->Volume);
-  // Not an undo step, and no undo or redo of another edit may take the new volume back.
-  if (EditHistory* history = History()) {
-    const int kept = m->Volume;
-    history->RetouchStates(m, [kept](CMaterial& state) { state.Volume = kept; });
+  {
+    // One undo step; a volume left as it was records nothing.
+    EditHistory::Step step(History());
+    if (EditHistory* history = History()) history->NoteChange(this, m);
+    m->Volume = m->IsHaveA ? volume : 0;
   }
+  if (ClipWaveform* wave = m->GetWaveform()) wave->SetVolume(m->Volume);
   if (m_owner) m_owner->NotifySoundChanged();
   InvalidateBody();
   return 1;
@@ -535,6 +535,9 @@ std::unique_ptr<CMaterial> CLayer::AttachMaterial(std::unique_ptr<CMaterial> m) 
 void CLayer::OnHistoryApplied() {
   InvalidateRow();
   if (m_owner) {
+    // A step may have shown or hidden a track.
+    m_owner->LayoutTracks();
+    m_owner->UpdateVScrollRange();
     m_owner->UpdateScrollRange();
     m_owner->ReloadPreviewIfPlaying();
   }

@@ -21,6 +21,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/WinTypes.h"
 
+class CDC;
 class CLayerListWnd;
 class EditHistory;
 
@@ -131,7 +132,43 @@ class CLayer {
   void SetSelectedQuiet(CMaterial* material) { m_selected = material; }
 
   void InvalidateRow();
+  void InvalidateHeader();
   void InvalidateBody();
+
+  // Mouse editing and drawing (LayerMouse.cpp); x and y are list-window client coordinates.
+  enum PressCode : int { kPressNone = 0, kPressNothing = 1, kPressVolume = 2, kPressAddSubtitle = 3,
+                         kPressSound = 4, kPressLock = 5, kPressLeftEdge = 6, kPressRightEdge = 7,
+                         kPressBody = 8 };
+  int OnLButtonDown(int x, int y);
+  void OnLButtonUp(int x, int y);
+  int OnLButtonDblClk(int x, int y);
+  int OnRButtonUp(int x, int y);
+  void OnDragMove(int x, int y);
+  int OnMouseHover(int x, int y);
+  void ClearHover();
+  bool HasHover() const { return m_hoverVolume || m_hoverAdd || m_hoverSound || m_hoverLock; }
+  BOOL HitHeader(POINT point, int& code);
+  BOOL HitMaterial(POINT point, int& code, CMaterial*& material);
+  void DrawHeader(CDC* dc, const RECT& row);
+  void DrawBody(CDC* dc, const RECT& row);
+  void OnContextMenu(CMaterial* material, int x, int y);
+  void ShowVolume(BOOL force);
+  void AddSubtitle();
+  void EditSubtitle(CMaterial* material);
+  // A material carried here from `source` mid-move: it goes on as this track's move, and its
+  // release records one move between the tracks from the state `before`.
+  // The grab offset (where in the material the pointer holds it) stays as it was.
+  // `holder` has the material now, `origin` had it when the press began.
+  void TakeOverMove(CMaterial* material, int x, int grab, CLayer* holder, CLayer* origin,
+                    std::unique_ptr<CMaterial> before);
+  CLayer* GetMoveOrigin() { return m_moveSource ? m_moveSource : this; }
+  // Where in the moved material the pointer holds it (ms from its start).
+  int GetGrabOffset() const { return m_lowerBound; }
+  // The move was carried to another track: the press ends here and hands its snapshot on.
+  std::unique_ptr<CMaterial> AbandonMove();
+  int GetPressCode() const { return m_pressCode; }
+  // The track's own title ("音频2" for the second audio track).
+  std::string GetTitle() const;
 
   int LayerNo;
   int m_hidden;
@@ -153,6 +190,17 @@ class CLayer {
   int Place(std::unique_ptr<CMaterial> material, int start, BOOL fit);
   // Converts a timeline length to source time for the speed.
   static int ToSourceTime(int speed, int ms);
+  // Drag steps of the mouse editing; final: the release.
+  void BeginDrag(int code, int x);
+  // The time a trim step puts the edge at: within the bounds, on the neighbour when near it
+  // (the guide shows it while dragging).
+  int TrimTime(int x, bool final, int neighbour);
+  void ApplyTrimLeft(int x, bool final);
+  void ApplyTrimRight(int x, bool final);
+  void ApplyMoveStep(int x);
+  void ApplyMove(int x);
+  void EndDrag(int code, int x, int y);
+  static std::unique_ptr<CMaterial> RemoveFrom(CLayer* source, CMaterial* material);
 
   CLayerListWnd* m_owner;
   // Lock order: m_backupGate, then m_gate.
@@ -165,4 +213,26 @@ class CLayer {
   std::map<int, const CMaterial*> m_backup;
   // The dubbing material being recorded; owned by the map (or the history).
   CMaterial* m_recording = nullptr;
+
+  // Mouse editing.
+  int m_pressCode = kPressNone;
+  POINT m_pressPoint{};
+  int m_doubleClick = 0;
+  RECT m_volumeButton{};
+  RECT m_addButton{};
+  RECT m_soundButton{};
+  RECT m_lockButton{};
+  bool m_hoverVolume = false;
+  bool m_hoverAdd = false;
+  bool m_hoverSound = false;
+  bool m_hoverLock = false;
+  int m_lowerBound = 0;
+  int m_upperBound = 0;
+  int m_hasNeighbour = 0;
+  int m_playHeadInside = 0;
+  int m_predecessorStart = -1;
+  // The selected material as it was when the drag or edit began.
+  std::unique_ptr<CMaterial> m_snapshot;
+  // The track a move began on, when it was carried here from there.
+  CLayer* m_moveSource = nullptr;
 };

@@ -66,6 +66,11 @@ void CPJListCtrl::SetScrollBar(int bar, int max, int page) {
   SetScrollPosition(bar, s.pos);
 }
 
+void CPJListCtrl::SetIconScrollRange(int max, int page) {
+  SetScrollBar(kHorizontalBar, 0, 0);
+  SetScrollBar(kVerticalBar, max, page);
+}
+
 void CPJListCtrl::SetScrollPosition(int bar, int pos) {
   ScrollState& s = bar == kHorizontalBar ? m_hScroll : m_vScroll;
   // As the system clamps: the last position shows the end of the range in the page.

@@ -240,6 +240,9 @@ class CPJListCtrl : public CWnd {
   // Sorts every item, keeps the focused one in view and lays out again.
   void SortAll(int column, BOOL ascending);
   void Repaint() { Invalidate(FALSE); }
+  // For lists that lay their cells out themselves: nothing to scroll sideways, and the
+  // vertical range 0 .. max with the page.
+  void SetIconScrollRange(int max, int page);
 
  private:
   // A memory DC over a bitmap of one size. Kept between paints: a fresh screen-sized bitmap

@@ -28,7 +28,7 @@ class RandomEdits : public TimelineFixture {
   void UndoableEdit() {
     CLayer* track = Track(Pick(0, 2));
     int end = track->GetEndTime();
-    switch (Pick(0, 8)) {
+    switch (Pick(0, 10)) {
       case 0: {  // add
         int start = Pick(0, end + 3000);
         int length = Pick(1, 40) * 100;
@@ -78,7 +78,27 @@ class RandomEdits : public TimelineFixture {
       case 8:
         DragAFile(track, false);
         break;
+      case 9:
+        list.ClearTrack(track->LayerNo);
+        break;
+      case 10:
+        if (CMaterial* m = PickMaterial(track)) DragWithTheMouse(track, m);
+        break;
     }
+  }
+
+  // A press on the block (an edge or its body), a few moves and the release, as the track
+  // list hears them; blocks out of view are left alone.
+  void DragWithTheMouse(CLayer* track, CMaterial* m) {
+    CLayerRulerBar& ruler = list.GetRuler();
+    const RECT& body = list.GetBody();
+    const int left = std::max(ruler.XFromTime(m->SPTime), static_cast<int>(body.left));
+    const int right = std::min(ruler.XFromTime(m->SPTime + m->GetDisplayDuration()), static_cast<int>(body.right) - 1);
+    if (right <= left) return;
+    const int y = (track->m_row.top + track->m_row.bottom) / 2;
+    list.HandleLButtonDown(CPoint(Pick(left, right), y));
+    for (int move = Pick(0, 3); move >= 0; --move) list.HandleMouseMove(CPoint(Pick(body.left, body.right), y));
+    list.HandleLButtonUp(CPoint(Pick(body.left, body.right), y));
   }
 
   // A file dragged over the track, the preview following the pointer a few times; dropped

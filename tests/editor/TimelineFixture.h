@@ -15,6 +15,10 @@
 class TimelineFixture : public testing::Test {
  protected:
   void SetUp() override {
+    // Clearing a track asks first; here the answer is always yes.
+    TimelineHooks hooks;
+    hooks.confirm = [](const std::string&) { return true; };
+    list.SetHooks(hooks);
     list.SetClientSize(1150, 400);
     list.GetRuler().SetZoom(10);
   }
