@@ -265,3 +265,14 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
     default: return nullptr;
   }
 }
+
+namespace platform::ui {
+
+BOOL UseOwnMoveSizeLoop(HWND hwnd) {
+  detail::WndState* state = detail::StateOf(hwnd);
+  if (!state) return FALSE;
+  state->ownMoveSizeLoop = true;
+  return TRUE;
+}
+
+}  // namespace platform::ui
