@@ -22,7 +22,7 @@ namespace {
 UINT RegisterOverlayTemplate() {
   if (!FindDialogTemplate(CDlgFrameSection::IDD)) {
     DialogTemplate t;
-    t.style = WS_POPUP | DS_MODALFRAME;
+    t.style = WS_POPUP;
     t.rect = {0, 0, 200, 100};
     for (int id : {IDOK, IDCANCEL}) {
       DialogItemTemplate button;

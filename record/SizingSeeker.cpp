@@ -6,6 +6,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/HotKey.h"
+#include "platform/ui/MoveSizeLoop.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WinApp.h"

@@ -8,7 +8,7 @@
 #include "platform/ui/Pen.h"
 #include "platform/ui/WindowClass.h"
 #include "record/RecordWndHost.h"
-#include "skin/ZBFrameCore.h"
+#include "skin/WindowVisibility.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "core/Log.h"
 #include "platform/av/SinkVolume.h"
-#include "skin/ZBFrameCore.h"
+#include "skin/WindowVisibility.h"
 
 int GetSpeakerVolume() {
   const auto level = platform::av::GetDefaultSinkVolume();

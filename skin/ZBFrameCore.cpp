@@ -22,19 +22,6 @@ BOOL IsCursorOverWindowTree(CWnd* window) {
   return under && (under == window->m_hWnd || ::IsChild(window->m_hWnd, under)) ? TRUE : FALSE;
 }
 
-BOOL IsCursorOverWindow(CWnd* window) {
-  if (!window || !::IsWindow(window->m_hWnd) || !window->IsWindowVisible()) return FALSE;
-  POINT cursor;
-  GetCursorPos(&cursor);
-  CRect rect;
-  window->GetWindowRect(&rect);
-  return rect.PtInRect(cursor);
-}
-
-void HideWindowIfVisible(CWnd* window) {
-  if (window && ::IsWindow(window->m_hWnd) && window->IsWindowVisible()) window->ShowWindow(SW_HIDE);
-}
-
 namespace {
 
 constexpr UINT kVisibleEnabled = _ZB_ANCHOR::kVisible | _ZB_ANCHOR::kEnabled;

@@ -16,12 +16,6 @@ class CDC;
 // TRUE when the window exists and is visible and the window under the cursor is it or one
 // of its descendants.
 BOOL IsCursorOverWindowTree(CWnd* window);
-// TRUE when the window exists and is visible and the cursor lies inside its window
-// rectangle, whatever covers it there. The caption-less pop-ups and drop-down menus decide
-// with it whether to stay.
-BOOL IsCursorOverWindow(CWnd* window);
-// Hides the window when it exists and is visible.
-void HideWindowIfVisible(CWnd* window);
 
 class ZBFrameCore : public ZBFrameSkin {
  public:

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "platform/base/Tick.h"
+#include "platform/ui/MoveSizeLoop.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/UiRuntime.h"
 #include "platform/ui/VirtualKeys.h"

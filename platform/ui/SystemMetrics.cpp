@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/ui/MoveSizeLoop.h"
+
 namespace {
 
 // The classic Windows 7 colours: the looks the suite's drawing code was tuned against.

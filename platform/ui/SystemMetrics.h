@@ -32,8 +32,7 @@ struct NONCLIENTMETRICS {
 
 int GetSystemMetrics(int index);
 // SPI_GETWORKAREA fills a RECT; the mouse-hover queries fill a UINT; SPI_GETWHEELSCROLLLINES
-// fills a UINT; SPI_GETNONCLIENTMETRICS fills a NONCLIENTMETRICS whose cbSize is set;
-// SPI_GETDRAGFULLWINDOWS fills a BOOL (always TRUE), SPI_SETDRAGFULLWINDOWS changes nothing.
+// fills a UINT; SPI_GETNONCLIENTMETRICS fills a NONCLIENTMETRICS whose cbSize is set.
 BOOL SystemParametersInfo(UINT action, UINT param, void* data, UINT winIni);
 COLORREF GetSysColor(int index);
 UINT GetDoubleClickTime();

@@ -125,16 +125,6 @@ constexpr UINT WM_PARENTNOTIFY = 0x0210;
 constexpr UINT WM_ENTERMENULOOP = 0x0211;
 constexpr UINT WM_EXITMENULOOP = 0x0212;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
-constexpr UINT WM_SIZING = 0x0214;
-// WM_SIZING's wParam: the edge or corner being dragged.
-constexpr WPARAM WMSZ_LEFT = 1;
-constexpr WPARAM WMSZ_RIGHT = 2;
-constexpr WPARAM WMSZ_TOP = 3;
-constexpr WPARAM WMSZ_TOPLEFT = 4;
-constexpr WPARAM WMSZ_TOPRIGHT = 5;
-constexpr WPARAM WMSZ_BOTTOM = 6;
-constexpr WPARAM WMSZ_BOTTOMLEFT = 7;
-constexpr WPARAM WMSZ_BOTTOMRIGHT = 8;
 constexpr UINT WM_MOVING = 0x0216;
 constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
 constexpr UINT WM_EXITSIZEMOVE = 0x0232;

@@ -379,10 +379,3 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 LRESULT DispatchMessage(const MSG* msg);
 // The number of windows alive now; tests use it to prove none is left behind.
 std::size_t GetLiveWindowCount();
-
-namespace platform::ui {
-// The window is moved and sized by the layer itself, as when no window manager runs, so that
-// it hears WM_MOVING and WM_SIZING and may change the proposed rectangle. FALSE when the
-// window does not exist.
-BOOL UseOwnMoveSizeLoop(HWND hwnd);
-}  // namespace platform::ui

@@ -2,6 +2,7 @@
 #include <QWidget>
 
 #include "platform/ui/Font.h"
+#include "platform/ui/MoveSizeLoop.h"
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/WindowRegistry.h"
 #include "platform/ui/impl/WndInternals.h"
