@@ -221,10 +221,13 @@ void CDlgFrameSection::DrawPicture(CDC* dc) {
   const RECT& s = m_rcSelection;
   const RectF selection(static_cast<REAL>(s.left), static_cast<REAL>(s.top), static_cast<REAL>(s.right - s.left),
                         static_cast<REAL>(s.bottom - s.top));
-  Region dimmed(Rect(0, 0, info.bmWidth, info.bmHeight));
-  if (s.right != s.left && s.bottom != s.top) dimmed.Xor(selection);
+  // The picture and the selection filled by the alternate rule: everything outside the
+  // selection is dimmed, the selection stays clear.
+  GraphicsPath dimmed(FillModeAlternate);
+  dimmed.AddRectangle(RectF(0, 0, static_cast<REAL>(info.bmWidth), static_cast<REAL>(info.bmHeight)));
+  if (s.right != s.left && s.bottom != s.top) dimmed.AddRectangle(selection);
   const SolidBrush grey(Color(100, 180, 180, 180));
-  g.FillRegion(&grey, &dimmed);
+  g.FillPath(&grey, &dimmed);
   const Pen red(Color(255, 255, 0, 0), 3.0f);
   g.DrawRectangle(&red, selection);
 

@@ -8,6 +8,5 @@
 #include "platform/ui/GdiplusMatrix.h"
 #include "platform/ui/GdiplusPath.h"
 #include "platform/ui/GdiplusPen.h"
-#include "platform/ui/GdiplusRegion.h"
 #include "platform/ui/GdiplusText.h"
 #include "platform/ui/GdiplusTypes.h"

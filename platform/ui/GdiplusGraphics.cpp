@@ -472,10 +472,6 @@ Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path) {
   GRAPHICS_DRAW(!brush || !path, p.fillPath(platform::ui::detail::PathData::Of(*path).path, ToQBrush(*brush)))
 }
 
-Status Graphics::FillRegion(const Brush* brush, const Region* region) {
-  GRAPHICS_DRAW(!brush || !region, p.fillPath(platform::ui::detail::RegionData::Of(*region).path, ToQBrush(*brush)))
-}
-
 // ---- images ----
 
 Status Graphics::DrawImage(Image* image, REAL x, REAL y) {

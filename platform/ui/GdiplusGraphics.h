@@ -12,7 +12,6 @@
 #include "platform/ui/GdiplusImage.h"
 #include "platform/ui/GdiplusPath.h"
 #include "platform/ui/GdiplusPen.h"
-#include "platform/ui/GdiplusRegion.h"
 #include "platform/ui/GdiplusText.h"
 
 namespace platform::ui::detail {
@@ -108,7 +107,6 @@ class Graphics {
   Status DrawCurve(const Pen* pen, const Point* points, INT count, REAL tension = 0.5f);
   Status DrawPath(const Pen* pen, const GraphicsPath* path);
   Status FillPath(const Brush* brush, const GraphicsPath* path);
-  Status FillRegion(const Brush* brush, const Region* region);
 
   // ---- images (sizes in pixels) ----
   Status DrawImage(Image* image, REAL x, REAL y);

@@ -13,7 +13,6 @@
 #include "platform/ui/GdiplusImage.h"
 #include "platform/ui/GdiplusPath.h"
 #include "platform/ui/GdiplusPen.h"
-#include "platform/ui/GdiplusRegion.h"
 #include "platform/ui/impl/GdiObjects.h"
 
 namespace platform::ui::detail {
@@ -24,11 +23,6 @@ struct PathData {
   static PathData& Of(const Gdiplus::GraphicsPath& p) { return *p.m_data; }
   // Starts a figure at p, or joins the open one with a line to p.
   void ContinueAt(QPointF p);
-};
-
-struct RegionData {
-  QPainterPath path;  // filled with the winding rule
-  static const RegionData& Of(const Gdiplus::Region& r) { return *r.m_data; }
 };
 
 struct ImageData {
