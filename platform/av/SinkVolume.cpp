@@ -28,16 +28,6 @@ void OnSink(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
   if (eol) SignalLoop(sink->connection->Loop());
 }
 
-struct Outcome {
-  bool success = false;
-  PulseSourceContext* connection = nullptr;
-};
-
-void OnSuccess(pa_context*, int success, void* userdata) {
-  auto* outcome = static_cast<Outcome*>(userdata);
-  outcome->success = success != 0;
-  SignalLoop(outcome->connection->Loop());
-}
 
 // With the loop locked.
 Result<pa_cvolume> ReadDefaultSink(PulseSourceContext& connection) {
@@ -68,10 +58,10 @@ Result<void> SetDefaultSinkVolume(double level) {
   if (!volume) return Unexpected{volume.error()};
   const double held = level >= 0.0 ? std::min(level, 1.0) : 0.0;  // NaN as well
   pa_cvolume_scale(&*volume, static_cast<pa_volume_t>(std::lround(held * PA_VOLUME_NORM)));
-  Outcome outcome;
+  PulseOutcome outcome;
   outcome.connection = connection->get();
   if (!(*connection)->Wait(pa_context_set_sink_volume_by_name((*connection)->Context(), kDefaultSink, &*volume,
-                                                              &OnSuccess, &outcome)) ||
+                                                              &OnPulseSuccess, &outcome)) ||
       !outcome.success) {
     return MakeError(1, "pa_context_set_sink_volume_by_name: " + (*connection)->LastError());
   }
