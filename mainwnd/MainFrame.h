@@ -29,8 +29,7 @@ inline constexpr UINT IDR_MAINFRAME = 128;
 inline constexpr UINT WM_KEY_COMMAND = 0x2AA2;
 inline constexpr UINT WM_MAINFRAME_RELAYOUT = 0x2AA3;
 inline constexpr UINT WM_MAINFRAME_REPAINT = 0x2AA4;
-inline constexpr UINT WM_CONFIRM_CUSTOM_REGION = 0x8078;
-inline constexpr UINT WM_SAVE_CUSTOM_REGION = 0x8079;
+// WM_CONFIRM_CUSTOM_REGION and WM_SAVE_CUSTOM_REGION come from the region frame's header.
 
 inline constexpr const char* kProgramVersion = "V3.2.6.006";
 

@@ -2,19 +2,15 @@
 
 #include "core/MediaFileNames.h"
 #include "core/SqliteDb.h"
-#include "platform/ui/Brush.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/DialogTemplate.h"
-#include "platform/ui/GdiObject.h"
 #include "platform/ui/controls/Edit.h"
-#include "platform/ui/Pen.h"
+#include "record/DialogOutline.h"
 #include "record/RecordWndHost.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {
 
-constexpr COLORREF kLineColor = RGB(0x0A, 0x7B, 0xAD);
-constexpr COLORREF kOutlineColor = RGB(0x00, 0xA1, 0xE9);
 constexpr const char* kDefaultPrefix = "QM";
 
 // The content below the skin's caption; the buttons are made by the dialog, as skinned
@@ -113,35 +109,7 @@ void CDlgAttri::OnOK() {
 BOOL CDlgAttri::DrawNonClient(CDC* dc, const RECT* windowRect, const std::string& title, BOOL active,
                               BOOL maximized) {
   if (!ZBDialogFrame::DrawNonClient(dc, windowRect, title, active, maximized)) return FALSE;
-  const CRect r(*windowRect);
-  const int caption = m_captionHeight;
-  if (m_backgroundColor != kNoColor) dc->FillSolidRect(r.left, r.top + caption, r.Width(), r.Height() - caption,
-                                                       m_backgroundColor);
-  {
-    CPen pen(PS_SOLID, 1, kLineColor);
-    CPen* old = dc->SelectObject(&pen);
-    dc->MoveTo(r.left + 1, r.top + 1);
-    dc->LineTo(r.right - 1, r.top + 1);
-    dc->MoveTo(r.left + 1, r.top + caption + 4);
-    dc->LineTo(r.right - 1, r.top + caption + 4);
-    dc->MoveTo(r.left + 1, r.bottom - 2);
-    dc->LineTo(r.right - 1, r.bottom - 2);
-    dc->MoveTo(r.left + 1, r.top + 1);
-    dc->LineTo(r.left + 1, r.bottom - 1);
-    dc->MoveTo(r.right - 2, r.top + 1);
-    dc->LineTo(r.right - 2, r.bottom - 1);
-    dc->SelectObject(old);
-  }
-  {
-    CPen pen(PS_SOLID, 1, kOutlineColor);
-    CPen* old = dc->SelectObject(&pen);
-    CBrush* oldBrush = dc->SelectObject(CBrush::FromHandle(static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))));
-    dc->Rectangle(&r);
-    dc->MoveTo(r.left + 2, r.top + caption + 3);
-    dc->LineTo(r.right - 2, r.top + caption + 3);
-    dc->SelectObject(oldBrush);
-    dc->SelectObject(old);
-  }
+  DrawDialogOutline(dc, CRect(*windowRect), m_captionHeight, m_backgroundColor);
   CRect preview(kPreviewRect);
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(m_clientColor != kNoColor ? m_clientColor : RGB(0, 0, 0));

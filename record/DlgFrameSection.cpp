@@ -1,35 +1,251 @@
 #include "record/DlgFrameSection.h"
 
+#include <cstdio>
+#include <utility>
+
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Gdiplus.h"
+#include "platform/ui/Resource.h"
 #include "platform/ui/SystemMetrics.h"
+#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/WinApp.h"
+#include "record/RecordController.h"
+#include "record/RecordWndHost.h"
+#include "skin/ZBSkinLoader.h"
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 120;
+// OK and Cancel for Enter and Esc; the picture covers them, they stay hidden.
+UINT RegisterOverlayTemplate() {
+  if (!FindDialogTemplate(CDlgFrameSection::IDD)) {
+    DialogTemplate t;
+    t.style = WS_POPUP;
+    t.rect = {0, 0, 200, 100};
+    for (int id : {IDOK, IDCANCEL}) {
+      DialogItemTemplate button;
+      button.className = "Button";
+      button.id = id;
+      button.rect = {id == IDOK ? 300 : 400, 300, id == IDOK ? 380 : 480, 328};
+      button.style = BS_OWNERDRAW;
+      t.items.push_back(button);
+    }
+    RegisterDialogTemplate(CDlgFrameSection::IDD, std::move(t));
+  }
+  return CDlgFrameSection::IDD;
+}
+
+ZBSkinLoader* HostSkin() {
+  RecordWndHost* host = GetRecordWndHost();
+  return host ? host->GetSkinLoader() : nullptr;
+}
+
+void Order(RECT& r) {
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+}
 
 }  // namespace
 
-BOOL CDlgFrameSection::CreateSplash(CWnd* owner) {
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-  return CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, nullptr, "CDlgFrameSection", WS_POPUP,
-                  CRect(x, y, x + kWidth, y + kHeight), owner, 0);
+CDlgFrameSection::CDlgFrameSection(CWnd* parent)
+    : ZBDialogFrame(HostSkin(), "child_frame_section_dlg", RegisterOverlayTemplate(), parent), m_mode(1) {}
+
+CDlgFrameSection::CDlgFrameSection(int mode) : CDlgFrameSection(static_cast<CWnd*>(nullptr)) { m_mode = mode; }
+
+CDlgFrameSection::~CDlgFrameSection() {
+  if (m_hWnd) DestroyWindow();
+  if (m_hSnapshot) DeleteObject(m_hSnapshot);
 }
 
-void CDlgFrameSection::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  dc.FillSolidRect(&client, RGB(34, 34, 34));
-  dc.Draw3dRect(&client, RGB(0, 161, 233), RGB(0, 161, 233));
+BOOL CDlgFrameSection::CreateSplash(CWnd* owner) {
+  m_mode = 0;
+  return Create(IDD, owner);
+}
+
+BOOL CDlgFrameSection::OnInitDialog() {
+  ZBDialogFrame::OnInitDialog();
+  for (int id : {IDOK, IDCANCEL}) {
+    if (CWnd* button = GetDlgItem(id)) button->ShowWindow(SW_HIDE);
+  }
+  // Taken before the window shows, so the picture holds what lies under it.
+  TakeSnapshot();
+  SetWindowPos(&wndTopMost, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), SWP_NOACTIVATE);
+  Invalidate();
+  return TRUE;
+}
+
+void CDlgFrameSection::TakeSnapshot() {
+  if (m_hSnapshot) return;
+  const int w = GetSystemMetrics(SM_CXSCREEN);
+  const int h = GetSystemMetrics(SM_CYSCREEN);
+  // The screen DC reads the screen, layered windows included.
+  const HDC screen = ::GetDC(nullptr);
+  CDC* source = CDC::FromHandle(screen);
+  CDC memory;
+  memory.CreateCompatibleDC(source);
+  CBitmap picture;
+  picture.CreateCompatibleBitmap(source, w, h);
+  CBitmap* old = memory.SelectObject(&picture);
+  memory.BitBlt(0, 0, w, h, source, 0, 0, SRCCOPY | CAPTUREBLT);
+  memory.SelectObject(old);
+  m_hSnapshot = static_cast<HBITMAP>(picture.Detach());
+  ::ReleaseDC(nullptr, screen);
+}
+
+RECT CDlgFrameSection::GetSelection() {
+  Order(m_rcSelection);
+  return m_rcSelection;
+}
+
+std::string CDlgFrameSection::SizeLabel() const {
+  char text[48];
+  std::snprintf(text, sizeof text, "%d X %d", m_rcSelection.right - m_rcSelection.left,
+                m_rcSelection.bottom - m_rcSelection.top);
+  return text;
+}
+
+BOOL CDlgFrameSection::IsEnginePaused() { return GetRecordController().GetState() == CRecordApp::kPaused; }
+
+void CDlgFrameSection::SetPendingRegion(const RECT& region) { GetRecordController().SetPendingRegion(region); }
+
+void CDlgFrameSection::Accept() {
+  if (IsEnginePaused()) SetPendingRegion(m_rcSelection);
+  m_nResult = 1;
+}
+
+void CDlgFrameSection::StretchTo(CPoint point) {
+  m_rcSelection.right = point.x;
+  m_rcSelection.bottom = point.y;
+  Order(m_rcSelection);
+}
+
+void CDlgFrameSection::OnLButtonDown(UINT flags, CPoint point) {
+  ZBDialogFrame::OnLButtonDown(flags, point);
+  m_bDragging = TRUE;
+  m_rcSelection = RECT{point.x, point.y, point.x, point.y};
+  m_cursor = point;
+}
+
+void CDlgFrameSection::OnMouseMove(UINT flags, CPoint point) {
+  ZBDialogFrame::OnMouseMove(flags, point);
+  if (!m_bDragging) return;
+  m_cursor = point;
+  StretchTo(point);
+  Invalidate(FALSE);
+}
+
+void CDlgFrameSection::OnLButtonUp(UINT flags, CPoint point) {
+  ZBDialogFrame::OnLButtonUp(flags, point);
+  if (m_bDragging) {
+    StretchTo(point);
+    const RECT& r = m_rcSelection;
+    if (r.right - r.left >= kMinSide || r.bottom - r.top >= kMinSide) {
+      Accept();
+    } else {
+      m_nResult = 0;
+    }
+    Invalidate(FALSE);
+    PostMessage(WM_CLOSE);
+  }
+  m_bDragging = FALSE;
+}
+
+void CDlgFrameSection::OnLButtonDblClk(UINT, CPoint) {
+  Accept();
+  PostMessage(WM_CLOSE);
+}
+
+void CDlgFrameSection::OnRButtonUp(UINT, CPoint) {
+  m_nResult = 0;
+  PostMessage(WM_CLOSE);
+}
+
+BOOL CDlgFrameSection::PreTranslateMessage(MSG* msg) {
+  // Esc keeps the preset or last drawn rectangle.
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) Accept();
+  return ZBDialogFrame::PreTranslateMessage(msg);
+}
+
+void CDlgFrameSection::OnNcLButtonDown(UINT hit, CPoint point) {
+  if (hit == HTCAPTION) return;  // the overlay stays where it is
+  ZBDialogFrame::OnNcLButtonDown(hit, point);
+}
+
+BOOL CDlgFrameSection::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
+  if (m_mode != 1) return ZBDialogFrame::OnSetCursor(wnd, hitTest, message);
+  ::SetCursor(LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDC_REGION_ARROW)));
+  return TRUE;
 }
 
 void CDlgFrameSection::OnDestroy() {
   if (m_onGone) m_onGone(this);
-  CWnd::OnDestroy();
+  ZBDialogFrame::OnDestroy();
 }
 
 void CDlgFrameSection::PostNcDestroy() {
-  if (m_deleteWhenGone) delete this;  // made with new by whoever shows the splash
+  if (m_mode == 0 && m_deleteWhenGone) delete this;  // made with new by whoever shows the splash
+}
+
+BOOL CDlgFrameSection::DrawNonClient(CDC* dc, const RECT* windowRect, const std::string& title, BOOL active,
+                                     BOOL maximized) {
+  if (!ZBDialogFrame::DrawNonClient(dc, windowRect, title, active, maximized)) return FALSE;
+  DrawPicture(dc);
+  return TRUE;
+}
+
+void CDlgFrameSection::OnPaint() {
+  if (IsLoaded()) {
+    ZBDialogFrame::OnPaint();
+    return;
+  }
+  CPaintDC dc(this);
+  DrawPicture(&dc);
+}
+
+void CDlgFrameSection::DrawPicture(CDC* dc) {
+  if (!m_hSnapshot) return;
+  CDC memory;
+  memory.CreateCompatibleDC(dc);
+  CBitmap* picture = CBitmap::FromHandle(m_hSnapshot);
+  BITMAP info{};
+  picture->GetBitmap(&info);
+  CBitmap* old = memory.SelectObject(picture);
+  dc->BitBlt(0, 0, info.bmWidth, info.bmHeight, &memory, 0, 0, SRCCOPY);
+  memory.SelectObject(old);
+  if (m_mode != 1) return;
+
+  using namespace Gdiplus;
+  Graphics g(dc->m_hDC);
+  const RECT& s = m_rcSelection;
+  const RectF selection(static_cast<REAL>(s.left), static_cast<REAL>(s.top), static_cast<REAL>(s.right - s.left),
+                        static_cast<REAL>(s.bottom - s.top));
+  // The picture and the selection filled by the alternate rule: everything outside the
+  // selection is dimmed, the selection stays clear.
+  GraphicsPath dimmed(FillModeAlternate);
+  dimmed.AddRectangle(RectF(0, 0, static_cast<REAL>(info.bmWidth), static_cast<REAL>(info.bmHeight)));
+  if (s.right != s.left && s.bottom != s.top) dimmed.AddRectangle(selection);
+  const SolidBrush grey(Color(100, 180, 180, 180));
+  g.FillPath(&grey, &dimmed);
+  const Pen red(Color(255, 255, 0, 0), 3.0f);
+  g.DrawRectangle(&red, selection);
+
+  CRect window;
+  GetWindowRect(&window);
+  const REAL cx = static_cast<REAL>(window.CenterPoint().x);
+  const REAL cy = static_cast<REAL>(window.CenterPoint().y);
+  const Font hints("Arial", 20.0f, FontStyleRegular, UnitPoint);
+  const SolidBrush redText(Color(255, 255, 0, 0));
+  g.DrawString(RecordSkinText("str_msg_right_button_exit"), &hints, PointF(cx - 100, cy - 10), &redText);
+  g.DrawString(RecordSkinText("str_msg_reset_region"), &hints, PointF(cx - 110, cy + 25), &redText);
+  if (m_bDragging) {
+    const std::string label = SizeLabel();
+    const Font small("Arial", 10.0f, FontStyleRegular, UnitPoint);
+    const SolidBrush white(Color(255, 255, 255, 255));
+    g.DrawString(label, &small,
+                 PointF(static_cast<REAL>(m_cursor.x - 8 * static_cast<int>(label.size())),
+                        static_cast<REAL>(m_cursor.y + 20)),
+                 &white);
+  }
 }

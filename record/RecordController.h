@@ -121,6 +121,9 @@ class CRecordController {
   // told, the status window follows at the resume); otherwise only the setting changes.
   void SetCaptureRegion(const RECT& region);
   const RECT& GetCaptureRegion() const { return m_captureRegion; }
+  // The region a paused recording takes at its resume (the overlay's choice while paused).
+  void SetPendingRegion(const RECT& region) { m_pendingRegion = region; }
+  const RECT& GetPendingRegion() const { return m_pendingRegion; }
 
   // "" without engine.
   std::string GetOutputFile() const;

@@ -89,17 +89,6 @@ Result<SoundSourceInfo> Named(const std::vector<SoundSourceInfo>& sources, const
   return MakeError(2, "no sound source named \"" + name + "\"");
 }
 
-// Result of a request that only succeeds or fails.
-struct Outcome {
-  bool success = false;
-  PulseSourceContext* connection = nullptr;
-};
-
-void OnSuccess(pa_context*, int success, void* userdata) {
-  auto* outcome = static_cast<Outcome*>(userdata);
-  outcome->success = success != 0;
-  SignalLoop(outcome->connection->Loop());
-}
 
 }  // namespace
 
@@ -184,11 +173,11 @@ Result<void> SetSourceVolume(const std::string& sourceName, int percent) {
   pa_cvolume volume;
   pa_cvolume_set(&volume, static_cast<unsigned>(source->channels),
                  static_cast<pa_volume_t>(std::lround(PA_VOLUME_NORM * (limited / 100.0))));
-  Outcome outcome;
+  PulseOutcome outcome;
   outcome.connection = connection->get();
   PulseSourceContext::LoopLock lock(**connection);
   if (!(*connection)->Wait(pa_context_set_source_volume_by_name((*connection)->Context(), sourceName.c_str(), &volume,
-                                                                &OnSuccess, &outcome)) ||
+                                                                &OnPulseSuccess, &outcome)) ||
       !outcome.success) {
     return MakeError(1, "pa_context_set_source_volume_by_name: " + (*connection)->LastError());
   }
@@ -198,11 +187,11 @@ Result<void> SetSourceVolume(const std::string& sourceName, int percent) {
 Result<void> SetSourceMute(const std::string& sourceName, bool muted) {
   auto connection = PulseSourceContext::Connect(kClientName);
   if (!connection) return Unexpected{connection.error()};
-  Outcome outcome;
+  PulseOutcome outcome;
   outcome.connection = connection->get();
   PulseSourceContext::LoopLock lock(**connection);
   if (!(*connection)->Wait(pa_context_set_source_mute_by_name((*connection)->Context(), sourceName.c_str(),
-                                                              muted ? 1 : 0, &OnSuccess, &outcome)) ||
+                                                              muted ? 1 : 0, &OnPulseSuccess, &outcome)) ||
       !outcome.success) {
     return MakeError(1, "pa_context_set_source_mute_by_name: " + (*connection)->LastError());
   }

@@ -4,6 +4,12 @@ namespace platform::av {
 
 void SignalLoop(pa_threaded_mainloop* loop) { pa_threaded_mainloop_signal(loop, 0); }
 
+void OnPulseSuccess(pa_context*, int success, void* userdata) {
+  auto* outcome = static_cast<PulseOutcome*>(userdata);
+  outcome->success = success != 0;
+  SignalLoop(outcome->connection->Loop());
+}
+
 void PulseSourceContext::OnStateChange(pa_context*, void* self) {
   SignalLoop(static_cast<PulseSourceContext*>(self)->m_loop);
 }

@@ -52,4 +52,12 @@ class PulseSourceContext {
 // Wakes whoever waits on the connection's loop; the server's callbacks end with this.
 void SignalLoop(pa_threaded_mainloop* loop);
 
+// The result of a request that only succeeds or fails: OnPulseSuccess is its callback, with
+// the outcome as user data.
+struct PulseOutcome {
+  bool success = false;
+  PulseSourceContext* connection = nullptr;
+};
+void OnPulseSuccess(pa_context* context, int success, void* outcome);
+
 }  // namespace platform::av

@@ -15,6 +15,7 @@ struct Source {
   std::shared_ptr<DcObject> dc;
   const QImage* image = nullptr;
   QPoint offset;
+  std::shared_ptr<const QImage> screen;  // the picture read for a screen DC
 };
 
 bool IsMonochrome(const DcObject* dc) {
@@ -80,6 +81,15 @@ Source SourceOf(CDC* src) {
   if (!src) return s;
   s.dc = LookupDc(src->m_hDC);
   if (!s.dc) return s;
+  if (s.dc->screen) {
+    auto picture = std::make_shared<const QImage>(ReadScreenPicture());
+    if (!picture->isNull()) {
+      s.screen = picture;
+      s.image = picture.get();
+      s.offset = s.dc->attrs.viewportOrigin - s.dc->attrs.windowOrigin;
+      return s;
+    }
+  }
   s.image = s.dc->Target();
   s.offset = s.dc->Offset();
   return s;

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "platform/base/Tick.h"
+#include "platform/ui/MoveSizeLoop.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/UiRuntime.h"
 #include "platform/ui/VirtualKeys.h"
@@ -197,6 +198,19 @@ bool IsDoubleClick(HWND hwnd, Button button, bool nonClient) {
   return twice;
 }
 
+WPARAM SizingEdgeFor(LRESULT hit) {
+  switch (hit) {
+    case HTLEFT: return WMSZ_LEFT;
+    case HTRIGHT: return WMSZ_RIGHT;
+    case HTTOP: return WMSZ_TOP;
+    case HTTOPLEFT: return WMSZ_TOPLEFT;
+    case HTTOPRIGHT: return WMSZ_TOPRIGHT;
+    case HTBOTTOM: return WMSZ_BOTTOM;
+    case HTBOTTOMLEFT: return WMSZ_BOTTOMLEFT;
+    default: return WMSZ_BOTTOMRIGHT;
+  }
+}
+
 void DragTo(QPoint screen, bool released) {
   MouseState& m = Mouse();
   WndState* state = StateOf(m.dragging);
@@ -210,6 +224,7 @@ void DragTo(QPoint screen, bool released) {
   const int minW = lim.ptMinTrackSize.x, maxW = std::max(lim.ptMinTrackSize.x, lim.ptMaxTrackSize.x);
   const int minH = lim.ptMinTrackSize.y, maxH = std::max(lim.ptMinTrackSize.y, lim.ptMaxTrackSize.y);
   const LRESULT hit = m.dragHit;
+  const HWND hwnd = m.dragging;
   if (hit == HTCAPTION) {
     r.translate(d);
   } else {
@@ -226,7 +241,19 @@ void DragTo(QPoint screen, bool released) {
       r.setHeight(std::clamp(r.height() + d.y(), minH, maxH));
     }
   }
-  const HWND hwnd = m.dragging;
+  if (state->ownMoveSizeLoop) {
+    // The window may change the proposed rectangle, e.g. to keep itself inside an area.
+    RECT proposed{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    const LPARAM lp = reinterpret_cast<LPARAM>(&proposed);
+    if (hit == HTCAPTION) SendToWindow(hwnd, WM_MOVING, 0, lp);
+    else SendToWindow(hwnd, WM_SIZING, SizingEdgeFor(hit), lp);
+    state = StateOf(hwnd);
+    if (!state) {
+      m.dragging = nullptr;
+      return;
+    }
+    r = QRect(QPoint(proposed.left, proposed.top), QPoint(proposed.right - 1, proposed.bottom - 1));
+  }
   SetWindowPosImpl(state, nullptr, r.x(), r.y(), r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE);
   if (released) {
     m.dragging = nullptr;
@@ -278,7 +305,7 @@ void StartSystemMoveOrSize(WndState* state, LRESULT hit) {
   if (!StateOf(state->hwnd)) return;
   QWidget* widget = state->widget;
   QWindow* window = widget && !state->IsChild() ? widget->windowHandle() : nullptr;
-  if (window && !MouseIsSynthetic()) {
+  if (window && !MouseIsSynthetic() && !state->ownMoveSizeLoop) {
     if (hit == HTCAPTION && window->startSystemMove()) return;
     if (hit != HTCAPTION) {
       widget->setMinimumSize(limits.ptMinTrackSize.x, limits.ptMinTrackSize.y);

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/ui/MoveSizeLoop.h"
+
 namespace {
 
 // The classic Windows 7 colours: the looks the suite's drawing code was tuned against.
@@ -151,8 +153,12 @@ bool FillNonClientMetrics(NONCLIENTMETRICS* metrics) {
 }  // namespace
 
 BOOL SystemParametersInfo(UINT action, UINT, void* data, UINT) {
+  // X has no outline dragging to switch to: windows always move whole, and the setter is
+  // accepted without changing anything.
+  if (action == SPI_SETDRAGFULLWINDOWS) return TRUE;
   if (!data) return FALSE;
   switch (action) {
+    case SPI_GETDRAGFULLWINDOWS: *static_cast<BOOL*>(data) = TRUE; return TRUE;
     case SPI_GETWORKAREA: {
       const QRect work = WorkRect();
       *static_cast<RECT*>(data) = RECT{work.left(), work.top(), work.right() + 1, work.bottom() + 1};

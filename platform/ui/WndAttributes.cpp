@@ -2,6 +2,7 @@
 #include <QWidget>
 
 #include "platform/ui/Font.h"
+#include "platform/ui/MoveSizeLoop.h"
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/WindowRegistry.h"
 #include "platform/ui/impl/WndInternals.h"
@@ -265,3 +266,14 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
     default: return nullptr;
   }
 }
+
+namespace platform::ui {
+
+BOOL UseOwnMoveSizeLoop(HWND hwnd) {
+  detail::WndState* state = detail::StateOf(hwnd);
+  if (!state) return FALSE;
+  state->ownMoveSizeLoop = true;
+  return TRUE;
+}
+
+}  // namespace platform::ui

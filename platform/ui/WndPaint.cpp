@@ -117,13 +117,25 @@ QRegion ClientRegionOf(const WndState* state, LPCRECT rect) {
 
 // ---- window DCs ----
 
+namespace {
+
+// The screen DC: for measuring and making compatible objects, and a source that reads the
+// screen.
+HDC ScreenDc() {
+  const HDC hdc = CreateCompatibleDC(nullptr);
+  if (auto dc = LookupDc(hdc)) dc->screen = true;
+  return hdc;
+}
+
+}  // namespace
+
 HDC GetDC(HWND hwnd) {
-  if (!hwnd) return CreateCompatibleDC(nullptr);  // the screen DC: for measuring and making
+  if (!hwnd) return ScreenDc();
   return MakeWindowDc(hwnd, DcKind::Client);
 }
 
 HDC GetWindowDC(HWND hwnd) {
-  if (!hwnd) return CreateCompatibleDC(nullptr);
+  if (!hwnd) return ScreenDc();
   return MakeWindowDc(hwnd, DcKind::Window);
 }
 

@@ -49,6 +49,7 @@ struct DcObject : GdiObject {
   std::vector<DcAttributes> saved;         // SaveDC
   QRect dirty;                             // target coordinates changed since the last flush
   bool widgetPaint = false;                // a paint DC inside the widget's own paint
+  bool screen = false;                     // GetDC(NULL): copying from it reads the screen
 
   CDC* wrapper = nullptr;  // the CDC standing for this DC (a caller's, or the owned one)
   std::unique_ptr<CDC> ownedDcWrapper;
@@ -72,6 +73,11 @@ std::shared_ptr<DcObject> LookupDc(const void* handle);
 std::shared_ptr<DcObject> MakeMemoryDc();
 // A DC over a window: client area (Client, Paint) or the whole window (Window).
 HDC MakeWindowDc(HWND hwnd, DcKind kind, const QRegion& paintRegion = QRegion());
+
+// The whole screen as it shows now, our own windows included (X: the root window through
+// the screen grabber; the test platform: its windows composed). Null picture when it cannot
+// be read.
+QImage ReadScreenPicture();
 
 // The shared 1x1 bitmap a new memory DC holds.
 HBITMAP DefaultDcBitmap();

@@ -46,6 +46,9 @@ struct WndState {
   bool created = false;     // WM_CREATE has succeeded
   bool destroying = false;  // DestroyWindow runs
   bool messageOnly = false;  // made with HWND_MESSAGE: never shown, no surface
+  // Moved and sized by the layer's own loop, which reports WM_MOVING and WM_SIZING, even when
+  // a window manager could do it.
+  bool ownMoveSizeLoop = false;
 
   QPointer<WndWidget> widget;
   std::unique_ptr<ControlData> controlData;  // made by the class's window procedure

@@ -1,0 +1,76 @@
+// Reading the screen for copies from the screen DC.
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+#include <memory>
+
+#include "platform/av/ScreenGrabber.h"
+#include "platform/ui/impl/Compositor.h"
+#include "platform/ui/impl/DcObject.h"
+#include "platform/ui/impl/WindowRegistry.h"
+#include "platform/ui/impl/WndInternals.h"
+#include "platform/ui/impl/WndWidget.h"
+
+namespace platform::ui::detail {
+namespace {
+
+QImage GrabX() {
+  // One grabber for the program's life: setting up its shared memory costs more than a grab.
+  static std::unique_ptr<platform::av::ScreenGrabber> grabber;
+  if (!grabber) {
+    auto opened = platform::av::ScreenGrabber::Open();
+    if (!opened) return {};
+    grabber = std::move(*opened);
+  }
+  QImage::Format format = QImage::Format_RGB32;
+  switch (grabber->BitsPerPixel()) {
+    case 32: format = QImage::Format_RGB32; break;
+    case 24: format = QImage::Format_BGR888; break;
+    case 16: format = grabber->Is565() ? QImage::Format_RGB16 : QImage::Format_RGB555; break;
+    default: return {};
+  }
+  QImage picture(grabber->Width(), grabber->Height(), format);
+  if (!grabber->Grab(0, 0, picture.width(), picture.height(), picture.bits(), picture.bytesPerLine())) {
+    grabber.reset();  // the server went; the next read connects again
+    return {};
+  }
+  if (format == QImage::Format_RGB32) {
+    // The unused byte may hold anything; the DCs take it for alpha.
+    for (int y = 0; y < picture.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+      for (int x = 0; x < picture.width(); ++x) row[x] |= 0xFF000000u;
+    }
+    return picture;
+  }
+  return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+// Without a window system our visible top-level windows are composed, bottom first, on black.
+QImage ComposeOwnWindows() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  QImage picture(screen->geometry().size(), QImage::Format_RGB32);
+  picture.fill(Qt::black);
+  QPainter painter(&picture);
+  for (HWND hwnd : WindowRegistry::Instance().TopLevels()) {
+    WndState* state = StateOf(hwnd);
+    if (!state || !state->widget || !(state->style & WS_VISIBLE) || state->messageOnly) continue;
+    const QImage shown = state->widget->grab().toImage();
+    const QPoint at = state->rect.topLeft();
+    painter.save();
+    if (state->windowRegion) painter.setClipRegion(state->windowRegion->translated(at));
+    painter.drawImage(at, shown);
+    painter.restore();
+  }
+  return picture;
+}
+
+}  // namespace
+
+QImage ReadScreenPicture() {
+  if (XConnection()) return GrabX();
+  return ComposeOwnWindows();
+}
+
+}  // namespace platform::ui::detail
