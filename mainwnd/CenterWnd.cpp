@@ -42,6 +42,8 @@ int CCenterWnd::OnCreate(LPCREATESTRUCT cs) {
       !m_baiBanWnd.Create(this, kBaiBanId) || !m_officeContainer.Create(this, kOfficeId) || !m_headWnd.CreatePopup(this, m_skin)) {
     return -1;
   }
+  m_officeContainer.SetTip(&m_keJianTip);
+  m_keJianTip.SetContainer(&m_officeContainer);
   LogInfo("主界面  ：进入微课仪模式");
   SwitchMode(kModeCamera);
   return 0;
