@@ -64,8 +64,9 @@ TEST(ShippedSkin, BothLanguagesHaveEveryKeyWithTheSamePlaceholders) {
   const auto zhTexts = Texts(ShippedRoot(129));
   const auto enTexts = Texts(ShippedRoot(330));
   // The 340 keys of the design, the refusal of a start right after an exit, the texts and tips
-  // of the bottom bar's buttons (13) and the refusal of a save folder that cannot be written.
-  ASSERT_EQ(zhTexts.size(), 355u);
+  // of the bottom bar's buttons (13), the refusal of a save folder that cannot be written and
+  // courseware's progress text.
+  ASSERT_EQ(zhTexts.size(), 356u);
   ASSERT_EQ(enTexts.size(), zhTexts.size());
   for (std::size_t i = 0; i < zhTexts.size(); ++i) {
     SCOPED_TRACE(zhTexts[i].first);
