@@ -2,15 +2,9 @@
 
 #include "core/Log.h"
 
-void CMSDOCApplication::Prepare() {
-  m_versionText = GetFileVersionText(m_programPath);
-  SetExeName();
-}
+void CMSDOCApplication::Prepare() { PrepareConverted(); }
 
-void CMSDOCApplication::SetExeName() {
-  m_exeName.clear();
-  m_isWps = FALSE;
-}
+void CMSDOCApplication::SetExeName() { ClearExeName(); }
 
 BOOL CMSDOCApplication::DoOpen() {
   LogInfo("主程序  ：开始以 LibreOffice Writer 打开文档");

@@ -2,15 +2,9 @@
 
 #include "core/Log.h"
 
-void CMSEXCELApplication::Prepare() {
-  m_versionText = GetFileVersionText(m_programPath);
-  SetExeName();
-}
+void CMSEXCELApplication::Prepare() { PrepareConverted(); }
 
-void CMSEXCELApplication::SetExeName() {
-  m_exeName.clear();
-  m_isWps = FALSE;
-}
+void CMSEXCELApplication::SetExeName() { ClearExeName(); }
 
 BOOL CMSEXCELApplication::DoOpen() {
   LogInfo("主程序  ：开始以 LibreOffice Calc 打开表格");

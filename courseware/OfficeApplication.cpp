@@ -55,6 +55,16 @@ void COfficeApplication::DoPageDown() {
   if (m_view && m_view->m_hWnd) m_view->PageDown();
 }
 
+void COfficeApplication::PrepareConverted() {
+  m_versionText = GetFileVersionText(m_programPath);
+  SetExeName();
+}
+
+void COfficeApplication::ClearExeName() {
+  m_exeName.clear();
+  m_isWps = FALSE;
+}
+
 BOOL COfficeApplication::CreateView(DocumentKind kind) {
   CWnd* host = CWnd::FromHandle(m_hostWnd);
   if (!host) return FALSE;

@@ -44,6 +44,10 @@ class COfficeApplication {
   virtual void DoPageUp();
   virtual void DoPageDown();
 
+  // The shared Prepare and SetExeName of the converting drivers: the version of the LibreOffice
+  // in use; no exe name, since nothing stays running once a conversion has finished.
+  void PrepareConverted();
+  void ClearExeName();
   // The view over the host's client area; FALSE when it cannot be made.
   BOOL CreateView(DocumentKind kind);
   // Converting drivers: the view converts on a thread; the open succeeds at once.

@@ -11,16 +11,9 @@ int g_slowOpens = 0;  // UI thread only
 int CPPTApplication::SlowOpenCount() { return g_slowOpens; }
 void CPPTApplication::ResetSlowOpenCount() { g_slowOpens = 0; }
 
-void CPPTApplication::Prepare() {
-  m_versionText = GetFileVersionText(m_programPath);
-  SetExeName();
-}
+void CPPTApplication::Prepare() { PrepareConverted(); }
 
-void CPPTApplication::SetExeName() {
-  // Nothing stays running once a conversion has finished: only a running one is named.
-  m_exeName.clear();
-  m_isWps = FALSE;
-}
+void CPPTApplication::SetExeName() { ClearExeName(); }
 
 BOOL CPPTApplication::DoOpen() {
   if (const auto install = CoursewareSetup::Get().Install()) {
