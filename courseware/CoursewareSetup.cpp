@@ -23,12 +23,19 @@ CoursewareSetup& CoursewareSetup::Get() {
   return setup;
 }
 
-CoursewareSetup::~CoursewareSetup() {
+CoursewareSetup::~CoursewareSetup() { Shutdown(); }
+
+void CoursewareSetup::Shutdown() {
   CancelAllConversions();
   JoinConversions();
-  if (m_profileThread.joinable()) {
-    m_profileThread.request_stop();
-    m_profileThread.join();
+  std::jthread profile;
+  {
+    std::lock_guard guard(m_lock);
+    profile = std::move(m_profileThread);
+  }
+  if (profile.joinable()) {
+    profile.request_stop();
+    profile.join();
   }
 }
 
@@ -79,7 +86,8 @@ void CoursewareSetup::PrepareProfileInBackground() {
                                           [install = *install, profile](std::stop_token stop) {
     // Asked here once, so that the first open finds the version known.
     LogInfo("主程序  ：LibreOffice  %s", office::OfficeVersion(install).c_str());
-    if (auto prepared = office::PrepareProfile(profile, install, stop); !prepared)
+    auto prepared = office::PrepareProfile(profile, install, stop);
+    if (!prepared && !stop.stop_requested())
       Log(kLogError, "课件：准备LibreOffice配置失败：%s", prepared.error().text.c_str());
   });
 }

@@ -54,6 +54,9 @@ class CoursewareSetup {
   bool IsConverting();
   // Waits for every job to end (tests and the program's exit).
   void JoinConversions();
+  // Stops every job and the profile's preparation and waits for them: the threads must not
+  // outlive the program's windows and log.
+  void Shutdown();
 
  private:
   CoursewareSetup() = default;

@@ -70,6 +70,8 @@ int COfficeContainer::OnCreate(LPCREATESTRUCT cs) {
 
 void COfficeContainer::OnDestroy() {
   CloseCourseware();
+  // The view goes with the main window: what it started in the background ends now.
+  CoursewareSetup::Get().Shutdown();
   CSolidWnd::OnDestroy();
 }
 

@@ -42,23 +42,30 @@ constexpr const char* kProfileSettings =
     "<value>false</value></prop></item>\n"
     "</oor:items>\n";
 
-// Conversions share one soffice profile, and soffice cannot run twice on one profile.
+// Conversions share one soffice profile, and soffice cannot run twice on one profile. Never
+// destroyed: a conversion thread may still be ending while the program's statics go.
 std::timed_mutex& ConversionLock() {
-  static std::timed_mutex lock;
-  return lock;
+  static auto* lock = new std::timed_mutex;
+  return *lock;
 }
 
-std::mutex g_runningLock;
-std::vector<DWORD> g_running;  // guarded by g_runningLock
+struct Running {
+  std::mutex lock;
+  std::vector<DWORD> pids;  // guarded by lock
+};
+Running& RunningList() {
+  static auto* running = new Running;  // never destroyed, as above
+  return *running;
+}
 
 struct RunningEntry {
   explicit RunningEntry(DWORD pid) : m_pid(pid) {
-    std::lock_guard guard(g_runningLock);
-    g_running.push_back(pid);
+    std::lock_guard guard(RunningList().lock);
+    RunningList().pids.push_back(pid);
   }
   ~RunningEntry() {
-    std::lock_guard guard(g_runningLock);
-    std::erase(g_running, m_pid);
+    std::lock_guard guard(RunningList().lock);
+    std::erase(RunningList().pids, m_pid);
   }
   RunningEntry(const RunningEntry&) = delete;
   RunningEntry& operator=(const RunningEntry&) = delete;
@@ -236,8 +243,8 @@ Result<void> PrepareProfile(const fs::path& profile, const OfficeInstall& instal
 }
 
 std::vector<DWORD> RunningConversions() {
-  std::lock_guard guard(g_runningLock);
-  return g_running;
+  std::lock_guard guard(RunningList().lock);
+  return RunningList().pids;
 }
 
 }  // namespace platform::office

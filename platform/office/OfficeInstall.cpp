@@ -73,10 +73,11 @@ std::string ParseOfficeVersionLine(std::string_view line) {
 }
 
 std::string OfficeVersion(const OfficeInstall& install) {
-  static std::mutex lock;
-  static std::map<fs::path, std::string> known;
-  std::lock_guard guard(lock);
-  if (auto it = known.find(install.soffice); it != known.end()) return it->second;
+  // Never destroyed: a background thread may still ask while the program's statics go.
+  static auto* lock = new std::mutex;
+  static auto* known = new std::map<fs::path, std::string>;
+  std::lock_guard guard(*lock);
+  if (auto it = known->find(install.soffice); it != known->end()) return it->second;
   std::string version;
   platform::sys::StartOptions options;
   options.output = platform::sys::ChildOutput::Pipe;
@@ -94,7 +95,7 @@ std::string OfficeVersion(const OfficeInstall& install) {
     if (child->Wait(0) != WAIT_OBJECT_0) child->EndGroup(500);
     version = ParseOfficeVersionLine(text);
   }
-  known[install.soffice] = version;
+  (*known)[install.soffice] = version;
   return version;
 }
 

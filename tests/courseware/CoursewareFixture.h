@@ -66,8 +66,7 @@ class CoursewareTest : public ::testing::Test {
 
   void TearDown() override {
     if (m_frame.m_hWnd) m_frame.DestroyWindow();
-    CoursewareSetup::Get().CancelAllConversions();
-    CoursewareSetup::Get().JoinConversions();
+    CoursewareSetup::Get().Shutdown();
     platform::ui::testing::ProcessMessages();
     EXPECT_EQ(platform::ui::testing::LiveWindowCount(), 0u);
   }
