@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/MediaFileKey.h"
 #include "platform/base/Thread.h"
+#include "platform/office/DocumentSniffer.h"
 #include "platform/office/OfficeConverter.h"
 #include "platform/sys/Folders.h"
 
@@ -132,7 +133,11 @@ int CoursewareSetup::StartConversion(const fs::path& document, const fs::path& d
   job->thread = platform::StartThread("office-convert", [job = job.get(), install, profile, document, destination,
                                                          done = std::move(done)](std::stop_token stop) {
     int code = office::kConvertNoProgram;
-    if (install) {
+    // Content that will be refused needs no LibreOffice at all, not even a profile.
+    const office::ContentFit fit = office::SniffContent(document);
+    if (fit != office::ContentFit::Fits) {
+      code = fit == office::ContentFit::Refused ? office::kConvertRefused : office::kConvertUnreadable;
+    } else if (install) {
       if (auto prepared = office::PrepareProfile(profile, *install, stop); !prepared)
         Log(kLogError, "课件：准备LibreOffice配置失败：%s", prepared.error().text.c_str());
       office::ConvertRequest request;

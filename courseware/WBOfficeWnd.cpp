@@ -1,5 +1,7 @@
 #include "courseware/WBOfficeWnd.h"
 
+#include <algorithm>
+
 #include "courseware/CoursewareHost.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/DC.h"
@@ -108,22 +110,22 @@ void CWBOfficeWnd::OnDestroy() {
 void CWBOfficeWnd::RecalcLayout() {
   CWnd* host = GetParent();
   if (!m_hWnd || !host) return;
-  CRect whole;
-  host->GetClientRect(&whole);
-  MoveWindow(&whole, TRUE);
-  CRect inner = whole;
-  inner.DeflateRect(kInset, kInset);
-  const CRect strip(whole.left + kInset, whole.top + kInset, whole.right - kInset, kToolBarBottom);
+  // The window keeps 3 px off the pane's edges; the strip and the view lie where they would
+  // over the whole pane: the strip down to 50 px, the view from 53 px on.
+  const CRect area = HostArea(host);
+  MoveWindow(&area, TRUE);
+  const CRect strip(0, 0, area.Width(), kToolBarBottom - kInset);
   if (m_toolBar.m_hWnd) {
     m_toolBar.MoveWindow(&strip, TRUE);
     m_toolBar.ShowWindow(SW_SHOW);
     CRect title;
     m_toolBar.GetClientRect(&title);
+    title.left += 10;
     title.right -= 20;
     m_toolBar.SetItemRect(kTitle, title);
     m_toolBar.SetItemText(kTitle, m_path.c_str());
   }
-  const CRect below(whole.left + kInset, whole.top + kInset + kToolBarBottom, whole.right - kInset, whole.bottom - kInset);
+  const CRect below(0, kToolBarBottom, area.Width(), std::max<LONG>(kToolBarBottom, area.Height()));
   if (m_view && m_view->m_hWnd) m_view->MoveWindow(&below, TRUE);
   if (m_dropWnd && m_dropWnd->m_hWnd) m_dropWnd->MoveWindow(&below, TRUE);
   InvalidateRect(&strip, FALSE);
@@ -142,7 +144,7 @@ void CWBOfficeWnd::OnPaint() {
   dc.FillSolidRect(&client, RGB(255, 255, 255));
   if (!m_toolBar.m_hWnd) {
     // Without a skin the strip still names the document.
-    CRect strip(kInset, kInset, client.right - kInset, kToolBarBottom);
+    CRect strip(0, 0, client.right, kToolBarBottom - kInset);
     dc.FillSolidRect(&strip, RGB(0x22, 0x22, 0x22));
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(RGB(230, 230, 230));

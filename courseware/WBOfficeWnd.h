@@ -36,7 +36,7 @@ class CWBOfficeWnd : public CSolidWnd {
   BOOL OpenDocument(const std::string& path);
   void CloseViewer();
   const std::string& GetFilePath() const { return m_path; }
-  // Fills the parent's client area again after size changes.
+  // Follows the parent's client area after size changes.
   void RecalcLayout();
 
   int GetKind() const { return m_kind; }

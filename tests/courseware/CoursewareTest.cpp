@@ -375,8 +375,9 @@ TEST_F(CoursewareTest, ThePaneViewerShowsPagesClosesAndStepsAsideForADrag) {
   CRect whole, view;
   office->GetWindowRect(&whole);
   office->GetView()->GetWindowRect(&view);
-  EXPECT_EQ(whole.Width(), 640);
-  EXPECT_EQ(view.top - whole.top, CWBOfficeWnd::kInset + CWBOfficeWnd::kToolBarBottom);
+  EXPECT_EQ(whole.Width(), 640 - 2 * CWBOfficeWnd::kInset);
+  // The view begins 53 px below the pane's top, under the tool bar strip.
+  EXPECT_EQ(view.top - whole.top + CWBOfficeWnd::kInset, CWBOfficeWnd::kInset + CWBOfficeWnd::kToolBarBottom);
   EXPECT_EQ(view.Width(), 640 - 2 * CWBOfficeWnd::kInset);
   ui::Wheel(ui::ScreenPoint(office->GetView()->m_hWnd, 100, 100), -120);
   EXPECT_TRUE(ui::WaitFor([&] { return office->GetView()->GetPage() == 1; }));

@@ -75,10 +75,10 @@ TEST(OfficeConverter, CommandLineIsAnArgumentVectorWithThePrivateProfile) {
   ConvertRequest request;
   request.source = "/data/My Deck 课件.pptx";
   request.install = {"/usr/bin/soffice", "/usr/lib/libreoffice/program"};
-  request.profile = "/home/t/.VMWK/office profile";
+  request.profile = "/data/teacher/.VMWK/office profile";
   const auto argv = ConvertArguments(request, "/tmp/out", "");
   const std::vector<std::string> want = {"/usr/bin/soffice", "--headless", "--norestore", "--nolockcheck",
-                                         "-env:UserInstallation=file:///home/t/.VMWK/office%20profile",
+                                         "-env:UserInstallation=file:///data/teacher/.VMWK/office%20profile",
                                          "--convert-to", "pdf", "--outdir", "/tmp/out", "/data/My Deck 课件.pptx"};
   EXPECT_EQ(argv, want);
 
