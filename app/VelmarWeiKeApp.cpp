@@ -9,6 +9,7 @@
 #include "core/SystemMonitor.h"
 #include "app/RahmenSets.h"
 #include "app/StartupRules.h"
+#include "app/AppCoursewareHost.h"
 #include "app/AppLibraryHost.h"
 #include "library/MaterialLibrary.h"
 #include "mainwnd/MainFrame.h"
@@ -51,6 +52,8 @@ CVelmarWeiKeApp::CVelmarWeiKeApp() : CWinApp("VelmarWeiKe") {
   static CAppLibraryHost libraryHost;
   SetLibraryHost(&libraryHost);
   SetFileListHost(&libraryHost);
+  static CAppCoursewareHost coursewareHost;
+  SetCoursewareHost(&coursewareHost);
   // A command sent while this instance is still starting waits in the mailbox until the
   // receiver listens.
   OpenMailbox();
@@ -70,6 +73,7 @@ CVelmarWeiKeApp::~CVelmarWeiKeApp() {
   if (GetRecordWndHost() == this) SetRecordWndHost(nullptr);
   if (GetBoardHost() == this) SetBoardHost(nullptr);
   if (GetHandBoard() == m_pHandBoard) SetHandBoard(nullptr);
+  SetCoursewareHost(nullptr);
   if (s_app == this) s_app = nullptr;
 }
 

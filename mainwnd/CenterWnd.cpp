@@ -46,6 +46,8 @@ int CCenterWnd::OnCreate(LPCREATESTRUCT cs) {
   // The whiteboard's pop-up was made first (a child of the pane): now it has a board to show.
   m_baiBanTip.m_pBoard = &m_baiBanWnd;
   m_baiBanTip.ShowPage();
+  m_officeContainer.SetTip(&m_keJianTip);
+  m_keJianTip.SetContainer(&m_officeContainer);
   LogInfo("主界面  ：进入微课仪模式");
   SwitchMode(kModeCamera);
   return 0;

@@ -54,7 +54,7 @@ struct SpawnSetup {
 // The child side of a fork: only async-signal-safe calls, nothing allocated. An exec that
 // fails reports its errno through errorPipe and ends the child.
 [[noreturn]] void ExecInChild(char* const* args, const char* program, int parentDeathSignal, pid_t parent, int inFd,
-                              int outFd, bool discard, const char* folder, int errorPipe) {
+                              int outFd, bool discard, const char* folder, bool ownGroup, int errorPipe) {
   const auto fail = [errorPipe](int error) {
     (void)!write(errorPipe, &error, sizeof error);
     _exit(127);
@@ -62,6 +62,7 @@ struct SpawnSetup {
   if (prctl(PR_SET_PDEATHSIG, parentDeathSignal) != 0) fail(errno);
   // The parent may have died before the signal was armed: nobody would send it then.
   if (getppid() != parent) _exit(128 + parentDeathSignal);
+  if (ownGroup && setpgid(0, 0) != 0) fail(errno);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -119,7 +120,7 @@ Result<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv, c
     if (pid == 0) {
       ExecInChild(args.data(), program.c_str(), options.parentDeathSignal, parent, inRead.Get(), outWrite.Get(),
                   options.output == ChildOutput::Discard, folder.empty() ? nullptr : folder.c_str(),
-                  errorWrite.Get());
+                  options.ownProcessGroup, errorWrite.Get());
     }
     errorWrite.Reset();
     int childError = 0;
@@ -139,6 +140,7 @@ Result<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv, c
 
   ChildProcess child;
   child.m_pid = static_cast<DWORD>(pid);
+  if (options.ownProcessGroup) child.m_group = static_cast<DWORD>(pid);
   // Our own unreaped child cannot be replaced by another process, so this cannot race.
   child.m_pidFd.Reset(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
   child.m_output = std::move(outRead);
@@ -158,7 +160,12 @@ int ChildProcess::SpawnWithoutFork(const std::vector<char*>& args, const std::st
   posix_spawnattr_setsigmask(&setup.attr, &signals);
   sigfillset(&signals);
   posix_spawnattr_setsigdefault(&setup.attr, &signals);
-  posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (options.ownProcessGroup) {
+    posix_spawnattr_setpgroup(&setup.attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&setup.attr, flags);
 
   if (inRead.IsValid()) {
     posix_spawn_file_actions_adddup2(&setup.actions, inRead.Get(), STDIN_FILENO);
@@ -186,7 +193,8 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
       m_output(std::move(other.m_output)),
       m_input(std::move(other.m_input)),
       m_wake(std::move(other.m_wake)),
-      m_exitCode(std::exchange(other.m_exitCode, std::nullopt)) {}
+      m_exitCode(std::exchange(other.m_exitCode, std::nullopt)),
+      m_group(std::exchange(other.m_group, 0)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
@@ -197,6 +205,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     m_input = std::move(other.m_input);
     m_wake = std::move(other.m_wake);
     m_exitCode = std::exchange(other.m_exitCode, std::nullopt);
+    m_group = std::exchange(other.m_group, 0);
   }
   return *this;
 }
@@ -280,6 +289,29 @@ bool ChildProcess::Signal(int signal) {
   return kill(static_cast<pid_t>(m_pid), signal) == 0;
 }
 
+bool ChildProcess::SignalGroup(int signal) {
+  if (m_group == 0) return Signal(signal);
+  // The group's id stays taken while any member lives, so it cannot name strangers; once the
+  // last member is gone the call finds nobody.
+  return kill(-static_cast<pid_t>(m_group), signal) == 0;
+}
+
+bool ChildProcess::EndGroup(DWORD graceMs) {
+  if (m_pid == 0) return false;
+  SignalGroup(SIGTERM);
+  const auto start = std::chrono::steady_clock::now();
+  const bool ended = Wait(graceMs) == WAIT_OBJECT_0;
+  if (m_group != 0) {
+    // Helpers of the child may outlive it; give them what is left of the grace time.
+    while (kill(-static_cast<pid_t>(m_group), 0) == 0 &&
+           std::chrono::steady_clock::now() - start < std::chrono::milliseconds(graceMs)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  SignalGroup(SIGKILL);
+  return ended || Wait(INFINITE) == WAIT_OBJECT_0;
+}
+
 void ChildProcess::Release() {
   m_output.Reset();
   m_input.Reset();
@@ -292,6 +324,7 @@ void ChildProcess::Release() {
     }).detach();
   }
   m_pid = 0;
+  m_group = 0;
   m_exitCode.reset();
 }
 

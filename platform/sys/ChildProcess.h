@@ -30,6 +30,9 @@ struct StartOptions {
   // lives as long as the program, the UI thread). A recorder started so finishes its file
   // when the program dies.
   int parentDeathSignal = 0;
+  // The child leads a process group of its own, so that SignalGroup reaches every helper it
+  // starts in turn (a launcher script and the program behind it) and nothing else.
+  bool ownProcessGroup = false;
 };
 
 class ChildProcess {
@@ -68,6 +71,13 @@ class ChildProcess {
   // Sends the child a signal (through its pidfd: never another process that took its pid);
   // true when it was running and got it.
   bool Signal(int signal);
+  // Sends the signal to the child's whole process group (started with ownProcessGroup), also
+  // after the child itself has ended while helpers it started still run; true when any
+  // process got it. Without a group of its own, the child alone gets it.
+  bool SignalGroup(int signal);
+  // Ends the group: SIGTERM, then SIGKILL to whatever still runs after graceMs. Waits for the
+  // child itself; true when it has ended.
+  bool EndGroup(DWORD graceMs);
 
   // Lets the child run on by itself; it is reaped in the background when it ends, so it never
   // lingers as a zombie. Its pipes are closed (its input ends). The object then holds no
@@ -86,6 +96,7 @@ class ChildProcess {
   UniqueFd m_input;   // writing end of the input pipe
   UniqueFd m_wake;    // eventfd that InterruptRead sets, polled beside the output pipe
   std::optional<int> m_exitCode;
+  DWORD m_group = 0;  // the process group the child leads; 0: it shares ours
 };
 
 }  // namespace platform::sys

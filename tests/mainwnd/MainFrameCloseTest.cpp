@@ -6,6 +6,7 @@
 
 #include "core/ConfigKeys.h"
 #include "core/SqliteDb.h"
+#include "courseware/PDFApplication.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/sys/Processes.h"
 #include "tests/mainwnd/FakeRecorder.h"
@@ -126,7 +127,7 @@ TEST_F(MainFrameCloseTest, OnlyTheViewersTheCoursewareStartedAreEndedAndOnlyWith
   EXPECT_EQ(started.Wait(200), static_cast<DWORD>(WAIT_TIMEOUT));
 
   // A document open: the viewer it started goes, the teacher's own program stays.
-  courseware.m_pOfficeApp = reinterpret_cast<COfficeApplication*>(&courseware);  // any non-null document
+  courseware.m_pOfficeApp = new CPDFApplication("", 0);  // any document; the view owns it
   EXPECT_TRUE(Frame().PrepareExit());
   EXPECT_FALSE(courseware.HasDocument());
   EXPECT_TRUE(Ends(started));

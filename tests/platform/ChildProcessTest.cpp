@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -206,4 +207,56 @@ TEST(ChildProcess, MovedObjectOwnsTheProcess) {
   EXPECT_EQ(started->Wait(0), WAIT_FAILED);
   EXPECT_TRUE(moved.Kill());
   EXPECT_EQ(moved.Wait(10000), WAIT_OBJECT_0);
+}
+
+// A launcher that starts a helper and ends (or keeps waiting): ending the group reaches the
+// helper too, in both start paths; a child without a group of its own leaves its helpers be.
+TEST(ChildProcess, EndingTheGroupEndsTheHelpersTheChildStarted) {
+  struct Case {
+    const char* name;
+    int parentDeathSignal;
+    const char* script;  // writes the helper's pid to $0
+  };
+  const Case kCases[] = {
+      {"spawned, launcher waits", 0, "sleep 60 & echo $! > \"$0\"; wait"},
+      {"forked, launcher waits", SIGTERM, "sleep 60 & echo $! > \"$0\"; wait"},
+      {"spawned, launcher gone", 0, "sleep 60 & echo $! > \"$0\"; exit 0"},
+      // A launcher that ignores SIGTERM is ended by the SIGKILL after the grace time.
+      {"launcher ignores TERM", 0, "trap '' TERM; sleep 60 & echo $! > \"$0\"; while :; do sleep 0.05; done"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path pidFile = MakeTempDir("group") / "helper";
+    StartOptions options;
+    options.ownProcessGroup = true;
+    options.parentDeathSignal = c.parentDeathSignal;
+    auto child = ChildProcess::Start({"sh", "-c", c.script, pidFile.string()}, options);
+    ASSERT_TRUE(child) << child.error().text;
+    DWORD helper = 0;
+    for (int i = 0; i < 500 && helper == 0; ++i) {
+      std::ifstream in(pidFile);
+      in >> helper;
+      if (helper == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(helper, 0u);
+    EXPECT_TRUE(child->EndGroup(300));
+    EXPECT_TRUE(WaitUntilGone(helper, std::chrono::seconds(5)));
+  }
+
+  // Without a group of its own the signal reaches the child alone.
+  const fs::path pidFile = MakeTempDir("nogroup") / "helper";
+  auto child = ChildProcess::Start({"sh", "-c", "sleep 60 & echo $! > \"$0\"; wait", pidFile.string()});
+  ASSERT_TRUE(child);
+  DWORD helper = 0;
+  for (int i = 0; i < 500 && helper == 0; ++i) {
+    std::ifstream in(pidFile);
+    in >> helper;
+    if (helper == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(helper, 0u);
+  EXPECT_TRUE(child->SignalGroup(SIGKILL));
+  EXPECT_EQ(child->Wait(5000), WAIT_OBJECT_0);
+  EXPECT_TRUE(platform::sys::ReadProcess(helper).has_value());
+  auto helperEntry = platform::sys::ReadProcess(helper);
+  if (helperEntry) (void)platform::sys::EndProcess(*helperEntry);
 }
