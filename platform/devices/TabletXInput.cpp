@@ -225,8 +225,11 @@ bool TabletXInput::Grab(int deviceId) {
 
 void TabletXInput::Ungrab(int deviceId) {
   if (!m_connection) return;
-  xcb_input_xi_ungrab_device(m_connection, XCB_CURRENT_TIME, static_cast<std::uint16_t>(deviceId));
-  xcb_flush(m_connection);
+  // A round trip, so the pen is attached again before the caller goes on: a flush alone lets
+  // another client still see it floating.
+  xcb_void_cookie_t cookie = xcb_input_xi_ungrab_device_checked(m_connection, XCB_CURRENT_TIME,
+                                                                static_cast<std::uint16_t>(deviceId));
+  if (xcb_generic_error_t* error = xcb_request_check(m_connection, cookie)) std::free(error);
 }
 
 void TabletXInput::GrabPads(bool grab) {

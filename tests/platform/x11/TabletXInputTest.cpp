@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/devices/MouseEvent.h"
+#include "tests/platform/SysTestUtil.h"
 #include "tests/support/AvSession.h"
 
 namespace {
@@ -165,7 +166,10 @@ TEST(TabletXInputOnX, AGrabFloatsTheDeviceUntilItIsLetGo) {
   // The ends with the connection too: a program that dies leaves no floating pen behind.
   ASSERT_TRUE(source.Grab(id));
   source.Clean();
-  EXPECT_EQ(server.Device("Virtual core XTEST pointer").second, XCB_INPUT_DEVICE_TYPE_SLAVE_POINTER);
+  // The server lets go of a closed connection's grabs on its own time.
+  EXPECT_TRUE(testing_support::WaitUntil(
+      [&] { return server.Device("Virtual core XTEST pointer").second == XCB_INPUT_DEVICE_TYPE_SLAVE_POINTER; },
+      2000));
   // A synthesised click leaves no button held.
   mouse_event(MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
   EXPECT_EQ(server.Buttons() & XCB_BUTTON_MASK_1, 0);
