@@ -179,6 +179,14 @@ BOOL CDlgFrameSection::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
   return TRUE;
 }
 
+void CDlgFrameSection::OnCancel() {
+  if (m_mode == 0 && m_hWnd) {
+    DestroyWindow();
+    return;
+  }
+  ZBDialogFrame::OnCancel();
+}
+
 void CDlgFrameSection::OnDestroy() {
   if (m_onGone) m_onGone(this);
   ZBDialogFrame::OnDestroy();

@@ -63,6 +63,9 @@ class CDlgFrameSection : public ZBDialogFrame {
   void OnRButtonUp(UINT flags, CPoint point) override;
   void OnNcLButtonDown(UINT hit, CPoint point) override;
   BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
+  // The splash is modeless: closing it ends its window (which frees it); the picker ends as a
+  // dialog does.
+  void OnCancel() override;
   void OnDestroy() override;
   void PostNcDestroy() override;
 

@@ -2,7 +2,9 @@
 // layouts, the current pane, dragging the splitter, and paging.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "board/DrawObj.h"
 #include "courseware/WBOfficeWnd.h"
 #include "tests/board/BoardFixture.h"
+#include "tests/platform/office/MiniPdf.h"
 
 namespace {
 
@@ -158,11 +161,19 @@ TEST_F(WhiteboardTest, APressMakesItsPaneCurrent) {
 }
 
 TEST_F(WhiteboardTest, ADocumentOpenInThePageIsFoundWhateverItsCase) {
+  // A PDF opens without a converter, so the viewer holds it at once.
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("velmar-whiteboard-document-" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "Fractions.pdf").string();
+  testing_support::WriteMiniPdf(path, 2, 400, 300);
   Page().SetLayout(1);
-  Pane(0, 1)->m_picture.OpenDocument("/lessons/Fractions.pptx", Pane(0, 1));
+  Pane(0, 1)->m_picture.OpenDocument(path, Pane(0, 1));
   ASSERT_NE(Pane(0, 1)->m_pOfficeWnd, nullptr);
-  EXPECT_TRUE(Page().IsDocumentOpen("/lessons/fractions.PPTX"));
-  EXPECT_FALSE(Page().IsDocumentOpen("/lessons/Decimals.pptx"));
+  EXPECT_TRUE(Page().IsDocumentOpen((folder / "fractions.PDF").string()));
+  EXPECT_FALSE(Page().IsDocumentOpen((folder / "Decimals.pdf").string()));
+  Pane(0, 1)->m_picture.Close(FALSE);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(WhiteboardTest, DraggingTheBarRelaysOutPanesAndDocuments) {
