@@ -12,12 +12,11 @@
 #include "platform/ui/Pen.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WinMessages.h"
+#include "skin/DialogOutline.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {
 
-constexpr COLORREF kLineColor = RGB(10, 123, 173);
-constexpr COLORREF kOutlineColor = RGB(0, 161, 233);
 constexpr int kWidth = 200;
 constexpr int kFieldMaxLength = 20;
 
@@ -135,35 +134,7 @@ BOOL CFieldDialog::PreTranslateMessage(MSG* msg) {
 BOOL CFieldDialog::DrawNonClient(CDC* dc, const RECT* windowRect, const std::string& title, BOOL active,
                                  BOOL maximized) {
   if (!ZBDialogFrame::DrawNonClient(dc, windowRect, title, active, maximized)) return FALSE;
-  const CRect r(*windowRect);
-  const int caption = m_captionHeight;
-  if (m_backgroundColor != kNoColor) {
-    dc->FillSolidRect(r.left, r.top + caption, r.Width(), r.Height() - caption, m_backgroundColor);
-  }
-  {
-    CPen pen(PS_SOLID, 1, kLineColor);
-    CPen* old = dc->SelectObject(&pen);
-    const int lines[5][4] = {{r.left + 1, r.top + 1, r.right - 1, r.top + 1},
-                             {r.left + 1, r.top + caption + 4, r.right - 1, r.top + caption + 4},
-                             {r.left + 1, r.bottom - 2, r.right - 1, r.bottom - 2},
-                             {r.left + 1, r.top + 1, r.left + 1, r.bottom - 1},
-                             {r.right - 2, r.top + 1, r.right - 2, r.bottom - 1}};
-    for (const auto& line : lines) {
-      dc->MoveTo(line[0], line[1]);
-      dc->LineTo(line[2], line[3]);
-    }
-    dc->SelectObject(old);
-  }
-  {
-    CPen pen(PS_SOLID, 1, kOutlineColor);
-    CPen* old = dc->SelectObject(&pen);
-    CBrush* oldBrush = dc->SelectObject(CBrush::FromHandle(static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))));
-    dc->Rectangle(&r);
-    dc->MoveTo(r.left + 2, r.top + caption + 3);
-    dc->LineTo(r.right - 2, r.top + caption + 3);
-    dc->SelectObject(oldBrush);
-    dc->SelectObject(old);
-  }
+  DrawDialogOutline(dc, CRect(*windowRect), m_captionHeight, m_backgroundColor);
   for (std::size_t i = 0; i < m_defs.size() && i < 2; ++i) m_fields[i].Draw(dc, 10);
   return TRUE;
 }

@@ -5,7 +5,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/controls/Edit.h"
-#include "record/DialogOutline.h"
+#include "skin/DialogOutline.h"
 #include "record/RecordWndHost.h"
 #include "skin/ZBSkinLoader.h"
 

@@ -9,7 +9,7 @@
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/VirtualKeys.h"
-#include "record/DialogOutline.h"
+#include "skin/DialogOutline.h"
 #include "record/RecordController.h"
 #include "record/RecordWndHost.h"
 #include "skin/ZBSkinLoader.h"

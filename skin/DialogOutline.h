@@ -1,4 +1,4 @@
-// The look the recording subsystem's small skinned dialogs share below their skin's frame:
+// The look the small skinned dialogs (attributes, settings, fields) share below their skin's frame:
 // the background colour with thin lines along the edges and under the caption, and a blue
 // outline. Thread: the UI thread.
 #pragma once

@@ -1,4 +1,4 @@
-#include "record/DialogOutline.h"
+#include "skin/DialogOutline.h"
 
 #include "platform/ui/Brush.h"
 #include "platform/ui/GdiObject.h"
