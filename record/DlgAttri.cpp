@@ -34,11 +34,6 @@ UINT RegisterPrefixTemplate() {
 constexpr RECT kOkRect{128, 68, 214, 96};
 constexpr RECT kCancelRect{222, 68, 308, 96};
 
-ZBSkinLoader* HostSkin() {
-  RecordWndHost* host = GetRecordWndHost();
-  return host ? host->GetSkinLoader() : nullptr;
-}
-
 std::string Trimmed(std::string_view text) {
   const char* blanks = " \t\r\n\f\v";
   const std::size_t begin = text.find_first_not_of(blanks);
@@ -55,7 +50,7 @@ std::string CDlgAttri::CheckPrefix(std::string_view typed, std::string* trimmed)
   return message;
 }
 
-CDlgAttri::CDlgAttri() : ZBDialogFrame(HostSkin(), "child_domodal", RegisterPrefixTemplate(), nullptr) {}
+CDlgAttri::CDlgAttri() : ZBDialogFrame(RecordSkin(), "child_domodal", RegisterPrefixTemplate(), nullptr) {}
 
 CDlgAttri::~CDlgAttri() {
   if (m_hWnd) DestroyWindow();
@@ -66,7 +61,7 @@ BOOL CDlgAttri::OnInitDialog() {
   std::string prefix = GetSqliteDb().GetConfigValue("TOTAL", "NAME_FMT");
   if (prefix.empty()) prefix = kDefaultPrefix;
 
-  ZBSkinLoader* skin = HostSkin();
+  ZBSkinLoader* skin = RecordSkin();
   if (skin && skin->IsLoaded()) {
     m_btnOk.LoadSkin(skin, "button_ok");
     m_btnCancel.LoadSkin(skin, "button_cancel");

@@ -19,28 +19,7 @@
 namespace {
 
 // OK and Cancel for Enter and Esc; the picture covers them, they stay hidden.
-UINT RegisterOverlayTemplate() {
-  if (!FindDialogTemplate(CDlgFrameSection::IDD)) {
-    DialogTemplate t;
-    t.style = WS_POPUP;
-    t.rect = {0, 0, 200, 100};
-    for (int id : {IDOK, IDCANCEL}) {
-      DialogItemTemplate button;
-      button.className = "Button";
-      button.id = id;
-      button.rect = {id == IDOK ? 300 : 400, 300, id == IDOK ? 380 : 480, 328};
-      button.style = BS_OWNERDRAW;
-      t.items.push_back(button);
-    }
-    RegisterDialogTemplate(CDlgFrameSection::IDD, std::move(t));
-  }
-  return CDlgFrameSection::IDD;
-}
-
-ZBSkinLoader* HostSkin() {
-  RecordWndHost* host = GetRecordWndHost();
-  return host ? host->GetSkinLoader() : nullptr;
-}
+UINT RegisterOverlayTemplate() { return RegisterHiddenButtonsTemplate(CDlgFrameSection::IDD, WS_POPUP); }
 
 void Order(RECT& r) {
   if (r.left > r.right) std::swap(r.left, r.right);
@@ -50,7 +29,7 @@ void Order(RECT& r) {
 }  // namespace
 
 CDlgFrameSection::CDlgFrameSection(CWnd* parent)
-    : ZBDialogFrame(HostSkin(), "child_frame_section_dlg", RegisterOverlayTemplate(), parent), m_mode(1) {}
+    : ZBDialogFrame(RecordSkin(), "child_frame_section_dlg", RegisterOverlayTemplate(), parent), m_mode(1) {}
 
 CDlgFrameSection::CDlgFrameSection(int mode) : CDlgFrameSection(static_cast<CWnd*>(nullptr)) { m_mode = mode; }
 

@@ -14,26 +14,7 @@ namespace {
 
 // Two buttons for Enter and Esc, outside the dialog's reduced size.
 UINT RegisterFinishingTemplate() {
-  if (!FindDialogTemplate(CDlgRecordProcess::IDD)) {
-    DialogTemplate t;
-    t.style = WS_POPUP | DS_MODALFRAME;
-    t.rect = {0, 0, 200, 100};
-    for (int id : {IDOK, IDCANCEL}) {
-      DialogItemTemplate button;
-      button.className = "Button";
-      button.id = id;
-      button.rect = {id == IDOK ? 300 : 400, 300, id == IDOK ? 380 : 480, 328};
-      button.style = BS_OWNERDRAW;
-      t.items.push_back(button);
-    }
-    RegisterDialogTemplate(CDlgRecordProcess::IDD, std::move(t));
-  }
-  return CDlgRecordProcess::IDD;
-}
-
-ZBSkinLoader* HostSkin() {
-  RecordWndHost* host = GetRecordWndHost();
-  return host ? host->GetSkinLoader() : nullptr;
+  return RegisterHiddenButtonsTemplate(CDlgRecordProcess::IDD, WS_POPUP | DS_MODALFRAME);
 }
 
 constexpr const char* kDots[5] = {".    ", "..   ", "...  ", ".... ", "....."};
@@ -41,7 +22,7 @@ constexpr const char* kDots[5] = {".    ", "..   ", "...  ", ".... ", "....."};
 }  // namespace
 
 CDlgRecordProcess::CDlgRecordProcess(RecordFinisher& finisher)
-    : ZBDialogFrame(HostSkin(), "child_record_end_dlg", RegisterFinishingTemplate(), nullptr), m_finisher(finisher) {}
+    : ZBDialogFrame(RecordSkin(), "child_record_end_dlg", RegisterFinishingTemplate(), nullptr), m_finisher(finisher) {}
 
 CDlgRecordProcess::~CDlgRecordProcess() {
   if (m_hWnd) DestroyWindow();

@@ -33,11 +33,6 @@ UINT RegisterSettingsTemplate() {
   return CDlgRecordSet::IDD;
 }
 
-ZBSkinLoader* HostSkin() {
-  RecordWndHost* host = GetRecordWndHost();
-  return host ? host->GetSkinLoader() : nullptr;
-}
-
 std::string ChoiceText(CDlgRecordSet::Choice choice) {
   switch (choice) {
     case CDlgRecordSet::kFitScreen: return RecordSkinText("str_screen_adjust");
@@ -99,7 +94,7 @@ std::string CDlgRecordSet::HourText(double megabytesPerMinute) {
 
 CDlgRecordSet::CDlgRecordSet(CWnd* parent, int storedResolution, int frameRate, int quality,
                              CRecordController* controller)
-    : ZBDialogFrame(HostSkin(), "child_record_set_dlg", RegisterSettingsTemplate(), parent),
+    : ZBDialogFrame(RecordSkin(), "child_record_set_dlg", RegisterSettingsTemplate(), parent),
       m_nQuality(quality),
       m_slider(nullptr, nullptr),
       m_nStoredResolution(storedResolution),
@@ -128,7 +123,7 @@ BOOL CDlgRecordSet::OnInitDialog() {
   SetWindowText(RecordSkinText("str_record_detail_set"));
   InvalidateSkin(nullptr);
 
-  ZBSkinLoader* skin = HostSkin();
+  ZBSkinLoader* skin = RecordSkin();
   HFONT font = nullptr;
   if (skin) skin->GetFont("common_txt", font);
   const DWORD comboStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_HASSTRINGS | CBS_DROPDOWNLIST;

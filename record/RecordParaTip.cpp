@@ -41,11 +41,6 @@ void ShowErrorBox(const char* key) {
   if (RecordWndHost* host = GetRecordWndHost()) host->ShowError(host->GetSkinText(key));
 }
 
-ZBSkinLoader* HostSkin() {
-  RecordWndHost* host = GetRecordWndHost();
-  return host ? host->GetSkinLoader() : nullptr;
-}
-
 }  // namespace
 
 CRecordParaTip::CRecordParaTip() = default;
@@ -78,7 +73,7 @@ void CRecordParaTip::RunDetails(int) {
 
 int CRecordParaTip::OnCreate(LPCREATESTRUCT cs) {
   if (CVirtualTip::OnCreate(cs) == -1) return -1;
-  ZBSkinLoader* skin = HostSkin();
+  ZBSkinLoader* skin = RecordSkin();
   HFONT font = nullptr;
   if (skin) skin->GetFont("common_txt", font);
   if (!m_toolBar.LoadSkin(skin, "toolbar_recordpara") ||

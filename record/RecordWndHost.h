@@ -33,3 +33,9 @@ void SetRecordWndHost(RecordWndHost* host);
 
 // The skin text of a key through the registered host; empty without one.
 std::string RecordSkinText(const std::string& key);
+// The skin through the registered host; null without one or without a skin.
+ZBSkinLoader* RecordSkin();
+
+// Registers, once, the template `idd` of a recording dialog drawn wholly by its skin: `style`
+// with OK and Cancel as hidden owner-drawn buttons, so Enter and Esc still reach the dialog.
+UINT RegisterHiddenButtonsTemplate(UINT idd, DWORD style);
