@@ -40,7 +40,7 @@ endfunction()
 # its folder so that `ctest -L <folder>` runs one folder. Tests holding the same RESOURCE_LOCK
 # never run at the same time (machine-wide names such as the main program's port).
 function(velmar_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "LABEL;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gmock)
   if(NOT ARG_TIMEOUT)
@@ -55,6 +55,11 @@ function(velmar_test name)
   set(lock)
   if(ARG_RESOURCE_LOCK)
     set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  # Recordings measured against the wall clock lose frames and sound when the machine is
+  # overloaded by the tests beside them: they run alone.
+  if(ARG_RUN_SERIAL)
+    list(APPEND lock RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
