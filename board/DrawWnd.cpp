@@ -77,6 +77,7 @@ void ApplyPen(CDrawObj* object, const tagDrawSettings& settings) {
 }  // namespace
 
 CanvasTextBox* CDrawWnd::s_textBox = nullptr;
+CDrawWnd* CDrawWnd::s_textBoxCanvas = nullptr;
 CanvasTextBox* (*CDrawWnd::s_makeTextBox)(CDrawWnd*, POINT, BOOL) = &CEditExEx::MakeForCanvas;
 BOOL (*CDrawWnd::s_editText)(CWnd*, std::string&) = nullptr;
 
@@ -171,6 +172,14 @@ int CDrawWnd::OnCreate(LPCREATESTRUCT cs) {
 }
 
 void CDrawWnd::OnDestroy() {
+  // The box is a child of this canvas and goes with it; the program-wide pointer must not
+  // outlive it.
+  if (s_textBox && s_textBoxCanvas == this) {
+    CanvasTextBox* box = s_textBox;
+    s_textBox = nullptr;
+    s_textBoxCanvas = nullptr;
+    box->Destroy();
+  }
   DeleteAll();
   if (m_hook.m_hWnd) m_hook.DestroyWindow();
   CWnd::OnDestroy();
@@ -473,6 +482,7 @@ void CDrawWnd::FinishTextBox() {
   }
   if (m_hWnd) Invalidate(FALSE);
   s_textBox = nullptr;
+  s_textBoxCanvas = nullptr;
   box->Destroy();
 }
 
@@ -738,6 +748,7 @@ void CDrawWnd::OnLButtonDown(UINT flags, CPoint point) {
       DeselectAll();
       if (s_makeTextBox) {
         s_textBox = s_makeTextBox(this, CPoint(point.x + 3, point.y), kind == DRAWKIND_VTEXT);
+        s_textBoxCanvas = s_textBox ? this : nullptr;
         if (s_textBox) {
           if (m_tool->settings) s_textBox->ApplyFont(m_tool->settings->logFont, m_tool->settings->color);
           s_textBox->SetBackground(m_backColor);
@@ -946,6 +957,7 @@ BOOL CDrawWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* res
       if (s_textBox) {
         CanvasTextBox* box = s_textBox;
         s_textBox = nullptr;
+        s_textBoxCanvas = nullptr;
         box->Destroy();
       }
       *result = 0;

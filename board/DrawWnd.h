@@ -177,8 +177,9 @@ class CDrawWnd : public CWnd, public DrawObjCanvas {
   // The pen touches the tablet while the canvas is hidden (it clicks once per touch).
   BOOL m_tabTouching = FALSE;
 
-  // The one open text box of the program, and its maker.
+  // The one open text box of the program, the canvas it sits on, and its maker.
   static CanvasTextBox* s_textBox;
+  static CDrawWnd* s_textBoxCanvas;
   static CanvasTextBox* (*s_makeTextBox)(CDrawWnd* canvas, POINT at, BOOL vertical);
   // The dialog that edits a text object's words, installed by the main window: TRUE with
   // the new text on OK. Without it a double click changes nothing.

@@ -132,6 +132,28 @@ TEST_F(TextBox, EscDropsTheBoxAndItsText) {
   EXPECT_TRUE(m_canvas.m_objects.empty());
 }
 
+TEST_F(TextBox, ACanvasClosedWithItsBoxOpenTakesTheBoxAlong) {
+  ASSERT_NE(Open(DRAWKIND_HTEXT, {100, 80}), nullptr);
+  ui::TypeText("left open");
+  m_canvas.DestroyWindow();
+  ui::ProcessMessages();
+  EXPECT_EQ(CDrawWnd::s_textBox, nullptr);
+
+  // Another canvas's text tool works with a box of its own.
+  CDrawWnd other;
+  ASSERT_TRUE(other.CreateOverlay(&m_owner, TRUE, FALSE, 0, 0, 640, 400));
+  other.ShowWindow(SW_SHOWNA);
+  m_tool.kind = DRAWKIND_HTEXT;
+  other.SetTool(&m_tool, FALSE);
+  other.OnLButtonDown(MK_LBUTTON, CPoint(50, 50));
+  other.OnLButtonUp(0, CPoint(50, 50));
+  ui::ProcessMessages();
+  EXPECT_NE(dynamic_cast<CEditExEx*>(CDrawWnd::s_textBox), nullptr);
+  other.DestroyWindow();
+  ui::ProcessMessages();
+  EXPECT_EQ(CDrawWnd::s_textBox, nullptr);
+}
+
 TEST_F(TextBox, WeightDecidesBoldAndAColourChangeRecoloursEverything) {
   struct Case {
     const char* name;
