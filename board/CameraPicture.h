@@ -22,6 +22,7 @@
 
 #include "board/PlayCtrlWnd.h"
 #include "core/CircleThread.h"
+#include "core/PlaneGeometry.h"
 #include "platform/base/Geometry.h"
 
 class CLumbrixWnd;
@@ -39,20 +40,6 @@ inline constexpr UINT WM_PLAYER_VSIZE = 0x81C9;  // the displayed video size cha
 // Engine result of a task that ended because the camera went away.
 inline constexpr int kTaskCameraUnplugged = 25;
 
-// Picture geometry in floats: a point in view client pixels.
-struct PointF2 {
-  float x = 0.0f;
-  float y = 0.0f;
-  friend bool operator==(const PointF2&, const PointF2&) = default;
-};
-
-// Turns `point` about `pivot` by `angle` degrees (clockwise on the screen for a positive
-// angle) and puts the result at `origin` + the turned vector. Length and coordinates are cut
-// (not rounded) to 3 decimals, so that repeated turns do not drift apart on screen.
-void RotatePoint(PointF2* out, PointF2 pivot, float angle, PointF2 point, PointF2 origin);
-// The distance from p to the line through a and b (to b when a and b coincide; 0 when p lies
-// on a or b), cut to 3 decimals.
-float PointLineDistance(PointF2 a, PointF2 b, PointF2 p);
 // `path` when nothing exists there; else the name with `suffix` before the extension (when
 // the suffix is not empty), then with "(1)", "(2)", ... until a free name is found. Empty when
 // the path has no folder or no file name.

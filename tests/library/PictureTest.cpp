@@ -1,0 +1,297 @@
+// The picture editor's model: where a picture starts in the view, the colour matrix against
+// pixels computed here, cropping, fractions inside a turned picture, and saving at the
+// picture's own resolution without ever harming the original.
+#include "library/Picture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/ui/Gdiplus.h"
+#include "platform/ui/testing/UiTestSupport.h"
+#include "skin/ZBImage.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::MakeTempDir;
+using testing_support::ReadFileBytes;
+
+// Four quadrants of clearly different colours: red top-left, green top-right, blue
+// bottom-left, yellow bottom-right.
+constexpr Gdiplus::ARGB kQuadrants[4] = {0xFFE02020, 0xFF20C020, 0xFF2030E0, 0xFFE0D020};
+
+fs::path WriteCard(const fs::path& path, int width, int height, Gdiplus::ImageFormat format) {
+  Gdiplus::Bitmap card(width, height);
+  {
+    Gdiplus::Graphics g(&card);
+    for (int q = 0; q < 4; ++q) {
+      Gdiplus::SolidBrush brush{Gdiplus::Color(kQuadrants[q])};
+      g.FillRectangle(&brush, (q % 2) * width / 2, (q / 2) * height / 2, width - width / 2, height - height / 2);
+    }
+  }
+  EXPECT_EQ(card.Save(path.string().c_str(), format), Gdiplus::Ok);
+  return path;
+}
+
+std::unique_ptr<ZBImage> Load(const fs::path& path) {
+  auto image = std::make_unique<ZBImage>();
+  EXPECT_TRUE(image->LoadFromFile(path));
+  return image;
+}
+
+// The colour at a point as 0..255 channels.
+struct Rgb {
+  int r, g, b;
+};
+Rgb PixelOf(Gdiplus::Bitmap& bitmap, int x, int y) {
+  Gdiplus::Color c;
+  bitmap.GetPixel(x, y, &c);
+  return {c.GetR(), c.GetG(), c.GetB()};
+}
+
+bool Close(Rgb a, Rgb b, int tolerance = 12) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+Rgb RgbOf(Gdiplus::ARGB argb) {
+  return {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF), static_cast<int>(argb & 0xFF)};
+}
+
+class PictureModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ui::testing::EnsureUiRuntime();
+    m_folder = MakeTempDir("picture");
+  }
+  fs::path m_folder;
+};
+
+TEST_F(PictureModel, ALargePictureStartsAtTheTopLeftAndASmallOneIsCentred) {
+  struct Case {
+    const char* name;
+    int width, height;
+    float anchorX, anchorY;
+    float originX, originY;
+  } const kCases[] = {
+      {"4000 x 3000", 4000, 3000, 0.1f, 0.1f, 0.0f, 0.0f},
+      {"400 x 300", 400, 300, 0.5f, 0.5f, 200.0f, 150.0f},
+      {"wide, short", 1600, 200, 0.25f, 0.5f, 0.0f, 200.0f},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto image = Load(WriteCard(m_folder / "card.png", c.width, c.height, Gdiplus::ImageFormat::Png));
+    CPicture picture;
+    ASSERT_TRUE(picture.SetImage(image.get()));
+    EXPECT_FALSE(picture.SetImage(image.get())) << "only one image";
+    picture.SetViewRect(100, 50, 900, 650);
+    EXPECT_NEAR(picture.m_anchor.x, c.anchorX, 1e-6);
+    EXPECT_NEAR(picture.m_anchor.y, c.anchorY, 1e-6);
+    EXPECT_NEAR(picture.m_topLeft.x, c.originX, 0.01);
+    EXPECT_NEAR(picture.m_topLeft.y, c.originY, 0.01);
+    EXPECT_NEAR(picture.m_bottomRight.x, c.originX + c.width, 0.01);
+    EXPECT_NEAR(picture.m_bottomRight.y, c.originY + c.height, 0.01);
+  }
+}
+
+TEST_F(PictureModel, PanningMovesThePictureTheOtherWayAndFractionsStayInsideATurnedPicture) {
+  auto image = Load(WriteCard(m_folder / "card.png", 4000, 3000, Gdiplus::ImageFormat::Png));
+  CPicture picture;
+  picture.SetImage(image.get());
+  picture.SetViewRect(0, 0, 800, 600);
+  picture.Pan(100.0f, 50.0f);
+  picture.UpdateCorners();
+  EXPECT_NEAR(picture.m_topLeft.x, -100.0f, 0.01);
+  EXPECT_NEAR(picture.m_topLeft.y, -50.0f, 0.01);
+
+  for (int rotation : {0, 90, 180, 270}) {
+    SCOPED_TRACE(rotation);
+    CPicture turned;
+    turned.SetImage(image.get());
+    turned.m_scale = 0.1f;
+    turned.m_rotation = rotation;
+    turned.SetViewRect(0, 0, 800, 600);
+    // The view centre is the middle of a centred picture, whatever its turn.
+    const PointF2 middle = turned.PointToFraction({400.0f, 300.0f});
+    EXPECT_NEAR(middle.x, 0.5f, 0.01f);
+    EXPECT_NEAR(middle.y, 0.5f, 0.01f);
+    for (const PointF2 p : {PointF2{380.0f, 290.0f}, PointF2{420.0f, 320.0f}, PointF2{400.0f, 250.0f}}) {
+      const PointF2 f = turned.PointToFraction(p);
+      EXPECT_GE(f.x, 0.0f);
+      EXPECT_LE(f.x, 1.0f);
+      EXPECT_GE(f.y, 0.0f);
+      EXPECT_LE(f.y, 1.0f);
+    }
+    const PointF2 outside = turned.PointToFraction({10.0f, 10.0f});
+    EXPECT_TRUE(outside.x < 0.0f || outside.x > 1.0f || outside.y < 0.0f || outside.y > 1.0f);
+  }
+}
+
+TEST_F(PictureModel, TheColourMatrixMovesPixelsAsComputed) {
+  auto image = Load(WriteCard(m_folder / "card.png", 200, 100, Gdiplus::ImageFormat::Png));
+  // Each channel through the matrix by hand: out = sum(in_i * M[i][j]) + M[4][j], clamped.
+  struct Case {
+    const char* name;
+    int brightness, contrast, saturation;
+  } const kCases[] = {
+      {"brightness 50", 50, 0, 0},
+      {"contrast 100", 0, 100, 0},
+      {"saturation -60", 0, 0, -60},
+      {"all three", -20, 30, 45},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CPicture picture;
+    picture.SetImage(image.get());
+    picture.m_brightness = c.brightness;
+    picture.m_contrast = c.contrast;
+    picture.m_saturation = c.saturation;
+    picture.SetViewRect(0, 0, 200, 100);
+    Gdiplus::Bitmap view(200, 100);
+    {
+      Gdiplus::Graphics g(&view);
+      ASSERT_EQ(picture.Draw(&g), 1);
+    }
+    Gdiplus::ImageAttributes attributes;
+    picture.BuildColorMatrix(&attributes);
+    float m[5][5] = {};
+    for (int i = 0; i < 5; ++i) m[i][i] = 1.0f;
+    if (c.brightness) m[4][0] = m[4][1] = m[4][2] = c.brightness / 100.0f;
+    if (c.contrast) {
+      const float k = c.contrast / 100.0f;
+      m[0][0] = m[1][1] = m[2][2] = 1 + k;
+      for (int j = 0; j < 3; ++j) m[4][j] += -0.5f * k;
+    }
+    if (c.saturation) {
+      const float t = c.saturation / 150.0f;
+      for (int j = 0; j < 3; ++j) m[j][j] += t;
+      m[0][1] = m[0][2] = -t * 0.3086f;
+      m[1][0] = m[1][2] = -t * 0.6094f;
+      m[2][0] = m[2][1] = -t * 0.082f;
+    }
+    for (int q = 0; q < 4; ++q) {
+      const Rgb in = RgbOf(kQuadrants[q]);
+      const float channels[3] = {in.r / 255.0f, in.g / 255.0f, in.b / 255.0f};
+      int out[3];
+      for (int j = 0; j < 3; ++j) {
+        const float v = channels[0] * m[0][j] + channels[1] * m[1][j] + channels[2] * m[2][j] + m[4][j];
+        out[j] = static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+      }
+      const Rgb got = PixelOf(view, 50 + (q % 2) * 100, 25 + (q / 2) * 50);
+      EXPECT_TRUE(Close(got, {out[0], out[1], out[2]}, 3))
+          << "quadrant " << q << ": " << got.r << "," << got.g << "," << got.b << " want " << out[0] << ","
+          << out[1] << "," << out[2];
+    }
+  }
+}
+
+TEST_F(PictureModel, CroppingKeepsTheSelectedPartAndIgnoresSelectionsBesideThePicture) {
+  auto image = Load(WriteCard(m_folder / "card.png", 400, 300, Gdiplus::ImageFormat::Png));
+  const RECT window{0, 0, 800, 600};
+  struct Case {
+    const char* name;
+    RECT selection;  // the picture lies at (200, 150) to (600, 450)
+    RECT source;
+  } const kCases[] = {
+      {"right half", {400, 100, 700, 500}, {200, 0, 400, 300}},
+      {"a corner", {100, 100, 300, 250}, {0, 0, 100, 100}},
+      {"wholly left of it", {10, 10, 150, 590}, {0, 0, 400, 300}},
+      {"no size", {300, 300, 300, 300}, {0, 0, 400, 300}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CPicture picture;
+    picture.SetImage(image.get());
+    picture.SetViewRect(window.left, window.top, window.right, window.bottom);
+    picture.Crop(window, c.selection);
+    EXPECT_EQ(picture.m_source.left, c.source.left);
+    EXPECT_EQ(picture.m_source.top, c.source.top);
+    EXPECT_EQ(picture.m_source.right, c.source.right);
+    EXPECT_EQ(picture.m_source.bottom, c.source.bottom);
+  }
+}
+
+TEST_F(PictureModel, SavingWritesThePicturesOwnResolutionTurnedAndCropped) {
+  const fs::path photo = WriteCard(m_folder / "photo.JPG", 4000, 3000, Gdiplus::ImageFormat::Jpeg);
+  auto image = Load(photo);
+  CPicture picture;
+  picture.SetImage(image.get());
+  picture.m_scale = 0.2f;
+  picture.m_rotation = 90;
+  picture.SetViewRect(0, 0, 800, 600);
+  ASSERT_EQ(picture.SaveAs(photo), 1);
+  std::unique_ptr<Gdiplus::Bitmap> saved(Gdiplus::Bitmap::FromFile(photo.string().c_str()));
+  ASSERT_EQ(saved->GetWidth(), 3000u);
+  ASSERT_EQ(saved->GetHeight(), 4000u);
+  // A right turn: the bottom-left quadrant comes to the top-left, the top-left to the top-right.
+  EXPECT_TRUE(Close(PixelOf(*saved, 750, 1000), RgbOf(kQuadrants[2])));
+  EXPECT_TRUE(Close(PixelOf(*saved, 2250, 1000), RgbOf(kQuadrants[0])));
+  EXPECT_TRUE(Close(PixelOf(*saved, 750, 3000), RgbOf(kQuadrants[3])));
+  EXPECT_TRUE(Close(PixelOf(*saved, 2250, 3000), RgbOf(kQuadrants[1])));
+  for (const auto& entry : fs::directory_iterator(m_folder)) {
+    EXPECT_EQ(entry.path().filename(), "photo.JPG");
+  }
+
+  struct Case {
+    const char* name;
+    const char* file;
+    Gdiplus::ImageFormat format;
+  } const kRoundTrips[] = {
+      {"PNG", "crop.png", Gdiplus::ImageFormat::Png},
+      {"BMP", "crop.bmp", Gdiplus::ImageFormat::Bmp},
+  };
+  for (const Case& c : kRoundTrips) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = WriteCard(m_folder / c.file, 400, 300, c.format);
+    auto card = Load(file);
+    CPicture cropped;
+    cropped.SetImage(card.get());
+    cropped.SetViewRect(0, 0, 800, 600);
+    cropped.Crop({0, 0, 800, 600}, {200, 150, 400, 300});  // the red quadrant
+    ASSERT_EQ(cropped.SaveAs(file), 1);
+    std::unique_ptr<Gdiplus::Bitmap> back(Gdiplus::Bitmap::FromFile(file.string().c_str()));
+    EXPECT_EQ(back->GetWidth(), 200u);
+    EXPECT_EQ(back->GetHeight(), 150u);
+    EXPECT_TRUE(Close(PixelOf(*back, 100, 75), RgbOf(kQuadrants[0]), 2));
+  }
+}
+
+TEST_F(PictureModel, AFailedSaveLeavesTheOriginalAndNoTemporary) {
+  const fs::path original = WriteCard(m_folder / "card.png", 300, 200, Gdiplus::ImageFormat::Png);
+  const std::string bytes = ReadFileBytes(original);
+  auto image = Load(original);
+  CPicture picture;
+  picture.SetImage(image.get());
+  picture.m_rotation = 180;
+  picture.SetViewRect(0, 0, 800, 600);
+
+  EXPECT_EQ(picture.SaveAs(m_folder / "card.gif"), 0) << "a format that cannot be written";
+  fs::permissions(m_folder, fs::perms::owner_read | fs::perms::owner_exec);
+  // The superuser writes anyway: then only the format case counts.
+  const bool locked = !std::ofstream(m_folder / ".probe").good();
+  if (locked) {
+    EXPECT_EQ(picture.SaveAs(original), 0) << "a folder that cannot be written";
+  }
+  fs::permissions(m_folder, fs::perms::owner_all);
+  fs::remove(m_folder / ".probe");
+  // Written, but it cannot take the place of what is there.
+  fs::create_directories(m_folder / "taken.png" / "inside");
+  EXPECT_EQ(picture.SaveAs(m_folder / "taken.png"), 0);
+  EXPECT_TRUE(fs::is_directory(m_folder / "taken.png" / "inside"));
+  fs::remove_all(m_folder / "taken.png");
+  EXPECT_EQ(ReadFileBytes(original), bytes);
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_folder)) ++files;
+  EXPECT_EQ(files, 1) << "nothing left beside the original";
+
+  EXPECT_EQ(CPicture().SaveAs(original), 0) << "no image";
+  EXPECT_EQ(ReadFileBytes(original), bytes);
+}
+
+}  // namespace
