@@ -16,8 +16,12 @@
 #include <cstring>
 
 #include "crashdump/MinidumpWriter.h"
+#include "crashdump/SignalSafe.h"
 
 namespace {
+
+using crashdump::SleepMs;
+using crashdump::WriteAll;
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
@@ -37,20 +41,6 @@ char g_path[sizeof g_folder + kGuidLength + 8];
 std::atomic<bool> g_dumping{false};
 ucontext_t g_context;
 alignas(16) char g_signalStack[64 * 1024];
-
-void SleepMs(long ms) {
-  timespec pause{ms / 1000, (ms % 1000) * 1000000};
-  nanosleep(&pause, nullptr);
-}
-
-void WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
 
 // A fresh random (version 4) GUID for the next dump and the path it names. Async-signal-safe.
 void PrepareNextDump() {

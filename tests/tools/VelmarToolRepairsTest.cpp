@@ -102,6 +102,33 @@ TEST(VelmarToolInstall, ADeclinedPromptIsAFailureAndNothingElse) {
   EXPECT_EQ(RepairVcRuntimes(MakeTempDir("tool")), 1);
 }
 
+// The program itself, copied into a folder of its own with the package list beside it.
+TEST(VelmarToolInstall, TheProgramRepairsOnInstallAndOpensItsDialogOtherwise) {
+  const fs::path folder = MakeTempDir("tool folder");
+  fs::copy_file(BinDir() / "VelmarTool", folder / "VelmarTool");
+  WriteFileBytes(folder / kRuntimePackagesFile, "libc6\nvelmar-missing-one\n");
+  const fs::path stubs = MakeTempDir("stubs");
+  const fs::path record = folder / "pkexec-args";
+  WriteScript(stubs / "pkexec", "echo \"$*\" >> \"" + record.string() + "\"\n");
+  const std::string path = "PATH=" + stubs.string() + ":" + (getenv("PATH") ? getenv("PATH") : "");
+
+  // No display is needed for the repairs.
+  auto install = ChildProcess::Start({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", path,
+                                      (folder / "VelmarTool").string(), "install"});
+  ASSERT_TRUE(install) << install.error().text;
+  ASSERT_EQ(install->Wait(20000), WAIT_OBJECT_0);
+  EXPECT_EQ(install->ExitCode(), 0);
+  EXPECT_EQ(ReadFileBytes(record), "apt-get install -y --no-install-recommends velmar-missing-one\n");
+
+  fs::remove(record);
+  auto other = ChildProcess::Start({"env", "QT_QPA_PLATFORM=offscreen", path, (folder / "VelmarTool").string(), "Install"});
+  ASSERT_TRUE(other) << other.error().text;
+  EXPECT_EQ(other->Wait(1500), static_cast<DWORD>(WAIT_TIMEOUT)) << "the dialog stays open";
+  other->Kill();
+  other->Wait(5000);
+  EXPECT_FALSE(fs::exists(record));
+}
+
 // Stand-ins known by the suite's program names: links to sleep, so that the name is argv[0]'s.
 ChildProcess StartStandIn(const fs::path& folder, const std::string& name) {
   fs::create_symlink("/bin/sleep", folder / name);
