@@ -14,6 +14,7 @@
 #include <string>
 
 #include "crashdump/MinidumpWriter.h"
+#include "crashdump/SignalSafe.h"
 #include "platform/sys/Folders.h"
 
 extern char** environ;
@@ -44,15 +45,6 @@ bool Copy(char* out, std::size_t size, const std::string& text) {
   return true;
 }
 
-void WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
 // mkdir of every level of g_folder.
 void MakeFolder() {
   char path[sizeof g_folder];
@@ -64,11 +56,6 @@ void MakeFolder() {
     *p = '/';
   }
   mkdir(path, 0700);
-}
-
-void SleepMs(long ms) {
-  timespec pause{ms / 1000, (ms % 1000) * 1000000};
-  nanosleep(&pause, nullptr);
 }
 
 // The helper: writes the dump, then becomes the reporter.

@@ -82,6 +82,23 @@ Result<std::vector<SoundSourceInfo>> ReadSources(PulseSourceContext& connection)
   return std::move(list.sources);
 }
 
+struct SinkList {
+  std::vector<SoundSinkInfo> sinks;
+  PulseSourceContext* connection = nullptr;
+};
+
+void OnSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+  auto* list = static_cast<SinkList*>(userdata);
+  if (eol || !info) {
+    SignalLoop(list->connection->Loop());
+    return;
+  }
+  SoundSinkInfo sink;
+  sink.name = info->name ? info->name : "";
+  sink.description = info->description ? info->description : sink.name;
+  list->sinks.push_back(std::move(sink));
+}
+
 Result<SoundSourceInfo> Named(const std::vector<SoundSourceInfo>& sources, const std::string& name) {
   for (const SoundSourceInfo& source : sources) {
     if (source.name == name) return source;
@@ -96,6 +113,18 @@ Result<std::vector<SoundSourceInfo>> ListSoundSources() {
   auto connection = PulseSourceContext::Connect(kClientName);
   if (!connection) return Unexpected{connection.error()};
   return ReadSources(**connection);
+}
+
+Result<std::vector<SoundSinkInfo>> ListSoundSinks() {
+  auto connection = PulseSourceContext::Connect(kClientName);
+  if (!connection) return Unexpected{connection.error()};
+  SinkList list;
+  list.connection = connection->get();
+  PulseSourceContext::LoopLock lock(**connection);
+  if (!(*connection)->Wait(pa_context_get_sink_info_list((*connection)->Context(), &OnSinkInfo, &list))) {
+    return MakeError(1, "pa_context_get_sink_info_list: " + (*connection)->LastError());
+  }
+  return std::move(list.sinks);
 }
 
 Result<std::vector<SoundSourceInfo>> ListMicrophones() {

@@ -1,4 +1,4 @@
-// The sound server's sources (microphones and the monitors that hear what a sink plays), their
+// The sound server's sources (microphones and the monitors that hear what a sink plays) and sinks, their
 // native formats, volume and mute, and the default sink. Each call opens its own short
 // connection to the server, so nothing is cached: what is answered is the server's state at
 // that moment. Any thread.
@@ -34,6 +34,15 @@ Result<std::vector<SoundSourceInfo>> ListMicrophones();
 Result<SoundSourceInfo> FindMicrophone(int deviceId);
 // A source by its name or description; an empty text or "default" is the default source.
 Result<SoundSourceInfo> FindSoundSource(std::string_view nameOrDescription);
+
+struct SoundSinkInfo {
+  std::string name;         // the server's name
+  std::string description;  // what users read
+};
+
+// Every sink (speakers, headphones, the null sink of a machine without sound) in the server's
+// order.
+Result<std::vector<SoundSinkInfo>> ListSoundSinks();
 
 // The monitor source of the default sink: what the computer plays ("system sound"). An error
 // when the server has no default sink.

@@ -85,32 +85,36 @@ struct SoundOutput::Impl {
     sampleSpec.format = PA_SAMPLE_S16LE;
     sampleSpec.rate = static_cast<std::uint32_t>(opts.sampleRate);
     sampleSpec.channels = static_cast<std::uint8_t>(opts.channels);
-    if (!pa_sample_spec_valid(&sampleSpec)) return MakeError(1, "sound format not valid");
+    if (!pa_sample_spec_valid(&sampleSpec)) return MakeError(PA_ERR_NOTSUPPORTED, "sound format not valid");
     loop = pa_threaded_mainloop_new();
-    if (!loop) return MakeError(1, "pa_threaded_mainloop_new failed");
+    if (!loop) return MakeError(PA_ERR_INTERNAL, "pa_threaded_mainloop_new failed");
     context = pa_context_new(pa_threaded_mainloop_get_api(loop), "VelmarWeiKe");
-    if (!context) return Fail("pa_context_new failed");
+    if (!context) return Fail(PA_ERR_INTERNAL, "pa_context_new failed");
     // Never start a server of our own: without one the program plays silently.
     if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-      return Fail(std::string("no sound server: ") + pa_strerror(pa_context_errno(context)));
+      const int code = pa_context_errno(context);
+      return Fail(code, std::string("no sound server: ") + pa_strerror(code));
     }
-    if (pa_threaded_mainloop_start(loop) < 0) return Fail("pa_threaded_mainloop_start failed");
+    if (pa_threaded_mainloop_start(loop) < 0) return Fail(PA_ERR_INTERNAL, "pa_threaded_mainloop_start failed");
     const bool connected = WaitFor([&] { return pa_context_get_state(context) == PA_CONTEXT_READY; },
                                    [&] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)); },
                                    opts.connectLimit);
     if (!connected) {
-      std::string text;
+      std::string text = "the sound server did not answer";
+      int code = PA_ERR_TIMEOUT;
       {
         LoopLock lock(loop);
-        text = pa_context_get_state(context) == PA_CONTEXT_FAILED ? pa_strerror(pa_context_errno(context))
-                                                                   : "the sound server did not answer";
+        if (pa_context_get_state(context) == PA_CONTEXT_FAILED) {
+          code = pa_context_errno(context);
+          text = pa_strerror(code);
+        }
       }
-      return Fail("sound server: " + text);
+      return Fail(code, "sound server: " + text);
     }
     {
       LoopLock lock(loop);
       stream = pa_stream_new(context, "playback", &sampleSpec, nullptr);
-      if (!stream) return FailLocked("pa_stream_new failed");
+      if (!stream) return FailLocked(pa_context_errno(context), "pa_stream_new failed");
       pa_buffer_attr attr;
       attr.maxlength = static_cast<std::uint32_t>(-1);
       attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(200 * 1000, &sampleSpec));
@@ -119,24 +123,32 @@ struct SoundOutput::Impl {
       attr.fragsize = static_cast<std::uint32_t>(-1);
       const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_AUTO_TIMING_UPDATE);
       if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
-        return FailLocked(std::string("pa_stream_connect_playback: ") + pa_strerror(pa_context_errno(context)));
+        const int code = pa_context_errno(context);
+        return FailLocked(code, std::string("pa_stream_connect_playback: ") + pa_strerror(code));
       }
     }
     const bool ready = WaitFor([&] { return pa_stream_get_state(stream) == PA_STREAM_READY; },
                                [&] { return StreamBroken(); }, opts.connectLimit);
-    if (!ready) return Fail("the playback stream did not open");
+    if (!ready) {
+      int code = PA_ERR_TIMEOUT;
+      {
+        LoopLock lock(loop);
+        if (stream && pa_stream_get_state(stream) == PA_STREAM_FAILED) code = pa_context_errno(context);
+      }
+      return Fail(code, "the playback stream did not open");
+    }
     return {};
   }
 
-  Unexpected FailLocked(std::string text) {
+  Unexpected FailLocked(int code, std::string text) {
     gaveUp = true;
-    return MakeError(1, std::move(text));
+    return MakeError(code, std::move(text));
   }
 
-  Unexpected Fail(std::string text) {
+  Unexpected Fail(int code, std::string text) {
     Close();
     gaveUp = true;
-    return MakeError(1, std::move(text));
+    return MakeError(code, std::move(text));
   }
 
   bool Write(const std::uint8_t* data, std::size_t bytes) {
@@ -240,5 +252,16 @@ bool SoundOutput::Write(const std::uint8_t* data, std::size_t bytes) { return m_
 int SoundOutput::QueuedBuffers() const { return m_impl->Queued(); }
 bool SoundOutput::WaitDone(std::chrono::milliseconds limit) { return m_impl->WaitDone(limit); }
 void SoundOutput::Close() { m_impl->Close(); }
+
+SoundOpenFailure ClassifySoundOpenError(int code) {
+  switch (code) {
+    case PA_ERR_CONNECTIONREFUSED:
+    case PA_ERR_INVALIDSERVER:
+    case PA_ERR_CONNECTIONTERMINATED: return SoundOpenFailure::NoServer;
+    case PA_ERR_NOTSUPPORTED:
+    case PA_ERR_INVALID: return SoundOpenFailure::FormatRefused;
+    default: return SoundOpenFailure::Other;
+  }
+}
 
 }  // namespace platform::av

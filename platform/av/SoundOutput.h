@@ -18,6 +18,10 @@
 
 namespace platform::av {
 
+// What an error number of SoundOutput::Open means to a user.
+enum class SoundOpenFailure { NoServer, FormatRefused, Other };
+SoundOpenFailure ClassifySoundOpenError(int code);
+
 class SoundOutput {
  public:
   struct Options {
@@ -36,7 +40,8 @@ class SoundOutput {
   SoundOutput& operator=(const SoundOutput&) = delete;
 
   // Connects to the server (never starting one) and opens a playback stream; an open output
-  // is closed first. The error text names the step that failed.
+  // is closed first. The error's code is the sound server's error number (ClassifySoundOpenError
+  // tells its kind); its text names the step that failed.
   Result<void> Open(const Options& options);
   bool IsOpen() const;
   // Queues one buffer (copied). False when the output is closed or has given up; the buffer

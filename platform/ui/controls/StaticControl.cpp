@@ -1,17 +1,44 @@
 // The window procedure of the class "Static": labels painted in the parent's colours,
-// owner draw, and the clicks of SS_NOTIFY labels.
+// icons, owner draw, and the clicks of SS_NOTIFY labels.
+#include <cstdlib>
+
 #include "platform/ui/Brush.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/Icon.h"
+#include "platform/ui/Resource.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/impl/ControlSupport.h"
 #include "platform/ui/impl/SystemClasses.h"
+#include "platform/ui/impl/WndState.h"
 
 namespace platform::ui::detail {
 namespace {
 
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE)); }
+
+bool IsIcon(HWND hwnd) { return (StyleOf(hwnd) & SS_TYPEMASK) == SS_ICON; }
+
+// An icon label's picture. Icons from resources are shared, so nothing is destroyed here.
+struct StaticData : ControlData {
+  HICON icon = nullptr;
+};
+
+// The label takes the icon's size, as a dialog's icon does whatever its template says.
+void FitToIcon(HWND hwnd) {
+  ::SetWindowPos(hwnd, nullptr, 0, 0, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// "#128" in a template names the icon resource 128.
+HICON IconOfName(const char* name) {
+  if (!name || name[0] != '#') return nullptr;
+  char* end = nullptr;
+  const long number = std::strtol(name + 1, &end, 10);
+  if (end == name + 1 || *end != '\0' || number <= 0 || number > 0xFFFF) return nullptr;
+  return LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(number));
+}
 
 UINT TextFormat(DWORD style) {
   UINT format = DT_EXPANDTABS;
@@ -43,6 +70,14 @@ void Paint(HWND hwnd) {
   const int saved = dc->SaveDC();
   SelectControlFont(hwnd, *dc);
   dc->FillRect(&client, CBrush::FromHandle(ControlColors(hwnd, WM_CTLCOLORSTATIC, *dc)));
+  if ((style & SS_TYPEMASK) == SS_ICON) {
+    if (StaticData* data = ControlDataOf<StaticData>(hwnd); data && data->icon) {
+      ::DrawIconEx(hdc, 0, 0, data->icon, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0, nullptr, 0);
+    }
+    dc->RestoreDC(saved);
+    ::EndPaint(hwnd, &paint);
+    return;
+  }
   if (!::IsWindowEnabled(hwnd)) dc->SetTextColor(GetSysColor(COLOR_GRAYTEXT));
   dc->SetBkMode(TRANSPARENT);
   CRect text(client);
@@ -56,6 +91,26 @@ void Paint(HWND hwnd) {
 LRESULT StaticWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_CREATE:
+      if (IsIcon(hwnd)) {
+        if (StaticData* data = ControlDataOf<StaticData>(hwnd)) {
+          data->icon = IconOfName(reinterpret_cast<const CREATESTRUCT*>(lParam)->lpszName);
+        }
+        FitToIcon(hwnd);
+      }
+      break;
+    case STM_SETICON: {
+      StaticData* data = IsIcon(hwnd) ? ControlDataOf<StaticData>(hwnd) : nullptr;
+      if (!data) return 0;
+      HICON before = data->icon;
+      data->icon = reinterpret_cast<HICON>(wParam);
+      ::InvalidateRect(hwnd, nullptr, FALSE);
+      return reinterpret_cast<LRESULT>(before);
+    }
+    case STM_GETICON: {
+      StaticData* data = IsIcon(hwnd) ? ControlDataOf<StaticData>(hwnd) : nullptr;
+      return data ? reinterpret_cast<LRESULT>(data->icon) : 0;
+    }
     case WM_NCHITTEST:
       // A plain label lets the mouse through to what lies under it.
       if (!(StyleOf(hwnd) & SS_NOTIFY)) return HTTRANSPARENT;

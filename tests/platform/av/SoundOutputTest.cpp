@@ -23,7 +23,9 @@ TEST(SoundOutput, FailsAtOnceWithoutAServer) {
   SoundOutput out;
   const Clock::time_point start = Clock::now();
   const Result<void> opened = out.Open({});
-  EXPECT_FALSE(opened);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(platform::av::ClassifySoundOpenError(opened.error().code), platform::av::SoundOpenFailure::NoServer)
+      << opened.error().code << " " << opened.error().text;
   EXPECT_LT(Ms(Clock::now() - start), 1000.0);
   const std::vector<std::uint8_t> chunk(kChunkBytes, 0);
   EXPECT_FALSE(out.Write(chunk.data(), chunk.size()));

@@ -1,0 +1,53 @@
+// Dunmeir from a folder with blanks in its path hands the opener exactly one argument, the help
+// page's path; without the page it opens nothing.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/sys/ChildProcess.h"
+#include "tests/support/TestHome.h"
+
+namespace fs = std::filesystem;
+using platform::sys::ChildProcess;
+using namespace testing_support;
+
+namespace {
+
+// Runs a copy of Dunmeir from `folder` with a stub xdg-open first in PATH; what the stub was
+// given, one argument a line ("" when it never ran).
+std::string RunDunmeirFrom(const fs::path& folder) {
+  fs::copy_file(BinDir() / "Dunmeir", folder / "Dunmeir", fs::copy_options::overwrite_existing);
+  const fs::path stubs = MakeTempDir("stubs");
+  const fs::path record = stubs / "args";
+  WriteFileBytes(stubs / "xdg-open", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" + record.string() + "\"\n");
+  fs::permissions(stubs / "xdg-open", fs::perms::owner_all);
+  const std::string path = stubs.string() + ":" + (getenv("PATH") ? getenv("PATH") : "");
+  auto child = ChildProcess::Start({"env", "PATH=" + path, (folder / "Dunmeir").string()});
+  EXPECT_TRUE(child) << child.error().text;
+  if (!child) return "";
+  EXPECT_EQ(child->Wait(10000), WAIT_OBJECT_0);
+  EXPECT_EQ(child->ExitCode(), 0);
+  // The opener runs detached: give it its moment.
+  for (int i = 0; i < 100 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return ReadFileBytes(record);
+}
+
+TEST(Dunmeir, OpensTheHelpPageBesideItAsOneArgument) {
+  const fs::path folder = MakeTempDir("help") / "Program Files" / "Velmar 微课";
+  fs::create_directories(folder);
+  WriteFileBytes(folder / "velmarweike.html", "<html></html>");
+  EXPECT_EQ(RunDunmeirFrom(folder), (folder / "velmarweike.html").string() + "\n");
+}
+
+TEST(Dunmeir, WithoutTheHelpPageNothingOpens) {
+  const fs::path folder = MakeTempDir("help") / "no page";
+  fs::create_directories(folder);
+  EXPECT_EQ(RunDunmeirFrom(folder), "");
+}
+
+}  // namespace

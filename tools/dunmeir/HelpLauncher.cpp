@@ -1,0 +1,10 @@
+#include "tools/dunmeir/HelpLauncher.h"
+
+#include "core/ShellOpen.h"
+
+bool OpenHelpFile(const std::filesystem::path& programFolder) {
+  const std::filesystem::path page = programFolder / kHelpFile;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(page, error)) return false;
+  return ShellOpenIn(page.string(), "", programFolder);
+}

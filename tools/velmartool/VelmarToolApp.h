@@ -1,0 +1,21 @@
+// The diagnostics tool VelmarTool: with the command line "install" it installs the run-time
+// packages the suite lacks, without a window; with anything else it shows the check dialog.
+// Thread: the UI thread.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/WinApp.h"
+
+// The whole command line, compared exactly: "Install" or "install " open the dialog.
+bool IsInstallCommand(const std::string& commandLine);
+
+// The repairs of "install"; the results are not shown.
+void RunInstallRepairs();
+
+class CVelmarToolApp : public CWinApp {
+ public:
+  CVelmarToolApp();
+  // Runs the check dialog modally, then FALSE: the program ends with it.
+  BOOL InitInstance() override;
+};
