@@ -11,7 +11,6 @@
 #include "platform/base/Utf.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
-#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/FontFamilies.h"
 #include "platform/ui/Resource.h"
@@ -36,22 +35,6 @@ constexpr int kOpenHandCursor = 318;
 constexpr int kClosedHandCursor = 319;
 constexpr RECT kOkRect{264, 480, 364, 510};
 constexpr RECT kCancelRect{466, 480, 566, 510};
-
-UINT RegisterSubtitleTemplate() {
-  if (!FindDialogTemplate(CDlgZiMu::IDD)) {
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CLIPCHILDREN | DS_MODALFRAME;
-    t.rect = {0, 0, 800, 568};
-    RegisterDialogTemplate(CDlgZiMu::IDD, std::move(t));
-  }
-  return CDlgZiMu::IDD;
-}
-
-HFONT SkinFont(const char* name) {
-  HFONT font = nullptr;
-  if (ZBSkinLoader* skin = GetEditorSkin(); skin && skin->IsLoaded()) skin->GetFont(name, font);
-  return font;
-}
 
 // The face cut to what LOGFONT holds, never inside a character.
 void CopyFace(LOGFONTW& font, const std::string& face) {
@@ -108,7 +91,7 @@ std::string CDlgZiMu::CheckSubtitle(const std::string& text, int lineCount) {
 }
 
 CDlgZiMu::CDlgZiMu(CWnd* parent)
-    : ZBDialogFrame(GetEditorSkin(), "child_add_zimu_dlg", RegisterSubtitleTemplate(), parent),
+    : ZBDialogFrame(GetEditorSkin(), "child_add_zimu_dlg", RegisterEditorDialogTemplate(IDD, 800, 568), parent),
       m_frame(kPreview) {
   m_font.lfHeight = kDefaultHeight;
   m_font.lfWeight = FW_NORMAL;
@@ -233,7 +216,7 @@ BOOL CDlgZiMu::OnInitDialog() {
   SetWindowText(EditorSkinText("layer_zhimu"));
   const int top = CaptionOffset();
   const auto at = [top](int l, int t, int r, int b) { return CRect(l, t + top, r, b + top); };
-  HFONT font = SkinFont("common_txt");
+  HFONT font = EditorSkinFont("common_txt");
   const auto useFont = [font](CWnd& w) {
     if (font) w.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
   };
@@ -418,7 +401,7 @@ void CDlgZiMu::OnPaint() {
     dc->FillSolidRect(&m_frame, RGB(0, 0, 0));
   }
   HGDIOBJ old = nullptr;
-  if (HFONT font = SkinFont("font_songti12_normal")) old = dc->SelectObject(static_cast<HGDIOBJ>(font));
+  if (HFONT font = EditorSkinFont("font_songti12_normal")) old = dc->SelectObject(static_cast<HGDIOBJ>(font));
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(RGB(255, 255, 255));
   const struct {

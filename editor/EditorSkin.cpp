@@ -1,5 +1,8 @@
 #include "editor/EditorSkin.h"
 
+#include <utility>
+
+#include "platform/ui/DialogTemplate.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {
@@ -11,3 +14,19 @@ void SetEditorSkin(ZBSkinLoader* skin) { s_skin = skin; }
 ZBSkinLoader* GetEditorSkin() { return s_skin; }
 
 std::string EditorSkinText(std::string_view key) { return s_skin ? s_skin->GetString(key) : std::string(); }
+
+HFONT EditorSkinFont(std::string_view name) {
+  HFONT font = nullptr;
+  if (s_skin && s_skin->IsLoaded()) s_skin->GetFont(name, font);
+  return font;
+}
+
+UINT RegisterEditorDialogTemplate(UINT id, int width, int height) {
+  if (!FindDialogTemplate(id)) {
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CLIPCHILDREN | DS_MODALFRAME;
+    t.rect = {0, 0, width, height};
+    RegisterDialogTemplate(id, std::move(t));
+  }
+  return id;
+}

@@ -6,9 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/WinTypes.h"
+#include "platform/ui/Handles.h"
+
 class ZBSkinLoader;
 
 void SetEditorSkin(ZBSkinLoader* skin);
 ZBSkinLoader* GetEditorSkin();
 // The skin text of a key; empty without a skin or text.
 std::string EditorSkinText(std::string_view key);
+// The skin font of a name; null without a skin or font.
+HFONT EditorSkinFont(std::string_view name);
+// Registers, once, the template of an editor dialog drawn wholly by its skin and its own
+// controls: a pop-up with a modal frame and a client area of width × height. Answers `id`.
+UINT RegisterEditorDialogTemplate(UINT id, int width, int height);

@@ -7,7 +7,6 @@
 #include "core/MediaFileNames.h"
 #include "editor/EditorSkin.h"
 #include "platform/ui/DC.h"
-#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/FileManager.h"
 #include "skin/SkinText.h"
 #include "skin/ZBSkinLoader.h"
@@ -18,16 +17,6 @@ namespace {
 
 constexpr RECT kOkRect{104, 128, 204, 156};
 constexpr RECT kCancelRect{214, 128, 314, 156};
-
-UINT RegisterEndTemplate() {
-  if (!FindDialogTemplate(CDlgExportEnd::IDD)) {
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CLIPCHILDREN | DS_MODALFRAME;
-    t.rect = {0, 0, 420, 170};
-    RegisterDialogTemplate(CDlgExportEnd::IDD, std::move(t));
-  }
-  return CDlgExportEnd::IDD;
-}
 
 }  // namespace
 
@@ -44,7 +33,8 @@ std::string CDlgExportEnd::FixDoubleExtension(const std::string& path) {
 }
 
 CDlgExportEnd::CDlgExportEnd(std::string path, CWnd* parent)
-    : ZBDialogFrame(GetEditorSkin(), "child_domodal", RegisterEndTemplate(), parent), m_path(std::move(path)) {
+    : ZBDialogFrame(GetEditorSkin(), "child_domodal", RegisterEditorDialogTemplate(IDD, 420, 170), parent),
+      m_path(std::move(path)) {
   m_showInFolder = [](const std::string& file) { platform::ui::ShowInFileManager(file); };
 }
 

@@ -16,6 +16,7 @@
 #include "library/ThumbNailCache.h"
 #include "media/Tramino.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/VirtualKeys.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
 #include "skin/ZBSkinRecords.h"
@@ -191,6 +192,24 @@ TEST_P(SubtitleDialogTest, ANewSubtitleStartsRedAt26InTheDefaultFaceCentredAtThe
   EXPECT_FALSE(dialog.HasPicture());
   EXPECT_EQ(dialog.GetFrame().Width(), 410);
   EXPECT_EQ(dialog.GetFrame().Height(), 390);
+  dialog.DestroyWindow();
+}
+
+TEST_P(SubtitleDialogTest, EnterInTheTextBreaksTheLineInsteadOfPressingOk) {
+  CDlgZiMu dialog(&m_owner);
+  Open(dialog, "");
+  dialog.GetDlgItem(CDlgZiMu::IDC_TEXT)->SetFocus();
+  ui::TypeText("ab");
+  ui::KeyDown(VK_RETURN);
+  ui::KeyUp(VK_RETURN);
+  ui::TypeText("c");
+  ui::ProcessMessages();
+  dialog.SendMessage(CDlgZiMu::WM_ZIMU_REFRESH);
+  TimelineHooks::Subtitle s;
+  Result(dialog, s);
+  EXPECT_EQ(s.text, "ab\r\nc");
+  EXPECT_FALSE(dialog.IsAccepted());
+  EXPECT_TRUE(dialog.IsWindowVisible());
   dialog.DestroyWindow();
 }
 
