@@ -259,16 +259,9 @@ BOOL CDlgZiMu::OnInitDialog() {
   m_colorButton.SetColor(m_textColor);
   m_colorButton.SetColumnsNumber(5);
 
-  if (ZBSkinLoader* skin = GetEditorSkin(); skin && skin->IsLoaded()) {
-    m_btnOk.LoadSkin(skin, "button_ok");
-    m_btnCancel.LoadSkin(skin, "button_cancel");
-  }
-  const std::string okText = EditorSkinText("str_msg_ok");
-  const std::string cancelText = EditorSkinText("str_msg_cancel");
-  m_btnOk.Create(okText.empty() ? "OK" : okText.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                 at(kOkRect.left, kOkRect.top, kOkRect.right, kOkRect.bottom), this, IDOK);
-  m_btnCancel.Create(cancelText.empty() ? "Cancel" : cancelText.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                     at(kCancelRect.left, kCancelRect.top, kCancelRect.right, kCancelRect.bottom), this, IDCANCEL);
+  CreateEditorDialogButtons(this, m_btnOk, "str_msg_ok", "OK",
+                            at(kOkRect.left, kOkRect.top, kOkRect.right, kOkRect.bottom), m_btnCancel,
+                            at(kCancelRect.left, kCancelRect.top, kCancelRect.right, kCancelRect.bottom));
   if (IsLoaded()) InvalidateSkin(nullptr);
   SetTimer(kRefreshTimer, kRefreshMs, nullptr);
   CenterWindow();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/ui/DialogTemplate.h"
+#include "skin/ZBButton.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {
@@ -29,4 +30,17 @@ UINT RegisterEditorDialogTemplate(UINT id, int width, int height) {
     RegisterDialogTemplate(id, std::move(t));
   }
   return id;
+}
+
+void CreateEditorDialogButtons(CWnd* dialog, ZBButton& ok, const char* okKey, const char* okFallback,
+                               const RECT& okRect, ZBButton& cancel, const RECT& cancelRect) {
+  if (s_skin && s_skin->IsLoaded()) {
+    ok.LoadSkin(s_skin, "button_ok");
+    cancel.LoadSkin(s_skin, "button_cancel");
+  }
+  const std::string okText = EditorSkinText(okKey);
+  const std::string cancelText = EditorSkinText("str_msg_cancel");
+  ok.Create(okText.empty() ? okFallback : okText.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, okRect, dialog, IDOK);
+  cancel.Create(cancelText.empty() ? "Cancel" : cancelText.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, cancelRect,
+                dialog, IDCANCEL);
 }

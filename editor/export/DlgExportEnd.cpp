@@ -44,19 +44,11 @@ CDlgExportEnd::~CDlgExportEnd() {
 
 BOOL CDlgExportEnd::OnInitDialog() {
   ZBDialogFrame::OnInitDialog();
-  if (ZBSkinLoader* skin = GetEditorSkin(); skin && skin->IsLoaded()) {
-    m_btnOk.LoadSkin(skin, "button_ok");
-    m_btnCancel.LoadSkin(skin, "button_cancel");
-  }
   const int top = IsLoaded() && (GetStyle() & WS_CAPTION) != WS_CAPTION ? m_captionHeight : 0;
   CRect ok(kOkRect), cancel(kCancelRect);
   ok.OffsetRect(0, top);
   cancel.OffsetRect(0, top);
-  const std::string okText = EditorSkinText("str_msg_opendir");
-  const std::string cancelText = EditorSkinText("str_msg_cancel");
-  m_btnOk.Create(okText.empty() ? "Open folder" : okText.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, ok, this, IDOK);
-  m_btnCancel.Create(cancelText.empty() ? "Cancel" : cancelText.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, cancel,
-                     this, IDCANCEL);
+  CreateEditorDialogButtons(this, m_btnOk, "str_msg_opendir", "Open folder", ok, m_btnCancel, cancel);
   CenterWindow();
   return TRUE;
 }

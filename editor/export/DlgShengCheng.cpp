@@ -108,16 +108,9 @@ BOOL CDlgShengCheng::OnInitDialog() {
     m_slider->SetThumbPos(m_quality, "thumb_1", "slider1_1");
     m_slider->SetPos(m_quality);
   }
-  if (ZBSkinLoader* skin = GetEditorSkin(); skin && skin->IsLoaded()) {
-    m_btnOk.LoadSkin(skin, "button_ok");
-    m_btnCancel.LoadSkin(skin, "button_cancel");
-  }
-  const std::string okText = EditorSkinText("str_msg_execute");
-  const std::string cancelText = EditorSkinText("str_msg_cancel");
-  m_btnOk.Create(okText.empty() ? "Execute" : okText.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                 at(kOkRect.left, kOkRect.top, kOkRect.right, kOkRect.bottom), this, IDOK);
-  m_btnCancel.Create(cancelText.empty() ? "Cancel" : cancelText.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                     at(kCancelRect.left, kCancelRect.top, kCancelRect.right, kCancelRect.bottom), this, IDCANCEL);
+  CreateEditorDialogButtons(this, m_btnOk, "str_msg_execute", "Execute",
+                            at(kOkRect.left, kOkRect.top, kOkRect.right, kOkRect.bottom), m_btnCancel,
+                            at(kCancelRect.left, kCancelRect.top, kCancelRect.right, kCancelRect.bottom));
   SetWindowText(EditorSkinText("str_title_sc"));
   if (IsLoaded()) InvalidateSkin(nullptr);
   UpdateFormat();
