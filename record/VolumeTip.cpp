@@ -4,12 +4,14 @@
 
 #include "core/SqliteDb.h"
 #include "record/RecordController.h"
+#include "record/RecordWndHost.h"
 
 int CVolumeTip::RecorderMicVolume() { return GetRecordController().m_micVolume; }
 
 void CVolumeTip::StoreVolume(int value) { GetSqliteDb().SetConfig("RECORD_VOLUME", std::to_string(value)); }
 
 UINT_PTR CVolumeTip::ShowAt(int x, int y, CWnd* owner) {
+  if (!m_pSkin) m_pSkin = RecordSkin();
   if (!EnsureWindow(owner)) return 0;
   // The recorder keeps the volume one above what the slider shows (91 after a first start
   // reads 90), and the shown value is what the store keeps from now on.

@@ -5,7 +5,7 @@
 // auto-hide timer. Thread: the UI thread.
 #pragma once
 
-#include "record/SliderTip.h"
+#include "skin/SliderTip.h"
 
 inline constexpr UINT WM_MIC_VOLUME = 0x2803;
 

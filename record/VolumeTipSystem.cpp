@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "platform/av/SinkVolume.h"
+#include "record/RecordWndHost.h"
 #include "skin/WindowVisibility.h"
 
 int GetSpeakerVolume() {
@@ -20,6 +21,7 @@ bool SetSpeakerVolume(int percent) {
 }
 
 int CVolumeTipSystem::ShowAt(int x, int y, CWnd* owner) {
+  if (!m_pSkin) m_pSkin = RecordSkin();
   if (!EnsureWindow(owner)) return 0;
   if (m_bSetDirectly) m_nValue = std::max(ReadSpeaker(), 0);
   m_nReported = m_nValue;

@@ -6,7 +6,7 @@
 // button is released. Stores nothing. Thread: the UI thread.
 #pragma once
 
-#include "record/SliderTip.h"
+#include "skin/SliderTip.h"
 
 inline constexpr UINT WM_TRACK_VOLUME = 0x0404;
 inline constexpr UINT WM_VOLUME_TIP_HIDE = 0x043C;

@@ -7,7 +7,6 @@
 #include "core/MediaFileNames.h"
 #include "editor/EditorSkin.h"
 #include "platform/ui/DC.h"
-#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/FileManager.h"
 #include "skin/SkinText.h"
 #include "skin/ZBSkinLoader.h"
@@ -18,16 +17,6 @@ namespace {
 
 constexpr RECT kOkRect{104, 128, 204, 156};
 constexpr RECT kCancelRect{214, 128, 314, 156};
-
-UINT RegisterEndTemplate() {
-  if (!FindDialogTemplate(CDlgExportEnd::IDD)) {
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CLIPCHILDREN | DS_MODALFRAME;
-    t.rect = {0, 0, 420, 170};
-    RegisterDialogTemplate(CDlgExportEnd::IDD, std::move(t));
-  }
-  return CDlgExportEnd::IDD;
-}
 
 }  // namespace
 
@@ -44,7 +33,8 @@ std::string CDlgExportEnd::FixDoubleExtension(const std::string& path) {
 }
 
 CDlgExportEnd::CDlgExportEnd(std::string path, CWnd* parent)
-    : ZBDialogFrame(GetEditorSkin(), "child_domodal", RegisterEndTemplate(), parent), m_path(std::move(path)) {
+    : ZBDialogFrame(GetEditorSkin(), "child_domodal", RegisterEditorDialogTemplate(IDD, 420, 170), parent),
+      m_path(std::move(path)) {
   m_showInFolder = [](const std::string& file) { platform::ui::ShowInFileManager(file); };
 }
 
@@ -54,19 +44,11 @@ CDlgExportEnd::~CDlgExportEnd() {
 
 BOOL CDlgExportEnd::OnInitDialog() {
   ZBDialogFrame::OnInitDialog();
-  if (ZBSkinLoader* skin = GetEditorSkin(); skin && skin->IsLoaded()) {
-    m_btnOk.LoadSkin(skin, "button_ok");
-    m_btnCancel.LoadSkin(skin, "button_cancel");
-  }
   const int top = IsLoaded() && (GetStyle() & WS_CAPTION) != WS_CAPTION ? m_captionHeight : 0;
   CRect ok(kOkRect), cancel(kCancelRect);
   ok.OffsetRect(0, top);
   cancel.OffsetRect(0, top);
-  const std::string okText = EditorSkinText("str_msg_opendir");
-  const std::string cancelText = EditorSkinText("str_msg_cancel");
-  m_btnOk.Create(okText.empty() ? "Open folder" : okText.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, ok, this, IDOK);
-  m_btnCancel.Create(cancelText.empty() ? "Cancel" : cancelText.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, cancel,
-                     this, IDCANCEL);
+  CreateEditorDialogButtons(this, m_btnOk, "str_msg_opendir", "Open folder", ok, m_btnCancel, cancel);
   CenterWindow();
   return TRUE;
 }

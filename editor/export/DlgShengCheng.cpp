@@ -13,7 +13,6 @@
 #include "platform/base/Tick.h"
 #include "platform/ui/BrowseForFolder.h"
 #include "platform/ui/DC.h"
-#include "platform/ui/DialogTemplate.h"
 #include "skin/SkinText.h"
 #include "skin/SkinnedMessageBox.h"
 #include "skin/ZBSkinLoader.h"
@@ -30,25 +29,9 @@ constexpr int kRates[] = {-1, 15, 25, 30};
 constexpr RECT kOkRect{290, 380, 390, 410};
 constexpr RECT kCancelRect{400, 380, 500, 410};
 
-UINT RegisterGenerateTemplate() {
-  if (!FindDialogTemplate(CDlgShengCheng::IDD)) {
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CLIPCHILDREN | DS_MODALFRAME;
-    t.rect = {0, 0, 600, 430};
-    RegisterDialogTemplate(CDlgShengCheng::IDD, std::move(t));
-  }
-  return CDlgShengCheng::IDD;
-}
-
 bool IsFolder(const std::string& path) {
   std::error_code ec;
   return !path.empty() && fs::is_directory(path, ec);
-}
-
-HFONT SkinFont(const char* name) {
-  HFONT font = nullptr;
-  if (ZBSkinLoader* skin = GetEditorSkin(); skin && skin->IsLoaded()) skin->GetFont(name, font);
-  return font;
 }
 
 }  // namespace
@@ -68,7 +51,8 @@ std::string CDlgShengCheng::CheckFileName(const std::string& name, int format) {
 std::string CDlgShengCheng::DefaultFolder() { return MakeOutputPath({}, 1, {}).string(); }
 
 CDlgShengCheng::CDlgShengCheng(CWnd* parent, int timelineMs)
-    : ZBDialogFrame(GetEditorSkin(), "dlg_shengcheng", RegisterGenerateTemplate(), parent), m_timelineMs(timelineMs) {
+    : ZBDialogFrame(GetEditorSkin(), "dlg_shengcheng", RegisterEditorDialogTemplate(IDD, 600, 430), parent),
+      m_timelineMs(timelineMs) {
   m_runExport = [this](const Job& job) {
     CDlgExportProgress progress(this);
     progress.SetGenerateJob(job.output, job.container, job.width, job.height, job.fps, job.quality, job.bitRate,
@@ -93,7 +77,7 @@ BOOL CDlgShengCheng::OnInitDialog() {
   ZBDialogFrame::OnInitDialog();
   const int top = IsLoaded() && (GetStyle() & WS_CAPTION) != WS_CAPTION ? m_captionHeight : 0;
   const auto at = [top](int l, int t, int r, int b) { return CRect(l, t + top, r, b + top); };
-  HFONT font = SkinFont("common_txt");
+  HFONT font = EditorSkinFont("common_txt");
   const auto useFont = [font](CWnd& w) {
     if (font) w.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
   };
@@ -124,16 +108,9 @@ BOOL CDlgShengCheng::OnInitDialog() {
     m_slider->SetThumbPos(m_quality, "thumb_1", "slider1_1");
     m_slider->SetPos(m_quality);
   }
-  if (ZBSkinLoader* skin = GetEditorSkin(); skin && skin->IsLoaded()) {
-    m_btnOk.LoadSkin(skin, "button_ok");
-    m_btnCancel.LoadSkin(skin, "button_cancel");
-  }
-  const std::string okText = EditorSkinText("str_msg_execute");
-  const std::string cancelText = EditorSkinText("str_msg_cancel");
-  m_btnOk.Create(okText.empty() ? "Execute" : okText.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                 at(kOkRect.left, kOkRect.top, kOkRect.right, kOkRect.bottom), this, IDOK);
-  m_btnCancel.Create(cancelText.empty() ? "Cancel" : cancelText.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                     at(kCancelRect.left, kCancelRect.top, kCancelRect.right, kCancelRect.bottom), this, IDCANCEL);
+  CreateEditorDialogButtons(this, m_btnOk, "str_msg_execute", "Execute",
+                            at(kOkRect.left, kOkRect.top, kOkRect.right, kOkRect.bottom), m_btnCancel,
+                            at(kCancelRect.left, kCancelRect.top, kCancelRect.right, kCancelRect.bottom));
   SetWindowText(EditorSkinText("str_title_sc"));
   if (IsLoaded()) InvalidateSkin(nullptr);
   UpdateFormat();
@@ -247,7 +224,7 @@ void CDlgShengCheng::OnPaint() {
   if (!dc) return;
   const int top = IsLoaded() && (GetStyle() & WS_CAPTION) != WS_CAPTION ? m_captionHeight : 0;
   HGDIOBJ old = nullptr;
-  if (HFONT font = SkinFont("font_songti12_normal")) old = dc->SelectObject(static_cast<HGDIOBJ>(font));
+  if (HFONT font = EditorSkinFont("font_songti12_normal")) old = dc->SelectObject(static_cast<HGDIOBJ>(font));
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(RGB(255, 255, 255));
   const struct {

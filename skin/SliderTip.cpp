@@ -1,4 +1,4 @@
-#include "record/SliderTip.h"
+#include "skin/SliderTip.h"
 
 #include <cstdio>
 
@@ -7,7 +7,6 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Pen.h"
 #include "platform/ui/WindowClass.h"
-#include "record/RecordWndHost.h"
 #include "skin/WindowVisibility.h"
 
 namespace {
@@ -49,9 +48,7 @@ BOOL CSliderTip::PreCreateWindow(CREATESTRUCT& cs) {
 int CSliderTip::OnCreate(LPCREATESTRUCT cs) {
   if (CFrameWnd::OnCreate(cs) == -1) return -1;
   ModifyStyle(WS_CAPTION | WS_THICKFRAME, 0);
-  ZBSkinLoader* skin = m_pSkin;
-  if (!skin && GetRecordWndHost()) skin = GetRecordWndHost()->GetSkinLoader();
-  if (!m_slider.LoadSkin(skin, "slider_ver1") ||
+  if (!m_slider.LoadSkin(m_pSkin, "slider_ver1") ||
       !m_slider.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(), this, kSliderId)) {
     return -1;
   }

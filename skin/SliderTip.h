@@ -1,5 +1,5 @@
-// The common part of the narrow vertical volume pop-ups above the voice pop-up's buttons and
-// the editor's track list: a small dark caption-less frame with a 0..100 slider and its number
+// The common part of the narrow vertical volume pop-ups (above the voice pop-up's buttons and
+// the editor's track list): a small dark caption-less frame with a 0..100 slider and its number
 // drawn above it. It is made on first use, owned by its user's window (or a hidden one), and
 // in its timed form hides 200 ms after the mouse and the focus have left it or its owner was
 // hidden. Thread: the UI thread.
@@ -24,7 +24,7 @@ class CSliderTip : public CFrameWnd {
 
   // The value shown, 0..100.
   int m_nValue = 0;
-  // Null: the recording windows' skin.
+  // Where the slider's looks come from; set by the user before the window is made.
   ZBSkinLoader* m_pSkin = nullptr;
 
   ZBProgressBar& Slider() { return m_slider; }
