@@ -129,6 +129,7 @@ class CVelmarWeiKeApp : public CWinApp,
 
   // RecordWndHost: what the recording windows ask of the application.
   void StopRecordingAsOwner() override;
+  void AddWarning(int type, const std::string& text) override;
 
   // BoardHost: what the camera pictures and views ask of the application.
   CCameraPicture& GetLivePicture() override { return m_cameraPicture; }
