@@ -51,7 +51,7 @@ class CVideoParaHost {
   virtual void SetLiveColour(Colour which, int value) = 0;
   // Shows the camera in the document-camera view fitted to it; FALSE when it cannot open.
   virtual BOOL ShowMainCamera(const std::string& name) = 0;
-  // Reopens the camera after a re-plug (camera facts re-read, picture back to scale 1).
+  // Reopens the camera after a re-plug, its picture back at scale 1.
   virtual BOOL ReopenMainCamera(const std::string& name) = 0;
   // The document camera's portrait mode, when the camera is there and its unit opens.
   virtual void SetCameraPortraitMode(BOOL on) = 0;

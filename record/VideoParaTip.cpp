@@ -263,41 +263,36 @@ void CVideoParaTip::RefillCameraLists() {
 
 BOOL CVideoParaTip::OpenMainCamera() {
   if (!m_hWnd) return FALSE;
-  m_mainCombo.ResetContent();
-  m_portraitCombo.ResetContent();
-  if (!RebuildCameraLists()) return FALSE;
-  FillCombos();
-  const std::string& name = m_mainNames.front();
-  const DWORD t0 = GetTickCount();
-  CVideoParaHost* host = GetVideoParaHost();
-  if (host && host->ShowMainCamera(name)) {
-    LogInfo("主程序  ：打开摄像头：%s 用时：%d ms", name.c_str(), static_cast<int>(GetTickCount() - t0));
-  } else {
-    Log(kLogError, "主程序  ：摄像头打开失败：%s", name.c_str());
-  }
-  m_mainCombo.SetCurSel(0);
-  m_portraitCombo.SetCurSel(0);
-  return TRUE;
+  return OpenFirstMainCamera(Open::Show);
 }
 
 void CVideoParaTip::ReopenMainCamera() {
   ++m_mainCameraReopens;
   if (!m_hWnd) return;
+  OpenFirstMainCamera(Open::Reopen);
+}
+
+BOOL CVideoParaTip::OpenFirstMainCamera(Open how) {
   m_mainCombo.ResetContent();
   m_portraitCombo.ResetContent();
-  if (!RebuildCameraLists()) return;
+  if (!RebuildCameraLists()) return FALSE;
   FillCombos();
   // The first listed camera is opened, whatever the combo showed before.
   const std::string& name = m_mainNames.front();
   const DWORD t0 = GetTickCount();
   CVideoParaHost* host = GetVideoParaHost();
-  if (host && host->ReopenMainCamera(name)) {
-    LogInfo("主程序  ：重新打开摄像头：%s 用时：%d ms", name.c_str(), static_cast<int>(GetTickCount() - t0));
-  } else {
+  const BOOL opened = host && (how == Open::Reopen ? host->ReopenMainCamera(name) : host->ShowMainCamera(name));
+  const int elapsed = static_cast<int>(GetTickCount() - t0);
+  if (!opened) {
     Log(kLogError, "主程序  ：摄像头打开失败：%s", name.c_str());
+  } else if (how == Open::Reopen) {
+    LogInfo("主程序  ：重新打开摄像头：%s 用时：%d ms", name.c_str(), elapsed);
+  } else {
+    LogInfo("主程序  ：打开摄像头：%s 用时：%d ms", name.c_str(), elapsed);
   }
   m_mainCombo.SetCurSel(0);
   m_portraitCombo.SetCurSel(0);
+  return TRUE;
 }
 
 void CVideoParaTip::LoadPortraitEffect() {

@@ -121,6 +121,9 @@ class CVideoParaTip : public CVirtualTip {
   CRecordController& Controller();
   BOOL RebuildCameraLists();
   void FillCombos();
+  enum class Open { Show, Reopen };
+  // Refills the lists and opens the first document camera; FALSE when there is none.
+  BOOL OpenFirstMainCamera(Open how);
   void ShowPair(int offAnchor, BOOL on);
   void OnEffectChanged();
   // The portrait's effect values from the preset of the effect combo.

@@ -14,22 +14,16 @@
 #include "record/RecordParaTip.h"
 #include "record/VideoParaHost.h"
 #include "record/VideoParaTip.h"
+#include "tests/record/ParaTipTestSupport.h"
 #include "tests/record/RecordWindowsHost.h"
 #include "tests/support/TestHome.h"
 
 namespace ui = platform::ui::testing;
 using testing_support::RecordWindowsHost;
+using testing_support::StandingEngine;
 using testing_support::TestOutputDir;
 
 namespace {
-
-class StandingEngine : public CRecordApp {
- public:
-  StandingEngine(State state, Kind kind) {
-    m_state = state;
-    m_kind = kind;
-  }
-};
 
 // The main window, portrait and live picture, written down.
 class VideoHost : public CVideoParaHost {
@@ -144,14 +138,7 @@ class VideoParaTipTest : public ::testing::TestWithParam<int> {
     m_tip->screenWidth = width;
     Make();
   }
-  void ClickAnchor(int id) {
-    CRect r;
-    m_tip->ToolBar().GetItemRect(id, &r);
-    // Every other click lands a little apart, so two clicks in a row are no double click.
-    m_clickSide = -m_clickSide;
-    ui::Click(ui::ScreenPoint(m_tip->ToolBar().m_hWnd, r.CenterPoint().x + 5 * m_clickSide, r.CenterPoint().y));
-    ui::ProcessMessages();
-  }
+  void ClickAnchor(int id) { m_clicker.Click(m_tip->ToolBar(), id); }
   int PushedResolution() {
     for (int id = CVideoParaTip::k480p; id <= CVideoParaTip::kCustom; ++id) {
       const _ZB_ANCHOR* a = m_tip->ToolBar().GetAnchor(id);
@@ -172,7 +159,7 @@ class VideoParaTipTest : public ::testing::TestWithParam<int> {
   CWnd m_frame;
   CRecordController m_controller;
   std::unique_ptr<Tip> m_tip = std::make_unique<Tip>();
-  int m_clickSide = 1;
+  testing_support::ToolBarClicker m_clicker;
 };
 
 TEST(VideoParaTipRules, AFreshStoreSelectsTheResolutionTheScreenFits) {

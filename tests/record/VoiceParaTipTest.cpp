@@ -10,19 +10,16 @@
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/RecordController.h"
 #include "record/VoiceParaTip.h"
+#include "tests/record/ParaTipTestSupport.h"
 #include "tests/record/RecordWindowsHost.h"
 #include "tests/support/TestHome.h"
 
 namespace ui = platform::ui::testing;
 using testing_support::RecordWindowsHost;
+using testing_support::StandingEngine;
 using testing_support::TestOutputDir;
 
 namespace {
-
-class StandingEngine : public CRecordApp {
- public:
-  explicit StandingEngine(State state) { m_state = state; }
-};
 
 // The pop-up with the machine's microphones and the engine's meter made up.
 class Tip : public CVoiceParaTip {
@@ -86,14 +83,7 @@ class VoiceParaTipTest : public ::testing::TestWithParam<int> {
     m_tip->SendMessage(WM_COMMAND, MAKEWPARAM(CVoiceParaTip::kMicComboId, CBN_SELCHANGE),
                        reinterpret_cast<LPARAM>(m_tip->MicCombo().m_hWnd));
   }
-  void ClickAnchor(int id) {
-    CRect r;
-    m_tip->ToolBar().GetItemRect(id, &r);
-    // Every other click lands a little apart, so two clicks in a row are no double click.
-    m_clickSide = -m_clickSide;
-    ui::Click(ui::ScreenPoint(m_tip->ToolBar().m_hWnd, r.CenterPoint().x + 5 * m_clickSide, r.CenterPoint().y));
-    ui::ProcessMessages();
-  }
+  void ClickAnchor(int id) { m_clicker.Click(m_tip->ToolBar(), id); }
   void Feed(const std::vector<std::uint8_t>& pcm) {
     CVoiceParaTip::CheckSoundCB(nullptr, pcm.data(), static_cast<int>(pcm.size()), m_tip.get());
     ui::ProcessMessages();
@@ -109,7 +99,7 @@ class VoiceParaTipTest : public ::testing::TestWithParam<int> {
   CWnd m_frame;
   CRecordController m_controller;
   std::unique_ptr<Tip> m_tip = std::make_unique<Tip>();
-  int m_clickSide = 1;
+  testing_support::ToolBarClicker m_clicker;
 };
 
 TEST_P(VoiceParaTipTest, TheStoredVoiceIsPushedAndAClickStoresAnother) {
