@@ -142,7 +142,7 @@ class CVelmarWeiKeApp : public CWinApp,
   void OnLiveScaleChanged(float scale) override;
   bool IsMainWindowStarting() override;
   void OpenMainCamera() override;
-  void RefillCameraLists() override {}
+  void RefillCameraLists() override;
   void ClearMainCameraName() override { m_mainCameraName.clear(); }
   bool IsDocumentCameraPresent() override;
   bool IsDocumentOpenOnWhiteboard(const std::string& path) override;
