@@ -129,6 +129,7 @@ class CVelmarWeiKeApp : public CWinApp,
 
   // RecordWndHost: what the recording windows ask of the application.
   void StopRecordingAsOwner() override;
+  void AddWarning(int type, const std::string& text) override;
 
   // BoardHost: what the camera pictures and views ask of the application.
   CCameraPicture& GetLivePicture() override { return m_cameraPicture; }
@@ -141,7 +142,7 @@ class CVelmarWeiKeApp : public CWinApp,
   void OnLiveScaleChanged(float scale) override;
   bool IsMainWindowStarting() override;
   void OpenMainCamera() override;
-  void RefillCameraLists() override {}
+  void RefillCameraLists() override;
   void ClearMainCameraName() override { m_mainCameraName.clear(); }
   bool IsDocumentCameraPresent() override;
   bool IsDocumentOpenOnWhiteboard(const std::string& path) override;

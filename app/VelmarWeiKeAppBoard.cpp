@@ -55,6 +55,10 @@ void CVelmarWeiKeApp::OpenMainCamera() {
   m_cameraPicture.ShowCamera(m_mainCameraName, &view, kFitInside);
 }
 
+void CVelmarWeiKeApp::RefillCameraLists() {
+  if (m_pMainFrame && m_pMainFrame->m_hWnd) m_pMainFrame->GetBottomWnd().m_videoParaTip.RefillCameraLists();
+}
+
 bool CVelmarWeiKeApp::IsDocumentCameraPresent() { return !CameraNames().empty(); }
 
 namespace {

@@ -118,6 +118,10 @@ void CVelmarWeiKeApp::StopRecordingAsOwner() {
   if (m_pMainFrame && m_pMainFrame->m_hWnd) m_pMainFrame->GetBottomWnd().OnRecordStop();
 }
 
+void CVelmarWeiKeApp::AddWarning(int type, const std::string& text) {
+  if (m_pMainFrame && m_pMainFrame->m_hWnd) m_pMainFrame->GetBottomWnd().SetWarning(type, text);
+}
+
 int CVelmarWeiKeApp::ShowBox(UINT type, const std::string& text) {
   return ShowMessageBox(type, "%s", text.c_str());
 }

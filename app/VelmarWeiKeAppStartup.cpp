@@ -241,6 +241,8 @@ BOOL CVelmarWeiKeApp::InitInstance() {
                          GetSqliteDb().GetConfig(kCfgRecordPhone), GetSqliteDb().GetConfig(kCfgRecordVolume));
   static CAppRecordHost recordHost;
   recorder.SetHost(&recordHost);
+  static CAppVideoParaHost videoParaHost;
+  SetVideoParaHost(&videoParaHost);
   recorder.PrepareRecorder();
 
   // A VelmarDog of an earlier run would speak to a program that is gone: it starts afresh.

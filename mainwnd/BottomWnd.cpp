@@ -107,6 +107,7 @@ int CBottomWnd::OnCreate(LPCREATESTRUCT cs) {
   const CRect videoRect(0, 0, 1100, 40), recordRect(0, 0, 770, 40), voiceRect(0, 0, 880, 40);
   if (!m_videoParaTip.Create(&videoRect, &m_wndTip, kVideoTipId)) return 0;
   m_wndTip.AddTip(&m_videoParaTip);
+  m_recordParaTip.m_pVideoTip = &m_videoParaTip;
   if (!m_recordParaTip.Create(&recordRect, &m_wndTip, kRecordTipId)) return 0;
   m_wndTip.AddTip(&m_recordParaTip);
   if (!m_voiceParaTip.Create(&voiceRect, &m_wndTip, kVoiceTipId)) return 0;

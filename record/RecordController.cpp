@@ -321,6 +321,11 @@ BOOL CRecordController::IsFfmpegEngine() const {
   return engine && engine->GetKind() == CRecordApp::kKindFfmpeg ? TRUE : FALSE;
 }
 
+BOOL CRecordController::IsObsEngine() const {
+  const auto engine = Engine();
+  return engine && engine->GetKind() == CRecordApp::kKindObs ? TRUE : FALSE;
+}
+
 void CRecordController::OnEngineTimingEvent(int event) {
   if (const auto engine = Engine()) engine->OnTimingEvent(event);
 }

@@ -135,6 +135,7 @@ class CRecordController {
   CRecordApp::State GetState() const;
   BOOL HasEngine() const;
   BOOL IsFfmpegEngine() const;
+  BOOL IsObsEngine() const;
   // The engine's OnTimingEvent when an engine exists.
   void OnEngineTimingEvent(int event);
 

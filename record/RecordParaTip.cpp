@@ -8,10 +8,12 @@
 #include "core/SystemProbes.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DC.h"
-#include "platform/ui/Rgn.h"
+#include "record/DlgRecordSet.h"
 #include "record/RecordController.h"
 #include "record/RecordServices.h"
 #include "record/RecordWndHost.h"
+#include "record/VideoParaHost.h"
+#include "record/VideoParaTip.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {
@@ -67,8 +69,23 @@ int CRecordParaTip::ProcessorCount() {
 
 int CRecordParaTip::DetailsIndex(const std::string& stored) { return stored.empty() ? 3 : std::atoi(stored.c_str()); }
 
-void CRecordParaTip::RunDetails(int) {
-  // The detailed settings dialog is not part of this pop-up yet; the button only logs.
+void CRecordParaTip::RunDetails(int index) {
+  CRecordController& c = Controller();
+  CDlgRecordSet dialog(this, index, c.m_frameRate, c.m_quality, &c);
+  dialog.m_applyResolution = [this](int choice) { ApplyResolutionChoice(choice); };
+  dialog.DoModal();
+  if (CVideoParaHost* host = GetVideoParaHost()) host->SwitchToCurrentMode();
+}
+
+void CRecordParaTip::ApplyResolutionChoice(int choice) {
+  if (!m_pVideoTip) return;
+  switch (choice) {
+    case CDlgRecordSet::kFitScreen: m_pVideoTip->OnResolution(CVideoParaTip::kFitScreen); break;
+    case CDlgRecordSet::k480p: m_pVideoTip->OnResolution(CVideoParaTip::k480p); break;
+    case CDlgRecordSet::k720p: m_pVideoTip->OnResolution(CVideoParaTip::k720p); break;
+    case CDlgRecordSet::k1080p: m_pVideoTip->OnResolution(CVideoParaTip::k1080p); break;
+    case CDlgRecordSet::kCustom: m_pVideoTip->OnCustomRegion(); break;
+  }
 }
 
 int CRecordParaTip::OnCreate(LPCREATESTRUCT cs) {
@@ -110,49 +127,10 @@ int CRecordParaTip::OnCreate(LPCREATESTRUCT cs) {
 
 void CRecordParaTip::OnSize(UINT type, int cx, int cy) {
   CVirtualTip::OnSize(type, cx, cy);
-  CRect client;
-  GetClientRect(&client);
-  if (!m_toolBar.m_hWnd || client.IsRectEmpty()) return;
-  CRect bar = client;
-  bar.DeflateRect(1, 1);
-  m_toolBar.MoveWindow(&bar, TRUE);
-  CRect barClient;
-  m_toolBar.GetClientRect(&barClient);
-  // The combo boxes show through holes of the skinned bar, 1 px wider than each of them.
-  CRgn shape;
-  shape.CreateRectRgnIndirect(&barClient);
-  for (CComboBox* combo : {&m_formatCombo, &m_engineCombo}) {
-    if (!combo->m_hWnd) continue;
-    CRect r;
-    combo->GetWindowRect(&r);
-    ScreenToClient(&r);
-    const int top = barClient.top + (barClient.bottom - barClient.top) / 2 - r.Height() / 2;
-    combo->SetWindowPos(nullptr, r.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    combo->GetWindowRect(&r);
-    ScreenToClient(&r);
-    r.left -= 2;
-    r.top -= 2;
-    CRgn hole;
-    hole.CreateRectRgnIndirect(&r);
-    shape.CombineRgn(&shape, &hole, RGN_DIFF);
-  }
-  m_toolBar.SetWindowRgn(static_cast<HRGN>(shape.Detach()), TRUE);
+  LayOutBar(m_toolBar, {&m_formatCombo, &m_engineCombo});
 }
 
-void CRecordParaTip::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  CRect barClient;
-  if (m_toolBar.m_hWnd) m_toolBar.GetClientRect(&barClient);
-  // What the bar leaves of the client area (a strip along the right and the bottom) is black.
-  CRgn rest, bar;
-  rest.CreateRectRgnIndirect(&client);
-  bar.CreateRectRgn(0, 0, barClient.Width(), barClient.Height());
-  rest.CombineRgn(&rest, &bar, RGN_DIFF);
-  dc.SelectObject(&rest);
-  dc.FillSolidRect(&client, RGB(0, 0, 0));
-}
+void CRecordParaTip::OnPaint() { PaintAroundBar(m_toolBar); }
 
 BOOL CRecordParaTip::IsOptionOn(int offAnchor) const {
   const _ZB_ANCHOR* on = m_toolBar.GetAnchor(offAnchor + 1);

@@ -12,6 +12,7 @@
 #include "skin/ZBToolBar.h"
 
 class CRecordController;
+class CVideoParaTip;
 
 class CRecordParaTip : public CVirtualTip {
  public:
@@ -37,6 +38,8 @@ class CRecordParaTip : public CVirtualTip {
 
   // The controller the pop-up drives; the program's one unless a test gives another.
   CRecordController* m_pController = nullptr;
+  // The video pop-up, whose resolution handlers the details dialog's choice runs.
+  CVideoParaTip* m_pVideoTip = nullptr;
 
   ZBToolBar& ToolBar() { return m_toolBar; }
   CComboBox& FormatCombo() { return m_formatCombo; }
@@ -45,6 +48,9 @@ class CRecordParaTip : public CVirtualTip {
   BOOL IsOptionOn(int offAnchor) const;
   // The resolution index the details dialog opens with: QINGXI_INDEX, 3 when it is empty.
   static int DetailsIndex(const std::string& stored);
+  // A confirmed resolution choice of the details dialog, run as a click on the video pop-up's
+  // entry for it.
+  void ApplyResolutionChoice(int choice);
 
  protected:
   // The machine, for the enhanced mode's refusal; tests put stand-ins here.

@@ -25,6 +25,8 @@ class RecordWndHost {
   // Stops the running recording the way its owner does: the desktop dialog's stop in desktop
   // mode, the bottom bar's otherwise.
   virtual void StopRecordingAsOwner() = 0;
+  // Adds a warning of `type` to the bottom bar's ticker.
+  virtual void AddWarning(int type, const std::string& text) = 0;
 };
 
 // The registered host; null while none is.

@@ -4,7 +4,11 @@
 // pop-ups' background. Thread: the UI thread.
 #pragma once
 
+#include <initializer_list>
+
 #include "platform/ui/Wnd.h"
+
+class ZBToolBar;
 
 class CVirtualTip : public CWnd {
  public:
@@ -17,4 +21,10 @@ class CVirtualTip : public CWnd {
   BOOL CreateTip(const char* name, const RECT* rect, CWnd* parent, UINT id);
   BOOL OnEraseBkgnd(CDC* dc) override;
   void OnPaint() override;
+
+  // Lays the skinned bar over the client area, 1 px in, and lets `controls` (children of this
+  // window lying over the bar) show through holes of the bar, each centred on the bar's height.
+  void LayOutBar(ZBToolBar& bar, std::initializer_list<CWnd*> controls);
+  // Paints black the strip of the client area that the bar leaves (right and bottom).
+  void PaintAroundBar(ZBToolBar& bar);
 };

@@ -1,6 +1,7 @@
 #include "skin/DrawRoutines.h"
 
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/Brush.h"
 #include "platform/ui/Pen.h"
 
 void DrawFramedRect(CDC* dc, COLORREF color, int penWidth, int left, int top, int right, int bottom) {
@@ -33,6 +34,11 @@ void ExcludeRectFromRgn(RECT rect, CRgn* region) {
 }
 
 void FillClientBuffered(CDC* dc, const RECT& client, COLORREF color) {
+  const CRect area(client);
+  DrawBuffered(dc, client, [&](CDC* memory) { memory->FillSolidRect(&area, color); });
+}
+
+void DrawBuffered(CDC* dc, const RECT& client, const std::function<void(CDC*)>& draw) {
   if (!dc) return;
   const CRect area(client);
   CDC memory;
@@ -40,7 +46,18 @@ void FillClientBuffered(CDC* dc, const RECT& client, COLORREF color) {
   CBitmap bitmap;
   bitmap.CreateCompatibleBitmap(dc, area.Width(), area.Height());
   CBitmap* old = memory.SelectObject(&bitmap);
-  memory.FillSolidRect(&area, color);
+  draw(&memory);
   dc->BitBlt(0, 0, area.Width(), area.Height(), &memory, 0, 0, SRCCOPY);
   memory.SelectObject(old);
+}
+
+void DrawTipGround(CDC* dc, const RECT& rect) {
+  if (!dc) return;
+  CBrush brush(RGB(34, 34, 34));
+  CPen pen(PS_SOLID, 1, RGB(0, 161, 233));
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  CPen* oldPen = dc->SelectObject(&pen);
+  dc->Rectangle(&rect);
+  dc->SelectObject(oldPen);
+  dc->SelectObject(oldBrush);
 }

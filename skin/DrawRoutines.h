@@ -2,6 +2,7 @@
 // regions and format numbers. Thread: the thread that owns the DC or region.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/base/Geometry.h"
@@ -19,3 +20,8 @@ void ExcludeRectFromRgn(RECT rect, CRgn* region);
 // Fills the client area of `dc`'s window through an off-screen bitmap and copies it in one
 // blit, so that a window painted this way never flickers. `client` is the client rectangle.
 void FillClientBuffered(CDC* dc, const RECT& client, COLORREF color);
+// Paints `dc` (the window's paint DC, client rectangle `client`) through an off-screen bitmap
+// that `draw` fills, copied in one blit.
+void DrawBuffered(CDC* dc, const RECT& client, const std::function<void(CDC*)>& draw);
+// The caption-less pop-ups' ground: the rectangle filled dark with a one-pixel blue frame.
+void DrawTipGround(CDC* dc, const RECT& rect);

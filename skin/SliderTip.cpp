@@ -2,11 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/Brush.h"
 #include "platform/ui/DC.h"
-#include "platform/ui/Pen.h"
 #include "platform/ui/WindowClass.h"
+#include "skin/DrawRoutines.h"
 #include "skin/WindowVisibility.h"
 
 namespace {
@@ -83,47 +81,20 @@ void CSliderTip::ShowAbove(int x, int y, int height) {
 void CSliderTip::OnTimer(UINT_PTR id) {
   if (id != kAutoHideTimer) return;
   KillTimer(kAutoHideTimer);
-  if (m_pOwner && ::IsWindow(m_pOwner->m_hWnd) && !m_pOwner->IsWindowVisible()) {
-    HideWindowIfVisible(this);
-    return;
-  }
-  if (IsCursorOverWindow(this)) {
-    SetTimer(kAutoHideTimer, kAutoHideMs, nullptr);
-    return;
-  }
-  for (CWnd* w = GetFocus(); w; w = w->GetParent()) {
-    if (w->m_hWnd == m_hWnd) {
-      SetTimer(kAutoHideTimer, kAutoHideMs, nullptr);
-      return;
-    }
-  }
-  HideWindowIfVisible(this);
+  if (KeepTipOnTick(this, m_pOwner)) SetTimer(kAutoHideTimer, kAutoHideMs, nullptr);
 }
 
 void CSliderTip::OnPaint() {
   CPaintDC paint(this);
   CRect client;
   GetClientRect(&client);
-  CDC memory;
-  memory.CreateCompatibleDC(&paint);
-  CBitmap picture;
-  picture.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
-  CBitmap* oldBitmap = memory.SelectObject(&picture);
-  DrawTip(&memory);
-  paint.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(oldBitmap);
+  DrawBuffered(&paint, client, [this](CDC* dc) { DrawTip(dc); });
 }
 
 void CSliderTip::DrawTip(CDC* dc) {
   CRect client;
   GetClientRect(&client);
-  CBrush brush(RGB(34, 34, 34));
-  CPen pen(PS_SOLID, 1, RGB(0, 161, 233));
-  CBrush* oldBrush = dc->SelectObject(&brush);
-  CPen* oldPen = dc->SelectObject(&pen);
-  dc->Rectangle(&client);
-  dc->SelectObject(oldPen);
-  dc->SelectObject(oldBrush);
+  DrawTipGround(dc, client);
   dc->SetTextColor(RGB(255, 255, 255));
   dc->SetBkMode(TRANSPARENT);
   char text[16];

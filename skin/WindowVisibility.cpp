@@ -14,3 +14,16 @@ BOOL IsCursorOverWindow(CWnd* window) {
 void HideWindowIfVisible(CWnd* window) {
   if (window && ::IsWindow(window->m_hWnd) && window->IsWindowVisible()) window->ShowWindow(SW_HIDE);
 }
+
+BOOL KeepTipOnTick(CWnd* tip, CWnd* owner) {
+  if (owner && ::IsWindow(owner->m_hWnd) && !owner->IsWindowVisible()) {
+    HideWindowIfVisible(tip);
+    return FALSE;
+  }
+  if (IsCursorOverWindow(tip)) return TRUE;
+  for (CWnd* w = CWnd::GetFocus(); w; w = w->GetParent()) {
+    if (w->m_hWnd == tip->m_hWnd) return TRUE;
+  }
+  HideWindowIfVisible(tip);
+  return FALSE;
+}

@@ -9,3 +9,7 @@
 BOOL IsCursorOverWindow(CWnd* window);
 // Hides the window when it exists and is visible.
 void HideWindowIfVisible(CWnd* window);
+// One tick of a pop-up's auto-hide timer: the pop-up hides when its owner exists but is
+// hidden, or when neither the cursor nor the keyboard focus is on it. TRUE when it stays (the
+// caller arms the timer again).
+BOOL KeepTipOnTick(CWnd* tip, CWnd* owner);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <optional>
 
@@ -71,7 +72,8 @@ enum class ObsRecorder {
   NeverAnswering,
 };
 
-void RecordLesson(ObsRecorder obs, DWORD lessonMs, LessonRun& run) {
+// `prepare` runs before the program starts (the stored settings it is to find).
+void RecordLesson(ObsRecorder obs, DWORD lessonMs, LessonRun& run, const std::function<void()>& prepare = {}) {
   ASSERT_TRUE(AvSession::Get().Ok());
   Result<XDisplay> display = XDisplay::Open();
   ASSERT_TRUE(display) << display.error().text;
@@ -92,6 +94,7 @@ void RecordLesson(ObsRecorder obs, DWORD lessonMs, LessonRun& run) {
   }
   setenv("VELMAR_FAKE_CAMERAS", "Doc Camera=testsrc2", 1);
   run.data = GetDataFolder(FolderCreation::IfMissing);
+  if (prepare) prepare();
   const std::unique_ptr<AvSession::Tone> tone = AvSession::Get().PlayTone(440);
 
   // The tests of one run share the data folder: only this run's log lines and video count.
@@ -156,6 +159,56 @@ TEST(RecordEndToEnd, F7CountsDownAndRecordsF9FinishesTheFirstVideo) {
   EXPECT_GE(length, 2.0);
   EXPECT_LE(length, 5.5);
   EXPECT_NEAR(ProbeDuration(video.string()), length, 1.0);
+}
+
+std::string PictureSize(const fs::path& file) {
+  std::string out;
+  RunToEnd({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height", "-of",
+            "csv=p=0:s=x", file.string()},
+           &out);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// What the recording pop-ups store: no microphone, no system sound, AVI, the custom region.
+constexpr std::pair<const char*, const char*> kPopUpSettings[] = {
+    {kCfgRecordPhone, "0"}, {kCfgRecordSpeaker, "0"}, {kCfgRecordFmt, ".avi"},
+    {kCfgQingxiIndex, "4"}, {kCfgWeikeRecordRect, "rect(300,200,1100,700)"}};
+
+// The tests of one run share the store: the next one finds it as it was.
+struct ClearPopUpSettings {
+  ~ClearPopUpSettings() {
+    if (!GetSqliteDb().Open()) return;
+    for (const auto& [key, value] : kPopUpSettings) GetSqliteDb().SetConfig(key, "");
+    GetSqliteDb().Close();
+  }
+};
+
+// The loudest sample of the file's sound in dB; 0 when it cannot be read.
+double MaxVolume(const fs::path& file) {
+  std::string out;
+  RunToEnd({"ffmpeg", "-nostdin", "-hide_banner", "-i", file.string(), "-af", "volumedetect", "-f", "null", "-"}, &out);
+  const std::size_t at = out.find("max_volume:");
+  return at == std::string::npos ? 0 : std::atof(out.c_str() + at + std::string("max_volume:").size());
+}
+
+// What the recording pop-ups store reaches the next recording: the format's extension, the
+// custom region's size, and silence where the tone plays (the recorder keeps a silent sound
+// track, so that segments join by stream copy).
+TEST(RecordEndToEnd, TheStoredRecordingSettingsShapeTheNextRecording) {
+  const ClearPopUpSettings clear;
+  LessonRun run;
+  ASSERT_NO_FATAL_FAILURE(RecordLesson(ObsRecorder::None, 3000, run, [&] {
+    ASSERT_TRUE(GetSqliteDb().Open());
+    for (const auto& [key, value] : kPopUpSettings) ASSERT_TRUE(GetSqliteDb().SetConfig(key, value));
+    GetSqliteDb().Close();
+  }));
+  ASSERT_TRUE(fs::exists(run.video)) << run.video;
+  EXPECT_EQ(run.video.extension(), ".avi");
+  const std::string streams = StreamTypes(run.video);
+  EXPECT_NE(streams.find("video"), std::string::npos) << streams;
+  EXPECT_LT(MaxVolume(run.video), -80.0);
+  EXPECT_EQ(PictureSize(run.video), "800x500");
 }
 
 // The enhanced mode where the machine has the processors for it; elsewhere the program must

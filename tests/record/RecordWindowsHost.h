@@ -35,10 +35,12 @@ class RecordWindowsHost : public RecordWndHost {
     return IDOK;
   }
   void StopRecordingAsOwner() override { ++ownerStops; }
+  void AddWarning(int type, const std::string& text) override { warnings.emplace_back(type, text); }
 
   std::vector<std::string> errors;
   std::vector<std::pair<UINT, std::string>> boxes;
   int ownerStops = 0;
+  std::vector<std::pair<int, std::string>> warnings;
 
  private:
   ZBSkinLoader m_loader;

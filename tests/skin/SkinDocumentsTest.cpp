@@ -66,8 +66,9 @@ TEST(ShippedSkin, BothLanguagesHaveEveryKeyWithTheSamePlaceholders) {
   // The 340 keys of the design, the refusal of a start right after an exit, the texts and tips
   // of the bottom bar's buttons (13), the refusal of a save folder that cannot be written,
   // the dialogs' refusal of a text that is no whole number, the colour button's "More colours…",
-  // the failed separation of a video's sound and courseware's progress text.
-  ASSERT_EQ(zhTexts.size(), 359u);
+  // the failed separation of a video's sound, courseware's progress text and the colour
+  // pop-up's three names.
+  ASSERT_EQ(zhTexts.size(), 362u);
   ASSERT_EQ(enTexts.size(), zhTexts.size());
   for (std::size_t i = 0; i < zhTexts.size(); ++i) {
     SCOPED_TRACE(zhTexts[i].first);
