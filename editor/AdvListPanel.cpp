@@ -26,6 +26,7 @@ std::string CAdvListPanel::ImportFilter() {
 
 CAdvListPanel::CAdvListPanel(CAdvanceEditWnd* editor) : ZBPanel(GetEditorSkin()), m_editor(editor) {
   if (ZBSkinLoader* skin = GetEditorSkin()) {
+    LoadSkin(skin, "edit_list_panel");
     m_toolBar.LoadSkin(skin, "edit_list_toolbar");
     m_tabBar.LoadSkin(skin, "edit_list_tabbar");
   }

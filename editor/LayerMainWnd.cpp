@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "core/DurationText.h"
 #include "core/Log.h"
 #include "editor/AdvPlayCtrlPanel.h"
 #include "editor/AdvanceEditWnd.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorSkin.h"
-#include "editor/export/DlgExportProgress.h"
 #include "editor/export/DlgShengCheng.h"
 #include "platform/base/Tick.h"
 #include "platform/ui/FileDialog.h"

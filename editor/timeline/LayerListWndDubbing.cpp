@@ -207,9 +207,10 @@ void CLayerListWnd::OnCaptureDone(int durationMs) {
 
 void CLayerListWnd::OnDubbingError(int code, int flag) {
   RequestDubbingEnd(-1);
-  LogInfo("高级编辑：配音错误 %d", code);
+  LogInfo("高级编辑：配音错误 %d（%d）", code, flag);
   ShowError(EditorSkinText(DubbingErrorKey(code)));
-  if (!flag) return;
+  // Our engine clears the flag when it could still close the file; the recording failed all
+  // the same, so its material goes either way (the file stays on disk).
   CLayer* dubbing = FindTrack(kLayerDubbing, TRUE);
   if (CMaterial* recording = dubbing ? dubbing->GetRecordingMaterial() : nullptr) {
     dubbing->DeleteAt(recording->SPTime);

@@ -18,6 +18,7 @@
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/SolidWnd.h"
 #include "skin/ZBSkinLoader.h"
+#include "tests/library/LibraryTestHost.h"
 
 class FakePreview : public EditorPreview {
  public:
@@ -123,6 +124,8 @@ class EditorPageFixture : public testing::Test {
   void Open(int skinResource, int width, int height) {
     m_windowsBefore = platform::ui::testing::LiveWindowCount();
     ASSERT_TRUE(skin.LoadFromResource(AfxGetInstanceHandle(), skinResource));
+    // The material lists draw with the library's host: its skin and texts.
+    library = std::make_unique<librarytest::StandInLibraryHost>(skinResource);
     SetEditorSkin(&skin);
     SetEditorHost(&host);
     ASSERT_TRUE(frame.CreateEx(0, nullptr, "editing area", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, height), nullptr, 0));
@@ -139,6 +142,7 @@ class EditorPageFixture : public testing::Test {
     if (frame.m_hWnd) frame.DestroyWindow();
     SetEditorHost(nullptr);
     SetEditorSkin(nullptr);
+    library.reset();
     platform::ui::testing::ProcessMessages();
   }
 
@@ -148,6 +152,7 @@ class EditorPageFixture : public testing::Test {
   std::string Text(const char* key) { return skin.GetString(key); }
 
   ZBSkinLoader skin;
+  std::unique_ptr<librarytest::StandInLibraryHost> library;
   FakeEditorHost host;
   CWnd frame;
   std::unique_ptr<CAdvanceEditWnd> page;

@@ -276,6 +276,38 @@ TEST_F(EditorPageTest, TheMaterialPanelImportsSwitchesAndLeaves) {
   EXPECT_EQ(host.log.back(), "simple edit");
 }
 
+TEST_F(EditorPageTest, TheSimpleEditPageOpensTheEditorWithItsChosenVideos) {
+  const fs::path folder = testing_support::MakeTempDir("chosen");
+  const fs::path picture = folder / "选中.png";
+  testing_support::WriteFileBytes(picture, "png");
+  SetAdvancedEditPageFactory([] { return std::make_unique<CAdvanceEditWnd>(); });
+  {
+    CVideoEditWnd pages;
+    ASSERT_TRUE(pages.Create(&frame, 11001));
+    pages.MoveWindow(0, 0, 1366, 768, TRUE);
+    pages.ShowWindow(SW_SHOW);
+    pages.ShowSimpleEditPage("a|b");
+    pages.m_mainEditWnd.SelectPaths({picture.string()});
+    pages.m_mainEditWnd.OnAdvancedEdit();
+    ProcessMessages();
+    ASSERT_TRUE(pages.IsAdvancedPageVisible());
+    EXPECT_FALSE(pages.m_mainEditWnd.m_visible);
+    auto* editor = dynamic_cast<CAdvanceEditWnd*>(pages.GetAdvancedPage());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_NE(editor->GetListPanel().GetBin().FindItemByPath(picture.string()), nullptr);
+    CRect area;
+    editor->GetWindowRect(&area);
+    EXPECT_EQ(area.Width(), 1366);
+    // The way back to simple editing goes through the program's host.
+    editor->ExitToSimpleEdit();
+    EXPECT_EQ(host.log.back(), "simple edit");
+    pages.BringSimpleEditPage();
+    EXPECT_FALSE(pages.IsAdvancedPageVisible());
+    pages.DestroyWindow();
+  }
+  SetAdvancedEditPageFactory({});
+}
+
 // ---- voice-over, with the engine's capture scripted ----
 
 class VoiceOver : public EditorPageTest {
@@ -373,6 +405,16 @@ TEST_F(VoiceOver, ARefusedStartAndAnEngineErrorLeaveNoPartialMaterial) {
   EXPECT_FALSE(Timeline().IsDubbingRunning());
   EXPECT_EQ(page->GetMainPanel().GetDubbingText(), Text("str_start_peiyin"));
   EXPECT_EQ(CLayerListWnd::DubbingErrorKey(12345), std::string("str_err_other_peiyin"));
+
+  // An error whose file could still be closed (flag 0), followed by the engine's end: the
+  // failed recording leaves no material either.
+  page->GetMainPanel().OnDubbing();
+  ASSERT_TRUE(Timeline().IsDubbingRunning());
+  Timeline().UpdateDubbing(4000);
+  Timeline().OnCaptureError(99, 0);
+  Timeline().OnCaptureDone(2000);
+  ProcessMessages();
+  EXPECT_EQ(Dubbing()->GetMaterialCount(), 0u);
 }
 
 // ---- pictures ----
