@@ -84,7 +84,7 @@ bool DeleteFileForce(const fs::path& path) {
 
 bool IsRegularFile(const fs::path& path) {
   const auto facts = GetFileFacts(path);
-  return facts && facts->regular;
+  return facts && facts->kind != EntryKind::Folder;
 }
 
 ULONGLONG GetFileSize32(const fs::path& path) {

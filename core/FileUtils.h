@@ -35,8 +35,7 @@ bool DeleteFolderTree(const std::filesystem::path& folder);
 // deleted all the same. False for an empty path and for a folder.
 bool DeleteFileForce(const std::filesystem::path& file);
 
-// True when the path is a plain file (a link is followed): not a folder, FIFO, device or
-// socket, which would block or stream when read.
+// True when the path exists and is not a folder.
 bool IsRegularFile(const std::filesystem::path& path);
 
 // The file's size in bytes (all 64 bits, despite the name callers know it by); 0 when it

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "core/FileUtils.h"
+#include "core/PlainFile.h"
 #include "media/Tramino.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/FileSystem.h"
@@ -11,7 +11,7 @@
 std::string MakeFileKey(const std::filesystem::path& path) {
   const auto facts = platform::sys::GetFileFacts(path);
   // Only a regular file is read: opening a FIFO would wait for a writer forever.
-  if (!facts || !IsRegularFile(path)) return {};
+  if (!facts || !IsPlainFile(path)) return {};
   if (!std::ifstream(path, std::ios::binary)) return {};
 
   const SYSTEMTIME written = ToSystemTime(facts->lastWrite, TimeZone::Local);

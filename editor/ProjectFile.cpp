@@ -8,7 +8,7 @@
 #include <fstream>
 #include <memory>
 
-#include "core/FileUtils.h"
+#include "core/PlainFile.h"
 
 namespace {
 
@@ -251,7 +251,7 @@ bool ParseProjectBytes(const std::string& bytes, Json::Value& root, std::string&
 
 bool ReadProjectFile(const std::filesystem::path& path, Json::Value& root, std::string& fault) {
   root = Json::Value();
-  if (!IsRegularFile(path)) return fault = "not a regular file", false;
+  if (!IsPlainFile(path)) return fault = "not a regular file", false;
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error) return fault = "cannot be opened", false;
