@@ -10,6 +10,7 @@
 #include "app/RahmenSets.h"
 #include "app/StartupRules.h"
 #include "app/AppCoursewareHost.h"
+#include "app/AppEditorHost.h"
 #include "app/AppLibraryHost.h"
 #include "library/MaterialLibrary.h"
 #include "mainwnd/MainFrame.h"
@@ -54,6 +55,8 @@ CVelmarWeiKeApp::CVelmarWeiKeApp() : CWinApp("VelmarWeiKe") {
   SetFileListHost(&libraryHost);
   static CAppCoursewareHost coursewareHost;
   SetCoursewareHost(&coursewareHost);
+  static CAppEditorHost editorHost;
+  editorHost.Install();
   // A command sent while this instance is still starting waits in the mailbox until the
   // receiver listens.
   OpenMailbox();

@@ -9,6 +9,7 @@
 
 #include "core/Log.h"
 #include "core/TextConvert.h"
+#include "platform/sys/FileSystem.h"
 
 BOOL ParseJsonText(const std::string& text, Json::Value& out) {
   Json::Reader reader;
@@ -29,12 +30,13 @@ std::string JsonToText(const Json::Value& value) {
 }
 
 BOOL WriteJsonFile(const std::filesystem::path& path, const Json::Value& value) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return FALSE;
   const std::string bytes = "\xFF\xFE" + Utf8ToUtf16LeBytes(JsonToText(value));
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  return file ? TRUE : FALSE;
+  // Written beside and renamed over: a failed save leaves the previous file whole.
+  if (auto written = platform::sys::ReplaceFileAtomically(path, bytes); !written) {
+    LogInfo("json: %s not written: %s", path.string().c_str(), written.error().text.c_str());
+    return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL ReadJsonFile(const std::filesystem::path& path, Json::Value& out) {

@@ -3,13 +3,15 @@
 #include <cstdio>
 #include <fstream>
 
+#include "core/PlainFile.h"
 #include "media/Tramino.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/FileSystem.h"
 
 std::string MakeFileKey(const std::filesystem::path& path) {
   const auto facts = platform::sys::GetFileFacts(path);
-  if (!facts || facts->kind == platform::sys::EntryKind::Folder) return {};
+  // Only a regular file is read: opening a FIFO would wait for a writer forever.
+  if (!facts || !IsPlainFile(path)) return {};
   if (!std::ifstream(path, std::ios::binary)) return {};
 
   const SYSTEMTIME written = ToSystemTime(facts->lastWrite, TimeZone::Local);

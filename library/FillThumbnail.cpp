@@ -2,6 +2,7 @@
 
 #include "core/FileUtils.h"
 #include "core/MediaFileNames.h"
+#include "core/PlainFile.h"
 #include "library/MediaTexts.h"
 #include "library/ThumbNailCache.h"
 
@@ -9,7 +10,7 @@ void FillThumbnail(const std::string& path, THUMBNAIL_INFO& info) {
   // The path is used as it stands: names differing only in letter case are different files.
   if (path.empty()) return;
   CThumbNailCache& cache = GetThumbNailCache();
-  if (!IsRegularFile(path)) {
+  if (!IsPlainFile(path)) {
     cache.GetCachedIcon(path, info.IconPixels);
     return;
   }

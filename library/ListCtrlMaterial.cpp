@@ -8,13 +8,14 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/MediaFileNames.h"
+#include "core/PlainFile.h"
 #include "core/ShellOpen.h"
 #include "library/FileListHost.h"
 #include "library/FillThumbnail.h"
 #include "library/MediaTexts.h"
 #include "library/ThumbNailCache.h"
-#include "platform/sys/Folders.h"
 #include "platform/base/Tick.h"
+#include "platform/sys/Folders.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/FileTypeIcon.h"
 #include "platform/ui/Icon.h"
@@ -57,7 +58,7 @@ void FrameRect(CDC* dc, const RECT& r, COLORREF color, int width) {
 
 // The bin's thumbnail: the library lists' picture, and for audio the length as well.
 void FillMaterialThumbnail(const std::string& path, THUMBNAIL_INFO& info) {
-  if (!path.empty() && IsAudioFile(path) && IsRegularFile(path)) {
+  if (!path.empty() && IsAudioFile(path) && IsPlainFile(path)) {
     GetThumbNailCache().GetAudioDuration(path, info.DurationText, &info.DurationMs);
     if (GetThumbNailCache().GetShellIcon(path, info.IconPixels)) info.OwnsImage = 1;
     return;

@@ -1,6 +1,7 @@
 #include "mainwnd/KeyCommandTargets.h"
 
 #include "board/DeskTopDlg.h"
+#include "library/VideoEditWnd.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"
 #include "platform/ui/WinApp.h"
@@ -54,9 +55,26 @@ void KeyCommandTargets::DesktopBackToMain() {
   if (MainWndHost* host = GetMainWndHost(); host && IsDesktopWindowShown()) host->SwitchDesktopMode();
 }
 
-bool KeyCommandTargets::IsAdvancedEditorVisible() { return false; }
+namespace {
+
+CVideoEditWnd* EditingPages() {
+  CMainFrame* frame = Frame();
+  return frame ? frame->GetVideoEditWnd() : nullptr;
+}
+
+}  // namespace
+
+bool KeyCommandTargets::IsAdvancedEditorVisible() {
+  CVideoEditWnd* pages = EditingPages();
+  return pages && pages->m_hWnd && pages->IsWindowVisible() && pages->IsAdvancedPageVisible();
+}
 
 void KeyCommandTargets::LeaveEditingPages() {
+  // The editor's own way out stops its preview before the area is hidden.
+  if (IsAdvancedEditorVisible()) {
+    EditingPages()->GetAdvancedPage()->ExitToCameraMode();
+    return;
+  }
   if (CMainFrame* frame = Frame()) frame->ShowVideoEditWnd(FALSE, FALSE);
 }
 
@@ -64,8 +82,13 @@ void KeyCommandTargets::OpenSimpleEdit() {
   if (CMainFrame* frame = Frame()) frame->GetCenterPane().m_leftWnd.OnNormalEdit();
 }
 
-void KeyCommandTargets::OpenAdvancedEdit() {}
-void KeyCommandTargets::AdvancedToSimpleEdit() {}
+void KeyCommandTargets::OpenAdvancedEdit() {
+  if (CVideoEditWnd* pages = EditingPages()) pages->m_mainEditWnd.OnAdvancedEdit();
+}
+
+void KeyCommandTargets::AdvancedToSimpleEdit() {
+  if (IsAdvancedEditorVisible()) EditingPages()->GetAdvancedPage()->ExitToSimpleEdit();
+}
 bool KeyCommandTargets::IsCoursewareDocumentOpen() { return false; }
 bool KeyCommandTargets::IsPictureEditRunning() { return false; }
 

@@ -153,13 +153,6 @@ std::vector<std::string> CRecordApp::TakeSegments() {
   return std::exchange(m_segments, {});
 }
 
-std::string FormatDurationMs(long long ms) {
-  if (ms < 0) ms = 0;
-  char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", ms / 3600000, (ms / 1000 % 3600) / 60, ms / 1000 % 60);
-  return text;
-}
-
 std::string GetPathFileName(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? std::string() : path.substr(slash + 1);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DurationText.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/WinTypes.h"
 
@@ -154,8 +155,6 @@ class CRecordApp {
   DWORD m_lastProgressTick = 0;
 };
 
-// "%02d:%02d:%02d"; hours are not wrapped (100:00:00).
-std::string FormatDurationMs(long long ms);
 // The part after the last "/" (a "\" counts as one); "" when there is none.
 std::string GetPathFileName(const std::string& path);
 // From the last "." on (with the dot); "" when there is none.

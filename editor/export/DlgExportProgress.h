@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/DurationText.h"
 #include "media/Tramino.h"
 #include "platform/ui/GdiTypes.h"
 #include "skin/ZBButton.h"
@@ -27,8 +28,6 @@ namespace Gdiplus {
 class Image;
 }
 
-// "hh:mm:ss" of a length in milliseconds.
-std::string FormatDurationMs(long long ms);
 
 class CDlgExportProgress : public ZBDialogFrame {
  public:

@@ -38,6 +38,8 @@ CLayerListWnd::CLayerListWnd(EditorPage* page) : m_page(page), m_ruler(this) {
 
 CLayerListWnd::~CLayerListWnd() {
   m_postTarget = nullptr;
+  // The capture's thread reports to this window: it goes before anything else does.
+  DestroyCaptureObject();
   if (m_hWnd) DestroyWindow();
   m_history.Clear();
   m_trackGate.EnterWrite();
@@ -356,6 +358,12 @@ LRESULT CLayerListWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SEPARATE_DONE:
       FinishSeparateAudio(wParam != 0);
+      return 0;
+    case WM_DUB_ERROR:
+      OnDubbingError(static_cast<int>(wParam), static_cast<int>(lParam & 0xFF));
+      return 0;
+    case WM_DUB_DONE:
+      OnDubbingDone(static_cast<int>(wParam));
       return 0;
     case WM_DUBBING_END:
       if (CLayer* dubbing = FindTrack(kLayerDubbing, FALSE)) dubbing->EndDubbingClip(static_cast<int>(wParam));

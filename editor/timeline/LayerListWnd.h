@@ -82,6 +82,16 @@ struct TimelineHooks {
       editSubtitle;
 };
 
+// The first free "<prefix>%03d<ext>" of today's folder under the save folder's "Audio", taken
+// by creating it empty; empty on failure.
+std::string TakeDayAudioFile(const std::string& prefix, const std::string& ext);
+
+// Posted to the list window by the voice-over's engine thread: wParam the engine's error code,
+// lParam 1 when the partial recording is to be removed.
+inline constexpr UINT WM_DUB_ERROR = 3005;
+// The same thread's end of a recording: wParam its length in ms.
+inline constexpr UINT WM_DUB_DONE = 3006;
+
 // The keys of a project's "LayName": the text cut at every "|"; an empty text is one empty key.
 std::vector<std::string> SplitLayName(const std::string& text);
 
@@ -147,6 +157,42 @@ class CLayerListWnd : public CWnd {
   // The recorder program (the program folder's one unless set).
   void SetRecorderProgram(const std::string& path) { m_recorderProgram = path; }
   std::string GetRecorderProgram() const;
+  // "Delete all" of the tool bar: every visible track emptied as one undo step.
+  void ClearAllTracksUndoably();
+
+  // ---- voice-over ----
+  // Starts recording the microphone onto the dubbing track from the play head: 1 when it
+  // runs, 0 when it was refused (nothing recorded).
+  int StartDubbing();
+  // The preview's progress: the recording grows, and ends at its end time.
+  void UpdateDubbing(int playMs);
+  // The dubbing button pressed while a recording runs: it ends at the play head.
+  void StopDubbingByButton();
+  // A pause of the preview or a jump of the play head ends a running recording.
+  void EndDubbing();
+  bool IsDubbingRunning() const { return m_dubRunning.load() != 0; }
+  bool IsDubbingIdle() const { return m_dubIdle.load() != 0; }
+  int GetDubbingStart() const { return m_dubStart; }
+  int GetDubbingEnd() const { return m_dubEnd; }
+  const std::string& GetDubbingPath() const { return m_dubPath; }
+  // The first free "Mic_%03d.mp3" of today's folder, taken; empty on failure.
+  std::string MakeMicFilePath();
+  // Engine thread: only post to the window.
+  void OnCaptureError(int code, int flag);
+  void OnCaptureDone(int durationMs);
+  // The skin key of an engine error code.
+  static const char* DubbingErrorKey(int code);
+  // Set by the panel: the dubbing button back to its start text.
+  void SetDubbingButtonReset(std::function<void()> reset) { m_resetDubbingButton = std::move(reset); }
+  // The engine's capture: the device ("audio=<name>"), the length limit and the output.
+  using CaptureStarter = std::function<int(const std::string& device, int maxMs, const std::string& out)>;
+  using CaptureStopper = std::function<void(int cut, int ms)>;
+  // Tests replace the engine; unset, the media engine records.
+  void SetCaptureForTest(CaptureStarter start, CaptureStopper stop) {
+    m_captureStart = std::move(start);
+    m_captureStop = std::move(stop);
+  }
+
   void SaveTracks(Json::Value& object);
   void LoadTracks(const Json::Value& value);
   // Composes the whole client area into the device context.
@@ -275,6 +321,15 @@ class CLayerListWnd : public CWnd {
   void SyncHScrollBar();
   void SyncVScrollBar();
   LRESULT OnDropMessage(UINT message, const COleDropInfo* info);
+  // Voice-over, UI thread.
+  void OnDubbingError(int code, int flag);
+  void OnDubbingDone(int length);
+  void StopCapture(int cut, int ms);
+  // Ends the recording at once (idle, not running): the button, a pause, a jump, an error.
+  void RequestDubbingEnd(int cutMs);
+  void PausePreviewStartedByDubbing();
+  bool EnsureCaptureObject();
+  void DestroyCaptureObject();
 
   // Private: the separate-audio worker ended; wParam 1 when the program ended well.
   static constexpr UINT WM_SEPARATE_DONE = WM_USER + 52;
@@ -287,6 +342,18 @@ class CLayerListWnd : public CWnd {
   };
 
   TimelineHooks m_hooks;
+  // Voice-over: idle and running are written by the UI thread only; the engine thread posts.
+  std::atomic<int> m_dubIdle{1};
+  std::atomic<int> m_dubRunning{0};
+  int m_dubStart = -1;
+  int m_dubEnd = 0;
+  int m_dubPreviewStarted = 0;
+  std::string m_dubDevice;
+  std::string m_dubPath;
+  void* m_captureObject = nullptr;
+  CaptureStarter m_captureStart;
+  CaptureStopper m_captureStop;
+  std::function<void()> m_resetDubbingButton;
   bool m_separating = false;
   Separation m_separation;
   std::string m_recorderProgram;

@@ -31,7 +31,7 @@ std::string CLayerListWnd::GetRecorderProgram() const {
   return m_recorderProgram.empty() ? (platform::sys::ProgramFolder() / "Tarvix").string() : m_recorderProgram;
 }
 
-std::string CLayerListWnd::MakeAudioFilePath(const std::string& ext) {
+std::string TakeDayAudioFile(const std::string& prefix, const std::string& ext) {
   std::string root = GetSqliteDb().GetConfigValue("TOTAL", kCfgSavePath);
   while (!root.empty() && root.back() == '/') root.pop_back();
   const std::time_t now = std::time(nullptr);
@@ -42,10 +42,10 @@ std::string CLayerListWnd::MakeAudioFilePath(const std::string& ext) {
   const fs::path folder = fs::path(root) / "Audio" / day;
   platform::sys::CreateFolderWithParents(folder);
   for (int n = 0; n < 100000; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "audio_%03d%s", n, ext.c_str());
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%03d%s", prefix.c_str(), n, ext.c_str());
     const fs::path candidate = folder / name;
-    // Taken by creating it: two separations at once never get one name.
+    // Taken by creating it: two writers at once never get one name.
     if (std::FILE* file = std::fopen(candidate.c_str(), "wbx")) {
       std::fclose(file);
       return candidate.string();
@@ -56,6 +56,8 @@ std::string CLayerListWnd::MakeAudioFilePath(const std::string& ext) {
   LogInfo("高级编辑：无法在 %s 建立音频文件", folder.string().c_str());
   return std::string();
 }
+
+std::string CLayerListWnd::MakeAudioFilePath(const std::string& ext) { return TakeDayAudioFile("audio_", ext); }
 
 void CLayerListWnd::SeparateAudioFailed(const std::string& out) {
   if (!out.empty()) {

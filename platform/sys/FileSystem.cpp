@@ -44,6 +44,7 @@ std::optional<FileFacts> GetFileFacts(const fs::path& path, Links links) {
     facts.kind = EntryKind::Link;
   } else {
     facts.kind = EntryKind::File;
+    facts.regular = S_ISREG(st.st_mode);
     facts.size = static_cast<std::uint64_t>(st.st_size);
   }
   facts.hidden = IsHiddenName(path);
@@ -94,6 +95,51 @@ Result<std::uint64_t> FreeDiskSpace(const fs::path& path) {
 Result<void> RenameNoReplace(const fs::path& from, const fs::path& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
     return ErrnoError(errno, "renameat2", from.string() + " -> " + to.string());
+  return {};
+}
+
+Result<void> ReplaceFileAtomically(const fs::path& path, std::string_view bytes) {
+  fs::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return ErrnoError(errno, "mkstemp", temp);
+  auto fail = [&](const char* call) {
+    const int code = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return ErrnoError(code, call, temp);
+  };
+  // The replacement keeps the permission bits of the file it replaces.
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) return fail("fchmod");
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return fail("write");
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  if (::fsync(fd) != 0) return fail("fsync");
+  if (::close(fd) != 0) {
+    const int code = errno;
+    ::unlink(temp.c_str());
+    return ErrnoError(code, "close", temp);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int code = errno;
+    ::unlink(temp.c_str());
+    return ErrnoError(code, "rename", path.string());
+  }
+  // The rename itself is only durable once the folder's entry list is.
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/base/Result.h"
 #include "platform/base/WinTypes.h"
@@ -21,6 +22,8 @@ struct FileFacts {
   EntryKind kind = EntryKind::File;  // File: anything that is neither folder nor symbolic link
   bool hidden = false;
   bool readOnly = false;
+  // A plain file: not a FIFO, device or socket, which block or stream when read.
+  bool regular = false;
   std::uint64_t size = 0;  // 0 for folders
   std::chrono::system_clock::time_point lastWrite;
 };
@@ -52,6 +55,11 @@ Result<std::uint64_t> FreeDiskSpace(const std::filesystem::path& path);
 // Renames `from` to `to` only when `to` does not exist, in one step: a file that appears at
 // `to` meanwhile is never replaced. ERROR_ALREADY_EXISTS when `to` exists.
 Result<void> RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Puts `bytes` in place of the file's content in one step: a reader, a crash or a full disk
+// meanwhile finds the old content whole or the new content whole, never a mixture. The file
+// keeps its permission bits; a new one is made readable and writable by its owner only.
+Result<void> ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Whether this process can create files in the folder (tried with a file it removes again).
 bool IsWritableFolder(const std::filesystem::path& folder);

@@ -33,10 +33,44 @@ bool WildcardMatch(const char* pattern, const char* name) {
   return WildcardMatch(pattern + 1, name + 1);
 }
 
-std::optional<std::string> RunDialog(HWND owner, const std::vector<FileDialogFilter>& filters, const std::string& start,
-                                     DWORD flags) {
+struct DialogForm {
+  bool open = true;
+  std::string defaultExt;
+};
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const auto end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty()) lines.push_back(std::move(line));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A saved name without an extension gets the default one, as the caller expects its files.
+std::string WithDefaultExt(std::string path, const std::string& ext) {
+  if (ext.empty()) return path;
+  const auto slash = path.rfind('/');
+  const auto dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += "." + ext;
+  return path;
+}
+
+std::vector<std::string> RunDialog(HWND owner, const std::vector<FileDialogFilter>& filters, const std::string& start,
+                                   DWORD flags, const DialogForm& form) {
   ASSERT_UI_THREAD();
-  if (Answer()) return Answer()(filters);
+  const bool multi = form.open && (flags & OFN_ALLOWMULTISELECT);
+  if (Answer()) {
+    const auto answer = Answer()(filters);
+    if (!answer) return {};
+    if (multi) return SplitLines(*answer);
+    if (answer->empty()) return {};
+    return {form.open ? *answer : WithDefaultExt(*answer, form.defaultExt)};
+  }
   QWidget* parent = nullptr;
   if (platform::ui::detail::WndState* state = platform::ui::detail::StateOf(owner)) parent = state->widget.data();
   QStringList names;
@@ -48,15 +82,26 @@ std::optional<std::string> RunDialog(HWND owner, const std::vector<FileDialogFil
   }
   QFileDialog dialog(parent, QString(), start.empty() ? QDir::homePath() : QString::fromStdString(start));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setFileMode((flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (form.open) {
+    dialog.setFileMode(multi ? QFileDialog::ExistingFiles
+                             : (flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  } else {
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (!form.defaultExt.empty()) dialog.setDefaultSuffix(QString::fromStdString(form.defaultExt));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, (flags & OFN_OVERWRITEPROMPT) == 0);
+  }
   if (!names.isEmpty()) dialog.setNameFilters(names);
   const bool disable = owner && ::IsWindowEnabled(owner);
   if (disable) ::EnableWindow(owner, FALSE);
   const int result = dialog.exec();
   if (disable) ::EnableWindow(owner, TRUE);
-  if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
+  if (result != QDialog::Accepted) return {};
+  std::vector<std::string> paths;
+  for (const QString& file : dialog.selectedFiles()) paths.push_back(QDir::toNativeSeparators(file).toStdString());
+  if (!multi && paths.size() > 1) paths.resize(1);
+  return paths;
 }
 
 }  // namespace
@@ -111,28 +156,31 @@ bool MatchesFileDialogFilter(const FileDialogFilter& filter, const std::string& 
   return false;
 }
 
-CFileDialog::CFileDialog(BOOL openFileDialog, const char*, const char* fileName, DWORD flags, const char* filter,
-                         CWnd* parent)
+CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char* fileName, DWORD flags,
+                         const char* filter, CWnd* parent)
     : m_open(openFileDialog),
+      m_defaultExt(defaultExt ? defaultExt : ""),
       m_flags(flags),
       m_start(fileName ? fileName : ""),
       m_filters(ParseFileDialogFilter(filter ? filter : "")),
       m_parent(parent) {}
 
 INT_PTR CFileDialog::DoModal() {
-  const auto chosen = RunDialog(m_parent ? m_parent->m_hWnd : nullptr, m_filters, m_start, m_flags);
-  if (!chosen) return IDCANCEL;
-  m_path = *chosen;
-  return IDOK;
+  m_paths = RunDialog(m_parent ? m_parent->m_hWnd : nullptr, m_filters, m_start, m_flags,
+                      DialogForm{m_open != FALSE, m_defaultExt});
+  return m_paths.empty() ? IDCANCEL : IDOK;
 }
 
 std::string CFileDialog::GetFileName() const {
-  const auto slash = m_path.rfind('/');
-  return slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+  const std::string path = GetPathName();
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::optional<std::string> GetOpenFileName(HWND owner, const std::string& filter, DWORD flags) {
-  return RunDialog(owner, ParseFileDialogFilter(filter), {}, flags);
+  auto paths = RunDialog(owner, ParseFileDialogFilter(filter), {}, flags & ~OFN_ALLOWMULTISELECT, DialogForm{});
+  if (paths.empty()) return std::nullopt;
+  return paths.front();
 }
 
 namespace platform::ui {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
 #include "core/FileUtils.h"
+#include "core/PlainFile.h"
 #include "platform/sys/FileSystem.h"
 #include "tests/support/TestHome.h"
 
@@ -179,6 +181,25 @@ TEST(FileUtils, RegularFileAndSize) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(IsRegularFile(c.path), c.regular);
     EXPECT_EQ(GetFileSize32(c.path), c.size);
+  }
+}
+
+TEST(FileUtils, OnlyAPlainFileIsPlain) {
+  const fs::path root = MakeTempDir("plain");
+  WriteFileBytes(root / "file", "12345");
+  fs::create_symlink(root / "file", root / "link");
+  ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    fs::path path;
+    bool plain;
+  };
+  const Case kCases[] = {{"file", root / "file", true}, {"link to a file", root / "link", true},
+                         {"FIFO", root / "fifo", false}, {"device", "/dev/null", false},
+                         {"folder", root, false},        {"missing", root / "missing", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsPlainFile(c.path), c.plain);
   }
 }
 

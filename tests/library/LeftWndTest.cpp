@@ -96,7 +96,7 @@ TEST_F(LeftWndTest, SimpleEditingOpensTheEditPageWithTheListsFolders) {
   EXPECT_EQ(m_host->pagesShown, 1);
   const CMainEditWnd& page = m_host->Pages().m_mainEditWnd;
   EXPECT_TRUE(page.m_visible);
-  EXPECT_FALSE(m_host->Pages().m_advanceEditWnd.m_visible);
+  EXPECT_FALSE(m_host->Pages().IsAdvancedPageVisible());
   EXPECT_EQ(page.m_gridFolders, (m_save / "Video").string() + "|" + output);
   EXPECT_FALSE(m_host->mainViewActive);
   EXPECT_EQ(m_host->portraitHidden, 1);

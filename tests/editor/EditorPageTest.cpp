@@ -1,0 +1,466 @@
+// The advanced editor page with real toolkit input: its keys, the preview transport, the
+// timeline panel's tool bar, the material panel, the voice-over's states (with the engine's
+// capture scripted), and pictures of the whole page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/ConfigKeys.h"
+#include "core/SqliteDb.h"
+#include "editor/timeline/LayerListWnd.h"
+#include "platform/ui/VirtualKeys.h"
+#include "tests/editor/EditorPageFixture.h"
+#include "tests/support/TestHome.h"
+
+namespace fs = std::filesystem;
+using platform::ui::testing::KeyDown;
+using platform::ui::testing::KeyUp;
+using platform::ui::testing::ProcessMessages;
+
+namespace {
+
+bool Has(const std::vector<std::string>& log, const std::string& entry) {
+  return std::find(log.begin(), log.end(), entry) != log.end();
+}
+
+}  // namespace
+
+class EditorPageTest : public EditorPageFixture {
+ protected:
+  // A 4 s picture on the video track, selected, with the play head at 2 s.
+  CLayer* SelectedPicture() {
+    CLayer* video = Track(kLayerVideo);
+    EXPECT_GE(video->AddPicture("/p/板书.png", 0, 4000, 640, 480), 0);
+    video->SelectMaterial(video->GetMaterials().front());
+    Timeline().GetRuler().SetPlayPosition(2000, FALSE);
+    Timeline().GetHistory().Clear();
+    return video;
+  }
+  void Press(int key, bool shift = false, bool control = false) {
+    KeyDown(key, shift, control);
+    ProcessMessages();
+  }
+  void Release(int key, bool shift = false, bool control = false) {
+    KeyUp(key, shift, control);
+    ProcessMessages();
+  }
+  void Stroke(int key, bool shift = false, bool control = false) {
+    Press(key, shift, control);
+    Release(key, shift, control);
+  }
+};
+
+TEST_F(EditorPageTest, KeysReachTheirCommandsFromAnyChild) {
+  CLayer* video = SelectedPicture();
+  // The focus in a child of the page: the page still takes the keys first.
+  page->GetListPanel().GetBin().SetFocus();
+  ProcessMessages();
+
+  Stroke(VK_SPACE);
+  EXPECT_TRUE(page->IsPreviewPlaying());
+  // The edits above already showed the timeline, paused, so play resumes at the play head.
+  EXPECT_TRUE(Has(host.log, "resume 2000")) << testing::PrintToString(host.log);
+  Stroke(VK_SPACE);
+  EXPECT_FALSE(page->IsPreviewPlaying());
+
+  // Steps act on release, 5 s from the last known position.
+  Preview().position = 12000;
+  Preview().total = 60000;
+  page->GetPlayPanel().Tick();
+  host.log.clear();
+  Press(VK_LEFT);
+  EXPECT_TRUE(host.log.empty());
+  Release(VK_LEFT);
+  EXPECT_EQ(host.log, std::vector<std::string>{"seek 7000"});
+  host.log.clear();
+  Stroke(VK_RIGHT);
+  EXPECT_EQ(host.log, std::vector<std::string>{"seek 17000"});
+
+  // The preview's timer moves the play head with the engine: both stand at 2 s.
+  Preview().position = 2000;
+  page->GetPlayPanel().Tick();
+  Timeline().GetRuler().SetPlayPosition(2000, FALSE);
+  Stroke('S');
+  EXPECT_EQ(video->GetMaterialCount(), 2u) << "S cuts at the play head";
+
+  // Held Ctrl+Z: one undo per release, never per auto-repeat.
+  Press('Z', false, true);
+  Press('Z', false, true);
+  Press('Z', false, true);
+  Release('Z', false, true);
+  EXPECT_EQ(video->GetMaterialCount(), 1u);
+  Stroke('Y', false, true);
+  EXPECT_EQ(video->GetMaterialCount(), 2u);
+  Stroke('Z', false, true);
+  EXPECT_EQ(video->GetMaterialCount(), 1u);
+
+  // Ctrl+Shift+S saves and its release does not cut.
+  int dialogs = 0;
+  platform::ui::SetFileDialogAnswer([&](const std::vector<FileDialogFilter>&) {
+    ++dialogs;
+    return std::optional<std::string>();
+  });
+  video->SelectMaterial(video->GetMaterials().front());
+  Stroke('S', true, true);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(video->GetMaterialCount(), 1u);
+  Stroke('O', true, true);
+  EXPECT_EQ(dialogs, 2);
+
+  const int zoom = page->GetMainPanel().GetZoom();
+  Stroke(VK_OEM_PLUS, true, true);
+  EXPECT_EQ(page->GetMainPanel().GetZoom(), zoom + 1);
+  Stroke(VK_OEM_MINUS, true, true);
+  Stroke(VK_OEM_MINUS, true, true);
+  EXPECT_EQ(page->GetMainPanel().GetZoom(), zoom - 1);
+
+  video->SelectMaterial(video->GetMaterials().front());
+  Stroke(VK_DELETE);
+  EXPECT_EQ(video->GetMaterialCount(), 0u);
+}
+
+TEST_F(EditorPageTest, TheTransportLabelStepsAndStarts) {
+  struct Label {
+    int position, total;
+    const char* text;
+  };
+  for (const Label& c : {Label{3723, 4200, "01:02:03/01:10:00"}, Label{0, 0, "00:00:00/00:00:00"},
+                         Label{90000, 100000, "25:00:00/27:46:40"}}) {
+    EXPECT_EQ(FormatPlayLabel(c.position, c.total), c.text);
+  }
+
+  CAdvPlayCtrlPanel& transport = page->GetPlayPanel();
+  page->GetMainPanel().SetZoom(10);
+  // An empty video track plays nothing.
+  transport.Play(true);
+  EXPECT_FALSE(transport.IsPlaying());
+  EXPECT_FALSE(Has(host.log, "open 0"));
+
+  CLayer* video = Track(kLayerVideo);
+  video->AddPicture("/p/a.png", 0, 10000, 640, 480);
+  // At the end of the video track, play starts from the beginning.
+  Timeline().GetRuler().SetPlayPosition(10000, FALSE);
+  transport.Play(true);
+  EXPECT_TRUE(Has(host.log, "open 0"));
+  EXPECT_TRUE(transport.IsPlaying());
+
+  // A total under a second shows as one second.
+  Preview().position = 300;
+  Preview().total = 600;
+  transport.Tick();
+  EXPECT_EQ(transport.GetSeekBar().GetLabel(), "00:00:00/00:00:01");
+
+  struct Step {
+    const char* name;
+    int position, total;
+    bool forward;
+    const char* seek;
+  };
+  const Step steps[] = {{"back at 3 s", 3000, 60000, false, "seek 0"},
+                        {"back at 9 s", 9000, 60000, false, "seek 4000"},
+                        {"forward near the end", 58000, 60000, true, "seek 59900"},
+                        {"forward", 10000, 60000, true, "seek 15000"}};
+  for (const Step& c : steps) {
+    SCOPED_TRACE(c.name);
+    Preview().position = c.position;
+    Preview().total = c.total;
+    transport.Tick();
+    host.log.clear();
+    c.forward ? transport.StepForward() : transport.StepBack();
+    EXPECT_EQ(host.log, std::vector<std::string>{c.seek});
+  }
+  // The play head follows a timeline preview.
+  Preview().position = 4321;
+  transport.Tick();
+  EXPECT_EQ(Timeline().GetRuler().GetPlayTime() / 10, 432);
+  // A file preview leaves the play head alone.
+  transport.PreviewFile("/fx/msk.mp4");
+  Preview().position = 1000;
+  transport.Tick();
+  EXPECT_EQ(Timeline().GetRuler().GetPlayTime() / 10, 432);
+}
+
+TEST_F(EditorPageTest, TheTimelineToolBarZoomsDeletesAllAndGenerates) {
+  CLayerMainWnd& panel = page->GetMainPanel();
+  EXPECT_EQ(panel.GetZoom(), CLayerMainWnd::kStartZoom);
+  EXPECT_EQ(panel.GetZoomLabelText(), "70%");
+  for (int i = 0; i < 12; ++i) panel.OnZoomOut();
+  EXPECT_EQ(panel.GetZoom(), 0);
+  for (int i = 0; i < 12; ++i) panel.OnZoomIn();
+  EXPECT_EQ(panel.GetZoom(), 10);
+  panel.SetZoom(3);
+  // The slider dragged to its right end.
+  ZBProgressNotify drag;
+  drag.hdr.hwndFrom = panel.GetSlider().m_hWnd;
+  drag.hdr.idFrom = CLayerMainWnd::kSliderId;
+  drag.hdr.code = ZBProgressNotify::kThumbDrag;
+  drag.pos = 10;
+  panel.GetToolBar().SendMessage(WM_NOTIFY, CLayerMainWnd::kSliderId, reinterpret_cast<LPARAM>(&drag));
+  EXPECT_EQ(panel.GetZoom(), 10);
+  EXPECT_EQ(panel.GetZoomLabelText(), "100%");
+
+  // Delete all asks, stops a playing preview, and is one undo step.
+  Track(kLayerVideo)->AddPicture("/p/a.png", 0, 3000, 640, 480);
+  Track(kLayerAudio)->AddAudio("/a/b.mp3", 0, 2000, 3, 0);
+  page->GetPlayPanel().Play(true);
+  ASSERT_TRUE(page->IsPreviewPlaying());
+  host.answer = IDNO;
+  panel.OnDeleteAll();
+  EXPECT_EQ(Track(kLayerVideo)->GetMaterialCount(), 1u);
+  host.answer = IDYES;
+  panel.OnDeleteAll();
+  EXPECT_TRUE(Has(host.log, "ask " + Text("str_msg_whether_del_all")));
+  EXPECT_TRUE(Has(host.log, "close"));
+  EXPECT_FALSE(page->IsPreviewPlaying());
+  EXPECT_EQ(Track(kLayerVideo)->GetMaterialCount() + Track(kLayerAudio)->GetMaterialCount(), 0u);
+  ASSERT_TRUE(Timeline().GetHistory().Undo());
+  EXPECT_EQ(Track(kLayerVideo)->GetMaterialCount() + Track(kLayerAudio)->GetMaterialCount(), 2u);
+
+  // Generating counts as a modal dialog for as long as it is open.
+  int modalMeanwhile = -1;
+  int total = -1;
+  panel.m_runGenerate = [&](int ms) {
+    modalMeanwhile = host.modal;
+    total = ms;
+  };
+  panel.OnMakeVideo();
+  EXPECT_EQ(modalMeanwhile, 1);
+  EXPECT_EQ(total, 3000);
+  EXPECT_EQ(host.modal, 0);
+
+  // The dubbing button with an empty video track stays as it was.
+  Timeline().ClearAllTracks();
+  panel.OnDubbing();
+  EXPECT_EQ(panel.GetDubbingText(), Text("str_start_peiyin"));
+}
+
+TEST_F(EditorPageTest, TheMaterialPanelImportsSwitchesAndLeaves) {
+  CAdvListPanel& panel = page->GetListPanel();
+  const fs::path folder = testing_support::MakeTempDir("导入");
+  const fs::path a = folder / "甲.png";
+  const fs::path b = folder / "乙.mp3";
+  testing_support::WriteFileBytes(a, "png");
+  testing_support::WriteFileBytes(b, "mp3");
+
+  panel.ImportFiles({a.string(), a.string(), (folder / "x.unknown").string()});
+  EXPECT_NE(panel.GetBin().FindItemByPath(a.string()), nullptr);
+  EXPECT_TRUE(host.log.empty()) << "refused files pass quietly";
+
+  // The import button on the template tab: back to the bin, one box for the duplicate.
+  panel.ShowTab(CAdvListPanel::kTabTemplate);
+  platform::ui::SetFileDialogAnswer([&](const std::vector<FileDialogFilter>& filters) {
+    EXPECT_EQ(filters.size(), 4u);
+    EXPECT_EQ(host.modal, 1);
+    return std::optional<std::string>(a.string() + "\n" + b.string());
+  });
+  panel.OnImportMedia();
+  EXPECT_EQ(panel.GetShownTab(), CAdvListPanel::kTabMaterial);
+  EXPECT_EQ(host.log, std::vector<std::string>{"error " + Text("str_msg_video_import_error")});
+  EXPECT_NE(panel.GetBin().FindItemByPath(b.string()), nullptr);
+  EXPECT_EQ(host.modal, 0);
+
+  // The timeline finds bin items and transitions by path.
+  TimelineItem item;
+  EXPECT_TRUE(panel.FindItem(b.string(), item));
+  EXPECT_EQ(item.kind, TimelineItem::kAudio);
+  EXPECT_FALSE(panel.FindItem((folder / "none.png").string(), item));
+
+  // Leaving while the preview plays stops the engine before the page goes.
+  Track(kLayerVideo)->AddPicture(a.string(), 0, 3000, 640, 480);
+  page->GetPlayPanel().Play(true);
+  host.log.clear();
+  page->ExitToCameraMode();
+  EXPECT_EQ(host.log, (std::vector<std::string>{"stop", "leave"}));
+  host.log.clear();
+  page->ExitToSimpleEdit();
+  EXPECT_EQ(host.log.back(), "simple edit");
+}
+
+TEST_F(EditorPageTest, TheSimpleEditPageOpensTheEditorWithItsChosenVideos) {
+  const fs::path folder = testing_support::MakeTempDir("chosen");
+  const fs::path picture = folder / "选中.png";
+  testing_support::WriteFileBytes(picture, "png");
+  SetAdvancedEditPageFactory([] { return std::make_unique<CAdvanceEditWnd>(); });
+  {
+    CVideoEditWnd pages;
+    ASSERT_TRUE(pages.Create(&frame, 11001));
+    pages.MoveWindow(0, 0, 1366, 768, TRUE);
+    pages.ShowWindow(SW_SHOW);
+    pages.ShowSimpleEditPage("a|b");
+    pages.m_mainEditWnd.SelectPaths({picture.string()});
+    pages.m_mainEditWnd.OnAdvancedEdit();
+    ProcessMessages();
+    ASSERT_TRUE(pages.IsAdvancedPageVisible());
+    EXPECT_FALSE(pages.m_mainEditWnd.m_visible);
+    auto* editor = dynamic_cast<CAdvanceEditWnd*>(pages.GetAdvancedPage());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_NE(editor->GetListPanel().GetBin().FindItemByPath(picture.string()), nullptr);
+    CRect area;
+    editor->GetWindowRect(&area);
+    EXPECT_EQ(area.Width(), 1366);
+    // The way back to simple editing goes through the program's host.
+    editor->ExitToSimpleEdit();
+    EXPECT_EQ(host.log.back(), "simple edit");
+    pages.BringSimpleEditPage();
+    EXPECT_FALSE(pages.IsAdvancedPageVisible());
+    pages.DestroyWindow();
+  }
+  SetAdvancedEditPageFactory({});
+}
+
+// ---- voice-over, with the engine's capture scripted ----
+
+class VoiceOver : public EditorPageTest {
+ protected:
+  void SetUp() override {
+    EditorPageTest::SetUp();
+    ASSERT_TRUE(GetSqliteDb().Open());
+    GetSqliteDb().SetConfigValue("TOTAL", kCfgSavePath, m_save.string(), TRUE);
+    Timeline().SetCaptureForTest(
+        [this](const std::string& device, int maxMs, const std::string& out) {
+          captures.push_back(device + " " + std::to_string(maxMs) + " " + fs::path(out).filename().string());
+          return refuse;
+        },
+        [this](int cut, int ms) { stops.push_back(std::to_string(cut) + " " + std::to_string(ms)); });
+    Track(kLayerVideo)->AddPicture("/p/a.png", 0, 60000, 640, 480);
+    // 10 ms a pixel, so that play positions are exact.
+    page->GetMainPanel().SetZoom(10);
+  }
+  CLayer* Dubbing() { return Track(kLayerDubbing); }
+
+  fs::path m_save = testing_support::MakeTempDir("save");
+  std::vector<std::string> captures;
+  std::vector<std::string> stops;
+  int refuse = 0;
+};
+
+TEST_F(VoiceOver, ARecordingIsLimitedByTheNextDubbingAndEndsWhereAsked) {
+  CLayerMainWnd& panel = page->GetMainPanel();
+  // Pressed again at 12 s after a start at 5 s: the capture is cut at 7000.
+  Timeline().GetRuler().SetPlayPosition(5000, FALSE);
+  panel.OnDubbing();
+  ASSERT_EQ(captures.size(), 1u);
+  EXPECT_EQ(captures[0], "audio=velmar_mic 55000 Mic_000.mp3");
+  EXPECT_EQ(panel.GetDubbingText(), Text("str_stop_peiyin"));
+  EXPECT_TRUE(page->IsPreviewPlaying()) << "the recording starts the preview";
+  Timeline().GetRuler().SetPlayPosition(12000, FALSE);
+  panel.OnDubbing();
+  EXPECT_EQ(stops, std::vector<std::string>{"1 7000"});
+  EXPECT_FALSE(Timeline().IsDubbingRunning());
+  EXPECT_EQ(panel.GetDubbingText(), Text("str_start_peiyin"));
+  // The engine's end arrives on its own thread and is finished on the UI thread.
+  Timeline().OnCaptureDone(7000);
+  ProcessMessages();
+  EXPECT_EQ(Dubbing()->GetRecordingMaterial(), nullptr);
+  ASSERT_EQ(Dubbing()->GetMaterialCount(), 1u);
+  EXPECT_EQ(Dubbing()->GetMaterials().front()->GetDisplayDuration(), 7000);
+
+  // A dubbing at 30 s limits a start at 15 s to 15 s, under the next free name of the day.
+  Dubbing()->AddAudio("/a/old.mp3", 30000, 5000, 3, 0);
+  captures.clear();
+  stops.clear();
+  page->PausePreview();
+  Timeline().GetRuler().SetPlayPosition(15000, FALSE);
+  panel.OnDubbing();
+  ASSERT_EQ(captures.size(), 1u);
+  EXPECT_EQ(captures[0], "audio=velmar_mic 15000 Mic_001.mp3");
+  // The material grows with the preview.
+  Timeline().UpdateDubbing(19000);
+  EXPECT_EQ(Dubbing()->GetRecordingMaterial()->GetDisplayDuration(), 4000);
+  // Reaching the end stops the capture and pauses the preview it started.
+  Timeline().UpdateDubbing(30000);
+  EXPECT_EQ(stops, std::vector<std::string>{"0 -1"});
+  EXPECT_FALSE(page->IsPreviewPlaying());
+  EXPECT_EQ(panel.GetDubbingText(), Text("str_start_peiyin"));
+  Timeline().OnCaptureDone(15000);
+  ProcessMessages();
+  EXPECT_EQ(Dubbing()->GetMaterialCount(), 3u);
+
+  // A start inside a dubbing material records nothing.
+  captures.clear();
+  Timeline().GetRuler().SetPlayPosition(32000, FALSE);
+  panel.OnDubbing();
+  EXPECT_TRUE(captures.empty());
+  EXPECT_EQ(panel.GetDubbingText(), Text("str_start_peiyin"));
+}
+
+TEST_F(VoiceOver, ARefusedStartAndAnEngineErrorLeaveNoPartialMaterial) {
+  refuse = 100;
+  Timeline().GetRuler().SetPlayPosition(2000, FALSE);
+  page->GetMainPanel().OnDubbing();
+  EXPECT_EQ(Dubbing()->GetMaterialCount(), 0u);
+  EXPECT_FALSE(page->IsPreviewPlaying());
+  // And the same place can be recorded at once.
+  refuse = 0;
+  page->GetMainPanel().OnDubbing();
+  ASSERT_TRUE(Timeline().IsDubbingRunning());
+  Timeline().UpdateDubbing(3000);
+  ASSERT_EQ(Dubbing()->GetMaterialCount(), 1u);
+
+  // The microphone goes away: the message, and the partial material is gone.
+  Timeline().OnCaptureError(99, 1);
+  ProcessMessages();
+  EXPECT_TRUE(Has(host.log, "error " + Text("str_err_disconnect_mic")));
+  EXPECT_EQ(Dubbing()->GetMaterialCount(), 0u);
+  EXPECT_FALSE(Timeline().IsDubbingRunning());
+  EXPECT_EQ(page->GetMainPanel().GetDubbingText(), Text("str_start_peiyin"));
+  EXPECT_EQ(CLayerListWnd::DubbingErrorKey(12345), std::string("str_err_other_peiyin"));
+
+  // An error whose file could still be closed (flag 0), followed by the engine's end: the
+  // failed recording leaves no material either.
+  page->GetMainPanel().OnDubbing();
+  ASSERT_TRUE(Timeline().IsDubbingRunning());
+  Timeline().UpdateDubbing(4000);
+  Timeline().OnCaptureError(99, 0);
+  Timeline().OnCaptureDone(2000);
+  ProcessMessages();
+  EXPECT_EQ(Dubbing()->GetMaterialCount(), 0u);
+}
+
+// ---- pictures ----
+
+class EditorPagePictures : public EditorPageFixture {
+ protected:
+  // Each case opens and closes its own page.
+  void SetUp() override { m_before = platform::ui::testing::LiveWindowCount(); }
+  void TearDown() override { EXPECT_EQ(platform::ui::testing::LiveWindowCount(), m_before); }
+  size_t m_before = 0;
+};
+
+TEST_F(EditorPagePictures, TheWholePageInBothLanguagesAndSizes) {
+  struct Case {
+    const char* language;
+    int skin;
+    int width, height;
+  };
+  const fs::path out = testing_support::TestOutputDir("editor");
+  for (const Case& c : {Case{"zh", 129, 1366, 768}, Case{"en", 330, 1366, 768}, Case{"zh", 129, 1920, 1080},
+                        Case{"en", 330, 1920, 1080}}) {
+    SCOPED_TRACE(std::string(c.language) + std::to_string(c.width));
+    Open(c.skin, c.width, c.height);
+    CLayerListWnd& timeline = Timeline();
+    Track(kLayerVideo)->AddPicture("/p/板书.png", 0, 8000, 640, 480);
+    Track(kLayerVideo)->AddVideo("/v/第一课.mp4", 8000, 12000, 640, 360);
+    Track(kLayerTransition)->AddTransition(kMaterialFade, "/fx/drdc.mp4", 7000, 2000);
+    LOGFONTW font{};
+    font.lfHeight = -24;
+    Track(kLayerSubtitle)->AddText("勾股定理", 1000, 5000, font, RGB(255, 0, 0), 0.5f, 0.9f, 200, 40);
+    Track(kLayerDubbing)->AddAudio("/a/配音.mp3", 2000, 6000, 3, 0);
+    Track(kLayerAudio)->AddAudio("/a/音乐.mp3", 0, 15000, 3, 0);
+    page->GetMainPanel().SetZoom(9);
+    timeline.GetRuler().SetPlayPosition(3000, FALSE);
+    page->GetListPanel().ImportFiles({"/p/板书.png"});
+    ProcessMessages();
+    CAdvListPanel& panel = page->GetListPanel();
+    const char* tabs[] = {"material", "template", "transition"};
+    for (int tab = CAdvListPanel::kTabMaterial; tab <= CAdvListPanel::kTabTransition; ++tab) {
+      panel.ShowTab(tab);
+      ProcessMessages();
+      const std::string name = "page_" + std::string(tabs[tab - 7]) + "_" + std::to_string(c.width) + "_" + c.language + ".png";
+      if (tab == CAdvListPanel::kTabMaterial || c.width == 1366) {
+        EXPECT_TRUE(platform::ui::testing::SaveWindow(frame.m_hWnd, out / name));
+      }
+    }
+    Close();
+  }
+}

@@ -1,0 +1,82 @@
+// The voice-over with the real media engine and a private sound server: a tone played into
+// the null sink is what the test microphone hears, and what lands on the dubbing track.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "core/ConfigKeys.h"
+#include "core/SqliteDb.h"
+#include "media/Tramino.h"
+#include "tests/editor/EditorPageFixture.h"
+#include "tests/support/AvSession.h"
+#include "tests/support/TestHome.h"
+
+namespace fs = std::filesystem;
+using testing_support::AvSession;
+
+namespace {
+
+fs::path TodayFolder(const fs::path& save) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char day[40];
+  std::snprintf(day, sizeof day, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  return save / "Audio" / day;
+}
+
+// The share of a 440 Hz tone in the samples (Goertzel power over total power).
+double ToneShare(const std::vector<std::int16_t>& samples, int rate) {
+  if (samples.empty()) return 0;
+  const double w = 2 * M_PI * 440.0 / rate;
+  double s1 = 0, s2 = 0, total = 0;
+  for (std::int16_t v : samples) {
+    const double s = v + 2 * std::cos(w) * s1 - s2;
+    s2 = s1;
+    s1 = s;
+    total += static_cast<double>(v) * v;
+  }
+  const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
+  return total > 0 ? power / (total * samples.size() / 2) : 0;
+}
+
+}  // namespace
+
+class VoiceOverRecording : public EditorPageFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(AvSession::Get().Ok());
+    ASSERT_EQ(Tramino_InitLib(), TRAMINO_OK);
+    EditorPageFixture::SetUp();
+    ASSERT_TRUE(GetSqliteDb().Open());
+    GetSqliteDb().SetConfigValue("TOTAL", kCfgSavePath, m_save.string(), TRUE);
+    host.microphone = AvSession::kMicrophone;
+    Track(kLayerVideo)->AddPicture("/p/a.png", 0, 60000, 640, 480);
+    page->GetMainPanel().SetZoom(10);
+  }
+  CLayer* Dubbing() { return Track(kLayerDubbing); }
+
+  fs::path m_save = testing_support::MakeTempDir("voice-over");
+};
+
+TEST_F(VoiceOverRecording, ThreeSecondsOfTheToneLandAsTheDaysFirstRecording) {
+  auto tone = AvSession::Get().PlayTone(440);
+  Timeline().GetRuler().SetPlayPosition(0, FALSE);
+  page->GetMainPanel().OnDubbing();
+  ASSERT_TRUE(Timeline().IsDubbingRunning());
+  platform::ui::testing::RunFor(3000);
+  Timeline().GetRuler().SetPlayPosition(3000, FALSE);
+  page->GetMainPanel().OnDubbing();
+  ASSERT_TRUE(platform::ui::testing::WaitFor([&] { return Dubbing()->GetRecordingMaterial() == nullptr; }, 10000));
+  const fs::path file = TodayFolder(m_save) / "Mic_000.mp3";
+  ASSERT_TRUE(fs::exists(file));
+  const double seconds = testing_support::ProbeDuration(file.string());
+  EXPECT_NEAR(seconds, 3.0, 0.15);
+  ASSERT_EQ(Dubbing()->GetMaterialCount(), 1u);
+  EXPECT_NEAR(Dubbing()->GetMaterials().front()->GetDisplayDuration(), 3000, 150);
+  EXPECT_GT(ToneShare(testing_support::DecodeMono(file.string(), 8000), 8000), 0.5) << "the file holds the tone";
+}
