@@ -5,6 +5,7 @@
 #include "editor/EditorHost.h"
 #include "editor/EditorSkin.h"
 #include "editor/ProjectFile.h"
+#include "editor/TimelineDialogs.h"
 #include "editor/timeline/AudioWaveSrv.h"
 #include "platform/ui/KeyboardState.h"
 #include "platform/ui/VirtualKeys.h"
@@ -34,8 +35,8 @@ CAdvanceEditWnd::~CAdvanceEditWnd() {
 }
 
 void CAdvanceEditWnd::SetTimelineHooks() {
-  // The subtitle dialog and the clip-volume pop-up come in from their own place.
   TimelineHooks& hooks = GetTimeline().GetHooks();
+  InstallTimelineDialogs(hooks, &GetTimeline());
   hooks.findItem = [this](const std::string& path, TimelineItem& item) { return m_listPanel.FindItem(path, item); };
   hooks.showError = [](const std::string& text) {
     if (EditorHost* host = GetEditorHost()) host->ShowError(text);

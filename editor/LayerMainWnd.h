@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/ClipVolumeTip.h"
 #include "editor/timeline/LayerListWnd.h"
 #include "skin/ZBPanel.h"
 #include "skin/ZBProgressBar.h"
@@ -22,8 +23,6 @@ class CLayerMainWnd : public ZBPanel {
   static constexpr UINT kListId = 1002;
   static constexpr int kBarHeight = 42;
   static constexpr int kStartZoom = 7;
-  // Sent by the clip-volume pop-up: wParam the track's number, lParam the volume.
-  static constexpr UINT WM_TIP_VOLUME = WM_USER + 4;
   enum Item : int {
     kZoomOut = 7, kZoomIn = 8, kLabel = 9, kUndo = 10, kRedo = 11, kCut = 12, kDelete = 13, kDeleteAll = 14,
     kDubbing = 15, kMakeVideo = 16, kOpen = 17, kSave = 18,
