@@ -85,26 +85,6 @@ const PopupPlace kPlaces[] = {
     {CRightWnd::kItemColor, 160, CRightWnd::kItemAids},   {CRightWnd::kItemAlpha, 80, CRightWnd::kItemAlpha},
 };
 
-const char* const kFontSizes[] = {"8", "9", "10", "11", "12", "14", "16", "18",
-                                  "20", "22", "24", "26", "28", "36", "48", "72"};
-
-// Windows' face names hold 31 UTF-16 units; a longer name is cut on a character boundary.
-void CopyFaceName(char* out, std::size_t capacity, const std::string& face) {
-  std::size_t end = 0;
-  std::size_t units = 0;
-  for (std::size_t pos = 0; pos < face.size();) {
-    const auto lead = static_cast<unsigned char>(face[pos]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    const std::size_t needed = length == 4 ? 2 : 1;
-    if (units + needed > 31 || pos + length > face.size() || pos + length >= capacity) break;
-    units += needed;
-    pos += length;
-    end = pos;
-  }
-  std::memcpy(out, face.data(), end);
-  out[end] = '\0';
-}
-
 }  // namespace
 
 BOOL CRightWnd::OnMenuItem(CWBMenuBar* menu, int code) {
@@ -249,68 +229,14 @@ void CRightWnd::ShowToolPopup(int item) {
 
 // ---- the text menu's font boxes ----
 
-void CRightWnd::BuildTextControls() {
-  CWBMenuBar& menu = *m_textMenu;
-  HFONT font = nullptr;
-  if (m_skin) m_skin->GetFont("common_txt", font);
-  auto comboUnder = [&](int label) {
-    CRect r(0, 0, 36, 20);
-    if (menu.Anchors().count(label)) {
-      _ZB_ANCHOR& anchor = *menu.Anchors()[label];
-      anchor.rect.right = anchor.rect.left + 36;
-      menu.GetItemRect(label, &r);
-    }
-    return CRect(r.left, r.top + 30, r.left + 120, r.top + 30 + 200);
-  };
-  tagDrawSettings* settings = Settings();
-  if (m_fontCombo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_HASSTRINGS | CBS_DROPDOWN, comboUnder(9),
-                         &menu, CWBMenuBar::kFontComboId)) {
-    if (font) m_fontCombo.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    for (const std::string& face : EnumFontFamilies()) m_fontCombo.AddString(face.c_str());
-    if (m_fontCombo.GetCount() > 0) {
-      int index = settings ? m_fontCombo.FindStringExact(-1, settings->logFont.lfFaceName) : CB_ERR;
-      if (index == CB_ERR) index = 0;
-      m_fontCombo.SetCurSel(index);
-      std::string text;
-      m_fontCombo.GetLBText(index, text);
-      if (!text.empty() && settings) CopyFaceName(settings->logFont.lfFaceName, sizeof settings->logFont.lfFaceName, text);
-    }
-  }
-  if (m_sizeCombo.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, comboUnder(10), &menu,
-                         CWBMenuBar::kSizeComboId)) {
-    if (font) m_sizeCombo.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    for (const char* size : kFontSizes) m_sizeCombo.AddString(size);
-    char wanted[16];
-    std::snprintf(wanted, sizeof wanted, "%d", settings ? settings->fontSize : 26);
-    m_sizeCombo.SetCurSel(m_sizeCombo.FindString(-1, wanted));
-  }
-  if (menu.Anchors().count(11)) {
-    _ZB_ANCHOR& anchor = *menu.Anchors()[11];
-    anchor.rect.right = anchor.rect.left + 36;
-  }
-}
+void CRightWnd::BuildTextControls() { BuildFontBoxes(*m_textMenu, m_skin, Settings(), m_fontCombo, m_sizeCombo); }
 
 void CRightWnd::OnFontFaceChosen() {
   tagDrawSettings* settings = Settings();
-  const int index = m_fontCombo.GetCurSel();
-  if (!settings || index == CB_ERR) return;
-  std::string text;
-  m_fontCombo.GetLBText(index, text);
-  // The same face again re-applies nothing.
-  if (text.empty() || lstrcmpi(text, settings->logFont.lfFaceName) == 0) return;
-  CopyFaceName(settings->logFont.lfFaceName, sizeof settings->logFont.lfFaceName, text);
-  ApplyPenSettings();
+  if (settings && TakeFontFace(m_fontCombo, *settings)) ApplyPenSettings();
 }
 
 void CRightWnd::OnFontSizeChosen() {
   tagDrawSettings* settings = Settings();
-  const int index = m_sizeCombo.GetCurSel();
-  if (!settings || index == CB_ERR) return;
-  std::string text;
-  m_sizeCombo.GetLBText(index, text);
-  const int size = std::atoi(text.c_str());
-  settings->fontSize = size == 0 ? 26 : size;
-  // The desktop's vertical pixels per logical inch are 96 here.
-  settings->logFont.lfHeight = -(settings->fontSize * 96 + 36) / 72;
-  ApplyPenSettings();
+  if (settings && TakeFontSize(m_sizeCombo, *settings)) ApplyPenSettings();
 }

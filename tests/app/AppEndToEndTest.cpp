@@ -225,21 +225,22 @@ TEST_F(AppEndToEnd, TheModeButtonsSwitchToTheWhiteboardAndToTheDesktop) {
 
   ASSERT_TRUE(m_display->ClickAt(buttonsLeft + 315 + 52, buttonsY));
   ASSERT_TRUE(WaitForLog({"主界面  ：白板模式", "主界面  ：桌面模式"}));
-  // The frame goes, the desktop dialog comes, and the splash between them closes by itself.
+  // The frame goes, the desktop dialog comes (over its full-screen canvas, which has no title),
+  // and the splash between them closes by itself.
   auto shownTitles = [this, &program] {
     std::vector<std::string> titles;
     for (const TopLevelWindow& window : m_display->WindowsOfProcess(program.Pid())) {
-      if (window.viewable) titles.push_back(window.title);
+      if (window.viewable && !window.title.empty()) titles.push_back(window.title);
     }
     return titles;
   };
   const DWORD start = GetTickCount();
   std::vector<std::string> titles = shownTitles();
-  while (titles != std::vector<std::string>{"CDeskTopDlg"} && GetTickCount() - start < kStartLimitMs) {
+  while (titles != std::vector<std::string>{"电脑桌面"} && GetTickCount() - start < kStartLimitMs) {
     Sleep(50);
     titles = shownTitles();
   }
-  EXPECT_EQ(titles, std::vector<std::string>{"CDeskTopDlg"});
+  EXPECT_EQ(titles, std::vector<std::string>{"电脑桌面"});
   program.Kill();
 }
 
