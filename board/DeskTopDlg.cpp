@@ -105,6 +105,7 @@ CDeskTopDlg::~CDeskTopDlg() {
                                                    m_colorBar.get(), m_slider.get()}) {
     if (popup && popup->m_hWnd) popup->DestroyWindow();
   }
+  if (m_canvas.m_hWnd) m_canvas.DestroyWindow();
   if (m_hWnd) DestroyWindow();
 }
 
@@ -163,9 +164,10 @@ BOOL CDeskTopDlg::OnInitDialog() {
   }
   m_toolBar.Invalidate(FALSE);
 
-  m_canvas.CreateOverlay(this, FALSE, FALSE, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  // No owner: an owned window is kept above its owner, and the canvas must lie below the tool
+  // window. It is kept on top of other programs' windows by its own topmost place instead.
+  m_canvas.CreateOverlay(nullptr, FALSE, FALSE, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   m_canvas.SetBackground(0xFFFFFF);
-  // The desktop's icon view has no counterpart here: the canvas keeps the dialog as its owner.
   m_canvas.SetTool(&m_tool, FALSE);
   SetToolItem(TRUE, kItemLine, "ico_freeline", DRAWKIND_PEN);
   UpdateRecordButtons(m_host ? m_host->GetRecorderState() : 3);
@@ -226,15 +228,16 @@ void CDeskTopDlg::ApplyShow(BOOL show) {
   if (show) {
     if (m_regionFrame.m_hWnd && m_regionFrame.IsWindowVisible()) m_regionFrame.ShowWindow(SW_HIDE);
     PlaceDialog(FALSE);
+    // The canvas first: of two topmost windows the one raised last lies on top.
+    if (m_canvas.m_hWnd) {
+      m_canvas.SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      m_canvas.SetTool(&m_tool, FALSE);
+    }
     // Shown here too: a show that waited out the settling time has no caller left to show it.
     SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     SetForegroundWindow();
     const int state = m_host ? m_host->GetRecorderState() : 3;
     if (state != 0 && state != 1) SetRecordArea(m_bFullScreen);
-    if (m_canvas.m_hWnd) {
-      m_canvas.ShowWindow(SW_SHOWNA);
-      m_canvas.SetTool(&m_tool, FALSE);
-    }
     SetTimer(kTimerEdgeWatch, 500, nullptr);
     return;
   }

@@ -70,10 +70,13 @@ BOOL IsTopOfStacking(HWND hwnd) {
   if (!own || !XConnection()) return TRUE;
   Result<platform::x11::XDisplay> display = platform::x11::XDisplay::Open();
   if (!display) return TRUE;
-  for (const platform::x11::ManagedWindow& window : display->ClientsFromTop()) {
-    if (window.id == own) return TRUE;
-    // Panels and hidden windows do not cover it; our own windows are ordered by the program.
-    if (window.viewable && !window.hidden && !window.dock && !window.desktop && !OwnWindowOf(window.id)) return FALSE;
-  }
-  return TRUE;
+  const std::vector<platform::x11::ManagedWindow> clients = display->ClientsFromTop();
+  const auto it = std::find_if(clients.begin(), clients.end(),
+                               [own](const platform::x11::ManagedWindow& w) { return w.id == own; });
+  // A window the manager does not list is not stacked by it.
+  if (it == clients.end()) return TRUE;
+  // Panels and hidden windows do not cover it; our own windows are ordered by the program.
+  return std::none_of(clients.begin(), it, [](const platform::x11::ManagedWindow& w) {
+    return w.viewable && !w.hidden && !w.dock && !w.desktop && !OwnWindowOf(w.id);
+  });
 }

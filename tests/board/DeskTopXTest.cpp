@@ -80,12 +80,11 @@ class DeskTopOnX : public testing::Test {
     EXPECT_EQ(ui::LiveWindowCount(), 0u);
   }
 
-  // An xterm on the screen, known to the window manager.
+  // An xterm on the screen at (100, 100).
   void StartXterm() {
     auto xterm = ChildProcess::Start({"xterm", "-geometry", "80x24+100+100"}, {ChildOutput::Discard, ChildInput::Null, {}});
     ASSERT_TRUE(xterm) << "xterm";
     m_xterm.emplace(std::move(*xterm));
-    ASSERT_TRUE(ui::WaitFor([] { return !Foreign().empty(); }, 10000)) << "the xterm is not listed";
   }
 
   testing_support::StandInBoard m_board;
@@ -98,13 +97,16 @@ class DeskTopOnX : public testing::Test {
 
 TEST_F(DeskTopOnX, AnotherProgramsWindowIsSeenWithItsFrameAndMakesTheDefaultRegionTheScreen) {
   StartXterm();
+  ASSERT_TRUE(ui::WaitFor([] { return !Foreign().empty() && Foreign().front().visible; }, 10000))
+      << "the xterm is not listed as shown";
   const std::vector<ScreenWindow> windows = Foreign();
   const ScreenWindow& xterm = windows.front();
   EXPECT_TRUE(xterm.visible);
   EXPECT_FALSE(xterm.minimized);
   EXPECT_FALSE(xterm.desktopOrDock);
-  EXPECT_LE(xterm.rect.left, 100);
-  EXPECT_LT(xterm.rect.top, 100) << "the title bar of the manager's frame counts";
+  // The manager puts its frame where the program asked to be.
+  EXPECT_EQ(xterm.rect.left, 100);
+  EXPECT_EQ(xterm.rect.top, 100);
   EXPECT_GE(xterm.rect.right - xterm.rect.left, 150);
 
   m_dlg = std::make_unique<CDeskTopDlg>();
@@ -117,15 +119,13 @@ TEST_F(DeskTopOnX, AnotherProgramsWindowIsSeenWithItsFrameAndMakesTheDefaultRegi
 
 TEST_F(DeskTopOnX, TheLivePortraitComesBackOnTopWithinTwoSeconds) {
   PortraitOnlyHost host;
-  ASSERT_TRUE(m_head.CreatePopup(nullptr));
-  m_head.MoveWindow(300, 200, 320, 240, FALSE);
-  m_head.ShowWindow(SW_SHOWNA);
+  ASSERT_TRUE(m_head.CreateEx(0, nullptr, "portrait", WS_POPUP | WS_VISIBLE, CRect(300, 200, 620, 440), nullptr, 0));
   m_head.m_bLive = TRUE;
   host.head = &m_head;
   ui::RunFor(500);
 
   StartXterm();
-  ASSERT_TRUE(ui::WaitFor([this] { return !IsTopOfStacking(m_head.m_hWnd); }, 5000)) << "the xterm covers it";
+  ASSERT_TRUE(ui::WaitFor([this] { return !IsTopOfStacking(m_head.m_hWnd); }, 10000)) << "the xterm covers it";
 
   m_dlg = std::make_unique<CDeskTopDlg>();
   m_dlg->m_host = &host;
@@ -134,6 +134,7 @@ TEST_F(DeskTopOnX, TheLivePortraitComesBackOnTopWithinTwoSeconds) {
   m_dlg->OnToolMouse();
   EXPECT_TRUE(ui::WaitFor([this] { return IsTopOfStacking(m_head.m_hWnd) != FALSE; }, 3000));
   EXPECT_GE(m_dlg->m_keepTopRaises, 1);
+
 }
 
 }  // namespace
