@@ -539,16 +539,7 @@ void CDeskTopDlg::SetToolItem(BOOL stamp, int item, const char* icon, int kind) 
     if (stamp) m_popupHiddenTick = Now();
   }
   if (item != -1) {
-    ZBSkinLoader* skin = BoardSkin();
-    if (icon && skin && m_toolBar.m_hWnd) {
-      _ZB_IMAGEEX* normal = nullptr;
-      _ZB_IMAGEEX* hot = nullptr;
-      const std::string name = icon;
-      if (skin->GetImage(name, normal) && normal) {
-        if (!skin->GetImage(name + "_hot", hot) || !hot) hot = normal;
-        m_toolBar.SetItemImages(item, normal->source, hot->source);
-      }
-    }
+    SetToolItemIcon(m_toolBar, BoardSkin(), item, icon);
     if (StoresKind(item)) m_storedKinds[item] = kind;
     if (InToolGroup(item) && m_toolBar.m_hWnd) m_toolBar.SelectInGroup(item);
   }

@@ -5,7 +5,6 @@
 #include "board/DeskTopHost.h"
 #include "board/DlgPolygonParam.h"
 #include "board/HandBoard.h"
-#include "board/JiaoJu.h"
 #include "core/Log.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/WinStyles.h"
@@ -13,7 +12,6 @@
 
 namespace {
 
-constexpr int kUnchanged = -2;
 // A click this soon after the dialog closed a drop-down is the click that closed it.
 constexpr DWORD kReopenMs = 100;
 
@@ -22,88 +20,10 @@ ZBSkinLoader* BoardSkin() {
   return host ? host->GetBoardSkin() : nullptr;
 }
 
-INT_PTR RunPolygonDialog(CWnd* parent, int& sides) {
-  CDlgPolygonParam dialog(parent);
-  dialog.m_sides = sides;
-  const INT_PTR result = dialog.DoModal();
-  sides = dialog.m_sides;
-  return result;
-}
-
-// What each tool menu item does: one row per menu and code.
-struct MenuRow {
-  int group;
-  int code;
-  const char* log;
-  void (*act)(CDeskTopDlg&);
-  int lastChoice;  // kUnchanged: the menu keeps its last choice
-};
-
-const MenuRow kMenuRows[] = {
-    {0, 7, "电脑桌面：批注：笔", [](CDeskTopDlg& d) { d.SelectPen(); }, 0},
-    {0, 8, "电脑桌面：批注：闪笔", [](CDeskTopDlg& d) { d.SelectFlashPen(); }, 1},
-    {1, 7, "电脑桌面：批注：任意线", [](CDeskTopDlg& d) { d.SelectFreeLine(); }, DRAWKIND_PEN},
-    {1, 8, "电脑桌面：批注：直线", [](CDeskTopDlg& d) { d.SelectLine(); }, DRAWKIND_LINE},
-    {1, 9, "电脑桌面：批注：波浪线", [](CDeskTopDlg& d) { d.SelectWaveLine(); }, DRAWKIND_WAVE},
-    {1, 10, "电脑桌面：批注：点划线", [](CDeskTopDlg& d) { d.SelectDashLine(); }, DRAWKIND_DASH},
-    {1, 11, "电脑桌面：批注：箭头", [](CDeskTopDlg& d) { d.SelectArrow(); }, DRAWKIND_ARROW},
-    {1, 12, "电脑桌面：批注：表格", [](CDeskTopDlg& d) { d.SelectTable(); }, DRAWKIND_TABLE},
-    {2, 7, "电脑桌面：批注：横排文字", [](CDeskTopDlg& d) { d.SelectHText(); }, DRAWKIND_HTEXT},
-    {2, 8, "电脑桌面：批注：竖排文字", [](CDeskTopDlg& d) { d.SelectVText(); }, DRAWKIND_VTEXT},
-    {2, 12, "电脑桌面：批注：文字粗体", [](CDeskTopDlg& d) { d.ToggleBold(); }, kUnchanged},
-    {2, 13, "电脑桌面：批注：文字斜体", [](CDeskTopDlg& d) { d.ToggleItalic(); }, kUnchanged},
-    {2, 14, "电脑桌面：批注：文字下划线", [](CDeskTopDlg& d) { d.ToggleUnderline(); }, kUnchanged},
-    {3, 7, "电脑桌面：批注：矩形", [](CDeskTopDlg& d) { d.SelectRect(); }, DRAWKIND_RECT},
-    {3, 8, "电脑桌面：批注：三角形", [](CDeskTopDlg& d) { d.SelectTriangle(); }, DRAWKIND_TRIANGLE},
-    {3, 9, "电脑桌面：批注：圆形", [](CDeskTopDlg& d) { d.SelectEllipse(); }, DRAWKIND_ELLIPSE},
-    {3, 10, "电脑桌面：批注：五角星", [](CDeskTopDlg& d) { d.SelectStar(); }, DRAWKIND_STAR},
-    {3, 11, "电脑桌面：批注：平行四边形", [](CDeskTopDlg& d) { d.SelectParallelogram(); }, DRAWKIND_PARALLELOGRAM},
-    {3, 12, "电脑桌面：批注：多边形", [](CDeskTopDlg& d) { d.SelectPolygon(); }, DRAWKIND_POLYGON},
-    {3, 13, "电脑桌面：批注：正方体", [](CDeskTopDlg& d) { d.SelectCube(); }, DRAWKIND_CUBE},
-    {3, 14, "电脑桌面：批注：长方体", [](CDeskTopDlg& d) { d.SelectCuboid(); }, DRAWKIND_CUBOID},
-    {3, 15, "电脑桌面：批注：球体", [](CDeskTopDlg& d) { d.SelectSphere(); }, DRAWKIND_SPHERE},
-    {3, 16, "电脑桌面：批注：圆柱", [](CDeskTopDlg& d) { d.SelectCylinder(); }, DRAWKIND_CYLINDER},
-    {3, 17, "电脑桌面：批注：圆锥", [](CDeskTopDlg& d) { d.SelectCone(); }, DRAWKIND_CONE},
-    {3, 18, "电脑桌面：批注：表格", [](CDeskTopDlg& d) { d.SelectTable(); }, DRAWKIND_TABLE},
-    {4, 7, "电脑桌面：批注：笔粗细 1", [](CDeskTopDlg& d) { d.SetPenWidth(1); }, kUnchanged},
-    {4, 8, "电脑桌面：批注：笔粗细 2", [](CDeskTopDlg& d) { d.SetPenWidth(2); }, kUnchanged},
-    {4, 9, "电脑桌面：批注：笔粗细 5", [](CDeskTopDlg& d) { d.SetPenWidth(5); }, kUnchanged},
-    {4, 10, "电脑桌面：批注：笔粗细 10", [](CDeskTopDlg& d) { d.SetPenWidth(10); }, kUnchanged},
-    {4, 11, "电脑桌面：批注：笔粗细 20", [](CDeskTopDlg& d) { d.SetPenWidth(20); }, kUnchanged},
-    {6, 7, "电脑桌面：批注：教具 直尺", [](CDeskTopDlg& d) { d.AddTeachingAid(JIAOJU_RULER); }, JIAOJU_RULER},
-    {6, 8, "电脑桌面：批注：教具 等腰三角形", [](CDeskTopDlg& d) { d.AddTeachingAid(JIAOJU_ISOSCELES_TRIANGLE); },
-     JIAOJU_ISOSCELES_TRIANGLE},
-    {6, 9, "电脑桌面：批注：教具 直角三角形", [](CDeskTopDlg& d) { d.AddTeachingAid(JIAOJU_RIGHT_TRIANGLE); },
-     JIAOJU_RIGHT_TRIANGLE},
-    {6, 10, "电脑桌面：批注：教具 量角器", [](CDeskTopDlg& d) { d.AddTeachingAid(JIAOJU_PROTRACTOR); },
-     JIAOJU_PROTRACTOR},
-    {6, 11, "电脑桌面：批注：教具 圆规", [](CDeskTopDlg& d) { d.AddTeachingAid(JIAOJU_COMPASS); }, JIAOJU_COMPASS},
-};
-
-// Height of each drop-down and the item it opens under.
-struct DropPlace {
-  int item;
-  int height;
-  int under;
-};
-const DropPlace kPlaces[] = {
-    {CDeskTopDlg::kItemPen, 86, CDeskTopDlg::kItemMouse},    {CDeskTopDlg::kItemLine, 192, CDeskTopDlg::kItemLine},
-    {CDeskTopDlg::kItemText, 238, CDeskTopDlg::kItemLine},   {CDeskTopDlg::kItemShape, 476, CDeskTopDlg::kItemLine},
-    {CDeskTopDlg::kItemAids, 198, CDeskTopDlg::kItemAids},   {CDeskTopDlg::kItemWidth, 140, CDeskTopDlg::kItemAids},
-    {CDeskTopDlg::kItemColor, 160, CDeskTopDlg::kItemAids},  {CDeskTopDlg::kItemAlpha, 80, CDeskTopDlg::kItemAlpha},
-};
-
-const DropPlace* PlaceOf(int item) {
-  for (const DropPlace& place : kPlaces) {
-    if (place.item == item) return &place;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 INT_PTR (*CDeskTopDlg::s_tableDialog)(CWnd*, int&, int&) = nullptr;
-INT_PTR (*CDeskTopDlg::s_polygonDialog)(CWnd*, int&) = &RunPolygonDialog;
+INT_PTR (*CDeskTopDlg::s_polygonDialog)(CWnd*, int&) = &AskPolygonSides;
 
 CDeskMenuBarTool::CDeskMenuBarTool(CDeskTopDlg* owner, ZBSkinLoader* loader, const char* skinName, int group)
     : CToolMenuBar(owner, loader, skinName, group) {
@@ -131,7 +51,7 @@ void CDeskTopDlg::OnMenuItem(int item) {
 }
 
 CWnd* CDeskTopDlg::DropDownFor(int item) {
-  const DropPlace* place = PlaceOf(item);
+  const DropDownPlace* place = FindDropDownPlace(item);
   if (!place) return nullptr;
   CToolMenuBar* menu = nullptr;
   switch (item) {
@@ -223,7 +143,7 @@ void CDeskTopDlg::OpenToolMenu(int item) {
     default:
       break;
   }
-  const DropPlace* place = PlaceOf(item);
+  const DropDownPlace* place = FindDropDownPlace(item);
   CRect button(0, 0, 0, 0);
   if (m_toolBar.m_hWnd) {
     m_toolBar.GetItemRect(place->under, &button);
@@ -236,13 +156,38 @@ void CDeskTopDlg::OpenToolMenu(int item) {
 }
 
 void CDeskTopDlg::OnMenuChoice(CToolMenuBar* menu, int code) {
-  for (const MenuRow& row : kMenuRows) {
-    if (row.group != menu->m_group || row.code != code) continue;
-    LogInfo("%s", row.log);
-    row.act(*this);
-    if (row.lastChoice != kUnchanged) menu->m_lastChoice = row.lastChoice;
-    return;
+  const ToolMenuRow* row = FindToolMenuRow(menu->m_group, code);
+  if (!row) return;
+  LogInfo("电脑桌面：%s", row->what);
+  switch (row->op) {
+    case MenuOp::Pen: SelectPen(); break;
+    case MenuOp::FlashPen: SelectFlashPen(); break;
+    case MenuOp::FreeLine: SelectFreeLine(); break;
+    case MenuOp::Line: SelectLine(); break;
+    case MenuOp::Wave: SelectWaveLine(); break;
+    case MenuOp::Dash: SelectDashLine(); break;
+    case MenuOp::Arrow: SelectArrow(); break;
+    case MenuOp::Table: SelectTable(); break;
+    case MenuOp::HText: SelectHText(); break;
+    case MenuOp::VText: SelectVText(); break;
+    case MenuOp::Bold: ToggleBold(); break;
+    case MenuOp::Italic: ToggleItalic(); break;
+    case MenuOp::Underline: ToggleUnderline(); break;
+    case MenuOp::Rect: SelectRect(); break;
+    case MenuOp::Triangle: SelectTriangle(); break;
+    case MenuOp::Ellipse: SelectEllipse(); break;
+    case MenuOp::Star: SelectStar(); break;
+    case MenuOp::Parallelogram: SelectParallelogram(); break;
+    case MenuOp::Polygon: SelectPolygon(); break;
+    case MenuOp::Cube: SelectCube(); break;
+    case MenuOp::Cuboid: SelectCuboid(); break;
+    case MenuOp::Sphere: SelectSphere(); break;
+    case MenuOp::Cylinder: SelectCylinder(); break;
+    case MenuOp::Cone: SelectCone(); break;
+    case MenuOp::Width: SetPenWidth(row->value); break;
+    case MenuOp::Aid: AddTeachingAid(row->value); break;
   }
+  if (row->lastChoice != ToolMenuRow::kUnchanged) menu->m_lastChoice = row->lastChoice;
 }
 
 // ---- choices ----

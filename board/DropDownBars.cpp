@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "board/DrawSettings.h"
+#include "board/DrawTool.h"
+#include "board/JiaoJu.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/FontFamilies.h"
 #include "platform/ui/GdiObject.h"
@@ -46,6 +48,71 @@ void AutoCloseTick(CWnd& popup, UINT_PTR& timer, bool stays) {
 }
 
 }  // namespace
+
+const ToolMenuRow* FindToolMenuRow(int group, int code) {
+  constexpr int kSame = ToolMenuRow::kUnchanged;
+  static const ToolMenuRow kRows[] = {
+      {0, 7, "批注：笔", MenuOp::Pen, 0, 0},
+      {0, 8, "批注：闪笔", MenuOp::FlashPen, 0, 1},
+      {1, 7, "批注：任意线", MenuOp::FreeLine, 0, DRAWKIND_PEN},
+      {1, 8, "批注：直线", MenuOp::Line, 0, DRAWKIND_LINE},
+      {1, 9, "批注：波浪线", MenuOp::Wave, 0, DRAWKIND_WAVE},
+      {1, 10, "批注：点划线", MenuOp::Dash, 0, DRAWKIND_DASH},
+      {1, 11, "批注：箭头", MenuOp::Arrow, 0, DRAWKIND_ARROW},
+      {1, 12, "批注：表格", MenuOp::Table, 0, DRAWKIND_TABLE},
+      {2, 7, "批注：横排文字", MenuOp::HText, 0, DRAWKIND_HTEXT},
+      {2, 8, "批注：竖排文字", MenuOp::VText, 0, DRAWKIND_VTEXT},
+      {2, 12, "批注：文字粗体", MenuOp::Bold, 0, kSame},
+      {2, 13, "批注：文字斜体", MenuOp::Italic, 0, kSame},
+      {2, 14, "批注：文字下划线", MenuOp::Underline, 0, kSame},
+      {3, 7, "批注：矩形", MenuOp::Rect, 0, DRAWKIND_RECT},
+      {3, 8, "批注：三角形", MenuOp::Triangle, 0, DRAWKIND_TRIANGLE},
+      {3, 9, "批注：圆形", MenuOp::Ellipse, 0, DRAWKIND_ELLIPSE},
+      {3, 10, "批注：五角星", MenuOp::Star, 0, DRAWKIND_STAR},
+      {3, 11, "批注：平行四边形", MenuOp::Parallelogram, 0, DRAWKIND_PARALLELOGRAM},
+      {3, 12, "批注：多边形", MenuOp::Polygon, 0, DRAWKIND_POLYGON},
+      {3, 13, "批注：正方体", MenuOp::Cube, 0, DRAWKIND_CUBE},
+      {3, 14, "批注：长方体", MenuOp::Cuboid, 0, DRAWKIND_CUBOID},
+      {3, 15, "批注：球体", MenuOp::Sphere, 0, DRAWKIND_SPHERE},
+      {3, 16, "批注：圆柱", MenuOp::Cylinder, 0, DRAWKIND_CYLINDER},
+      {3, 17, "批注：圆锥", MenuOp::Cone, 0, DRAWKIND_CONE},
+      {3, 18, "批注：表格", MenuOp::Table, 0, DRAWKIND_TABLE},
+      {4, 7, "批注：笔粗细 1", MenuOp::Width, 1, kSame},
+      {4, 8, "批注：笔粗细 2", MenuOp::Width, 2, kSame},
+      {4, 9, "批注：笔粗细 5", MenuOp::Width, 5, kSame},
+      {4, 10, "批注：笔粗细 10", MenuOp::Width, 10, kSame},
+      {4, 11, "批注：笔粗细 20", MenuOp::Width, 20, kSame},
+      {6, 7, "批注：教具 直尺", MenuOp::Aid, JIAOJU_RULER, JIAOJU_RULER},
+      {6, 8, "批注：教具 等腰三角形", MenuOp::Aid, JIAOJU_ISOSCELES_TRIANGLE, JIAOJU_ISOSCELES_TRIANGLE},
+      {6, 9, "批注：教具 直角三角形", MenuOp::Aid, JIAOJU_RIGHT_TRIANGLE, JIAOJU_RIGHT_TRIANGLE},
+      {6, 10, "批注：教具 量角器", MenuOp::Aid, JIAOJU_PROTRACTOR, JIAOJU_PROTRACTOR},
+      {6, 11, "批注：教具 圆规", MenuOp::Aid, JIAOJU_COMPASS, JIAOJU_COMPASS},
+  };
+  for (const ToolMenuRow& row : kRows) {
+    if (row.group == group && row.code == code) return &row;
+  }
+  return nullptr;
+}
+
+const DropDownPlace* FindDropDownPlace(int item) {
+  static const DropDownPlace kPlaces[] = {
+      {9, 86, 7}, {10, 192, 10}, {11, 238, 10}, {12, 476, 10}, {13, 198, 13}, {14, 140, 13}, {15, 160, 13}, {16, 80, 16},
+  };
+  for (const DropDownPlace& place : kPlaces) {
+    if (place.item == item) return &place;
+  }
+  return nullptr;
+}
+
+void SetToolItemIcon(ZBToolBar& bar, ZBSkinLoader* skin, int item, const char* icon) {
+  if (!icon || !skin || !bar.m_hWnd) return;
+  _ZB_IMAGEEX* normal = nullptr;
+  _ZB_IMAGEEX* hot = nullptr;
+  const std::string name = icon;
+  if (!skin->GetImage(name, normal) || !normal) return;
+  if (!skin->GetImage(name + "_hot", hot) || !hot) hot = normal;
+  bar.SetItemImages(item, normal->source, hot->source);
+}
 
 int AlphaToPercent(int alpha) { return (alpha * 100 + 254) / 255; }
 int PercentToAlpha(int percent) { return percent * 255 / 100; }

@@ -100,6 +100,39 @@ class CSliderMenuBar : public ZBProgressBar {
   CWnd m_value;
 };
 
+// What a click in a tool menu does: one row per menu group and item code, the same for every
+// tool bar that opens these menus. The owner writes its log prefix before `what`, runs the
+// operation and, unless kUnchanged, makes `lastChoice` the menu's last choice.
+enum class MenuOp {
+  Pen, FlashPen, FreeLine, Line, Wave, Dash, Arrow, Table, HText, VText, Bold, Italic, Underline,
+  Rect, Triangle, Ellipse, Star, Parallelogram, Polygon, Cube, Cuboid, Sphere, Cylinder, Cone, Width, Aid,
+};
+struct ToolMenuRow {
+  static constexpr int kUnchanged = -2;
+  int group;
+  int code;
+  const char* what;
+  MenuOp op;
+  int value;  // the width or the teaching aid's kind
+  int lastChoice;
+};
+// The row of a menu group's item code; null for codes that do nothing.
+const ToolMenuRow* FindToolMenuRow(int group, int code);
+
+// Where the drop-down of a tool bar item opens: its height and the item (the first of its row)
+// under which it hangs. Items 9 pen, 10 line, 11 text, 12 shape, 13 aids, 14 width, 15 colour,
+// 16 transparency; null for others.
+struct DropDownPlace {
+  int item;
+  int height;
+  int under;
+};
+const DropDownPlace* FindDropDownPlace(int item);
+
+// The tool bar item's sprite becomes the skin image of that name (its "_hot" image for hover
+// and press); nothing changes when the skin has no such image.
+void SetToolItemIcon(ZBToolBar& bar, ZBSkinLoader* skin, int item, const char* icon);
+
 // Percent of the slider from an alpha, rounding up, and back (rounding down).
 int AlphaToPercent(int alpha);
 int PercentToAlpha(int percent);
