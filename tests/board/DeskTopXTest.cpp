@@ -3,6 +3,7 @@
 // program's window covered it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "board/DeskTopDlg.h"
 #include "board/DeskTopHost.h"
 #include "board/HeadWnd.h"
+#include "platform/av/ScreenGrabber.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/ScreenWindows.h"
@@ -136,5 +138,66 @@ TEST_F(DeskTopOnX, TheLivePortraitComesBackOnTopWithinTwoSeconds) {
   EXPECT_GE(m_dlg->m_keepTopRaises, 1);
 
 }
+
+// A pen stroke over another program's window shows on the screen, and the tool bar stays
+// clickable while the pen's catch window covers the screen; with or without a compositor.
+class DeskTopDrawingOnX : public DeskTopOnX, public testing::WithParamInterface<bool> {};
+
+TEST_P(DeskTopDrawingOnX, APenStrokeOverAnXtermShowsAndTheToolBarStaysClickable) {
+  std::optional<ChildProcess> compositor;
+  if (GetParam()) {
+    auto started = ChildProcess::Start({"xcompmgr"}, {ChildOutput::Discard, ChildInput::Null, {}});
+    ASSERT_TRUE(started) << "xcompmgr";
+    compositor.emplace(std::move(*started));
+    ui::RunFor(700);
+  }
+  StartXterm();
+  ASSERT_TRUE(ui::WaitFor([] { return !Foreign().empty() && Foreign().front().visible; }, 10000));
+  PortraitOnlyHost host;
+  m_dlg = std::make_unique<CDeskTopDlg>();
+  m_dlg->m_host = &host;
+  ASSERT_TRUE(m_dlg->Create());
+  m_dlg->ShowDesktopMode(TRUE);
+  m_dlg->SetPenColor(RGB(220, 20, 20));
+  m_dlg->SetPenWidth(10);
+  m_dlg->SelectFreeLine();
+  ui::RunFor(800);
+  ASSERT_EQ(m_dlg->m_tool.kind, DRAWKIND_PEN);
+
+  AvSession& session = AvSession::Get();
+  session.MovePointer(150, 200);
+  ui::RunFor(100);
+  session.SetButton(1, true);
+  for (int x = 160; x <= 400; x += 20) {
+    session.MovePointer(x, 200);
+    ui::RunFor(30);
+  }
+  session.SetButton(1, false);
+  ui::RunFor(800);
+  ASSERT_EQ(m_dlg->m_canvas.m_objects.size(), 1u) << "the stroke reached the canvas";
+  auto grabber = platform::av::ScreenGrabber::Open();
+  ASSERT_TRUE(grabber);
+  std::uint8_t bgrx[4] = {};
+  ASSERT_TRUE((*grabber)->Grab(300, 200, 1, 1, bgrx, 4));
+  EXPECT_GT(bgrx[2], 150) << "red over the xterm";
+  EXPECT_LT(bgrx[1], 100);
+
+  // The mouse item of the tool bar, under the pen's catch window.
+  CRect mouse;
+  m_dlg->m_toolBar.GetItemRect(CDeskTopDlg::kItemMouse, &mouse);
+  m_dlg->m_toolBar.ClientToScreen(&mouse);
+  session.MovePointer(mouse.CenterPoint().x, mouse.CenterPoint().y);
+  ui::RunFor(200);
+  session.SetButton(1, true);
+  ui::RunFor(100);
+  session.SetButton(1, false);
+  EXPECT_TRUE(ui::WaitFor([this] { return m_dlg->m_tool.kind == DRAWKIND_MOUSE; }, 2000));
+  m_dlg.reset();
+  ui::ProcessMessages();
+  if (compositor) compositor->Kill();
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositor, DeskTopDrawingOnX, testing::Bool(),
+                         [](const auto& info) { return info.param ? std::string("composited") : std::string("plain"); });
 
 }  // namespace
