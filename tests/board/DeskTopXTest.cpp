@@ -139,8 +139,9 @@ TEST_F(DeskTopOnX, TheLivePortraitComesBackOnTopWithinTwoSeconds) {
 
 }
 
-// A pen stroke over another program's window shows on the screen, and the tool bar stays
-// clickable while the pen's catch window covers the screen; with or without a compositor.
+// A pen stroke over another program's window shows on the screen, the tool bar stays clickable
+// while the pen's catch window covers the screen, and with the mouse tool a click reaches the
+// window below; with or without a compositor.
 class DeskTopDrawingOnX : public DeskTopOnX, public testing::WithParamInterface<bool> {};
 
 TEST_P(DeskTopDrawingOnX, APenStrokeOverAnXtermShowsAndTheToolBarStaysClickable) {
@@ -192,6 +193,27 @@ TEST_P(DeskTopDrawingOnX, APenStrokeOverAnXtermShowsAndTheToolBarStaysClickable)
   ui::RunFor(100);
   session.SetButton(1, false);
   EXPECT_TRUE(ui::WaitFor([this] { return m_dlg->m_tool.kind == DRAWKIND_MOUSE; }, 2000));
+
+  // With the mouse tool a click where nothing is drawn goes to the xterm: the window manager
+  // makes it the active window.
+  ASSERT_TRUE(ui::WaitFor(
+      [] {
+        const std::vector<ScreenWindow> windows = ScreenWindowsFromActive();
+        return !windows.empty() && windows.front().hwnd != nullptr;
+      },
+      3000))
+      << "one of ours is active before the click";
+  session.MovePointer(300, 300);
+  ui::RunFor(200);
+  session.SetButton(1, true);
+  ui::RunFor(100);
+  session.SetButton(1, false);
+  EXPECT_TRUE(ui::WaitFor(
+      [] {
+        const std::vector<ScreenWindow> windows = ScreenWindowsFromActive();
+        return !windows.empty() && windows.front().hwnd == nullptr;
+      },
+      3000));
   m_dlg.reset();
   ui::ProcessMessages();
   if (compositor) compositor->Kill();
