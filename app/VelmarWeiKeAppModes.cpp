@@ -119,10 +119,14 @@ void CVelmarWeiKeApp::OnDesktopSwitchDue() {
   m_pDeskTopDlg->ShowWindow(SW_SHOW);
 }
 
-// Desktop mode has its own stop with the desktop dialog; until it records, the bottom bar's
-// stop ends every recording.
+// The recording belongs to the window that is the program's main window: the desktop dialog
+// in desktop mode, the bottom bar otherwise.
 void CVelmarWeiKeApp::StopRecordingAsOwner() {
-  if (m_pMainFrame && m_pMainFrame->m_hWnd) m_pMainFrame->GetBottomWnd().OnRecordStop();
+  if (m_pDeskTopDlg && m_pMainWnd == m_pDeskTopDlg.get()) {
+    m_pDeskTopDlg->OnRecordStop();
+  } else if (m_pMainFrame && m_pMainFrame->m_hWnd) {
+    m_pMainFrame->GetBottomWnd().OnRecordStop();
+  }
 }
 
 int CVelmarWeiKeApp::ShowBox(UINT type, const std::string& text) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "board/DrawSettings.h"
 #include "board/DrawTool.h"
@@ -186,6 +187,7 @@ class CDeskTopDlg : public ZBDialogFrame {
   int m_tableCols = 4;
   BOOL m_bFullScreen = TRUE;
   BOOL m_bRegionSaved = FALSE;
+  // Set while the mode is shown: the keep-topmost worker posts only then.
   std::atomic<bool> m_keepTop{false};
   CWnd* m_popup = nullptr;
   int m_popupItem = -1;
@@ -202,7 +204,7 @@ class CDeskTopDlg : public ZBDialogFrame {
   BOOL m_bDesktopMode = FALSE;
   int m_recordState = -1;
   int m_mouseSelections = 0;
-  int m_keepTopRaises = 0;
+  int m_keepTopRaises = 0;  // times the portrait window was put back on top
 
   // Process-wide: the tick of the previous ShowDesktopMode call.
   static DWORD s_lastShowTick;
