@@ -25,6 +25,7 @@
 #include "core/SingleInstance.h"
 #include "core/SocketProtocol.h"
 #include "core/StartupWarnings.h"
+#include "app/AppDeskTopHost.h"
 #include "app/AppMessageBox.h"
 #include "mainwnd/MainWndHost.h"
 #include "mainwnd/RahmenData.h"
@@ -163,6 +164,8 @@ class CVelmarWeiKeApp : public CWinApp,
   std::unique_ptr<CSingleInstance> m_pSingleInstance;
   std::unique_ptr<ZBSkinLoader> m_pSkinLoader;
   std::unique_ptr<CMainFrame> m_pMainFrame;  // also m_pMainWnd
+  // The host outlives the dialog that points to it.
+  CAppDeskTopHost m_deskTopHost;
   std::unique_ptr<CDeskTopDlg> m_pDeskTopDlg;
   WorkModeState m_modes;
   std::vector<std::unique_ptr<RAHMEN_DATA>> m_rahmenSets;

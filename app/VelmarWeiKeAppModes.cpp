@@ -6,6 +6,7 @@
 #include "board/DeskTopDlg.h"
 #include "core/Log.h"
 #include "mainwnd/MainFrame.h"
+#include "mainwnd/RightWnd.h"
 #include "mainwnd/WorkModes.h"
 #include "platform/base/Thread.h"
 #include "record/DlgFrameSection.h"
@@ -19,11 +20,14 @@ void ForgetSplash(CDlgFrameSection* splash) {
   if (app && app->GetModeSwitchOverlay() == splash->m_hWnd) app->SetModeSwitchOverlay(nullptr);
 }
 
-// The record buttons' state for the recorder: 3 when no engine exists.
-int RecordButtonState() {
-  CRecordController& controller = GetRecordController();
-  if (!controller.HasEngine()) return 3;
-  return controller.IsRecordingOrPaused() ? 0 : 2;
+// The custom-region picker over a still picture of the screen.
+BOOL PickDesktopRegion(CWnd* parent, RECT& region) {
+  CDlgFrameSection picker(parent);
+  picker.m_rcSelection = region;
+  picker.DoModal();
+  if (picker.m_nResult != 1) return FALSE;
+  region = picker.GetSelection();
+  return TRUE;
 }
 
 }  // namespace
@@ -97,6 +101,9 @@ void CVelmarWeiKeApp::OnDesktopSwitchDue() {
   ShowSwitchSplash();
   SetWorkMode(kModeDesktop, FALSE);
   if (!m_pDeskTopDlg) m_pDeskTopDlg = std::make_unique<CDeskTopDlg>();
+  m_pDeskTopDlg->m_host = &m_deskTopHost;
+  CDeskTopDlg::s_tableDialog = CRightWnd::s_tableDialog;
+  CDeskTopDlg::s_pickRegion = &PickDesktopRegion;
   if (!m_pDeskTopDlg->m_hWnd && !m_pDeskTopDlg->Create()) {
     Log(kLogError, "主界面  ：桌面模式窗口创建失败");
     ShowError("Init Failed");
@@ -105,17 +112,21 @@ void CVelmarWeiKeApp::OnDesktopSwitchDue() {
     return;
   }
   m_pMainWnd = m_pDeskTopDlg.get();
-  m_pDeskTopDlg->ResetRegionFrame();
-  m_pDeskTopDlg->SetRecordButtons(RecordButtonState());
+  m_pDeskTopDlg->m_regionFrame.Reset();
+  m_pDeskTopDlg->UpdateRecordButtons(m_deskTopHost.GetRecorderState());
   m_pDeskTopDlg->ShowDesktopMode(TRUE);
-  m_pDeskTopDlg->SelectMouseTool();
+  m_pDeskTopDlg->OnToolMouse();
   m_pDeskTopDlg->ShowWindow(SW_SHOW);
 }
 
-// Desktop mode has its own stop with the desktop dialog; until it records, the bottom bar's
-// stop ends every recording.
+// The recording belongs to the window that is the program's main window: the desktop dialog
+// in desktop mode, the bottom bar otherwise.
 void CVelmarWeiKeApp::StopRecordingAsOwner() {
-  if (m_pMainFrame && m_pMainFrame->m_hWnd) m_pMainFrame->GetBottomWnd().OnRecordStop();
+  if (m_pDeskTopDlg && m_pMainWnd == m_pDeskTopDlg.get()) {
+    m_pDeskTopDlg->OnRecordStop();
+  } else if (m_pMainFrame && m_pMainFrame->m_hWnd) {
+    m_pMainFrame->GetBottomWnd().OnRecordStop();
+  }
 }
 
 void CVelmarWeiKeApp::AddWarning(int type, const std::string& text) {

@@ -61,3 +61,11 @@ void CDlgPolygonParam::OnCancel() {
   m_sides = m_openedWith;
   EndDialog(IDCANCEL);
 }
+
+INT_PTR AskPolygonSides(CWnd* parent, int& sides) {
+  CDlgPolygonParam dialog(parent);
+  dialog.m_sides = sides;
+  const INT_PTR result = dialog.DoModal();
+  sides = dialog.m_sides;
+  return result;
+}

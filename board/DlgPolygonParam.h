@@ -26,3 +26,6 @@ class CDlgPolygonParam : public CDialog {
  private:
   int m_openedWith = kMinSides;
 };
+
+// Runs the dialog modally with `sides` preset; `sides` becomes its count, whatever the result.
+INT_PTR AskPolygonSides(CWnd* parent, int& sides);

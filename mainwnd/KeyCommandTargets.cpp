@@ -23,23 +23,51 @@ CDeskTopDlg* ShownDesktopDialog() {
 }  // namespace
 
 void KeyCommandTargets::SelectTool(Side side, Tool tool) {
-  if (tool != Tool::Mouse) return;
   if (side == Side::Desktop) {
-    if (CDeskTopDlg* desktop = ShownDesktopDialog()) desktop->SelectMouseTool();
-  } else if (CMainFrame* frame = Frame()) {
-    frame->GetCenterPane().m_rightWnd.OnToolMouse();
+    CDeskTopDlg* desktop = ShownDesktopDialog();
+    if (!desktop) return;
+    switch (tool) {
+      case Tool::Mouse: desktop->OnToolMouse(); break;
+      case Tool::HandBoard: desktop->OnToolHandBoard(); break;
+      case Tool::Line: desktop->SelectLine(); break;
+      case Tool::Eraser: desktop->OnToolEraser(); break;
+      case Tool::Select: desktop->OnToolSelect(); break;
+      case Tool::PenNormal: desktop->SelectPen(); break;
+      case Tool::PenFlash: desktop->SelectFlashPen(); break;
+    }
+  } else if (tool == Tool::Mouse) {
+    if (CMainFrame* frame = Frame()) frame->GetCenterPane().m_rightWnd.OnToolMouse();
   }
 }
 
-void KeyCommandTargets::ClearCanvas(Side) {}
-void KeyCommandTargets::SetPenColor(Side, COLORREF) {}
-void KeyCommandTargets::SetPenWidth(Side, int) {}
+void KeyCommandTargets::ClearCanvas(Side side) {
+  if (CDeskTopDlg* desktop = side == Side::Desktop ? ShownDesktopDialog() : nullptr) desktop->ClearScreen();
+}
+
+void KeyCommandTargets::SetPenColor(Side side, COLORREF color) {
+  if (CDeskTopDlg* desktop = side == Side::Desktop ? ShownDesktopDialog() : nullptr) desktop->SetPenColor(color);
+}
+
+void KeyCommandTargets::SetPenWidth(Side side, int width) {
+  if (CDeskTopDlg* desktop = side == Side::Desktop ? ShownDesktopDialog() : nullptr) desktop->SetPenWidth(width);
+}
 void KeyCommandTargets::DeleteSelection(int) {}
 void KeyCommandTargets::ClearSelection(int) {}
 
 bool KeyCommandTargets::IsDesktopWindowShown() { return ShownDesktopDialog() != nullptr; }
 
 void KeyCommandTargets::RunRecordAction(Side side, Record action) {
+  if (side == Side::Desktop) {
+    CDeskTopDlg* desktop = ShownDesktopDialog();
+    if (!desktop) return;
+    switch (action) {
+      case Record::Start: desktop->OnRecordStart(); break;
+      case Record::Pause: desktop->OnRecordPause(); break;
+      case Record::Resume: desktop->OnRecordResume(); break;
+      case Record::Stop: desktop->OnRecordStop(); break;
+    }
+    return;
+  }
   CMainFrame* frame = Frame();
   if (side != Side::Panel || !frame) return;
   CBottomWnd& bar = frame->GetBottomWnd();
@@ -52,7 +80,7 @@ void KeyCommandTargets::RunRecordAction(Side side, Record action) {
 }
 
 void KeyCommandTargets::DesktopBackToMain() {
-  if (MainWndHost* host = GetMainWndHost(); host && IsDesktopWindowShown()) host->SwitchDesktopMode();
+  if (CDeskTopDlg* desktop = ShownDesktopDialog()) desktop->OnBackToMain();
 }
 
 namespace {

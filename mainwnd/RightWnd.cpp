@@ -32,14 +32,6 @@ INT_PTR RunTableDialog(CWnd* parent, int& rows, int& cols) {
   return result;
 }
 
-INT_PTR RunPolygonDialog(CWnd* parent, int& sides) {
-  CDlgPolygonParam dialog(parent);
-  dialog.m_sides = sides;
-  const INT_PTR result = dialog.DoModal();
-  sides = dialog.m_sides;
-  return result;
-}
-
 BOOL EditTextForCanvas(CWnd* parent, std::string& text) {
   CDlgTextChange dialog(parent, s_panel ? s_panel->m_skin : nullptr);
   dialog.m_text = text;
@@ -67,7 +59,7 @@ bool InToolGroup(int item) {
 }  // namespace
 
 INT_PTR (*CRightWnd::s_tableDialog)(CWnd*, int&, int&) = &RunTableDialog;
-INT_PTR (*CRightWnd::s_polygonDialog)(CWnd*, int&) = &RunPolygonDialog;
+INT_PTR (*CRightWnd::s_polygonDialog)(CWnd*, int&) = &AskPolygonSides;
 
 CRightWnd::CRightWnd() : CSolidWnd(RGB(34, 34, 34)) {}
 
@@ -174,16 +166,7 @@ void CRightWnd::SelectToolButton(BOOL stamp, int item, const char* icon, int kin
     if (stamp) m_popupHiddenTick = GetTickCount();
   }
   if (item != -1) {
-    if (icon && m_skin && m_toolBar.m_hWnd) {
-      // Our sheet's sprites by name: the plain look, and one look for hover and press.
-      _ZB_IMAGEEX* normal = nullptr;
-      _ZB_IMAGEEX* hot = nullptr;
-      const std::string name = icon;
-      if (m_skin->GetImage(name, normal) && normal) {
-        if (!m_skin->GetImage(name + "_hot", hot) || !hot) hot = normal;
-        m_toolBar.SetItemImages(item, normal->source, hot->source);
-      }
-    }
+    SetToolItemIcon(m_toolBar, m_skin, item, icon);
     if (StoresKind(item)) m_storedKinds[item] = kind;
     if (InToolGroup(item) && m_toolBar.m_hWnd) m_toolBar.SelectInGroup(item);
   }

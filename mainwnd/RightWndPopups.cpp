@@ -1,121 +1,49 @@
 // The panel's drop-downs: which one a button opens, where, what opening it changes, what a
 // click in a tool menu does, and the text menu's font boxes.
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "board/DrawSettings.h"
 #include "board/DrawTool.h"
-#include "board/JiaoJu.h"
 #include "core/Log.h"
 #include "mainwnd/CenterWnd.h"
 #include "mainwnd/RightWnd.h"
 #include "mainwnd/WBMenuBar.h"
 #include "platform/base/Tick.h"
 #include "platform/ui/Cursor.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/FontFamilies.h"
-#include "platform/ui/TextCompare.h"
 #include "skin/ZBSkinLoader.h"
 
-namespace {
-
-constexpr int kUnchanged = -2;
-
-// What each tool menu item does: one row per menu and code.
-struct MenuRow {
-  int group;
-  int code;
-  const char* log;  // null: no log line
-  void (*act)(CRightWnd&);
-  int lastChoice;  // kUnchanged: the menu keeps its last choice
-};
-
-const MenuRow kMenuRows[] = {
-    {0, 7, "主界面  ：批注：笔", [](CRightWnd& p) { p.OnPenNormal(); }, 0},
-    {0, 8, "主界面  ：批注：闪笔", [](CRightWnd& p) { p.OnPenFlash(); }, 1},
-    {1, 7, "主界面  ：批注：任意线", [](CRightWnd& p) { p.OnToolFreeLine(); }, DRAWKIND_PEN},
-    {1, 8, "主界面  ：批注：直线", [](CRightWnd& p) { p.OnToolLine(); }, DRAWKIND_LINE},
-    {1, 9, "主界面  ：批注：波浪线", [](CRightWnd& p) { p.OnToolWave(); }, DRAWKIND_WAVE},
-    {1, 10, "主界面  ：批注：点划线", [](CRightWnd& p) { p.OnToolDashLine(); }, DRAWKIND_DASH},
-    {1, 11, "主界面  ：批注：箭头", [](CRightWnd& p) { p.OnToolArrow(); }, DRAWKIND_ARROW},
-    {1, 12, "主界面  ：批注：表格", [](CRightWnd& p) { p.OnToolTable(); }, DRAWKIND_TABLE},
-    {2, 7, "主界面  ：批注：横排文字", [](CRightWnd& p) { p.OnToolTextH(); }, DRAWKIND_HTEXT},
-    {2, 8, "主界面  ：批注：竖排文字", [](CRightWnd& p) { p.OnToolTextV(); }, DRAWKIND_VTEXT},
-    {2, 12, "主界面  ：批注：文字粗体", [](CRightWnd& p) { p.OnTextBold(); }, kUnchanged},
-    {2, 13, "主界面  ：批注：文字斜体", [](CRightWnd& p) { p.OnTextItalic(); }, kUnchanged},
-    {2, 14, "主界面  ：批注：文字下划线", [](CRightWnd& p) { p.OnTextUnderline(); }, kUnchanged},
-    {3, 7, "主界面  ：批注：矩形", [](CRightWnd& p) { p.OnToolRect(); }, DRAWKIND_RECT},
-    {3, 8, "主界面  ：批注：三角形", [](CRightWnd& p) { p.OnToolTriangle(); }, DRAWKIND_TRIANGLE},
-    {3, 9, "主界面  ：批注：圆形", [](CRightWnd& p) { p.OnToolEllipse(); }, DRAWKIND_ELLIPSE},
-    {3, 10, "主界面  ：批注：五角星", [](CRightWnd& p) { p.OnToolStar(); }, DRAWKIND_STAR},
-    {3, 11, "主界面  ：批注：平行四边形", [](CRightWnd& p) { p.OnToolParallelogram(); }, DRAWKIND_PARALLELOGRAM},
-    {3, 12, "主界面  ：批注：多边形", [](CRightWnd& p) { p.OnToolPolygon(); }, DRAWKIND_POLYGON},
-    {3, 13, "主界面  ：批注：正方体", [](CRightWnd& p) { p.OnToolCube(); }, DRAWKIND_CUBE},
-    {3, 14, "主界面  ：批注：长方体", [](CRightWnd& p) { p.OnToolCuboid(); }, DRAWKIND_CUBOID},
-    {3, 15, "主界面  ：批注：球体", [](CRightWnd& p) { p.OnToolSphere(); }, DRAWKIND_SPHERE},
-    {3, 16, "主界面  ：批注：圆柱", [](CRightWnd& p) { p.OnToolCylinder(); }, DRAWKIND_CYLINDER},
-    {3, 17, "主界面  ：批注：圆锥", [](CRightWnd& p) { p.OnToolCone(); }, DRAWKIND_CONE},
-    {3, 18, "主界面  ：批注：表格", [](CRightWnd& p) { p.OnToolTable(); }, DRAWKIND_TABLE},
-    {4, 7, "主界面  ：批注：笔粗细 1", [](CRightWnd& p) { p.SetPenWidth(1); }, kUnchanged},
-    {4, 8, "主界面  ：批注：笔粗细 2", [](CRightWnd& p) { p.SetPenWidth(2); }, kUnchanged},
-    {4, 9, "主界面  ：批注：笔粗细 5", [](CRightWnd& p) { p.SetPenWidth(5); }, kUnchanged},
-    {4, 10, "主界面  ：批注：笔粗细 10", [](CRightWnd& p) { p.SetPenWidth(10); }, kUnchanged},
-    {4, 11, "主界面  ：批注：笔粗细 20", [](CRightWnd& p) { p.SetPenWidth(20); }, kUnchanged},
-    {6, 7, "主界面  ：批注：教具 直尺", [](CRightWnd& p) { p.AddTeachingAid(JIAOJU_RULER); }, JIAOJU_RULER},
-    {6, 8, "主界面  ：批注：教具 等腰三角形", [](CRightWnd& p) { p.AddTeachingAid(JIAOJU_ISOSCELES_TRIANGLE); },
-     JIAOJU_ISOSCELES_TRIANGLE},
-    {6, 9, "主界面  ：批注：教具 直角三角形", [](CRightWnd& p) { p.AddTeachingAid(JIAOJU_RIGHT_TRIANGLE); },
-     JIAOJU_RIGHT_TRIANGLE},
-    {6, 10, "主界面  ：批注：教具 量角器", [](CRightWnd& p) { p.AddTeachingAid(JIAOJU_PROTRACTOR); },
-     JIAOJU_PROTRACTOR},
-    {6, 11, "主界面  ：批注：教具 圆规", [](CRightWnd& p) { p.AddTeachingAid(JIAOJU_COMPASS); }, JIAOJU_COMPASS},
-};
-
-// Height of each drop-down and the item it opens under.
-struct PopupPlace {
-  int item;
-  int height;
-  int under;
-};
-const PopupPlace kPlaces[] = {
-    {CRightWnd::kItemPen, 86, CRightWnd::kItemMouse},     {CRightWnd::kItemLine, 192, CRightWnd::kItemLine},
-    {CRightWnd::kItemText, 238, CRightWnd::kItemLine},    {CRightWnd::kItemShape, 476, CRightWnd::kItemLine},
-    {CRightWnd::kItemAids, 198, CRightWnd::kItemAids},    {CRightWnd::kItemWidth, 140, CRightWnd::kItemAids},
-    {CRightWnd::kItemColor, 160, CRightWnd::kItemAids},   {CRightWnd::kItemAlpha, 80, CRightWnd::kItemAlpha},
-};
-
-const char* const kFontSizes[] = {"8", "9", "10", "11", "12", "14", "16", "18",
-                                  "20", "22", "24", "26", "28", "36", "48", "72"};
-
-// Windows' face names hold 31 UTF-16 units; a longer name is cut on a character boundary.
-void CopyFaceName(char* out, std::size_t capacity, const std::string& face) {
-  std::size_t end = 0;
-  std::size_t units = 0;
-  for (std::size_t pos = 0; pos < face.size();) {
-    const auto lead = static_cast<unsigned char>(face[pos]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    const std::size_t needed = length == 4 ? 2 : 1;
-    if (units + needed > 31 || pos + length > face.size() || pos + length >= capacity) break;
-    units += needed;
-    pos += length;
-    end = pos;
-  }
-  std::memcpy(out, face.data(), end);
-  out[end] = '\0';
-}
-
-}  // namespace
-
 BOOL CRightWnd::OnMenuItem(CWBMenuBar* menu, int code) {
-  for (const MenuRow& row : kMenuRows) {
-    if (row.group != menu->m_group || row.code != code) continue;
-    if (row.log) LogInfo("%s", row.log);
-    row.act(*this);
-    if (row.lastChoice != kUnchanged) menu->m_lastChoice = row.lastChoice;
-    return TRUE;
+  const ToolMenuRow* row = FindToolMenuRow(menu->m_group, code);
+  if (!row) return TRUE;  // other codes do nothing
+  LogInfo("主界面  ：%s", row->what);
+  switch (row->op) {
+    case MenuOp::Pen: OnPenNormal(); break;
+    case MenuOp::FlashPen: OnPenFlash(); break;
+    case MenuOp::FreeLine: OnToolFreeLine(); break;
+    case MenuOp::Line: OnToolLine(); break;
+    case MenuOp::Wave: OnToolWave(); break;
+    case MenuOp::Dash: OnToolDashLine(); break;
+    case MenuOp::Arrow: OnToolArrow(); break;
+    case MenuOp::Table: OnToolTable(); break;
+    case MenuOp::HText: OnToolTextH(); break;
+    case MenuOp::VText: OnToolTextV(); break;
+    case MenuOp::Bold: OnTextBold(); break;
+    case MenuOp::Italic: OnTextItalic(); break;
+    case MenuOp::Underline: OnTextUnderline(); break;
+    case MenuOp::Rect: OnToolRect(); break;
+    case MenuOp::Triangle: OnToolTriangle(); break;
+    case MenuOp::Ellipse: OnToolEllipse(); break;
+    case MenuOp::Star: OnToolStar(); break;
+    case MenuOp::Parallelogram: OnToolParallelogram(); break;
+    case MenuOp::Polygon: OnToolPolygon(); break;
+    case MenuOp::Cube: OnToolCube(); break;
+    case MenuOp::Cuboid: OnToolCuboid(); break;
+    case MenuOp::Sphere: OnToolSphere(); break;
+    case MenuOp::Cylinder: OnToolCylinder(); break;
+    case MenuOp::Cone: OnToolCone(); break;
+    case MenuOp::Width: SetPenWidth(row->value); break;
+    case MenuOp::Aid: AddTeachingAid(row->value); break;
   }
-  return TRUE;  // other codes do nothing
+  if (row->lastChoice != ToolMenuRow::kUnchanged) menu->m_lastChoice = row->lastChoice;
+  return TRUE;
 }
 
 void CRightWnd::OnGroupButton(int item) {
@@ -129,10 +57,8 @@ void CRightWnd::OnGroupButton(int item) {
 }
 
 CWnd* CRightWnd::PopupFor(int item) {
-  int height = 0;
-  for (const PopupPlace& place : kPlaces) {
-    if (place.item == item) height = place.height;
-  }
+  const DropDownPlace* place = FindDropDownPlace(item);
+  const int height = place ? place->height : 0;
   CWBMenuBar* menu = nullptr;
   switch (item) {
     case kItemPen: menu = m_penMenu.get(); break;
@@ -228,11 +154,9 @@ void CRightWnd::ShowToolPopup(int item) {
     default:
       break;
   }
-  int height = 0;
-  int under = item;
-  for (const PopupPlace& place : kPlaces) {
-    if (place.item == item) height = place.height, under = place.under;
-  }
+  const DropDownPlace* place = FindDropDownPlace(item);
+  const int height = place ? place->height : 0;
+  const int under = place ? place->under : item;
   CRect button(0, 0, 0, 0);
   if (m_toolBar.m_hWnd) {
     m_toolBar.GetItemRect(under, &button);
@@ -249,68 +173,14 @@ void CRightWnd::ShowToolPopup(int item) {
 
 // ---- the text menu's font boxes ----
 
-void CRightWnd::BuildTextControls() {
-  CWBMenuBar& menu = *m_textMenu;
-  HFONT font = nullptr;
-  if (m_skin) m_skin->GetFont("common_txt", font);
-  auto comboUnder = [&](int label) {
-    CRect r(0, 0, 36, 20);
-    if (menu.Anchors().count(label)) {
-      _ZB_ANCHOR& anchor = *menu.Anchors()[label];
-      anchor.rect.right = anchor.rect.left + 36;
-      menu.GetItemRect(label, &r);
-    }
-    return CRect(r.left, r.top + 30, r.left + 120, r.top + 30 + 200);
-  };
-  tagDrawSettings* settings = Settings();
-  if (m_fontCombo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_HASSTRINGS | CBS_DROPDOWN, comboUnder(9),
-                         &menu, CWBMenuBar::kFontComboId)) {
-    if (font) m_fontCombo.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    for (const std::string& face : EnumFontFamilies()) m_fontCombo.AddString(face.c_str());
-    if (m_fontCombo.GetCount() > 0) {
-      int index = settings ? m_fontCombo.FindStringExact(-1, settings->logFont.lfFaceName) : CB_ERR;
-      if (index == CB_ERR) index = 0;
-      m_fontCombo.SetCurSel(index);
-      std::string text;
-      m_fontCombo.GetLBText(index, text);
-      if (!text.empty() && settings) CopyFaceName(settings->logFont.lfFaceName, sizeof settings->logFont.lfFaceName, text);
-    }
-  }
-  if (m_sizeCombo.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, comboUnder(10), &menu,
-                         CWBMenuBar::kSizeComboId)) {
-    if (font) m_sizeCombo.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    for (const char* size : kFontSizes) m_sizeCombo.AddString(size);
-    char wanted[16];
-    std::snprintf(wanted, sizeof wanted, "%d", settings ? settings->fontSize : 26);
-    m_sizeCombo.SetCurSel(m_sizeCombo.FindString(-1, wanted));
-  }
-  if (menu.Anchors().count(11)) {
-    _ZB_ANCHOR& anchor = *menu.Anchors()[11];
-    anchor.rect.right = anchor.rect.left + 36;
-  }
-}
+void CRightWnd::BuildTextControls() { BuildFontBoxes(*m_textMenu, m_skin, Settings(), m_fontCombo, m_sizeCombo); }
 
 void CRightWnd::OnFontFaceChosen() {
   tagDrawSettings* settings = Settings();
-  const int index = m_fontCombo.GetCurSel();
-  if (!settings || index == CB_ERR) return;
-  std::string text;
-  m_fontCombo.GetLBText(index, text);
-  // The same face again re-applies nothing.
-  if (text.empty() || lstrcmpi(text, settings->logFont.lfFaceName) == 0) return;
-  CopyFaceName(settings->logFont.lfFaceName, sizeof settings->logFont.lfFaceName, text);
-  ApplyPenSettings();
+  if (settings && TakeFontFace(m_fontCombo, *settings)) ApplyPenSettings();
 }
 
 void CRightWnd::OnFontSizeChosen() {
   tagDrawSettings* settings = Settings();
-  const int index = m_sizeCombo.GetCurSel();
-  if (!settings || index == CB_ERR) return;
-  std::string text;
-  m_sizeCombo.GetLBText(index, text);
-  const int size = std::atoi(text.c_str());
-  settings->fontSize = size == 0 ? 26 : size;
-  // The desktop's vertical pixels per logical inch are 96 here.
-  settings->logFont.lfHeight = -(settings->fontSize * 96 + 36) / 72;
-  ApplyPenSettings();
+  if (settings && TakeFontSize(m_sizeCombo, *settings)) ApplyPenSettings();
 }

@@ -34,6 +34,55 @@ struct XDisplay::Impl {
   xcb_atom_t wmProtocols = XCB_NONE;
   xcb_atom_t wmDeleteWindow = XCB_NONE;
 
+  // EWMH, interned on first use: a display without a window manager never needs them.
+  struct Ewmh {
+    xcb_atom_t stacking, active, type, typeDesktop, typeDock, state, hidden, above, frameExtents;
+  };
+  std::unique_ptr<Ewmh> ewmh;
+
+  const Ewmh& Names() {
+    if (!ewmh) {
+      ewmh = std::make_unique<Ewmh>(Ewmh{Atom("_NET_CLIENT_LIST_STACKING"), Atom("_NET_ACTIVE_WINDOW"),
+                                         Atom("_NET_WM_WINDOW_TYPE"), Atom("_NET_WM_WINDOW_TYPE_DESKTOP"),
+                                         Atom("_NET_WM_WINDOW_TYPE_DOCK"), Atom("_NET_WM_STATE"),
+                                         Atom("_NET_WM_STATE_HIDDEN"), Atom("_NET_WM_STATE_ABOVE"),
+                                         Atom("_NET_FRAME_EXTENTS")});
+    }
+    return *ewmh;
+  }
+
+  std::vector<uint32_t> Longs(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+    Reply<xcb_get_property_reply_t> reply = Property(window, property, type, 4096);
+    if (!reply || reply->format != 32) return {};
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+  }
+
+  ManagedWindow DescribeManaged(xcb_window_t window) {
+    const Ewmh& names = Names();
+    ManagedWindow described;
+    described.id = window;
+    for (uint32_t type : Longs(window, names.type, XCB_ATOM_ATOM)) {
+      described.desktop = described.desktop || type == names.typeDesktop;
+      described.dock = described.dock || type == names.typeDock;
+    }
+    for (uint32_t state : Longs(window, names.state, XCB_ATOM_ATOM)) {
+      described.hidden = described.hidden || state == names.hidden;
+      described.above = described.above || state == names.above;
+    }
+    const TopLevelWindow plain = Describe(window, 0);
+    described.rect = plain.rect;
+    described.viewable = plain.viewable;
+    const std::vector<uint32_t> extents = Longs(window, names.frameExtents, XCB_ATOM_CARDINAL);
+    if (extents.size() == 4) {
+      described.rect.left -= static_cast<LONG>(extents[0]);
+      described.rect.right += static_cast<LONG>(extents[1]);
+      described.rect.top -= static_cast<LONG>(extents[2]);
+      described.rect.bottom += static_cast<LONG>(extents[3]);
+    }
+    return described;
+  }
+
   ~Impl() {
     if (connection) xcb_disconnect(connection);
   }
@@ -151,6 +200,18 @@ std::vector<TopLevelWindow> XDisplay::WindowsOfProcess(DWORD pid) {
   std::vector<TopLevelWindow> windows = TopLevelWindows();
   std::erase_if(windows, [pid](const TopLevelWindow& window) { return window.pid != pid; });
   return windows;
+}
+
+std::vector<ManagedWindow> XDisplay::ClientsFromTop() {
+  std::vector<ManagedWindow> windows;
+  const std::vector<uint32_t> stacking = m_impl->Longs(m_impl->root, m_impl->Names().stacking, XCB_ATOM_WINDOW);
+  for (auto it = stacking.rbegin(); it != stacking.rend(); ++it) windows.push_back(m_impl->DescribeManaged(*it));
+  return windows;
+}
+
+WindowId XDisplay::ActiveWindow() {
+  const std::vector<uint32_t> active = m_impl->Longs(m_impl->root, m_impl->Names().active, XCB_ATOM_WINDOW);
+  return active.empty() ? 0 : active.front();
 }
 
 Result<void> XDisplay::RequestClose(WindowId window) {

@@ -31,6 +31,17 @@ struct TopLevelWindow {
   bool closable = false;  // it takes the window manager's close request
 };
 
+// A client window as the window manager describes it (EWMH).
+struct ManagedWindow {
+  WindowId id = 0;
+  RECT rect{};            // with the manager's frame around it (_NET_FRAME_EXTENTS)
+  bool desktop = false;   // _NET_WM_WINDOW_TYPE_DESKTOP
+  bool dock = false;      // _NET_WM_WINDOW_TYPE_DOCK (panels, task bars)
+  bool hidden = false;    // _NET_WM_STATE_HIDDEN (minimised)
+  bool above = false;     // _NET_WM_STATE_ABOVE
+  bool viewable = false;  // mapped
+};
+
 class XDisplay {
  public:
   // The display of $DISPLAY when `name` is empty. ERROR_NOT_CONNECTED when there is none or
@@ -47,6 +58,12 @@ class XDisplay {
   // bottom. Windows a window manager wrapped in its frames count as top-level too.
   std::vector<TopLevelWindow> TopLevelWindows();
   std::vector<TopLevelWindow> WindowsOfProcess(DWORD pid);
+
+  // The window manager's client list in stacking order from the top (_NET_CLIENT_LIST_STACKING
+  // read backwards); empty without an EWMH window manager.
+  std::vector<ManagedWindow> ClientsFromTop();
+  // _NET_ACTIVE_WINDOW; 0 when none is active or there is no window manager.
+  WindowId ActiveWindow();
 
   // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
   Result<void> RequestClose(WindowId window);

@@ -7,6 +7,8 @@
 // share one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <list>
 #include <optional>
@@ -225,7 +227,8 @@ TEST_F(AppEndToEnd, TheModeButtonsSwitchToTheWhiteboardAndToTheDesktop) {
 
   ASSERT_TRUE(m_display->ClickAt(buttonsLeft + 315 + 52, buttonsY));
   ASSERT_TRUE(WaitForLog({"主界面  ：白板模式", "主界面  ：桌面模式"}));
-  // The frame goes, the desktop dialog comes, and the splash between them closes by itself.
+  // The frame goes and the desktop dialog comes, over its full-screen canvas (untitled, so the
+  // toolkit names it) and, for a moment, the switch's splash.
   auto shownTitles = [this, &program] {
     std::vector<std::string> titles;
     for (const TopLevelWindow& window : m_display->WindowsOfProcess(program.Pid())) {
@@ -233,13 +236,17 @@ TEST_F(AppEndToEnd, TheModeButtonsSwitchToTheWhiteboardAndToTheDesktop) {
     }
     return titles;
   };
+  auto switched = [](const std::vector<std::string>& titles) {
+    return std::count(titles.begin(), titles.end(), "电脑桌面") == 1 &&
+           std::count(titles.begin(), titles.end(), "Velmar微课") == 0;
+  };
   const DWORD start = GetTickCount();
   std::vector<std::string> titles = shownTitles();
-  while (titles != std::vector<std::string>{"CDeskTopDlg"} && GetTickCount() - start < kStartLimitMs) {
+  while (!switched(titles) && GetTickCount() - start < kStartLimitMs) {
     Sleep(50);
     titles = shownTitles();
   }
-  EXPECT_EQ(titles, std::vector<std::string>{"CDeskTopDlg"});
+  EXPECT_TRUE(switched(titles)) << testing::PrintToString(titles);
   program.Kill();
 }
 

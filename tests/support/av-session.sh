@@ -8,6 +8,8 @@
 #       microphone "velmar_mic" that hears what is played into that sink (the default source).
 #       Writes <dir>/env (DISPLAY=..., PULSE_SERVER=...), one assignment per line, and prints
 #       it. With an owner pid, both servers stop by themselves when that process ends.
+#       With VELMAR_AV_WM=1 a window manager (openbox) runs on the display, and with
+#       VELMAR_AV_COMPOSITOR=1 a compositing manager (xcompmgr), as on a teacher's desktop.
 #   av-session.sh stop <dir>
 #       Stops both servers.
 #   av-session.sh run [WxHxDEPTH] -- <command...>
@@ -59,6 +61,15 @@ EOF
     </dev/null >/dev/null 2>&1 &
   echo $! >"$dir/keeper.pid"
 
+  if [ "${VELMAR_AV_WM:-0}" = 1 ]; then
+    DISPLAY=":$display" openbox --sm-disable </dev/null >"$dir/wm.log" 2>&1 &
+    echo $! >"$dir/wm.pid"
+  fi
+  if [ "${VELMAR_AV_COMPOSITOR:-0}" = 1 ]; then
+    DISPLAY=":$display" xcompmgr </dev/null >"$dir/compositor.log" 2>&1 &
+    echo $! >"$dir/compositor.pid"
+  fi
+
   printf 'DISPLAY=:%s\nPULSE_SERVER=unix:%s/pulse/native\n' "$display" "$dir" >"$dir/env"
 
   if [ -n "$owner" ]; then
@@ -66,7 +77,7 @@ EOF
     # The pids are taken now: the owner may delete the whole folder (a test's HOME) before it
     # goes, and the servers must not outlive it for want of their pid files.
     local pids
-    pids="$(cat "$dir/keeper.pid" "$dir/pulse.pid" "$dir/xvfb.pid")"
+    pids="$(cat "$dir/keeper.pid" "$dir/pulse.pid" "$dir/xvfb.pid" "$dir/wm.pid" "$dir/compositor.pid" 2>/dev/null || true)"
     (
       trap '' HUP
       while running "$owner" && [ -f "$dir/env" ]; do sleep 0.5; done
@@ -74,7 +85,7 @@ EOF
       for pid in $pids; do
         # Only a server of ours: the pid may have been handed on since stop ended it.
         case "$(cat "/proc/$pid/comm" 2>/dev/null)" in
-          Xvfb | pulseaudio | parec) kill "$pid" 2>/dev/null || true ;;
+          Xvfb | pulseaudio | parec | openbox | xcompmgr) kill "$pid" 2>/dev/null || true ;;
         esac
       done
     ) </dev/null >/dev/null 2>&1 &
@@ -106,6 +117,8 @@ stop_pid() {
 stop() {
   local dir=$1
   rm -f "$dir/env"
+  stop_pid "$dir/compositor.pid"
+  stop_pid "$dir/wm.pid"
   stop_pid "$dir/keeper.pid"
   stop_pid "$dir/pulse.pid"
   stop_pid "$dir/xvfb.pid"
