@@ -12,6 +12,7 @@
 #include "app/AppCoursewareHost.h"
 #include "app/AppEditorHost.h"
 #include "app/AppLibraryHost.h"
+#include "library/DlgPicEdit.h"
 #include "library/MaterialLibrary.h"
 #include "mainwnd/MainFrame.h"
 #include "platform/sys/Folders.h"
@@ -53,6 +54,7 @@ CVelmarWeiKeApp::CVelmarWeiKeApp() : CWinApp("VelmarWeiKe") {
   static CAppLibraryHost libraryHost;
   SetLibraryHost(&libraryHost);
   SetFileListHost(&libraryHost);
+  InstallPictureEditor();
   static CAppCoursewareHost coursewareHost;
   SetCoursewareHost(&coursewareHost);
   static CAppEditorHost editorHost;

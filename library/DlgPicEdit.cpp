@@ -1,0 +1,180 @@
+#include "library/DlgPicEdit.h"
+
+#include <algorithm>
+
+#include "core/Log.h"
+#include "library/FileListHost.h"
+#include "library/LibraryHost.h"
+#include "library/ListCtrlBase.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Pen.h"
+#include "platform/ui/WinMessages.h"
+#include "platform/ui/WinStyles.h"
+#include "skin/ColorAdjustTip.h"
+#include "skin/DialogOutline.h"
+#include "skin/WindowVisibility.h"
+#include "skin/ZBSkinLoader.h"
+
+namespace {
+
+constexpr COLORREF kLineColor = RGB(10, 123, 173);
+constexpr COLORREF kOutlineColor = RGB(0, 161, 233);
+
+UINT RegisterPicEditTemplate() {
+  if (!FindDialogTemplate(CDlgPicEdit::IDD)) {
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CLIPCHILDREN | DS_MODALFRAME;
+    t.rect = {0, 0, 800, 600};
+    RegisterDialogTemplate(CDlgPicEdit::IDD, std::move(t));
+  }
+  return CDlgPicEdit::IDD;
+}
+
+ZBSkinLoader* HostSkin() { return GetFileListHost().GetSkin(); }
+
+void Line(CDC* dc, int x1, int y1, int x2, int y2) {
+  dc->MoveTo(x1, y1);
+  dc->LineTo(x2, y2);
+}
+
+}  // namespace
+
+void InstallPictureEditor() {
+  CListCtrlBase::SetPictureEditor([](CWnd* owner, const std::string& path) -> BOOL {
+    CDlgPicEdit dialog(owner, path);
+    dialog.DoModal();
+    return dialog.m_saved ? TRUE : FALSE;
+  });
+}
+
+CDlgPicEdit::CDlgPicEdit(CWnd* parent, const std::string& path)
+    : ZBDialogFrame(HostSkin(), "child_picedit", RegisterPicEditTemplate(), parent), m_path(path) {}
+
+CDlgPicEdit::~CDlgPicEdit() {
+  if (m_colourTip && m_colourTip->m_hWnd) m_colourTip->DestroyWindow();
+  if (m_hWnd) DestroyWindow();
+}
+
+BOOL CDlgPicEdit::OnInitDialog() {
+  ZBDialogFrame::OnInitDialog();
+  SetWindowText(LibraryText("str_title_picedit").c_str());
+  InvalidateSkin(nullptr);
+
+  ZBSkinLoader* skin = HostSkin();
+  if (!skin || !m_toolBar.LoadSkin(skin, "toolbar_picedit") ||
+      !m_toolBar.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kToolBarId)) {
+    Log(kLogError, "图片处理：工具栏创建失败");
+    return FALSE;
+  }
+  m_picture.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 20), this, kPictureId);
+  m_picture.LoadFile(m_path);
+
+  // The picture first fits the dialog.
+  int width = 0, height = 0;
+  m_picture.GetImageSize(&width, &height);
+  if (width > 0 && height > 0) {
+    CRect client;
+    GetClientRect(&client);
+    const double factor = std::min(static_cast<double>(client.Height()) / height,
+                                   static_cast<double>(client.Width()) / width);
+    m_picture.Zoom(static_cast<float>(factor));
+  }
+  Layout();
+  return TRUE;
+}
+
+void CDlgPicEdit::Layout() {
+  if (!m_picture.m_hWnd || !m_toolBar.m_hWnd) return;
+  CRect client;
+  GetClientRect(&client);
+  const int top = client.top + m_captionHeight + 6;
+  m_picture.MoveWindow(client.left + 4, top, client.Width() - 8, client.bottom - top - 46);
+  m_toolBar.MoveWindow(client.left + client.Width() / 2 - kToolBarWidth / 2, client.bottom - kToolBarHeight,
+                       kToolBarWidth, kToolBarHeight);
+}
+
+void CDlgPicEdit::OnSize(UINT type, int cx, int cy) {
+  ZBDialogFrame::OnSize(type, cx, cy);
+  Layout();
+}
+
+void CDlgPicEdit::ShowColourTip() {
+  if (!m_colourTip) m_colourTip = std::make_unique<CColorAdjustTip>(HostSkin());
+  RECT item{};
+  m_toolBar.GetItemRect(kColour, &item);
+  CRect bar;
+  m_toolBar.GetWindowRect(&bar);
+  const int centre = bar.left + (item.left + item.right) / 2;
+  m_colourTip->ShowAt(centre, bar.top - 1, this);
+}
+
+BOOL CDlgPicEdit::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (!header || !m_toolBar.m_hWnd || header->hwndFrom != m_toolBar.m_hWnd) {
+    return ZBDialogFrame::OnNotify(wParam, lParam, result);
+  }
+  switch (static_cast<int>(header->code)) {
+    case kTurnLeft: m_picture.Rotate(-90); break;
+    case kTurnRight: m_picture.Rotate(90); break;
+    case kZoomOut: m_picture.Zoom(0.8f); break;
+    case kOneToOne: m_picture.OneToOne(); break;
+    case kZoomIn: m_picture.Zoom(1.2f); break;
+    case kColour: ShowColourTip(); break;
+    case kCut: m_picture.ArmCrop(); break;
+    case kSave: OnSave(); break;
+    default: return ZBDialogFrame::OnNotify(wParam, lParam, result);
+  }
+  *result = 0;
+  return TRUE;
+}
+
+BOOL CDlgPicEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message == WM_COLOR_ADJUST) {
+    const int value = static_cast<int>(lParam);
+    switch (static_cast<int>(wParam)) {
+      case CColorAdjustTip::kBrightnessId: m_picture.SetBrightness(value); break;
+      case CColorAdjustTip::kSaturationId: m_picture.SetSaturation(value); break;
+      case CColorAdjustTip::kContrastId: m_picture.SetContrast(value); break;
+      default: break;
+    }
+    *result = 0;
+    return TRUE;
+  }
+  if (message == WM_TOOLBAR_HOTITEM && static_cast<UINT>(lParam) == kToolBarId &&
+      static_cast<int>(wParam) != kColour) {
+    HideWindowIfVisible(m_colourTip.get());
+  }
+  return ZBDialogFrame::OnWndMsg(message, wParam, lParam, result);
+}
+
+void CDlgPicEdit::OnSave() {
+  FileListHost& host = GetFileListHost();
+  CPicture* picture = m_picture.Current();
+  if (!m_path.empty() && picture && picture->SaveAs(m_path)) {
+    host.ShowMessageBox(host.GetSkinText("str_msg_saveok"), MB_OK);
+    m_saved = 1;
+    return;
+  }
+  if (LibraryHost* library = GetLibraryHost()) {
+    library->ShowError(host.GetSkinText("str_msg_savefailed"));
+  } else {
+    host.ShowMessageBox(host.GetSkinText("str_msg_savefailed"), MB_OK | MB_ICONERROR);
+  }
+}
+
+BOOL CDlgPicEdit::DrawNonClient(CDC* dc, const RECT* windowRect, const std::string& title, BOOL active,
+                                BOOL maximized) {
+  if (!ZBDialogFrame::DrawNonClient(dc, windowRect, title, active, maximized)) return FALSE;
+  const CRect r(*windowRect);
+  DrawDialogOutline(dc, r, m_captionHeight, m_backgroundColor);
+  // The band of the tool bar at the foot.
+  CPen line(PS_SOLID, 1, kLineColor);
+  CPen* old = dc->SelectObject(&line);
+  Line(dc, r.left + 1, r.bottom - 43, r.right - 1, r.bottom - 43);
+  CPen outline(PS_SOLID, 1, kOutlineColor);
+  dc->SelectObject(&outline);
+  Line(dc, r.left + 2, r.bottom - 44, r.right - 2, r.bottom - 44);
+  dc->SelectObject(old);
+  return TRUE;
+}
