@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <cstring>
 
@@ -28,10 +29,17 @@ QImage::Format StoredFormat(PixelFormat format) {
   return format == PixelFormat24bppRGB ? QImage::Format_RGB32 : QtFormat(format);
 }
 
-// Fills the data from an encoded picture; the status says why when it cannot.
+// Fills the data from an encoded picture; the status says why when it cannot. A photo's
+// orientation tag is applied, so it shows upright as in every other viewer; a picture past
+// the toolkit's allocation limit does not decode.
 Status Decode(ImageData& data, const QByteArray& bytes) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
   QImage image;
-  if (!image.loadFromData(bytes)) return UnknownImageFormat;
+  if (!reader.read(&image)) return UnknownImageFormat;
   if (image.hasAlphaChannel()) {
     data.image = image.convertToFormat(QImage::Format_ARGB32);
     data.format = PixelFormat32bppARGB;

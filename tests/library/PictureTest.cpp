@@ -262,6 +262,40 @@ TEST_F(PictureModel, SavingWritesThePicturesOwnResolutionTurnedAndCropped) {
   }
 }
 
+// A JPEG with an orientation tag, as phones write them: the tag's own bytes after the start.
+void TagOrientation(const fs::path& jpeg, int orientation) {
+  std::string bytes = ReadFileBytes(jpeg);
+  ASSERT_EQ(bytes.substr(0, 2), "\xFF\xD8");
+  const std::string tiff = std::string("II\x2A\0\x08\0\0\0", 8) + std::string("\x01\0", 2) +
+                           std::string("\x12\x01\x03\0\x01\0\0\0", 8) + static_cast<char>(orientation) +
+                           std::string(3, '\0') + std::string(4, '\0');
+  const std::string payload = std::string("Exif\0\0", 6) + tiff;
+  const std::size_t length = payload.size() + 2;
+  const std::string segment = std::string("\xFF\xE1", 2) + static_cast<char>(length >> 8) +
+                              static_cast<char>(length & 0xFF) + payload;
+  bytes.insert(2, segment);
+  testing_support::WriteFileBytes(jpeg, bytes);
+}
+
+TEST_F(PictureModel, APhonePhotoShowsUprightAndIsSavedUprightWithoutItsTag) {
+  const fs::path photo = WriteCard(m_folder / "phone.jpg", 400, 300, Gdiplus::ImageFormat::Jpeg);
+  TagOrientation(photo, 6);  // turned right for showing
+  auto image = Load(photo);
+  ASSERT_EQ(image->GetWidth(), 300u);
+  ASSERT_EQ(image->GetHeight(), 400u);
+  // Turned right: the stored top-left quadrant shows at the top-right.
+  EXPECT_TRUE(Close(PixelOf(*image->GetBitmap(), 225, 100), RgbOf(kQuadrants[0])));
+  CPicture picture;
+  picture.SetImage(image.get());
+  picture.SetViewRect(0, 0, 800, 600);
+  ASSERT_EQ(picture.SaveAs(photo), 1);
+  EXPECT_EQ(ReadFileBytes(photo).find("Exif"), std::string::npos);
+  std::unique_ptr<Gdiplus::Bitmap> saved(Gdiplus::Bitmap::FromFile(photo.string().c_str()));
+  EXPECT_EQ(saved->GetWidth(), 300u);
+  EXPECT_EQ(saved->GetHeight(), 400u);
+  EXPECT_TRUE(Close(PixelOf(*saved, 225, 100), RgbOf(kQuadrants[0])));
+}
+
 TEST_F(PictureModel, AFailedSaveLeavesTheOriginalAndNoTemporary) {
   const fs::path original = WriteCard(m_folder / "card.png", 300, 200, Gdiplus::ImageFormat::Png);
   const std::string bytes = ReadFileBytes(original);
