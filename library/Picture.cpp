@@ -29,6 +29,8 @@ bool FormatOfExtension(const std::filesystem::path& path, Gdiplus::ImageFormat* 
     *format = Gdiplus::ImageFormat::Png;
   } else if (is(".bmp")) {
     *format = Gdiplus::ImageFormat::Bmp;
+  } else if (is(".tif") || is(".tiff")) {
+    *format = Gdiplus::ImageFormat::Tiff;
   } else {
     return false;
   }

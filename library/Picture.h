@@ -47,8 +47,9 @@ class CPicture : public CRefObject {
   int Draw(Gdiplus::Graphics* graphics) const;
   void BuildColorMatrix(Gdiplus::ImageAttributes* attributes) const;
   // Writes the cropped, turned and adjusted picture at its own resolution (the zoom only
-  // changes the view) in the format of the extension. The file is replaced only by a
-  // complete new one: on any failure the old file stays as it was. 1 saved, 0 not.
+  // changes the view) in the format of the extension (JPEG, PNG, BMP or TIFF). The file is
+  // replaced only by a complete new one: on any failure the old file stays as it was. 1
+  // saved, 0 not.
   int SaveAs(const std::filesystem::path& path) const;
 
   ZBImage* m_image = nullptr;

@@ -84,7 +84,10 @@ PixelFormat Image::GetPixelFormat() const { return m_data->format; }
 
 Status Image::Save(const char* path, ImageFormat format, int jpegQuality) const {
   if (!path || m_data->image.isNull()) return m_status = InvalidParameter;
-  const char* kind = format == ImageFormat::Jpeg ? "JPG" : format == ImageFormat::Bmp ? "BMP" : "PNG";
+  const char* kind = format == ImageFormat::Jpeg   ? "JPG"
+                     : format == ImageFormat::Bmp  ? "BMP"
+                     : format == ImageFormat::Tiff ? "TIFF"
+                                                   : "PNG";
   const QImage& image = m_data->image;
   const bool saved = format == ImageFormat::Png ? image.save(QString::fromUtf8(path), kind)
                                                 : image.convertToFormat(QImage::Format_RGB32)

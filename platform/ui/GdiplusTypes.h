@@ -227,7 +227,7 @@ enum BrushType {
 };
 
 // Image files by kind (Save).
-enum class ImageFormat { Png, Jpeg, Bmp };
+enum class ImageFormat { Png, Jpeg, Bmp, Tiff };
 
 class Color {
  public:

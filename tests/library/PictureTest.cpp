@@ -245,6 +245,7 @@ TEST_F(PictureModel, SavingWritesThePicturesOwnResolutionTurnedAndCropped) {
   } const kRoundTrips[] = {
       {"PNG", "crop.png", Gdiplus::ImageFormat::Png},
       {"BMP", "crop.bmp", Gdiplus::ImageFormat::Bmp},
+      {"TIFF", "crop.TIF", Gdiplus::ImageFormat::Tiff},
   };
   for (const Case& c : kRoundTrips) {
     SCOPED_TRACE(c.name);
