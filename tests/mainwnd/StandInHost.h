@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/CameraPicture.h"
+#include "library/FileListHost.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"
 #include "mainwnd/WorkModes.h"
@@ -16,11 +17,15 @@
 
 namespace testing_support {
 
-class StandInHost : public MainWndHost {
+class StandInHost : public MainWndHost, public FileListHost {
  public:
-  StandInHost() { SetMainWndHost(this); }
+  StandInHost() {
+    SetMainWndHost(this);
+    SetFileListHost(this);
+  }
   ~StandInHost() override {
     SetMainWndHost(nullptr);
+    SetFileListHost(nullptr);
     if (m_engineStarted) {
       m_camera.Close(FALSE);
       Tramino_FiniLib();
@@ -55,6 +60,13 @@ class StandInHost : public MainWndHost {
   void OnUsbDeviceArrived() override { ++m_usbArrivals; }
   void OnDesktopSwitchDue() override { ++m_desktopSwitchesDue; }
   int& ModalCount() override { return m_modalCount; }
+
+  // The lists of the panels draw with the same skin and write their boxes down alike.
+  ZBSkinLoader* GetSkin() override { return m_loader; }
+  bool IsRecordingOrPaused() override { return false; }
+  int ShowMessageBox(const std::string& text, UINT type) override { return ShowBox(type, text); }
+  void SetMainShortcutsSuspended(bool) override {}
+  void DeleteMaterialRecord(int, BOOL) override {}
 
   // The windows the bookkeeping acts on, once they exist.
   void Attach(CCenterWnd* centre, CVideoParaTip* paraTip, CMainFrame* frame = nullptr) {
