@@ -3,6 +3,9 @@
 // menus, palette and transparency slider, clear the visible canvas and delete its
 // selection. The panel keeps no drawing state: kinds go to the canvases through the centre
 // window, width, colour, alpha, font and sides into the shared pen settings.
+// Its lower part holds the lesson's resources in four tabs (photos, material by subject,
+// videos, photo frames), filled from the material index; snapshots and imports are filed
+// there and listed at once.
 // Thread: the UI thread.
 #pragma once
 
