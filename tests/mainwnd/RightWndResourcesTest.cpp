@@ -28,6 +28,7 @@ class ResourceTabs : public testing_support::MainFrameFixture {
     // Every test starts from an empty material index.
     GetSqliteDb().Execute("DELETE FROM ResourceMoudle");
     GetSqliteDb().Execute("DELETE FROM Resource");
+    OfferFrameSets();
     Right().FilterMaterials(11);
     Right().ReloadPictureList();
     Right().ReloadVideoList();
@@ -39,6 +40,18 @@ class ResourceTabs : public testing_support::MainFrameFixture {
   }
 
   CRightWnd& Right() { return Pane().m_rightWnd; }
+
+  // Two frame sets with pictures of the current skin (they die with it).
+  void OfferFrameSets() {
+    m_host.m_rahmenSets.clear();
+    for (int n = 0; n < 2; ++n) {
+      RAHMEN_DATA set;
+      _ZB_IMAGEEX* picture = nullptr;
+      m_loader->GetImage("Rahmen" + std::to_string(n + 1) + "_All", picture);
+      set.images[kRahmenAll] = picture;
+      m_host.m_rahmenSets.push_back(set);
+    }
+  }
 
   void Click(ZBToolBar& bar, int code) {
     NMHDR header{bar.m_hWnd, static_cast<UINT_PTR>(bar.GetDlgCtrlID()), static_cast<UINT>(code)};
@@ -101,6 +114,21 @@ TEST_F(ResourceTabs, EachTabShowsItsListAndBar) {
     EXPECT_EQ(Right().m_frameList.IsWindowVisible() != FALSE, c.frames);
   }
   EXPECT_TRUE(m_host.m_boxes.empty());
+}
+
+TEST_F(ResourceTabs, TheFrameTabOffersTheSetsAndChoosesOne) {
+  Click(Right().m_tabBar, CRightWnd::kTabFrames);
+  Click(Right().m_tabBar, CRightWnd::kTabPhotos);
+  Click(Right().m_tabBar, CRightWnd::kTabFrames);
+  // "none" and one entry per set, filled once however often the tab is shown.
+  ASSERT_EQ(Right().m_frameList.m_items.size(), 3u);
+  Right().m_frameList.SelectItem(2);
+  Right().m_frameList.OnFocusItemChanged();
+  ASSERT_FALSE(m_host.m_rahmenChoices.empty());
+  EXPECT_EQ(m_host.m_rahmenChoices.back(), 1);
+  Right().m_frameList.SelectItem(0);
+  Right().m_frameList.OnFocusItemChanged();
+  EXPECT_EQ(m_host.m_rahmenChoices.back(), -1);
 }
 
 TEST_F(ResourceTabs, TheStartUpImportRefusesTabsAndTheSubjectMenu) {
@@ -265,6 +293,7 @@ TEST_F(ResourceTabs, PicturesOfTheTabs) {
     if (document != 129) {
       Close();
       Open(document, 1024, 680);
+      OfferFrameSets();
     }
     const std::string lang = document == 129 ? "zh" : "en";
     AnswerFiles({MakeFile(folder, "one.docx"), MakeFile(folder, "two.pptx")});

@@ -67,6 +67,12 @@ class StandInHost : public MainWndHost, public FileListHost {
   int ShowMessageBox(const std::string& text, UINT type) override { return ShowBox(type, text); }
   void SetMainShortcutsSuspended(bool) override {}
   void DeleteMaterialRecord(int, BOOL) override {}
+  std::vector<const RAHMEN_DATA*> GetRahmenSets() override {
+    std::vector<const RAHMEN_DATA*> sets;
+    for (const RAHMEN_DATA& set : m_rahmenSets) sets.push_back(&set);
+    return sets;
+  }
+  void SelectRahmen(int index) override { m_rahmenChoices.push_back(index); }
 
   // The windows the bookkeeping acts on, once they exist.
   void Attach(CCenterWnd* centre, CVideoParaTip* paraTip, CMainFrame* frame = nullptr) {
@@ -86,6 +92,8 @@ class StandInHost : public MainWndHost, public FileListHost {
   CCameraPicture m_camera{PictureKind::DocumentCamera};
   std::vector<int> m_modeCalls;
   std::vector<Box> m_boxes;
+  std::vector<RAHMEN_DATA> m_rahmenSets;  // offered to the photo-frame list
+  std::vector<int> m_rahmenChoices;
   int m_answer = IDYES;
   int m_desktopSwitches = 0;
   int m_desktopSwitchesDue = 0;
