@@ -89,7 +89,8 @@ class CVelmarWeiKeApp : public CWinApp,
   void DetectLanguage();
   void LoadRahmenSets();
   // Makes frame set `index` (0-based) current; negative: no frame; past the last: nothing.
-  void SelectRahmen(int index);
+  void SelectRahmen(int index) override;
+  std::vector<const RAHMEN_DATA*> GetRahmenSets() override;
   // Draws the current frame set into `rc`: paneNo -1 for a whole view, else the whiteboard
   // pane number. TRUE when drawn or nothing to draw.
   BOOL DrawRahmen(HDC dc, int paneNo, const RECT& rc) override;

@@ -151,6 +151,12 @@ void CVelmarWeiKeApp::SelectRahmen(int index) {
   }
 }
 
+std::vector<const RAHMEN_DATA*> CVelmarWeiKeApp::GetRahmenSets() {
+  std::vector<const RAHMEN_DATA*> sets;
+  for (const auto& set : m_rahmenSets) sets.push_back(set.get());
+  return sets;
+}
+
 BOOL CVelmarWeiKeApp::DrawRahmen(HDC dc, int paneNo, const RECT& rc) {
   int layoutItem = kLayoutOnePane;
   if (m_pMainFrame) {

@@ -68,6 +68,7 @@ int CCenterPane::OnCreate(LPCREATESTRUCT cs) {
   // A child that fails leaves the pane without it and those after it; the frame still comes.
   m_rightWnd.m_center = &m_centerWnd;
   m_rightWnd.m_skin = m_skin;
+  m_rightWnd.m_paraTip = &m_bottomWnd.m_videoParaTip;
   if (m_leftWnd.Create(this, kLeftId) && m_rightWnd.Create(this, kRightId) && m_centerWnd.Create(this, kCenterId, m_skin) &&
       m_bottomWnd.Create(this, kBottomId, m_skin)) {
     RecalcLayout();

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "mainwnd/RahmenData.h"
 #include "platform/base/WinTypes.h"
 
 class CCameraPicture;
@@ -63,6 +65,10 @@ class MainWndHost {
   // The modal counter: above 0 while a modal dialog, menu or folder chooser runs that key
   // commands must not disturb.
   virtual int& ModalCount() = 0;
+  // The photo-frame sets the resource panel offers, in their numbering (not owned), and the
+  // choice of one (-1: no frame). A host without frames offers none.
+  virtual std::vector<const RAHMEN_DATA*> GetRahmenSets() { return {}; }
+  virtual void SelectRahmen(int index) { (void)index; }
 };
 
 // The registered host; null while none is.

@@ -106,6 +106,8 @@ int CRightWnd::OnCreate(LPCREATESTRUCT cs) {
   m_toolBar.AddRadioGroup(kItemMouse, kItemTablet);
   m_toolBar.SelectInGroup(kItemMouse);
   m_toolBar.Invalidate(FALSE);
+  // The annotation tools stay usable when the resource lists cannot be made (no list skin).
+  if (!CreateResourceTabs()) LogInfo("右侧面板：资源栏未创建");
   return 0;
 }
 
@@ -121,6 +123,7 @@ void CRightWnd::RecalcLayout() {
   if (m_toolBar.m_hWnd)
     m_toolBar.SetWindowPos(nullptr, client.left, client.top, client.Width(), kToolBarHeight - client.top,
                            SWP_NOZORDER | SWP_NOACTIVATE);
+  LayoutResourceTabs(client);
 }
 
 void CRightWnd::OnPaint() {
@@ -381,6 +384,7 @@ BOOL CRightWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   if (!header) return CSolidWnd::OnNotify(wParam, lParam, result);
   const int code = static_cast<int>(header->code);
+  if (OnResourceNotify(header->hwndFrom, code)) return TRUE;
   if (m_toolBar.m_hWnd && header->hwndFrom == m_toolBar.m_hWnd) {
     switch (code) {
       case kItemMouse: OnToolMouse(); break;

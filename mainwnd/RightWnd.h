@@ -3,21 +3,38 @@
 // menus, palette and transparency slider, clear the visible canvas and delete its
 // selection. The panel keeps no drawing state: kinds go to the canvases through the centre
 // window, width, colour, alpha, font and sides into the shared pen settings.
+// Its lower part holds the lesson's resources in four tabs (photos, material by subject,
+// videos, photo frames), filled from the material index; snapshots and imports are filed
+// there and listed at once.
 // Thread: the UI thread.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
+#include "library/ListCtrlLocalFile.h"
+#include "library/ListCtrlMaterial.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "skin/SolidWnd.h"
 #include "skin/ZBToolBar.h"
 
 class CCenterWnd;
+class CVideoParaTip;
 class CWBColorBar;
 class CWBMenuBar;
 class CWBMenuBar2;
 class ZBSkinLoader;
 struct tagDrawSettings;
+
+// The first free "<prefix>_NNNN.jpg" of the folder (1..limit), created empty and exclusively so
+// that nothing else takes the name meanwhile; empty when every name is taken or the folder
+// cannot be written.
+std::filesystem::path ReserveSnapshotFile(const std::filesystem::path& folder, const char* prefix,
+                                          int limit = 30000);
+// The pixels of a screen rectangle as a JPEG file written over `path`; false when the rectangle
+// is empty or nothing could be read or written.
+bool SaveScreenJpeg(const RECT& rect, const std::filesystem::path& path);
 
 // The shared alpha of new annotations and of the selection (0..255).
 void SetAnnotationAlpha(int alpha);
@@ -120,6 +137,53 @@ class CRightWnd : public CSolidWnd {
   int m_storedKinds[kItemDelete + 1] = {};
   int m_mouseSelections = 0;
 
+  // ---- the resource tabs below the tool bar ----
+  enum ResourceTab : int { kTabPhotos = 7, kTabMaterial, kTabVideos, kTabFrames };
+  static constexpr UINT kTabBarId = 408;
+  static constexpr UINT kPhotoBarId = 10001;
+  static constexpr UINT kVideoBarId = 10002;
+  static constexpr UINT kMaterialBarId = 10010;
+  static constexpr UINT kPhotoListId = 10003;
+  static constexpr UINT kVideoListId = 10004;
+  static constexpr UINT kMaterialListId = 10006;
+  // The subject menu's items as they reach WM_COMMAND (92001.. in their low 16 bits).
+  static constexpr UINT kFirstSubjectCommand = 26465;
+  static constexpr int kSubjectCount = 7;
+  // The material type of the subject "other", chosen at start.
+  static constexpr int kSubjectOther = 11;
+  static constexpr int kResourceBarHeight = 40;
+  static constexpr int kTabBarHeight = 32;
+
+  void OnResourceTab(int code);
+  void SelectTab(int code);
+  void ReloadPictureList();
+  void ReloadVideoList();
+  // Choices 6..12 of the subject menu; any other choice only empties the list.
+  void FilterMaterials(int choice);
+  void OnSubjectMenu();
+  BOOL OnSubjectCommand(UINT id);
+  void OnCameraSnapshot();
+  void OnPortraitSnapshot();
+  void OnScreenSnapshot();
+  void TakeCameraSnapshot(BOOL mainCamera);
+  void OnImportPictures();
+  void OnImportVideos();
+  void OnImportMaterial();
+  // The save folder's "Image" folder, where snapshots go.
+  std::filesystem::path SnapshotFolder() const;
+
+  ZBToolBar m_tabBar;
+  ZBToolBar m_photoBar;
+  ZBToolBar m_videoBar;
+  ZBToolBar m_materialBar;
+  CListCtrlLocalFile m_photoList;
+  CListCtrlLocalFile m_videoList;
+  CListCtrlLocalFile m_materialList;
+  CListCtrlRahmen m_frameList;
+  CVideoParaTip* m_paraTip = nullptr;  // the camera names of snapshot sources
+  int m_subject = kSubjectOther;
+  int m_resourceTab = kTabPhotos;
+
   // The modal dialogs of the table and polygon tools; tests answer in their place.
   static INT_PTR (*s_tableDialog)(CWnd* parent, int& rows, int& cols);
   static INT_PTR (*s_polygonDialog)(CWnd* parent, int& sides);
@@ -129,6 +193,7 @@ class CRightWnd : public CSolidWnd {
   void OnSize(UINT type, int cx, int cy) override;
   void OnPaint() override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  private:
   // The drop-down of an item, made on first use; null when it cannot be made.
@@ -136,4 +201,10 @@ class CRightWnd : public CSolidWnd {
   void BuildTextControls();
   void ApplyKind(int kind);
   void ApplyPenSettings();
+  BOOL CreateResourceTabs();
+  void LayoutResourceTabs(const CRect& client);
+  BOOL OnResourceNotify(HWND from, int code);
+  void FillList(CListCtrlLocalFile& list, int type);
+  void ImportFiles(const char* filter, const char* logLine, int type, CListCtrlLocalFile& list);
+  void AddSnapshot(const std::filesystem::path& path);
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/CameraPicture.h"
+#include "library/FileListHost.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"
 #include "mainwnd/WorkModes.h"
@@ -16,11 +17,15 @@
 
 namespace testing_support {
 
-class StandInHost : public MainWndHost {
+class StandInHost : public MainWndHost, public FileListHost {
  public:
-  StandInHost() { SetMainWndHost(this); }
+  StandInHost() {
+    SetMainWndHost(this);
+    SetFileListHost(this);
+  }
   ~StandInHost() override {
     SetMainWndHost(nullptr);
+    SetFileListHost(nullptr);
     if (m_engineStarted) {
       m_camera.Close(FALSE);
       Tramino_FiniLib();
@@ -56,6 +61,19 @@ class StandInHost : public MainWndHost {
   void OnDesktopSwitchDue() override { ++m_desktopSwitchesDue; }
   int& ModalCount() override { return m_modalCount; }
 
+  // The lists of the panels draw with the same skin and write their boxes down alike.
+  ZBSkinLoader* GetSkin() override { return m_loader; }
+  bool IsRecordingOrPaused() override { return false; }
+  int ShowMessageBox(const std::string& text, UINT type) override { return ShowBox(type, text); }
+  void SetMainShortcutsSuspended(bool) override {}
+  void DeleteMaterialRecord(int, BOOL) override {}
+  std::vector<const RAHMEN_DATA*> GetRahmenSets() override {
+    std::vector<const RAHMEN_DATA*> sets;
+    for (const RAHMEN_DATA& set : m_rahmenSets) sets.push_back(&set);
+    return sets;
+  }
+  void SelectRahmen(int index) override { m_rahmenChoices.push_back(index); }
+
   // The windows the bookkeeping acts on, once they exist.
   void Attach(CCenterWnd* centre, CVideoParaTip* paraTip, CMainFrame* frame = nullptr) {
     m_centre = centre;
@@ -74,6 +92,8 @@ class StandInHost : public MainWndHost {
   CCameraPicture m_camera{PictureKind::DocumentCamera};
   std::vector<int> m_modeCalls;
   std::vector<Box> m_boxes;
+  std::vector<RAHMEN_DATA> m_rahmenSets;  // offered to the photo-frame list
+  std::vector<int> m_rahmenChoices;
   int m_answer = IDYES;
   int m_desktopSwitches = 0;
   int m_desktopSwitchesDue = 0;
