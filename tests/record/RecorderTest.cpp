@@ -58,6 +58,17 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
 
 void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// A 320 x 240 corner with the system sound alone, by the built recorder.
+RecordParams SystemSoundOnly() {
+  RecordParams params;
+  params.recordMicrophone = 0;
+  params.recordSystemSound = 1;
+  params.rect = RECT{0, 0, 320, 240};
+  params.recorderPath = (BinDir() / "Tarvix").string();
+  params.toolFolder = BinDir().string() + "/";
+  return params;
+}
+
 class Recorder : public testing::Test {
  protected:
   void SetUp() override {
@@ -142,12 +153,7 @@ TEST_F(Recorder, RecordingsWithSoundPausesAndAnotherExtension) {
 
 TEST_F(Recorder, AFailingJoinerKeepsBothSegmentsInTheVideoFolder) {
   CRecorFFMPEGApp engine;
-  RecordParams params;
-  params.recordMicrophone = 0;
-  params.recordSystemSound = 1;
-  params.rect = RECT{0, 0, 320, 240};
-  params.recorderPath = (BinDir() / "Tarvix").string();
-  params.toolFolder = BinDir().string() + "/";
+  const RecordParams params = SystemSoundOnly();
   ASSERT_EQ(engine.SetParams(params), kRecordOk);
   ASSERT_TRUE(engine.SetWorkFolder(m_video / "temp"));
   engine.SetOutputFile((m_video / "QM_0001.mp4").string());
@@ -212,12 +218,7 @@ TEST_F(Recorder, AKilledProgramLeavesAPlayableSegmentThatTheNextStartRepairs) {
 // what came before.
 TEST_F(Recorder, ARecorderStartedAheadRecordsFromThePlannedStartOn) {
   CRecorFFMPEGApp engine;
-  RecordParams params;
-  params.recordMicrophone = 0;
-  params.recordSystemSound = 1;
-  params.rect = RECT{0, 0, 320, 240};
-  params.recorderPath = (BinDir() / "Tarvix").string();
-  params.toolFolder = BinDir().string() + "/";
+  const RecordParams params = SystemSoundOnly();
   ASSERT_EQ(engine.SetParams(params), kRecordOk);
   ASSERT_TRUE(engine.SetWorkFolder(m_video / "temp"));
   engine.SetScreen(SIZE{AvSession::kScreenWidth, AvSession::kScreenHeight}, AvSession::Get().Display());

@@ -8,6 +8,7 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/SizingSeeker.h"
+#include "tests/record/RegionReports.h"
 #include "tests/support/TestHome.h"
 
 namespace ui = platform::ui::testing;
@@ -15,19 +16,7 @@ using testing_support::TestOutputDir;
 
 namespace {
 
-// Counts the region frame's reports to the application's main window.
-class MainWindow : public CWnd {
- public:
-  int saves = 0;
-  int confirms = 0;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_SAVE_CUSTOM_REGION) ++saves;
-    if (message == WM_CONFIRM_CUSTOM_REGION) ++confirms;
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-};
+using MainWindow = RegionReportsWindow;
 
 class SizingSeekerTest : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/SizingSeeker.h"
+#include "tests/record/RegionReports.h"
 #include "tests/support/AvSession.h"
 
 namespace {
@@ -14,18 +15,7 @@ namespace ui = platform::ui::testing;
 
 constexpr std::uint32_t kXkEscape = 0xff1b;
 
-class MainWindow : public CWnd {
- public:
-  int saves = 0;
-  int confirms = 0;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_SAVE_CUSTOM_REGION) ++saves;
-    if (message == WM_CONFIRM_CUSTOM_REGION) ++confirms;
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-};
+using MainWindow = RegionReportsWindow;
 
 class SizingSeekerXTest : public testing::Test {
  protected:
