@@ -3,6 +3,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <vector>
+
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/VideoWindows.h"
@@ -155,10 +157,41 @@ bool HeadlessPlatform() {
   return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
+namespace {
+
+bool OwnedBy(const WndState* state, HWND owner) {
+  for (int depth = 0; state && state->owner && depth < 32; ++depth) {
+    if (state->owner == owner) return true;
+    state = StateOf(state->owner);
+  }
+  return false;
+}
+
+}  // namespace
+
 void RaiseWidget(WndState* state) {
   if (!state->widget) return;
+  if (state->IsChild()) {
+    state->widget->raise();
+    return;
+  }
   // The test platform has no stacking and says so on every try; the layer keeps the order.
-  if (state->IsChild() || !HeadlessPlatform()) state->widget->raise();
+  if (HeadlessPlatform()) return;
+  state->widget->raise();
+  // Owned and topmost windows stay above a raised window. A window manager keeps them there
+  // from their hints; without one (a kiosk session, a bare X server) the raised frame would
+  // cover its own drop-downs and overlays, so they are raised again after it, in their order.
+  const HWND raised = state->hwnd;
+  const bool raisedTopmost = (state->exStyle & WS_EX_TOPMOST) != 0;
+  const std::vector<HWND> order = WindowRegistry::Instance().TopLevels();
+  for (HWND hwnd : order) {
+    WndState* other = StateOf(hwnd);
+    if (hwnd == raised || !other || !other->widget || !other->widget->isVisible()) continue;
+    const bool topmostAbove = !raisedTopmost && (other->exStyle & WS_EX_TOPMOST);
+    if (!topmostAbove && !OwnedBy(other, raised)) continue;
+    if (!topmostAbove) WindowRegistry::Instance().RaiseTopLevel(hwnd);
+    other->widget->raise();
+  }
 }
 
 QPoint WindowOriginOnScreen(const WndState* state) {
