@@ -9,6 +9,8 @@ CBKMenuBar::CBKMenuBar(CBaiBanParaTip* owner, ZBSkinLoader* skin) : m_pOwner(own
 }
 
 BOOL CBKMenuBar::CreateMenu(int x, int y) {
+  // A pop-up's parent is the owner's top-level window; the choice belongs to the tip.
+  if (m_pOwner) SetNotifyTarget(m_pOwner->m_hWnd);
   return CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, nullptr, nullptr, WS_POPUP, CRect(x, y, x + kWidth, y + kHeight),
                   m_pOwner, 0);
 }

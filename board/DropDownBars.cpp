@@ -106,12 +106,19 @@ const DropDownPlace* FindDropDownPlace(int item) {
 
 void SetToolItemIcon(ZBToolBar& bar, ZBSkinLoader* skin, int item, const char* icon) {
   if (!icon || !skin || !bar.m_hWnd) return;
-  _ZB_IMAGEEX* normal = nullptr;
-  _ZB_IMAGEEX* hot = nullptr;
+  // Tool icons are sprites of the sheet (named rectangles); a skin may also name whole images.
+  auto find = [skin](const std::string& name, RECT& out) {
+    if (skin->GetRect(name, out)) return true;
+    _ZB_IMAGEEX* image = nullptr;
+    if (!skin->GetImage(name, image) || !image) return false;
+    out = image->source;
+    return true;
+  };
   const std::string name = icon;
-  if (!skin->GetImage(name, normal) || !normal) return;
-  if (!skin->GetImage(name + "_hot", hot) || !hot) hot = normal;
-  bar.SetItemImages(item, normal->source, hot->source);
+  RECT normal{}, hot{};
+  if (!find(name, normal)) return;
+  if (!find(name + "_hot", hot)) hot = normal;
+  bar.SetItemImages(item, normal, hot);
 }
 
 int AlphaToPercent(int alpha) { return (alpha * 100 + 254) / 255; }
@@ -140,6 +147,8 @@ CToolMenuBar::CToolMenuBar(CWnd* owner, ZBSkinLoader* loader, const char* skinNa
 
 BOOL CToolMenuBar::CreatePopup(int height) {
   if (!m_loader || !LoadSkin(m_loader, m_skinName)) return FALSE;
+  // The pop-up's parent is the owner's top-level window; its choices belong to the owner.
+  if (m_ownerWnd) SetNotifyTarget(m_ownerWnd->m_hWnd);
   return CreateEx(WS_EX_TOPMOST, nullptr, "", WS_POPUP, CRect(0, 0, kDropDownWidth, height), m_ownerWnd, 0);
 }
 
@@ -190,6 +199,7 @@ COLORREF CColorMenuBar::ColorOf(int code) {
 
 BOOL CColorMenuBar::CreatePopup(int height) {
   if (!m_loader || !LoadSkin(m_loader, "pen_color")) return FALSE;
+  if (m_ownerWnd) SetNotifyTarget(m_ownerWnd->m_hWnd);
   return CreateEx(WS_EX_TOPMOST, nullptr, "", WS_POPUP, CRect(0, 0, kDropDownWidth, height), m_ownerWnd, 0);
 }
 
@@ -224,6 +234,7 @@ CSliderMenuBar::CSliderMenuBar(CWnd* owner, ZBSkinLoader* loader)
 
 BOOL CSliderMenuBar::CreatePopup(int height) {
   if (!m_loader) return FALSE;
+  if (m_owner) SetNotifyTarget(m_owner->m_hWnd);
   return CreateEx(WS_EX_TOPMOST, nullptr, "", WS_POPUP | WS_CLIPCHILDREN, CRect(0, 0, kDropDownWidth, height),
                   m_owner, 0);
 }

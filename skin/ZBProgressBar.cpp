@@ -181,8 +181,9 @@ void ZBProgressBar::Notify(UINT code, int position, POINT point, void* item) {
   notify.x = point.x;
   notify.y = point.y;
   notify.item = item;
-  if (HWND parent = ::GetParent(m_hWnd)) {
-    ::SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&notify));
+  HWND target = m_notifyTarget && ::IsWindow(m_notifyTarget) ? m_notifyTarget : ::GetParent(m_hWnd);
+  if (target) {
+    ::SendMessage(target, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&notify));
   }
 }
 

@@ -163,6 +163,8 @@ class ZBProgressBar : public ZBControlWnd, public ZBProgressBarSkin {
   void SetThumbFlags(_ZB_THUMB* thumb, int setBits, int clearBits);
 
   ZBProgressTip& GetTip() { return m_tip; }
+  // Where the bar reports; unset, its parent (for a pop-up, its top-level owner).
+  void SetNotifyTarget(HWND target) { m_notifyTarget = target; }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
@@ -178,6 +180,7 @@ class ZBProgressBar : public ZBControlWnd, public ZBProgressBarSkin {
   void OnLButtonUp(UINT flags, CPoint point) override;
 
  private:
+  HWND m_notifyTarget = nullptr;
   _ZB_PROGRESS* HitProgress(POINT point) const;
   static _ZB_THUMB* HitThumb(const _ZB_PROGRESS& progress, POINT point);
   static _ZB_SPOT* HitSpot(_ZB_PROGRESS& progress, POINT point);

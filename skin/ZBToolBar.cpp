@@ -196,7 +196,7 @@ BOOL ZBToolBarSkin::OnSkinMouseDown(const POINT* point) {
 }
 
 void ZBToolBarSkin::NotifyClick(int id) {
-  HWND parent = ::GetParent(m_host);
+  HWND parent = m_notifyTarget && ::IsWindow(m_notifyTarget) ? m_notifyTarget : ::GetParent(m_host);
   NMHDR header;
   header.hwndFrom = m_host;
   header.idFrom = static_cast<UINT_PTR>(m_controlId);

@@ -70,6 +70,10 @@ class ZBToolBarSkin : public ZBDirectUIBase {
   // At most 79 characters are kept; null empties the text.
   void SetItemText(int id, const char* text);
 
+  // Where the bar reports clicks. A pop-up's parent is its top-level owner, so a drop-down that
+  // a pane opens names the pane here; unset, the host's parent hears them.
+  void SetNotifyTarget(HWND target) { m_notifyTarget = target; }
+
   const RECT& GetTitleRect() const { return m_titleRect; }
   HCURSOR GetCurrentCursor() const { return m_cursor; }
   CToolTipCtrl* GetToolTip() const { return m_toolTip.get(); }
@@ -85,7 +89,8 @@ class ZBToolBarSkin : public ZBDirectUIBase {
   int LastItemId() const;
   RECT ResolvedRect(const _ZB_ANCHOR& anchor) const;
   void RepaintAll() { InvalidateSkin(nullptr); }
-  // The click notification, to the host's parent (or the host when it has none).
+  // The click notification, to the notify target, else the host's parent (or the host when
+  // it has none).
   void NotifyClick(int id);
 
   std::vector<RadioGroup> m_groups;
@@ -94,6 +99,7 @@ class ZBToolBarSkin : public ZBDirectUIBase {
   BOOL m_tracking = FALSE;
   BOOL m_showTitle = FALSE;
   RECT m_titleRect{};
+  HWND m_notifyTarget = nullptr;
 };
 
 class ZBToolBar : public ZBControlWnd, public ZBToolBarSkin {

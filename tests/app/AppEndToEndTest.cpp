@@ -386,3 +386,103 @@ TEST_F(AppEndToEnd, AFakeDocumentCameraShowsItsPictureInTheMainView) {
   Screenshot("main-window-camera.png");
   EXPECT_EQ(CloseAndWait(program), 0);
 }
+
+namespace {
+
+// Pixels of the screen picture within `box` whose colour lies within 40 of `rgb` (0xRRGGBB) in
+// each channel.
+int PixelsNear(const std::vector<unsigned char>& screen, const RECT& box, std::uint32_t rgb) {
+  const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF), b = static_cast<int>(rgb & 0xFF);
+  int count = 0;
+  for (int y = box.top; y < box.bottom; ++y) {
+    for (int x = box.left; x < box.right; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * AvSession::kScreenWidth + x) * 3;
+      if (at + 2 >= screen.size()) return count;
+      if (std::abs(screen[at] - r) <= 40 && std::abs(screen[at + 1] - g) <= 40 && std::abs(screen[at + 2] - b) <= 40)
+        ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+TEST_F(AppEndToEnd, AShapeDrawnWithThePanelsToolsTakesThePaletteColourOnTheNextStroke) {
+  ChildProcess& program = Start();
+  ASSERT_TRUE(WaitForWindow(program)) << "the program showed no window";
+  ASSERT_TRUE(WaitForLog({"主程序  ：Velmar微课程序开始工作..."}));
+  std::optional<TopLevelWindow> frame;
+  for (const TopLevelWindow& window : m_display->WindowsOfProcess(program.Pid())) {
+    if (window.viewable && window.title == "Velmar微课") frame = window;
+  }
+  ASSERT_TRUE(frame) << "the program shows no main frame";
+  // The whiteboard gives a plain white page to draw on.
+  const int barLeft = frame->rect.left + 1, barWidth = frame->rect.right - frame->rect.left - 2;
+  ASSERT_TRUE(m_display->ClickAt(barLeft + barWidth / 2 + 80 + 105 + 52, frame->rect.bottom - 1 - 33));
+  ASSERT_TRUE(WaitForLog({"主界面  ：白板模式"}));
+
+  // A drop-down is a window of its own beside the panel, under the button that opened it.
+  const LONG panelLeft = frame->rect.right - 170;
+  auto openDropDown = [&](int buttonX, int buttonY) -> std::optional<TopLevelWindow> {
+    if (!m_display->ClickAt(buttonX, buttonY)) return std::nullopt;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 5000) {
+      for (const TopLevelWindow& window : m_display->WindowsOfProcess(program.Pid())) {
+        if (window.viewable && window.rect.left >= panelLeft && window.rect.top > buttonY) return window;
+      }
+      Sleep(50);
+    }
+    return std::nullopt;
+  };
+  auto drag = [](POINT from, POINT to) {
+    AvSession& session = AvSession::Get();
+    session.MovePointer(from.x, from.y);
+    Sleep(100);
+    session.SetButton(1, true);
+    for (int step = 1; step <= 10; ++step) {
+      session.MovePointer(from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10);
+      Sleep(30);
+    }
+    session.SetButton(1, false);
+    Sleep(100);
+    session.MovePointer(to.x + 200, to.y);
+  };
+  // The panel's buttons, 50 pixels apart from its top right.
+  const int shapeX = frame->rect.right - 38, shapeY = frame->rect.top + 133;
+  const int colourX = frame->rect.right - 32, colourY = frame->rect.top + 183;
+
+  std::optional<TopLevelWindow> shapes = openDropDown(shapeX, shapeY);
+  ASSERT_TRUE(shapes) << "the shape button opened no drop-down";
+  ASSERT_TRUE(m_display->ClickAt(shapes->rect.left + 60, shapes->rect.top + 22));
+  ASSERT_TRUE(WaitForLog({"主界面  ：批注：矩形"}));
+  drag({300, 150}, {600, 400});
+
+  // The pen's first colour, then a colour from the palette for the next rectangle.
+  std::optional<TopLevelWindow> palette = openDropDown(colourX, colourY);
+  ASSERT_TRUE(palette) << "the colour button opened no palette";
+  ASSERT_TRUE(m_display->ClickAt(palette->rect.left + 87, palette->rect.top + 27));
+  ASSERT_TRUE(WaitForLog({"主界面  ：批注：颜色 0x"}));
+  std::uint32_t chosen = 0;
+  for (const std::string& line : ReadLogLines(m_data)) {
+    const std::size_t at = line.find("批注：颜色 0x");
+    if (at != std::string::npos) chosen = std::stoul(line.substr(at + std::string("批注：颜色 0x").size()), nullptr, 16);
+  }
+  // The log gives the colour as the system stores it, red in the low byte.
+  const std::uint32_t chosenRgb = (chosen & 0xFF) << 16 | (chosen & 0xFF00) | (chosen >> 16 & 0xFF);
+  ASSERT_NE(chosenRgb, 0xFF3131u) << "pick a swatch unlike the first colour";
+  drag({700, 200}, {1000, 450});
+  Sleep(500);
+  Screenshot("whiteboard-two-rectangles.png");
+
+  const std::vector<unsigned char> screen =
+      GrabScreenRgb(AvSession::Get().Display(), AvSession::kScreenWidth, AvSession::kScreenHeight);
+  // Each rectangle's outline in its own colour, each inside white.
+  const RECT first{290, 140, 610, 410}, second{690, 190, 1010, 460};
+  EXPECT_GE(PixelsNear(screen, first, 0xFF3131), 800);
+  EXPECT_EQ(PixelsNear(screen, first, chosenRgb), 0);
+  EXPECT_GE(PixelsNear(screen, second, chosenRgb), 800);
+  EXPECT_EQ(PixelsNear(screen, second, 0xFF3131), 0);
+  EXPECT_EQ(PixelsNear(screen, {400, 220, 500, 320}, 0xFFFFFF), 100 * 100);
+  EXPECT_EQ(PixelsNear(screen, {800, 270, 900, 370}, 0xFFFFFF), 100 * 100);
+  program.Kill();
+}

@@ -159,6 +159,30 @@ TEST_P(Panel, WidthsAidsAndPaletteGoToTheSharedSettings) {
   EXPECT_EQ(m_pane->m_centerWnd.m_lumbrixWnd.GetCanvas().m_aids[0]->m_kind, JIAOJU_COMPASS);
 }
 
+// The drop-downs are pop-ups of the frame (a pane cannot own a window), yet a mouse click in
+// one must reach the panel that opened it.
+TEST_P(Panel, AMouseClickInADropDownReachesThePanel) {
+  LetTimePass();
+  Click(CRightWnd::kItemShape);
+  ASSERT_EQ(Right().m_popup, Right().m_shapeMenu.get());
+  ui::Click(ui::ScreenPoint(Right().m_popup->m_hWnd, 60, 61));  // the triangle row
+  ui::ProcessMessages();
+  EXPECT_EQ(Kind(), DRAWKIND_TRIANGLE);
+  // The shape button shows the chosen kind.
+  RECT triangle{};
+  ASSERT_TRUE(m_skin.GetRect("ico_triangle", triangle));
+  const RECT& shown = Right().m_toolBar.Anchors()[CRightWnd::kItemShape]->normal;
+  EXPECT_EQ(shown.left, triangle.left);
+  EXPECT_EQ(shown.top, triangle.top);
+
+  LetTimePass();
+  Click(CRightWnd::kItemColor);
+  ASSERT_NE(Right().m_popup, nullptr);
+  ui::Click(ui::ScreenPoint(Right().m_popup->m_hWnd, 87, 27));  // the third swatch
+  ui::ProcessMessages();
+  EXPECT_EQ(m_settings.color, CWBColorBar::ColorOf(9));
+}
+
 TEST_P(Panel, DropDownsOpenByTheirRules) {
   // The line button before any choice: free line, remembered as the menu's last choice.
   LetTimePass();
