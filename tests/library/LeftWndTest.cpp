@@ -97,7 +97,7 @@ TEST_F(LeftWndTest, SimpleEditingOpensTheEditPageWithTheListsFolders) {
   const CMainEditWnd& page = m_host->Pages().m_mainEditWnd;
   EXPECT_TRUE(page.m_visible);
   EXPECT_FALSE(m_host->Pages().IsAdvancedPageVisible());
-  EXPECT_EQ(page.m_gridFolders, (m_save / "Video").string() + "|" + output);
+  EXPECT_EQ(page.GetGrid().GetFolderText(), (m_save / "Video").string() + "|" + output);
   EXPECT_FALSE(m_host->mainViewActive);
   EXPECT_EQ(m_host->portraitHidden, 1);
 
@@ -108,7 +108,8 @@ TEST_F(LeftWndTest, SimpleEditingOpensTheEditPageWithTheListsFolders) {
   // Files to edit arrive with the message; none still opens the page.
   auto* paths = new std::vector<std::string>{"/v/a.mp4", "/v/b.mp4"};
   m_pane->SendMessage(WM_FILELIST_EDITFILES, 0, reinterpret_cast<LPARAM>(paths));
-  EXPECT_EQ(page.m_selectedPaths, (std::vector<std::string>{"/v/a.mp4", "/v/b.mp4"}));
+  // The page has no window here, so its grid never walks: the paths wait as its selection.
+  EXPECT_EQ(page.GetSelection(), (std::vector<std::string>{"/v/a.mp4", "/v/b.mp4"}));
   m_pane->SendMessage(WM_FILELIST_EDITFILES, 0, 0);
   EXPECT_EQ(m_host->pagesShown, 3);
 

@@ -43,9 +43,9 @@ class StandInLibraryHost : public FileListHost, public LibraryHost {
   bool IsRecordingOrPaused() override { return recording; }
   int ShowMessageBox(const std::string& text, UINT) override {
     boxes.push_back(text);
-    return IDNO;
+    return answer;
   }
-  void SetMainShortcutsSuspended(bool) override {}
+  void SetMainShortcutsSuspended(bool suspended) override { shortcutsSuspended = suspended; }
   void DeleteMaterialRecord(int, BOOL) override {}
   void ShowError(const std::string& text) override { errors.push_back(text); }
   void ConfirmCustomRegion(BOOL bAsk) override { confirms.push_back(bAsk); }
@@ -56,12 +56,18 @@ class StandInLibraryHost : public FileListHost, public LibraryHost {
   }
   void SetMainViewActive(BOOL active) override { mainViewActive = active; }
   void HidePortraitWindow() override { ++portraitHidden; }
+  void LeaveEditingPages() override { ++leftEditing; }
+  void RescanVideoList() override { ++listRescans; }
 
   CVideoEditWnd& Pages() { return m_pages; }
   ZBSkinLoader& Loader() { return m_loader; }
 
   std::vector<std::string> errors;
   std::vector<std::string> boxes;
+  int answer = IDNO;  // what every box answers
+  bool shortcutsSuspended = false;
+  int leftEditing = 0;
+  int listRescans = 0;
   bool recording = false;
   std::vector<BOOL> confirms;
   bool portraitStarting = false;
