@@ -1,5 +1,6 @@
 #include "library/SearchWnd.h"
 
+#include "library/BufferedPaint.h"
 #include "library/FileListHost.h"
 #include "library/VideoListCtrl.h"
 #include "platform/ui/Bitmap.h"
@@ -74,37 +75,28 @@ int CSearchWnd::HitTest(CPoint point) const {
 }
 
 void CSearchWnd::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  if (client.IsRectEmpty()) return;
-  CDC memory;
-  CBitmap bitmap;
-  if (!memory.CreateCompatibleDC(&dc) || !bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height())) return;
-  CBitmap* oldBitmap = memory.SelectObject(&bitmap);
-  memory.FillSolidRect(&client, kBarBack);
-  CPen pen(PS_SOLID, 2, kBoxBorder);
-  CBrush brush(m_boxColor);
-  CPen* oldPen = memory.SelectObject(&pen);
-  CBrush* oldBrush = memory.SelectObject(&brush);
-  const int boxTop = (client.Height() - 26) / 2;
-  memory.Rectangle(client.left + 1, boxTop, client.right, boxTop + 26);
-  memory.SelectObject(oldBrush);
-  memory.SelectObject(oldPen);
-  const COLORREF buttonColor = m_pressed == kButton ? kButtonDown : m_hover == kButton ? kButtonHover : m_boxColor;
-  memory.FillSolidRect(&m_buttonRect, buttonColor);
-  _ZB_IMAGEEX* image = nullptr;
-  if (ZBSkinLoader* skin = GetFileListHost().GetSkin(); skin && skin->GetImage("img_edit_srh", image) && image &&
-                                                        image->image) {
+  PaintBuffered(*this, [this](CDC& memory, const CRect& client) {
+    memory.FillSolidRect(&client, kBarBack);
+    CPen pen(PS_SOLID, 2, kBoxBorder);
+    CBrush brush(m_boxColor);
+    CPen* oldPen = memory.SelectObject(&pen);
+    CBrush* oldBrush = memory.SelectObject(&brush);
+    const int boxTop = (client.Height() - 26) / 2;
+    memory.Rectangle(client.left + 1, boxTop, client.right, boxTop + 26);
+    memory.SelectObject(oldBrush);
+    memory.SelectObject(oldPen);
+    const COLORREF buttonColor = m_pressed == kButton ? kButtonDown : m_hover == kButton ? kButtonHover : m_boxColor;
+    memory.FillSolidRect(&m_buttonRect, buttonColor);
+    _ZB_IMAGEEX* image = nullptr;
+    ZBSkinLoader* skin = GetFileListHost().GetSkin();
+    if (!skin || !skin->GetImage("img_edit_srh", image) || !image || !image->image) return;
     const RECT& s = image->source;
     const int w = s.right - s.left;
     const int h = s.bottom - s.top;
     const int x = (m_buttonRect.left + m_buttonRect.right - w) / 2;
     const int y = (m_buttonRect.top + m_buttonRect.bottom - h) / 2;
     image->image->Draw(memory.GetSafeHdc(), x, y, w, h, s.left, s.top, w, h, kNoColor, kNoColor);
-  }
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(oldBitmap);
+  });
 }
 
 BOOL CSearchWnd::OnEraseBkgnd(CDC*) {

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/ShellOpen.h"
 #include "core/SqliteDb.h"
+#include "library/BufferedPaint.h"
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
 #include "library/VideoEditWnd.h"
@@ -183,27 +184,19 @@ void CUpVideoWnd::OnSize(UINT type, int cx, int cy) {
 }
 
 void CUpVideoWnd::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  if (client.IsRectEmpty()) return;
-  CDC memory;
-  CBitmap bitmap;
-  if (!memory.CreateCompatibleDC(&dc) || !bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height())) return;
-  CBitmap* old = memory.SelectObject(&bitmap);
-  memory.FillSolidRect(&client, LibraryColor("main_back", RGB(0, 0, 0)));
-  const CRect band(client.left + 100, client.top + 6, client.right - 100, client.top + 48);
-  memory.FillSolidRect(&band, LibraryColor("bottom_isack", RGB(34, 34, 34)));
-  HFONT font = nullptr;
-  if (ZBSkinLoader* skin = HostSkin()) skin->GetFont("font_songti16_bold", font);
-  HGDIOBJ oldFont = font ? memory.SelectObject(static_cast<HGDIOBJ>(font)) : nullptr;
-  memory.SetBkMode(TRANSPARENT);
-  memory.SetTextColor(RGB(255, 255, 255));
-  CRect title(client.left + 100, client.top + 16, client.right - 100, client.top + 48);
-  memory.DrawText(LibraryText("str_up_vid"), &title, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-  if (oldFont) memory.SelectObject(oldFont);
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+  PaintBuffered(*this, [](CDC& memory, const CRect& client) {
+    memory.FillSolidRect(&client, LibraryColor("main_back", RGB(0, 0, 0)));
+    const CRect band(client.left + 100, client.top + 6, client.right - 100, client.top + 48);
+    memory.FillSolidRect(&band, LibraryColor("bottom_isack", RGB(34, 34, 34)));
+    HFONT font = nullptr;
+    if (ZBSkinLoader* skin = HostSkin()) skin->GetFont("font_songti16_bold", font);
+    HGDIOBJ oldFont = font ? memory.SelectObject(static_cast<HGDIOBJ>(font)) : nullptr;
+    memory.SetBkMode(TRANSPARENT);
+    memory.SetTextColor(RGB(255, 255, 255));
+    CRect title(client.left + 100, client.top + 16, client.right - 100, client.top + 48);
+    memory.DrawText(LibraryText("str_up_vid"), &title, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    if (oldFont) memory.SelectObject(oldFont);
+  });
 }
 
 void CUpVideoWnd::OnBack() {

@@ -6,6 +6,7 @@
 #include "core/MediaFileNames.h"
 #include "core/ShellOpen.h"
 #include "core/SqliteDb.h"
+#include "library/BufferedPaint.h"
 #include "library/EditJobDialogs.h"
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
@@ -24,17 +25,9 @@ AdvancedEditPageFactory& Factory() {
 }
 
 void PaintMainBack(CWnd& wnd) {
-  CPaintDC dc(&wnd);
-  CRect client;
-  wnd.GetClientRect(&client);
-  if (client.IsRectEmpty()) return;
-  CDC memory;
-  CBitmap bitmap;
-  if (!memory.CreateCompatibleDC(&dc) || !bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height())) return;
-  CBitmap* old = memory.SelectObject(&bitmap);
-  memory.FillSolidRect(&client, LibraryColor("main_back", RGB(0, 0, 0)));
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+  PaintBuffered(wnd, [](CDC& dc, const CRect& client) {
+    dc.FillSolidRect(&client, LibraryColor("main_back", RGB(0, 0, 0)));
+  });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/MediaFileNames.h"
 #include "core/ShellOpen.h"
 #include "core/SqliteDb.h"
+#include "library/BufferedPaint.h"
 #include "library/DlgVidAttr.h"
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
@@ -181,31 +182,28 @@ void CVideoInfoWnd::Draw(CDC* dc, const CRect& client) {
                                                              {"str_subject", &m_record->Subject},
                                                              {"str_keyword", &m_record->Keyword},
                                                              {"str_des", &m_record->Description}};
+  // Values start at x 60, or further right where a language's labels are longer.
+  std::string labels[4];
+  int valueLeft = 60;
+  for (int i = 0; i < 4; ++i) {
+    labels[i] = host.GetSkinText(rows[i].first);
+    if (!labels[i].empty()) valueLeft = std::max(valueLeft, 4 + static_cast<int>(dc->GetTextExtent(labels[i]).cx) + 6);
+  }
+  valueLeft = std::min(valueLeft, right / 2);
   int top = 124;
-  for (const auto& [key, value] : rows) {
-    const std::string label = host.GetSkinText(key);
-    if (!label.empty()) {
-      CRect labelRect(4, top, 56, top + 22);
-      dc->DrawText(label, &labelRect, kCardText);
+  for (int i = 0; i < 4; ++i) {
+    if (!labels[i].empty()) {
+      CRect labelRect(4, top, valueLeft - 2, top + 22);
+      dc->DrawText(labels[i], &labelRect, kCardText);
     }
-    text(*value, CRect(60, top, right, top + 22));
+    text(*rows[i].second, CRect(valueLeft, top, right, top + 22));
     top += 26;
   }
   if (oldFont) dc->SelectObject(oldFont);
 }
 
 void CVideoInfoWnd::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  if (client.IsRectEmpty()) return;
-  CDC memory;
-  CBitmap bitmap;
-  if (!memory.CreateCompatibleDC(&dc) || !bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height())) return;
-  CBitmap* old = memory.SelectObject(&bitmap);
-  Draw(&memory, client);
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+  PaintBuffered(*this, [this](CDC& dc, const CRect& client) { Draw(&dc, client); });
 }
 
 void CVideoInfoWnd::OnLButtonDown(UINT flags, CPoint point) {
@@ -602,19 +600,9 @@ void CVideoListCtrl::OnSize(UINT type, int cx, int cy) {
 }
 
 void CVideoListCtrl::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  if (!client.IsRectEmpty()) {
-    CDC memory;
-    CBitmap bitmap;
-    if (memory.CreateCompatibleDC(&dc) && bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height())) {
-      CBitmap* old = memory.SelectObject(&bitmap);
-      memory.FillSolidRect(&client, LibraryColor("main_back", RGB(0, 0, 0)));
-      dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-      memory.SelectObject(old);
-    }
-  }
+  PaintBuffered(*this, [](CDC& dc, const CRect& client) {
+    dc.FillSolidRect(&client, LibraryColor("main_back", RGB(0, 0, 0)));
+  });
   const int perRow = std::max(1, m_perRow);
   for (int i = 0; i < kCardCount; ++i) {
     CVideoInfoWnd& card = m_cards[i];

@@ -60,6 +60,13 @@ class StandInLibraryHost : public FileListHost, public LibraryHost {
   void RescanVideoList() override { ++listRescans; }
 
   CVideoEditWnd& Pages() { return m_pages; }
+  // The editing pages as a window over `parent`, as the main window makes them.
+  bool MakePagesWindow(CWnd* parent, const RECT& rect) {
+    if (!m_pages.Create(parent, 11001)) return false;
+    m_pages.MoveWindow(&rect, TRUE);
+    m_pages.ShowWindow(SW_SHOW);
+    return true;
+  }
   ZBSkinLoader& Loader() { return m_loader; }
 
   std::vector<std::string> errors;
@@ -77,7 +84,7 @@ class StandInLibraryHost : public FileListHost, public LibraryHost {
 
  private:
   ZBSkinLoader m_loader;
-  CVideoEditWnd m_pages;  // never made a window: the tests look at its pages only
+  CVideoEditWnd m_pages;  // a window only where a test makes it one
 };
 
 }  // namespace librarytest
