@@ -11,7 +11,6 @@
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
 #include "library/VideoEditWnd.h"
-#include "platform/ui/Bitmap.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/WindowClass.h"
 

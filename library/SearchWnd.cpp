@@ -3,7 +3,6 @@
 #include "library/BufferedPaint.h"
 #include "library/FileListHost.h"
 #include "library/VideoListCtrl.h"
-#include "platform/ui/Bitmap.h"
 #include "platform/ui/Brush.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"

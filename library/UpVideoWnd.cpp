@@ -10,7 +10,6 @@
 #include "library/LibraryHost.h"
 #include "library/VideoEditWnd.h"
 #include "platform/sys/Folders.h"
-#include "platform/ui/Bitmap.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/DialogTemplate.h"

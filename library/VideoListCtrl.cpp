@@ -21,7 +21,6 @@
 #include "library/MediaTexts.h"
 #include "library/ThumbNailCache.h"
 #include "platform/sys/Folders.h"
-#include "platform/ui/Bitmap.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiConstants.h"
