@@ -1,5 +1,7 @@
 #include "library/UpVideoWnd.h"
 
+#include <algorithm>
+
 #include "core/AsciiCase.h"
 #include "core/ConfigKeys.h"
 #include "core/Log.h"
@@ -20,6 +22,9 @@
 namespace {
 
 ZBSkinLoader* HostSkin() { return GetFileListHost().GetSkin(); }
+
+// The width of "toolbar_login_style".
+constexpr int kToolBarWidth = 450;
 
 UINT RegisterTemplate(UINT id, RECT units) {
   if (!FindDialogTemplate(id)) {
@@ -75,6 +80,10 @@ BOOL CDlgLogin::OnInitDialog() {
     CRect client;
     GetClientRect(&client);
     client.top += IsLoaded() && (GetStyle() & WS_CAPTION) != WS_CAPTION ? m_captionHeight : 0;
+    // The two choices stand in the middle of the dialog, whatever its size in pixels.
+    const int width = std::min(static_cast<int>(client.Width()), kToolBarWidth);
+    client.left += (client.Width() - width) / 2;
+    client.right = client.left + width;
     m_toolBar.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, client, this, kToolBarId);
   }
   CenterWindow();
