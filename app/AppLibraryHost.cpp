@@ -71,3 +71,14 @@ void CAppLibraryHost::HidePortraitWindow() {
   CHeadWnd& head = frame->GetCenterPane().m_centerWnd.m_headWnd;
   if (head.m_hWnd && head.IsWindowVisible()) head.ShowWindow(SW_HIDE);
 }
+
+void CAppLibraryHost::LeaveEditingPages() {
+  CMainFrame* frame = Frame();
+  if (!frame) return;
+  SetMainViewActive(TRUE);
+  frame->ShowVideoEditWnd(FALSE, TRUE);
+}
+
+void CAppLibraryHost::RescanVideoList() {
+  if (CMainFrame* frame = Frame()) frame->GetCenterPane().m_leftWnd.GetList().OnRefresh();
+}

@@ -23,6 +23,8 @@ class CAppLibraryHost : public FileListHost, public LibraryHost {
   CVideoEditWnd* ShowEditingPages() override;
   void SetMainViewActive(BOOL active) override;
   void HidePortraitWindow() override;
+  void LeaveEditingPages() override;
+  void RescanVideoList() override;
 
   bool AreMainShortcutsSuspended() const { return m_shortcutsSuspended; }
 

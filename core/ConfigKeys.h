@@ -63,6 +63,8 @@ inline constexpr int kNoDefaultAngle = -1;
 // Address shown by the upload page.
 inline constexpr char kCfgSecUrlSelf[] = "SEC_URL_SELF";
 inline constexpr char kDefaultSecUrlSelf[] = "about:blank";
+// Web address of the video platform the upload dialog offers; empty: none is set up.
+inline constexpr char kCfgUploadSiteUrl[] = "UPLOAD_SITE_URL";
 // Capture regions "rect(l,t,r,b)" of the lesson view and of the desktop mode.
 inline constexpr char kCfgWeikeRecordRect[] = "WEIKERECORDRECT";
 inline constexpr char kCfgDesktopRecordRect[] = "DESKTOPRECORDRECT";

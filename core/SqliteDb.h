@@ -35,6 +35,15 @@ struct HCA_CFG_HISTORY {
   std::string ADDTIME;  // local time "YYYY-MM-DD hh:mm:ss.mmm"
 };
 
+// One FileAttribute row.
+struct FILE_ATTRIBUTE_ROW {
+  std::string PATH;
+  std::string AUTHOR;
+  std::string SUBJECT;
+  std::string KEYWORD;
+  std::string DESCRIPTION;
+};
+
 // One ResourceMoudle row of the material index.
 struct MOUDLE_RESOURE_INFO {
   std::string PATH;  // left empty by GetModuleResources; callers fill it from Resource
@@ -114,6 +123,9 @@ class CSqliteDb : public CSqliteDbMan {
   BOOL SetFileAttribute(const std::string& path, const std::string& column, const std::string& value);
   std::string GetFileAttribute(const std::string& path, const std::string& column);
   BOOL DeleteFileAttribute(const std::string& path);  // TRUE also when no row matched
+  // Every row in one query, for lists that search many files' attributes at once. Replaces
+  // the contents of `out`; returns their number.
+  int GetAllFileAttributes(std::vector<FILE_ATTRIBUTE_ROW>& out);
   // Moves the attributes of a renamed file to its new path, replacing a stale row left
   // there. TRUE also when the old path had none.
   BOOL MoveFileAttribute(const std::string& oldPath, const std::string& newPath);

@@ -50,6 +50,23 @@ std::string CSqliteDb::GetFileAttribute(const std::string& path, const std::stri
   return QueryString(sql.c_str(), {path});
 }
 
+int CSqliteDb::GetAllFileAttributes(std::vector<FILE_ATTRIBUTE_ROW>& out) {
+  out.clear();
+  ProcessLockHolder hold(m_lock);
+  SqliteStatement statement = Prepare("SELECT PATH, AUTHOR, SUBJECT, KEYWORD, DESCRIPTION FROM FileAttribute", {});
+  if (!statement) return 0;
+  while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+    FILE_ATTRIBUTE_ROW row;
+    row.PATH = ColumnText(statement.get(), 0);
+    row.AUTHOR = ColumnText(statement.get(), 1);
+    row.SUBJECT = ColumnText(statement.get(), 2);
+    row.KEYWORD = ColumnText(statement.get(), 3);
+    row.DESCRIPTION = ColumnText(statement.get(), 4);
+    out.push_back(std::move(row));
+  }
+  return static_cast<int>(out.size());
+}
+
 BOOL CSqliteDb::DeleteFileAttribute(const std::string& path) {
   ProcessLockHolder hold(m_lock);
   return Run("DELETE FROM FileAttribute WHERE PATH=?", {path});

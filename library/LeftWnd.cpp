@@ -7,10 +7,10 @@
 #include "core/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/SqliteDb.h"
+#include "library/BufferedPaint.h"
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
 #include "library/VideoEditWnd.h"
-#include "platform/ui/Bitmap.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/WindowClass.h"
 
@@ -86,18 +86,8 @@ void CLeftWnd::OnSize(UINT type, int cx, int cy) {
 }
 
 void CLeftWnd::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  if (client.IsRectEmpty()) return;
-  CDC memory;
-  CBitmap bitmap;
-  if (!memory.CreateCompatibleDC(&dc) || !bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height())) return;
-  CBitmap* old = memory.SelectObject(&bitmap);
   // The children paint themselves; only the seams between them are black.
-  memory.FillSolidRect(&client, RGB(0, 0, 0));
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+  PaintBuffered(*this, [](CDC& dc, const CRect& client) { dc.FillSolidRect(&client, RGB(0, 0, 0)); });
 }
 
 BOOL CLeftWnd::IsListLoaded() {

@@ -29,6 +29,11 @@ class LibraryHost {
   virtual void SetMainViewActive(BOOL active) = 0;
   // the portrait window, when open, is hidden.
   virtual void HidePortraitWindow() = 0;
+
+  // Leaving simple editing: the main window takes the editing pages' place again.
+  virtual void LeaveEditingPages() {}
+  // The left pane's recorded-video list walks its folder again (files were deleted).
+  virtual void RescanVideoList() {}
 };
 
 // The registered host; null while none is.
@@ -37,5 +42,7 @@ void SetLibraryHost(LibraryHost* host);
 
 // The skin text of a key through the file lists' host; empty without a skin.
 std::string LibraryText(const std::string& key);
+// The skin colour of that name through the file lists' host; `fallback` without it.
+COLORREF LibraryColor(const char* name, COLORREF fallback);
 // The error box through the registered host; nothing without one.
 void LibraryShowError(const std::string& text);

@@ -12,6 +12,7 @@
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/core/StoreTestUtil.h"
+#include "tests/library/EditPageTestSupport.h"
 #include "tests/library/LibraryTestHost.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST_F(LeftWndTest, SimpleEditingOpensTheEditPageWithTheListsFolders) {
   const CMainEditWnd& page = m_host->Pages().m_mainEditWnd;
   EXPECT_TRUE(page.m_visible);
   EXPECT_FALSE(m_host->Pages().IsAdvancedPageVisible());
-  EXPECT_EQ(page.m_gridFolders, (m_save / "Video").string() + "|" + output);
+  EXPECT_EQ(page.GetGrid().GetFolderText(), (m_save / "Video").string() + "|" + output);
   EXPECT_FALSE(m_host->mainViewActive);
   EXPECT_EQ(m_host->portraitHidden, 1);
 
@@ -108,7 +109,8 @@ TEST_F(LeftWndTest, SimpleEditingOpensTheEditPageWithTheListsFolders) {
   // Files to edit arrive with the message; none still opens the page.
   auto* paths = new std::vector<std::string>{"/v/a.mp4", "/v/b.mp4"};
   m_pane->SendMessage(WM_FILELIST_EDITFILES, 0, reinterpret_cast<LPARAM>(paths));
-  EXPECT_EQ(page.m_selectedPaths, (std::vector<std::string>{"/v/a.mp4", "/v/b.mp4"}));
+  // The page has no window here, so its grid never walks: the paths wait as its selection.
+  EXPECT_EQ(page.GetSelection(), (std::vector<std::string>{"/v/a.mp4", "/v/b.mp4"}));
   m_pane->SendMessage(WM_FILELIST_EDITFILES, 0, 0);
   EXPECT_EQ(m_host->pagesShown, 3);
 
@@ -165,6 +167,28 @@ TEST_F(LeftWndTest, TheNewestRecordingAndTheSelectionReachThePanel) {
   m_pane->SendMessage(WM_LEFTWND_REMOVEPATH, 0, reinterpret_cast<LPARAM>(path.c_str()));
   EXPECT_TRUE(m_pane->GetList().m_items.empty());
   EXPECT_TRUE(fs::exists(renamed)) << "removing from the list deletes no file";
+}
+
+TEST_F(LeftWndTest, TheBannersEditButtonShowsTheVideosOnTheSimpleEditPage) {
+  const fs::path video = librarytest::StandInVideo(m_save / "Video", "力学.mp4");
+  const fs::path output = librarytest::StandInVideo(m_save / "Output", "力学_带水印.mp4");
+  CWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, CRect(200, 0, 1200, 700), nullptr, 0));
+  ASSERT_TRUE(m_host->MakePagesWindow(&frame, CRect(0, 0, 1000, 700)));
+  m_pane->GetList().OnRefresh();
+  ASSERT_TRUE(ui::WaitFor([&] { return m_pane->IsListLoaded() == TRUE; }));
+  ui::ProcessMessages();
+
+  RECT item{};
+  m_pane->GetBanner().GetItemRect(CLeftWnd::kBannerEditItem, &item);
+  ui::Click(ui::ScreenPoint(m_pane->GetBanner().m_hWnd, (item.left + item.right) / 2, (item.top + item.bottom) / 2));
+  CMainEditWnd& page = m_host->Pages().m_mainEditWnd;
+  ASSERT_TRUE(ui::WaitFor([&] { return page.IsWindowVisible() && !page.GetGrid().IsLoading(); }));
+  EXPECT_EQ(m_host->pagesShown, 1);
+  std::vector<std::string> shown;
+  for (const VIDEO_CARD_INFO* record : page.GetGrid().GetShown()) shown.push_back(record->Path);
+  EXPECT_THAT(shown, testing::UnorderedElementsAre(video.string(), output.string()));
+  frame.DestroyWindow();
 }
 
 TEST_F(LeftWndTest, DeleteStateSetsTheDeletingFlag) {

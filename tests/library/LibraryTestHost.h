@@ -43,9 +43,9 @@ class StandInLibraryHost : public FileListHost, public LibraryHost {
   bool IsRecordingOrPaused() override { return recording; }
   int ShowMessageBox(const std::string& text, UINT) override {
     boxes.push_back(text);
-    return IDNO;
+    return answer;
   }
-  void SetMainShortcutsSuspended(bool) override {}
+  void SetMainShortcutsSuspended(bool suspended) override { shortcutsSuspended = suspended; }
   void DeleteMaterialRecord(int, BOOL) override {}
   void ShowError(const std::string& text) override { errors.push_back(text); }
   void ConfirmCustomRegion(BOOL bAsk) override { confirms.push_back(bAsk); }
@@ -56,12 +56,25 @@ class StandInLibraryHost : public FileListHost, public LibraryHost {
   }
   void SetMainViewActive(BOOL active) override { mainViewActive = active; }
   void HidePortraitWindow() override { ++portraitHidden; }
+  void LeaveEditingPages() override { ++leftEditing; }
+  void RescanVideoList() override { ++listRescans; }
 
   CVideoEditWnd& Pages() { return m_pages; }
+  // The editing pages as a window over `parent`, as the main window makes them.
+  bool MakePagesWindow(CWnd* parent, const RECT& rect) {
+    if (!m_pages.Create(parent, 11001)) return false;
+    m_pages.MoveWindow(&rect, TRUE);
+    m_pages.ShowWindow(SW_SHOW);
+    return true;
+  }
   ZBSkinLoader& Loader() { return m_loader; }
 
   std::vector<std::string> errors;
   std::vector<std::string> boxes;
+  int answer = IDNO;  // what every box answers
+  bool shortcutsSuspended = false;
+  int leftEditing = 0;
+  int listRescans = 0;
   bool recording = false;
   std::vector<BOOL> confirms;
   bool portraitStarting = false;
@@ -71,7 +84,7 @@ class StandInLibraryHost : public FileListHost, public LibraryHost {
 
  private:
   ZBSkinLoader m_loader;
-  CVideoEditWnd m_pages;  // never made a window: the tests look at its pages only
+  CVideoEditWnd m_pages;  // a window only where a test makes it one
 };
 
 }  // namespace librarytest
