@@ -1,19 +1,39 @@
 #include "library/EditJobDialogs.h"
 
+#include "library/DlgAddVideoHead.h"
+#include "library/DlgAddWaterMark.h"
+#include "library/DlgVideoConvert.h"
+#include "library/DlgVideoMerge.h"
+
 namespace {
 
-// Until the job dialogs exist every job ends without success, which leaves the grid as it is.
-class NoEditJobDialogs final : public EditJobDialogs {
+class ProgramEditJobDialogs final : public EditJobDialogs {
  public:
-  bool Watermark(CWnd*, const std::string&) override { return false; }
-  bool HeadTail(CWnd*, const std::string&) override { return false; }
-  bool Merge(CWnd*, const std::vector<std::string>&) override { return false; }
-  bool Convert(CWnd*, const std::string&, const std::string&) override { return false; }
+  bool Watermark(CWnd* parent, const std::string& video) override {
+    CDlgAddWaterMark dialog(parent, video);
+    dialog.DoModal();
+    return dialog.m_bDone != FALSE;
+  }
+  bool HeadTail(CWnd* parent, const std::string& video) override {
+    CDlgAddVideoHead dialog(parent, video);
+    dialog.DoModal();
+    return dialog.m_bDone != FALSE;
+  }
+  bool Merge(CWnd* parent, const std::vector<std::string>& videos) override {
+    CDlgVideoMerge dialog(videos, parent);
+    dialog.DoModal();
+    return dialog.m_bDone != FALSE;
+  }
+  bool Convert(CWnd* parent, const std::string& video, const std::string& sizeText) override {
+    CDlgVideoConvert dialog(parent, video, sizeText);
+    dialog.DoModal();
+    return dialog.m_bDone != FALSE;
+  }
 };
 
 }  // namespace
 
 EditJobDialogs& DefaultEditJobDialogs() {
-  static NoEditJobDialogs dialogs;
+  static ProgramEditJobDialogs dialogs;
   return dialogs;
 }

@@ -1,0 +1,60 @@
+// The convert dialog: one video re-encoded into another container, optionally at another
+// resolution and frame rate, at a chosen quality, into a chosen folder. It opens with the
+// page's video or with none, when the teacher picks the source here.
+// Thread: the UI thread.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "library/EditJobRunner.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "skin/CPJEdit.h"
+#include "skin/ZBButton.h"
+#include "skin/ZBDialogFrame.h"
+#include "skin/ZBProgressBar.h"
+
+class CDlgVideoConvert : public ZBDialogFrame {
+ public:
+  static constexpr UINT IDD = 322;
+  static constexpr int IDC_SOURCE = 1001;
+  static constexpr int IDC_FOLDER = 1002;
+  static constexpr int IDC_FORMAT = 1003;
+  static constexpr int IDC_FPS = 1004;
+  static constexpr int IDC_RESOLUTION = 1005;
+  static constexpr int IDC_QUALITY = 1006;
+  enum Code : UINT { kSelectVideo = 7, kSelectPath = 8 };
+
+  CDlgVideoConvert(CWnd* parent, const std::string& source, const std::string& sizeText);
+  ~CDlgVideoConvert() override;
+
+  BOOL OnInitDialog() override;
+  // What the browse for a source does with the chosen file.
+  void UseSource(const std::string& path);
+  const EditJobOutput& GetLastJob() const { return m_lastJob; }
+  const std::string& GetOutput() const { return m_output; }
+
+  BOOL m_bDone = FALSE;
+  int m_quality = 100;
+
+ protected:
+  void OnOK() override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  void OnPaint() override;
+
+ private:
+  void Refuse(const std::string& key, CWnd* focus, bool error);
+
+  std::string m_source;
+  int m_width = 0, m_height = 0, m_fps = 25, m_bitRate = 0, m_durationMs = 0;
+  EditJobOutput m_lastJob;
+  std::string m_output;
+  CPJEdit m_sourceBox;
+  CPJEdit m_folder;
+  CComboBox m_formats;
+  CComboBox m_resolutions;
+  CComboBox m_rates;
+  std::unique_ptr<ZBProgressBar> m_slider;
+  ZBButton m_btnOk;
+  ZBButton m_btnCancel;
+};
