@@ -54,6 +54,7 @@ CDlgAddVideoHead::~CDlgAddVideoHead() {
 
 BOOL CDlgAddVideoHead::OnInitDialog() {
   ZBDialogFrame::OnInitDialog();
+  SizeEditJobDialog(this);
   SetWindowText(LibraryText("str_title_add_video_head"));
   HFONT font = EditJobFont("common_txt");
   for (bool tail : {false, true}) {

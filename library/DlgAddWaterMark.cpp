@@ -71,6 +71,7 @@ CDlgAddWaterMark::~CDlgAddWaterMark() {
 
 BOOL CDlgAddWaterMark::OnInitDialog() {
   ZBDialogFrame::OnInitDialog();
+  SizeEditJobDialog(this);
   SetWindowText(LibraryText("str_title_add_water_mark"));
   HFONT font = EditJobFont("common_txt");
   const auto useFont = [font](CWnd& w) {
@@ -108,7 +109,7 @@ BOOL CDlgAddWaterMark::OnInitDialog() {
   m_colorButton.Create("", WS_CHILD | WS_TABSTOP, CRect(60, 380, 120, 400), this, IDC_COLOR);
   m_colorButton.SetColumnsNumber(5);
   m_colorButton.SetColor(m_color);
-  m_qualitySlider = CreateQualitySlider(this, CRect(382, 430, 740, 442), IDC_QUALITY, m_quality);
+  m_qualitySlider = CreateQualitySlider(this, CRect(420, 430, 740, 442), IDC_QUALITY, m_quality);
   CreateEditJobButtons(this, m_btnOk, m_btnCancel);
   int durationMs = 0, width = 0, height = 0;
   if (!GetThumbNailCache().GetVideoThumbnail(m_source, 0, &m_sourcePicture, &durationMs, &width, &height)) {

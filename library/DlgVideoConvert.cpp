@@ -26,6 +26,7 @@ CDlgVideoConvert::~CDlgVideoConvert() {
 
 BOOL CDlgVideoConvert::OnInitDialog() {
   ZBDialogFrame::OnInitDialog();
+  SizeEditJobDialog(this);
   SetWindowText(LibraryText("str_title_video_convert"));
   HFONT font = EditJobFont("common_txt");
   const auto useFont = [font](CWnd& w) {

@@ -18,6 +18,7 @@ CDlgVideoMerge::~CDlgVideoMerge() {
 
 BOOL CDlgVideoMerge::OnInitDialog() {
   ZBDialogFrame::OnInitDialog();
+  SizeEditJobDialog(this);
   SetWindowText(LibraryText("str_title_video_merge"));
   // The places are client coordinates with the skin's caption drawn inside the client area.
   CRect client;

@@ -28,6 +28,8 @@ namespace {
 
 EditJobRunner* g_runner = nullptr;
 
+constexpr int kJobWidth = 760;
+constexpr int kJobHeight = 500;
 constexpr int kFormatContainers[] = {1, 0, 2, 3};  // "mp4", "avi", "flv", "wmv"
 constexpr int kWidths[] = {-1, 720, 1280, 1920};
 constexpr int kHeights[] = {-1, 480, 720, 1080};
@@ -153,21 +155,19 @@ UINT RegisterEditJobTemplate(UINT id) {
   return id;
 }
 
-int EditJobCaptionTop(ZBDialogFrame* dialog) {
-  return dialog->IsLoaded() && (dialog->GetStyle() & WS_CAPTION) != WS_CAPTION ? dialog->GetCaptionHeight() : 0;
-}
+void SizeEditJobDialog(ZBDialogFrame* dialog) { dialog->ResizeToFrame(kJobWidth, kJobHeight); }
 
 void CreateEditJobButtons(ZBDialogFrame* dialog, ZBButton& ok, ZBButton& cancel) {
   if (ZBSkinLoader* skin = EditJobSkin(); skin && skin->IsLoaded()) {
     ok.LoadSkin(skin, "button_ok");
     cancel.LoadSkin(skin, "button_cancel");
   }
-  const SIZE units = DialogBaseUnits({}, 0);
-  const int top = EditJobCaptionTop(dialog);
-  CRect okRect(MapDialogUnits({165, 267, 165 + 65, 267 + 21}, units));
-  CRect cancelRect(MapDialogUnits({291, 267, 291 + 65, 267 + 21}, units));
-  okRect.OffsetRect(0, top);
-  cancelRect.OffsetRect(0, top);
+  // Under everything the forms place down to y 472, at a third and two thirds of the width.
+  CRect client;
+  dialog->GetClientRect(&client);
+  const int third = client.Width() / 3;
+  const CRect okRect(third - 50, client.bottom - 46, third + 50, client.bottom - 14);
+  const CRect cancelRect(2 * third - 50, client.bottom - 46, 2 * third + 50, client.bottom - 14);
   const std::string okText = LibraryText("str_msg_execute");
   const std::string cancelText = LibraryText("str_msg_cancel");
   ok.Create(okText.empty() ? "Execute" : okText.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, okRect, dialog, IDOK);

@@ -50,8 +50,8 @@ ZBSkinLoader* EditJobSkin();
 HFONT EditJobFont(const char* name);
 // A 500 x 300 dialog-unit template of that id (registered once).
 UINT RegisterEditJobTemplate(UINT id);
-// The height of the skin's caption when the dialog draws it over its client area.
-int EditJobCaptionTop(ZBDialogFrame* dialog);
+// The frame all job forms are laid out in (the skin's caption comes on top).
+void SizeEditJobDialog(ZBDialogFrame* dialog);
 // OK ("str_msg_execute") and Cancel ("str_msg_cancel") at the template's places.
 void CreateEditJobButtons(ZBDialogFrame* dialog, ZBButton& ok, ZBButton& cancel);
 // The quality slider 0..100 at `rect`, its thumb at `quality`.

@@ -103,7 +103,7 @@ TEST_P(EditJobPicturesTest, TheFourJobDialogs) {
           if (textTab) d.ShowTab(false);
           Save(d, Png(textTab ? "watermark-dialog-text" : "watermark-dialog-picture"));
         },
-        nullptr, red.string());
+        nullptr, green.string());
     watermark.DoModal();
   }
 }
