@@ -9,10 +9,8 @@
 #include "library/EditJobFiles.h"
 #include "library/LibraryHost.h"
 #include "library/ThumbNailCache.h"
-#include "platform/base/Tick.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/FileDialog.h"
-#include "platform/ui/Pen.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WinMessages.h"
 
@@ -32,41 +30,25 @@ std::string Printf(const std::string& format, int a, int b = 0, int c = 0) {
   return text;
 }
 
-void WhiteLine(CDC* dc, int left, int right, int y) {
-  CPen pen(PS_SOLID, 1, RGB(255, 255, 255));
-  CPen* old = dc->SelectObject(&pen);
-  dc->MoveTo(left, y);
-  dc->LineTo(right, y);
-  dc->SelectObject(old);
-}
-
 }  // namespace
 
 CDlgAddVideoHead::CDlgAddVideoHead(CWnd* parent, const std::string& source)
-    : ZBDialogFrame(EditJobSkin(), "child_add_video_head_dlg", RegisterEditJobTemplate(IDD), parent),
-      m_source(source) {
+    : CEditJobDlg("child_add_video_head_dlg", parent), m_source(source) {
   ProbeVideoFile(m_source, &m_width, &m_height, &m_fps, &m_bitRate, &m_durationMs);
-}
-
-CDlgAddVideoHead::~CDlgAddVideoHead() {
-  if (m_hWnd) DestroyWindow();
 }
 
 BOOL CDlgAddVideoHead::OnInitDialog() {
   ZBDialogFrame::OnInitDialog();
-  SizeEditJobDialog(this);
-  SetWindowText(LibraryText("str_title_add_video_head"));
-  HFONT font = EditJobFont("common_txt");
+  InitJobDialog("str_title_add_video_head");
   for (bool tail : {false, true}) {
     CPJEdit& box = SecondsBox(tail);
     const int top = tail ? kTailTop : kHeadTop;
     box.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, CRect(420, top, 470, top + 20), this,
                tail ? IDC_TAIL_SECONDS : IDC_HEAD_SECONDS);
     box.SetWindowText("0");
-    if (font) box.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    UseJobFont(box);
   }
-  m_slider = CreateQualitySlider(this, CRect(90, 428, 650, 440), IDC_QUALITY, m_quality);
-  CreateEditJobButtons(this, m_btnOk, m_btnCancel);
+  CreateQuality(CRect(90, 428, 650, 440), IDC_QUALITY);
   if (IsLoaded()) InvalidateSkin(nullptr);
   CenterWindow();
   return TRUE;
@@ -171,15 +153,10 @@ void CDlgAddVideoHead::OnOK() {
   out.bitRate = m_bitRate;
   out.totalMs = total;
   const std::string final = EditJobOutputPath(m_source, "str_fmt_piantou", out.container, {});
-  const unsigned long long start = GetTickCount64();
-  m_output = RunEditJobToFile(final, [&](const std::string& part) {
+  RunJob(final, "          用时：%s %s %s", [&](EditJobRunner& runner, const std::string& part) {
     out.path = part;
-    EditJobRunner* runner = GetEditJobRunner();
-    return runner ? runner->RunTimeline(this, false, pieces, out) : EditJobOutcome::Failed;
+    return runner.RunTimeline(this, false, pieces, out);
   });
-  m_bDone = !m_output.empty();
-  LogEditJobEnd("          用时：%s %s %s", start, m_bDone, m_bDone ? m_output : final);
-  PostMessage(WM_CLOSE, 0, 0);
 }
 
 BOOL CDlgAddVideoHead::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -197,54 +174,48 @@ BOOL CDlgAddVideoHead::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     }
     return TRUE;
   }
-  if (const int quality = QualityFromNotify(wParam, lParam, IDC_QUALITY, m_slider.get()); quality >= 0) {
-    m_quality = quality;
-    Invalidate(FALSE);
-    return TRUE;
-  }
+  if (OnQualityNotify(wParam, lParam)) return TRUE;
   return ZBDialogFrame::OnNotify(wParam, lParam, result);
 }
 
 void CDlgAddVideoHead::OnPaint() {
   PAINTSTRUCT ps;
-  CDC* dc = BeginPaint(&ps);
-  if (!dc) return;
+  if (CDC* dc = BeginPaint(&ps)) DrawForm(dc);
+  EndPaint(&ps);
+}
+
+void CDlgAddVideoHead::DrawForm(CDC* dc) {
   CRect c;
   GetClientRect(&c);
-  HGDIOBJ old = nullptr;
-  if (HFONT font = EditJobFont("font_songti12_normal")) old = dc->SelectObject(static_cast<HGDIOBJ>(font));
-  dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(RGB(255, 255, 255));
+  const JobTextPainter text(dc, "font_songti12_normal");
   const std::string name = std::filesystem::path(m_source).filename().string();
   int h = 0, m = 0, s = 0;
   SplitDurationMs(m_durationMs, &h, &m, &s);
   char first[512];
   std::snprintf(first, sizeof first, LibraryText("str_fmt_edit_vid").c_str(), name.c_str());
-  DrawJobText(dc, first, {30, 50, 330, 70}, DT_LEFT | DT_END_ELLIPSIS);
-  DrawJobText(dc, Printf(LibraryText("str_fmt_resolution"), m_width, m_height), {340, 50, 520, 70}, DT_LEFT);
-  DrawJobText(dc, Printf(LibraryText("str_fmt_VideoTotalLen"), h, m, s), {520, 50, c.right - 10, 70}, DT_LEFT);
-  DrawJobText(dc, LibraryText("str_note_addf"), {30, 78, c.right - 10, 98}, DT_LEFT | DT_END_ELLIPSIS);
-  WhiteLine(dc, 10, c.right - 10, 106);
+  text.Text(first, {30, 50, 330, 70}, DT_LEFT | DT_END_ELLIPSIS);
+  text.Text(Printf(LibraryText("str_fmt_resolution"), m_width, m_height), {340, 50, 520, 70}, DT_LEFT);
+  text.Text(Printf(LibraryText("str_fmt_VideoTotalLen"), h, m, s), {520, 50, c.right - 10, 70}, DT_LEFT);
+  text.Key("str_note_addf", {30, 78, c.right - 10, 98}, DT_LEFT | DT_END_ELLIPSIS);
+  text.Line(10, c.right - 10, 106);
   for (bool tail : {false, true}) {
     const End& end = tail ? m_tail : m_head;
     const int top = tail ? kTailTop : kHeadTop;
-    DrawJobText(dc, LibraryText(tail ? "str_pianwei" : "str_piantou"), {30, top, 100, top + 20}, DT_LEFT);
+    text.Key(tail ? "str_pianwei" : "str_piantou", {30, top, 100, top + 20}, DT_LEFT);
     const RECT preview{100, top, 250, top + kRowHeight};
     if (end.preview) {
       DrawPixels(dc, *end.preview, preview);
     } else {
       dc->FillSolidRect(&preview, RGB(255, 255, 255));
     }
-    DrawJobText(dc, LibraryText("str_showtime"), {270, top, 420, top + 20}, DT_LEFT);
-    DrawJobText(dc, LibraryText("str_second"), {476, top, 560, top + 20}, DT_LEFT);
+    text.Key("str_showtime", {270, top, 420, top + 20}, DT_LEFT);
+    text.Key("str_second", {476, top, 560, top + 20}, DT_LEFT);
     if (end.preview && end.isVideo && end.durationMs > 0) {
-      DrawJobText(dc, Printf(LibraryText("str_VideoTotaltime"), WholeSeconds(end.durationMs)),
-                  {270, top + 40, c.right - 10, top + 60}, DT_LEFT | DT_END_ELLIPSIS);
+      text.Text(Printf(LibraryText("str_VideoTotaltime"), WholeSeconds(end.durationMs)),
+                {270, top + 40, c.right - 10, top + 60}, DT_LEFT | DT_END_ELLIPSIS);
     }
-    WhiteLine(dc, 10, c.right - 10, top + kRowHeight + 10);
+    text.Line(10, c.right - 10, top + kRowHeight + 10);
   }
-  DrawJobText(dc, LibraryText("str_quality"), {30, 428, 90, 472}, DT_LEFT);
-  DrawJobText(dc, std::to_string(m_quality) + "%", {340, 418, 400, 457}, DT_CENTER);
-  if (old) dc->SelectObject(old);
-  EndPaint(&ps);
+  text.Key("str_quality", {30, 428, 90, 472}, DT_LEFT);
+  text.Text(std::to_string(m_quality) + "%", {340, 418, 400, 457}, DT_CENTER);
 }

@@ -8,16 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "library/EditJobRunner.h"
+#include "library/EditJobDlg.h"
 #include "platform/ui/ThumbnailLoader.h"
 #include "skin/CPJEdit.h"
-#include "skin/ZBButton.h"
-#include "skin/ZBDialogFrame.h"
-#include "skin/ZBProgressBar.h"
 
-class CDlgAddVideoHead : public ZBDialogFrame {
+class CDlgAddVideoHead : public CEditJobDlg {
  public:
-  static constexpr UINT IDD = 322;
   static constexpr int IDC_HEAD_SECONDS = 1001;
   static constexpr int IDC_TAIL_SECONDS = 1002;
   static constexpr int IDC_QUALITY = 1003;
@@ -33,7 +29,6 @@ class CDlgAddVideoHead : public ZBDialogFrame {
   };
 
   CDlgAddVideoHead(CWnd* parent, const std::string& source);
-  ~CDlgAddVideoHead() override;
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -44,10 +39,6 @@ class CDlgAddVideoHead : public ZBDialogFrame {
   std::vector<EditJobPiece> BuildPieces(int* totalMs, std::string* refusal);
   const End& Head() const { return m_head; }
   const End& Tail() const { return m_tail; }
-  const std::string& GetOutput() const { return m_output; }
-
-  BOOL m_bDone = FALSE;
-  int m_quality = 100;
 
  protected:
   void OnOK() override;
@@ -57,16 +48,13 @@ class CDlgAddVideoHead : public ZBDialogFrame {
  private:
   // Adds the end at `t` when its seconds give it a length; its length, -1 when refused.
   int AddEnd(bool tail, int t, std::vector<EditJobPiece>& pieces, std::string* refusal);
+  void DrawForm(CDC* dc);
   CPJEdit& SecondsBox(bool tail) { return tail ? m_tailSeconds : m_headSeconds; }
 
   std::string m_source;
   int m_width = 0, m_height = 0, m_fps = 25, m_bitRate = 0, m_durationMs = 0;
   End m_head;
   End m_tail;
-  std::string m_output;
   CPJEdit m_headSeconds;
   CPJEdit m_tailSeconds;
-  std::unique_ptr<ZBProgressBar> m_slider;
-  ZBButton m_btnOk;
-  ZBButton m_btnCancel;
 };

@@ -7,14 +7,12 @@
 #include "library/EditJobFiles.h"
 #include "library/LibraryHost.h"
 #include "library/ThumbNailCache.h"
-#include "platform/base/Tick.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/FontFamilies.h"
 #include "platform/ui/Gdiplus.h"
-#include "platform/ui/Pen.h"
 #include "platform/ui/WinMessages.h"
 #include "skin/ZBFrameSkin.h"
 #include "skin/ZBSkinRecords.h"
@@ -56,8 +54,7 @@ void DrawPixelsFaded(CDC* dc, const ThumbnailPixels& pixels, const RECT& rect, i
 }  // namespace
 
 CDlgAddWaterMark::CDlgAddWaterMark(CWnd* parent, const std::string& source)
-    : ZBDialogFrame(EditJobSkin(), "child_add_water_mark_dlg", RegisterEditJobTemplate(IDD), parent),
-      m_source(source) {
+    : CEditJobDlg("child_add_water_mark_dlg", parent), m_source(source) {
   m_font.lfHeight = 26;
   m_font.lfWeight = 400;
   m_font.lfCharSet = 1;
@@ -65,18 +62,9 @@ CDlgAddWaterMark::CDlgAddWaterMark(CWnd* parent, const std::string& source)
   ProbeVideoFile(m_source, &m_width, &m_height, &m_fps, &m_bitRate, &m_durationMs);
 }
 
-CDlgAddWaterMark::~CDlgAddWaterMark() {
-  if (m_hWnd) DestroyWindow();
-}
-
 BOOL CDlgAddWaterMark::OnInitDialog() {
   ZBDialogFrame::OnInitDialog();
-  SizeEditJobDialog(this);
-  SetWindowText(LibraryText("str_title_add_water_mark"));
-  HFONT font = EditJobFont("common_txt");
-  const auto useFont = [font](CWnd& w) {
-    if (font) w.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
-  };
+  InitJobDialog("str_title_add_water_mark");
   if (ZBSkinLoader* skin = EditJobSkin(); skin && m_tabs.LoadSkin(skin, "toolbar_watermark") &&
                                           m_tabs.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE,
                                                         CRect(20, 60, 200, 92), this, IDC_TABS)) {
@@ -84,13 +72,13 @@ BOOL CDlgAddWaterMark::OnInitDialog() {
     m_tabs.SelectInGroup(kPictureTab);
   }
   m_path.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, CRect(10, 160, 220, 180), this, IDC_PICTURE_PATH);
-  useFont(m_path);
+  UseJobFont(m_path);
   m_transparencySlider = CreateQualitySlider(this, CRect(50, 210, 316, 222), IDC_TRANSPARENCY, m_transparency);
   m_textBox.Create(WS_CHILD | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN |
                        WS_VSCROLL | WS_HSCROLL,
                    CRect(10, 160, 300, 220), this, IDC_TEXT);
   m_textBox.LimitText(20);
-  useFont(m_textBox);
+  UseJobFont(m_textBox);
   const DWORD comboStyle = WS_CHILD | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
   m_faces.Create(comboStyle, CRect(60, 230, 300, 430), this, IDC_FACE);
   const std::vector<std::string> faces = EnumFontFamilies();
@@ -104,13 +92,12 @@ BOOL CDlgAddWaterMark::OnInitDialog() {
   m_sizes.Create(comboStyle, CRect(60, 280, 300, 480), this, IDC_SIZE);
   for (const int size : kSizes) m_sizes.AddString(std::to_string(size).c_str());
   m_sizes.SetCurSel(10);
-  useFont(m_faces);
-  useFont(m_sizes);
+  UseJobFont(m_faces);
+  UseJobFont(m_sizes);
   m_colorButton.Create("", WS_CHILD | WS_TABSTOP, CRect(60, 380, 120, 400), this, IDC_COLOR);
   m_colorButton.SetColumnsNumber(5);
   m_colorButton.SetColor(m_color);
-  m_qualitySlider = CreateQualitySlider(this, CRect(420, 430, 740, 442), IDC_QUALITY, m_quality);
-  CreateEditJobButtons(this, m_btnOk, m_btnCancel);
+  CreateQuality(CRect(420, 430, 740, 442), IDC_QUALITY);
   int durationMs = 0, width = 0, height = 0;
   if (!GetThumbNailCache().GetVideoThumbnail(m_source, 0, &m_sourcePicture, &durationMs, &width, &height)) {
     m_sourcePicture = {};
@@ -444,11 +431,7 @@ BOOL CDlgAddWaterMark::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     SetTransparency(value);
     return TRUE;
   }
-  if (const int quality = QualityFromNotify(wParam, lParam, IDC_QUALITY, m_qualitySlider.get()); quality >= 0) {
-    m_quality = quality;
-    Invalidate(FALSE);
-    return TRUE;
-  }
+  if (OnQualityNotify(wParam, lParam)) return TRUE;
   return ZBDialogFrame::OnNotify(wParam, lParam, result);
 }
 
@@ -489,50 +472,41 @@ void CDlgAddWaterMark::OnOK() {
   out.bitRate = m_bitRate;
   out.totalMs = m_durationMs;
   const std::string final = EditJobOutputPath(m_source, "str_fmt_shuiyin", out.container, {});
-  const unsigned long long start = GetTickCount64();
   Log(kLogInfo, "          图片:%s", mark.picturePath.c_str());
   Log(kLogInfo, "          视频：%s", m_source.c_str());
-  m_output = RunEditJobToFile(final, [&](const std::string& part) {
+  RunJob(final, "          用时：%s  %s %s", [&](EditJobRunner& runner, const std::string& part) {
     out.path = part;
-    EditJobRunner* runner = GetEditJobRunner();
-    return runner ? runner->RunFiles(this, {m_source}, out, &mark) : EditJobOutcome::Failed;
+    return runner.RunFiles(this, {m_source}, out, &mark);
   });
-  m_bDone = !m_output.empty();
-  LogEditJobEnd("          用时：%s  %s %s", start, m_bDone, m_bDone ? m_output : final);
-  PostMessage(WM_CLOSE, 0, 0);
 }
 
 void CDlgAddWaterMark::OnPaint() {
   PAINTSTRUCT ps;
-  CDC* dc = BeginPaint(&ps);
-  if (!dc) return;
+  if (CDC* dc = BeginPaint(&ps)) DrawForm(dc);
+  EndPaint(&ps);
+}
+
+void CDlgAddWaterMark::DrawForm(CDC* dc) {
   CRect c;
   GetClientRect(&c);
-  HGDIOBJ old = nullptr;
-  if (HFONT font = EditJobFont("font_songti12_normal")) old = dc->SelectObject(static_cast<HGDIOBJ>(font));
-  dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(RGB(255, 255, 255));
-  CPen pen(PS_SOLID, 1, RGB(255, 255, 255));
-  CPen* oldPen = dc->SelectObject(&pen);
-  dc->MoveTo(c.left + 10, 100);
-  dc->LineTo(310, 100);
-  dc->SelectObject(oldPen);
-  DrawJobText(dc, LibraryText("str_xssy"), {c.left + 243, c.top + 68, c.left + 323, c.top + 82}, DT_LEFT);
+  const JobTextPainter text(dc, "font_songti12_normal");
+  text.Line(c.left + 10, 310, 100);
+  text.Key("str_xssy", {c.left + 243, c.top + 68, c.left + 323, c.top + 82}, DT_LEFT);
   if (m_pictureTab) {
-    DrawJobText(dc, LibraryText("str_import_img"), {10, 135, 210, 147}, DT_LEFT);
-    DrawJobText(dc, LibraryText("str_transparent"), {10, 190, 90, 206}, DT_LEFT);
-    DrawJobText(dc, std::to_string(m_transparency) + "%", {145, 188, 205, 206}, DT_CENTER);
+    text.Key("str_import_img", {10, 135, 210, 147}, DT_LEFT);
+    text.Key("str_transparent", {10, 190, 90, 206}, DT_LEFT);
+    text.Text(std::to_string(m_transparency) + "%", {145, 188, 205, 206}, DT_CENTER);
   } else {
-    DrawJobText(dc, LibraryText("str_shuiyin_wenzi"), {10, 135, 300, 147}, DT_LEFT);
+    text.Key("str_shuiyin_wenzi", {10, 135, 300, 147}, DT_LEFT);
     const char* labels[] = {"str_ziti", "str_zihao", "str_yangshi", "str_yanse"};
-    for (int i = 0; i < 4; ++i) DrawJobText(dc, LibraryText(labels[i]), {10, 234 + 50 * i, 60, 254 + 50 * i}, DT_LEFT);
+    for (int i = 0; i < 4; ++i) text.Key(labels[i], {10, 234 + 50 * i, 60, 254 + 50 * i}, DT_LEFT);
   }
   const CRect area(kPreview);
-  DrawJobText(dc, LibraryText("str_zimotooltip"), {area.left, area.bottom + 4, area.left + 400, area.bottom + 24},
-              DT_LEFT | DT_END_ELLIPSIS);
-  DrawJobText(dc, LibraryText("str_quality"), {area.left, area.bottom + 42, area.left + 80, area.bottom + 62}, DT_LEFT);
+  text.Key("str_zimotooltip", {area.left, area.bottom + 4, area.left + 400, area.bottom + 24},
+           DT_LEFT | DT_END_ELLIPSIS);
+  text.Key("str_quality", {area.left, area.bottom + 42, area.left + 80, area.bottom + 62}, DT_LEFT);
   const int mid = area.CenterPoint().x;
-  DrawJobText(dc, std::to_string(m_quality) + "%", {mid - 15, area.bottom + 22, mid + 15, area.bottom + 40}, DT_CENTER);
+  text.Text(std::to_string(m_quality) + "%", {mid - 15, area.bottom + 22, mid + 15, area.bottom + 40}, DT_CENTER);
   if (m_sourcePicture.IsEmpty() || m_pictureRect.IsRectEmpty()) {
     dc->FillSolidRect(&m_pictureRect, RGB(255, 255, 255));
   } else {
@@ -553,6 +527,4 @@ void CDlgAddWaterMark::OnPaint() {
     dc->DrawText(m_text, &r, DT_CENTER | DT_NOPREFIX);
     dc->SelectObject(oldFont);
   }
-  if (old) dc->SelectObject(old);
-  EndPaint(&ps);
 }

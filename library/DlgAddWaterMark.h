@@ -8,19 +8,16 @@
 #include <memory>
 #include <string>
 
-#include "library/EditJobRunner.h"
+#include "library/EditJobDlg.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/ThumbnailLoader.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "skin/CPJEdit.h"
-#include "skin/ZBButton.h"
-#include "skin/ZBDialogFrame.h"
 #include "skin/ZBProgressBar.h"
 #include "skin/ZBToolBar.h"
 
-class CDlgAddWaterMark : public ZBDialogFrame {
+class CDlgAddWaterMark : public CEditJobDlg {
  public:
-  static constexpr UINT IDD = 322;
   static constexpr int IDC_PICTURE_PATH = 1001;
   static constexpr int IDC_TEXT = 1002;
   static constexpr int IDC_TRANSPARENCY = 1003;
@@ -37,7 +34,6 @@ class CDlgAddWaterMark : public ZBDialogFrame {
   enum Grip : int { kNone = 0, kMove = 1, kTopLeft, kTopRight, kBottomLeft, kBottomRight, kLeft, kRight, kTop, kBottom };
 
   CDlgAddWaterMark(CWnd* parent, const std::string& source);
-  ~CDlgAddWaterMark() override;
 
   BOOL OnInitDialog() override;
   // What browse does with a chosen picture; false when it could not be loaded.
@@ -61,12 +57,8 @@ class CDlgAddWaterMark : public ZBDialogFrame {
   float TextX() const { return m_textX; }
   float TextY() const { return m_textY; }
   bool IsPictureTab() const { return m_pictureTab; }
-  const std::string& GetOutput() const { return m_output; }
   LOGFONTW& Font() { return m_font; }
   COLORREF& TextColor() { return m_color; }
-
-  BOOL m_bDone = FALSE;
-  int m_quality = 100;
 
  protected:
   void OnOK() override;
@@ -79,6 +71,7 @@ class CDlgAddWaterMark : public ZBDialogFrame {
   BOOL PreTranslateMessage(MSG* msg) override;
 
  private:
+  void DrawForm(CDC* dc);
   void FitPicture();
   void UpdateCenter();
   void MeasureText(CDC* dc);
@@ -107,7 +100,6 @@ class CDlgAddWaterMark : public ZBDialogFrame {
   int m_grip = kNone;
   bool m_textDrag = false;
   CPoint m_last;
-  std::string m_output;
 
   ZBToolBar m_tabs;
   CPJEdit m_path;
@@ -116,7 +108,4 @@ class CDlgAddWaterMark : public ZBDialogFrame {
   CComboBox m_sizes;
   CMFCColorButton m_colorButton;
   std::unique_ptr<ZBProgressBar> m_transparencySlider;
-  std::unique_ptr<ZBProgressBar> m_qualitySlider;
-  ZBButton m_btnOk;
-  ZBButton m_btnCancel;
 };

@@ -3,7 +3,6 @@
 #include "core/Log.h"
 #include "library/EditJobFiles.h"
 #include "library/LibraryHost.h"
-#include "platform/base/Tick.h"
 #include "platform/ui/BrowseForFolder.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/FileDialog.h"
@@ -15,23 +14,13 @@ constexpr int kRates[] = {-1, 15, 25, 30};
 }  // namespace
 
 CDlgVideoConvert::CDlgVideoConvert(CWnd* parent, const std::string& source, const std::string& /*sizeText*/)
-    : ZBDialogFrame(EditJobSkin(), "child_video_convert_dlg", RegisterEditJobTemplate(IDD), parent),
-      m_source(source) {
+    : CEditJobDlg("child_video_convert_dlg", parent), m_source(source) {
   if (!m_source.empty()) ProbeVideoFile(m_source, &m_width, &m_height, &m_fps, &m_bitRate, &m_durationMs);
-}
-
-CDlgVideoConvert::~CDlgVideoConvert() {
-  if (m_hWnd) DestroyWindow();
 }
 
 BOOL CDlgVideoConvert::OnInitDialog() {
   ZBDialogFrame::OnInitDialog();
-  SizeEditJobDialog(this);
-  SetWindowText(LibraryText("str_title_video_convert"));
-  HFONT font = EditJobFont("common_txt");
-  const auto useFont = [font](CWnd& w) {
-    if (font) w.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
-  };
+  InitJobDialog("str_title_video_convert");
   const DWORD editStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
   m_sourceBox.Create(editStyle, CRect(120, 80, 570, 100), this, IDC_SOURCE);
   if (!m_source.empty()) m_sourceBox.SetWindowText(m_source);
@@ -47,10 +36,9 @@ BOOL CDlgVideoConvert::OnInitDialog() {
   for (const char* r : {"15", "25", "30"}) m_rates.AddString(r);
   m_rates.SetCurSel(0);
   for (CWnd* w : std::initializer_list<CWnd*>{&m_sourceBox, &m_folder, &m_formats, &m_resolutions, &m_rates}) {
-    useFont(*w);
+    UseJobFont(*w);
   }
-  m_slider = CreateQualitySlider(this, CRect(120, 330, 570, 342), IDC_QUALITY, m_quality);
-  CreateEditJobButtons(this, m_btnOk, m_btnCancel);
+  CreateQuality(CRect(120, 330, 570, 342), IDC_QUALITY);
   if (IsLoaded()) InvalidateSkin(nullptr);
   CenterWindow();
   return TRUE;
@@ -82,11 +70,7 @@ BOOL CDlgVideoConvert::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     }
     return TRUE;
   }
-  if (const int quality = QualityFromNotify(wParam, lParam, IDC_QUALITY, m_slider.get()); quality >= 0) {
-    m_quality = quality;
-    Invalidate(FALSE);
-    return TRUE;
-  }
+  if (OnQualityNotify(wParam, lParam)) return TRUE;
   return ZBDialogFrame::OnNotify(wParam, lParam, result);
 }
 
@@ -123,33 +107,25 @@ void CDlgVideoConvert::OnOK() {
   out.totalMs = duration;
   const std::string final = EditJobOutputPath(source, "str_fmt_convert", out.container, folder);
   Log(kLogInfo, "          视频：%s", source.c_str());
-  const unsigned long long start = GetTickCount64();
-  m_output = RunEditJobToFile(final, [&](const std::string& part) {
+  m_lastJob = out;
+  RunJob(final, "          用时：%s  %s %s", [&](EditJobRunner& runner, const std::string& part) {
     out.path = part;
     m_lastJob = out;
-    EditJobRunner* runner = GetEditJobRunner();
-    return runner ? runner->RunFiles(this, {source}, out, nullptr) : EditJobOutcome::Failed;
+    return runner.RunFiles(this, {source}, out, nullptr);
   });
-  m_bDone = !m_output.empty();
-  LogEditJobEnd("          用时：%s  %s %s", start, m_bDone, m_bDone ? m_output : final);
-  PostMessage(WM_CLOSE, 0, 0);
 }
 
 void CDlgVideoConvert::OnPaint() {
   PAINTSTRUCT ps;
-  CDC* dc = BeginPaint(&ps);
-  if (!dc) return;
-  HGDIOBJ old = nullptr;
-  if (HFONT font = EditJobFont("font_songti12_normal")) old = dc->SelectObject(static_cast<HGDIOBJ>(font));
-  dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(RGB(255, 255, 255));
-  const struct {
-    const char* key;
-    int y;
-  } labels[] = {{"str_xzysp", 80}, {"str_xzwjj", 130}, {"str_zhge", 180}, {"str_title_resolution", 230},
-                {"str_zhenlv", 280}, {"str_video_quality", 330}};
-  for (const auto& label : labels) DrawJobText(dc, LibraryText(label.key), {10, label.y, 90, label.y + 16}, DT_LEFT);
-  DrawJobText(dc, std::to_string(m_quality) + "%", {185, 320, 385, 340}, DT_CENTER);
-  if (old) dc->SelectObject(old);
+  if (CDC* dc = BeginPaint(&ps)) {
+    const JobTextPainter text(dc, "font_songti12_normal");
+    const struct {
+      const char* key;
+      int y;
+    } labels[] = {{"str_xzysp", 80}, {"str_xzwjj", 130}, {"str_zhge", 180}, {"str_title_resolution", 230},
+                  {"str_zhenlv", 280}, {"str_video_quality", 330}};
+    for (const auto& label : labels) text.Key(label.key, {10, label.y, 90, label.y + 16}, DT_LEFT);
+    text.Text(std::to_string(m_quality) + "%", {185, 320, 385, 340}, DT_CENTER);
+  }
   EndPaint(&ps);
 }

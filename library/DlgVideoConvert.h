@@ -7,16 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "library/EditJobRunner.h"
+#include "library/EditJobDlg.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "skin/CPJEdit.h"
-#include "skin/ZBButton.h"
-#include "skin/ZBDialogFrame.h"
-#include "skin/ZBProgressBar.h"
 
-class CDlgVideoConvert : public ZBDialogFrame {
+class CDlgVideoConvert : public CEditJobDlg {
  public:
-  static constexpr UINT IDD = 322;
   static constexpr int IDC_SOURCE = 1001;
   static constexpr int IDC_FOLDER = 1002;
   static constexpr int IDC_FORMAT = 1003;
@@ -26,16 +22,11 @@ class CDlgVideoConvert : public ZBDialogFrame {
   enum Code : UINT { kSelectVideo = 7, kSelectPath = 8 };
 
   CDlgVideoConvert(CWnd* parent, const std::string& source, const std::string& sizeText);
-  ~CDlgVideoConvert() override;
 
   BOOL OnInitDialog() override;
   // What the browse for a source does with the chosen file.
   void UseSource(const std::string& path);
   const EditJobOutput& GetLastJob() const { return m_lastJob; }
-  const std::string& GetOutput() const { return m_output; }
-
-  BOOL m_bDone = FALSE;
-  int m_quality = 100;
 
  protected:
   void OnOK() override;
@@ -48,13 +39,9 @@ class CDlgVideoConvert : public ZBDialogFrame {
   std::string m_source;
   int m_width = 0, m_height = 0, m_fps = 25, m_bitRate = 0, m_durationMs = 0;
   EditJobOutput m_lastJob;
-  std::string m_output;
   CPJEdit m_sourceBox;
   CPJEdit m_folder;
   CComboBox m_formats;
   CComboBox m_resolutions;
   CComboBox m_rates;
-  std::unique_ptr<ZBProgressBar> m_slider;
-  ZBButton m_btnOk;
-  ZBButton m_btnCancel;
 };

@@ -3,31 +3,20 @@
 #include "core/Log.h"
 #include "library/EditJobFiles.h"
 #include "library/LibraryHost.h"
-#include "platform/base/Tick.h"
 #include "platform/ui/BrowseForFolder.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/FileDialog.h"
-#include "platform/ui/Pen.h"
 
 CDlgVideoMerge::CDlgVideoMerge(const std::vector<std::string>& paths, CWnd* parent)
-    : ZBDialogFrame(EditJobSkin(), "child_video_merge_dlg", RegisterEditJobTemplate(IDD), parent), m_paths(paths) {}
-
-CDlgVideoMerge::~CDlgVideoMerge() {
-  if (m_hWnd) DestroyWindow();
-}
+    : CEditJobDlg("child_video_merge_dlg", parent), m_paths(paths) {}
 
 BOOL CDlgVideoMerge::OnInitDialog() {
   ZBDialogFrame::OnInitDialog();
-  SizeEditJobDialog(this);
-  SetWindowText(LibraryText("str_title_video_merge"));
+  InitJobDialog("str_title_video_merge");
   // The places are client coordinates with the skin's caption drawn inside the client area.
   CRect client;
   GetClientRect(&client);
   const auto at = [](int l, int t, int r, int b) { return CRect(l, t, r, b); };
-  HFONT font = EditJobFont("common_txt");
-  const auto useFont = [font](CWnd& w) {
-    if (font) w.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
-  };
   if (m_list.Create(this)) {
     const CRect place(client.left + 10, client.top + 100, client.right - 10, client.top + 300);
     m_list.MoveWindow(&place, TRUE);
@@ -35,16 +24,15 @@ BOOL CDlgVideoMerge::OnInitDialog() {
   }
   m_folder.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, at(85, 336, 600, 356), this, IDC_FOLDER);
   m_folder.SetWindowText(EditJobOutputFolder());
-  useFont(m_folder);
+  UseJobFont(m_folder);
   const DWORD comboStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
   m_formats.Create(comboStyle, at(85, 386, 330, 506), this, IDC_FORMAT);
   FillFormatBox(m_formats);
   m_resolutions.Create(comboStyle, at(460, 386, 710, 506), this, IDC_RESOLUTION);
   FillResolutionBox(m_resolutions, "str_resoluon_first");
-  useFont(m_formats);
-  useFont(m_resolutions);
-  m_slider = CreateQualitySlider(this, at(80, 436, 710, 448), IDC_QUALITY, m_quality);
-  CreateEditJobButtons(this, m_btnOk, m_btnCancel);
+  UseJobFont(m_formats);
+  UseJobFont(m_resolutions);
+  CreateQuality(at(80, 436, 710, 448), IDC_QUALITY);
   if (IsLoaded()) InvalidateSkin(nullptr);
   CenterWindow();
   return TRUE;
@@ -134,11 +122,7 @@ BOOL CDlgVideoMerge::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
       default: break;
     }
   }
-  if (const int quality = QualityFromNotify(wParam, lParam, IDC_QUALITY, m_slider.get()); quality >= 0) {
-    m_quality = quality;
-    Invalidate(FALSE);
-    return TRUE;
-  }
+  if (OnQualityNotify(wParam, lParam)) return TRUE;
   return ZBDialogFrame::OnNotify(wParam, lParam, result);
 }
 
@@ -169,38 +153,25 @@ void CDlgVideoMerge::OnOK() {
   out.totalMs = total;
   const std::string final = EditJobOutputPath(pieces.front().path, "str_fmt_cmb", out.container, folder);
   for (const EditJobPiece& piece : pieces) Log(kLogInfo, "          视频：%s", piece.path.c_str());
-  const unsigned long long start = GetTickCount64();
-  m_output = RunEditJobToFile(final, [&](const std::string& part) {
-    EditJobRunner* runner = GetEditJobRunner();
+  RunJob(final, "          用时：%s  %s %s", [&](EditJobRunner& runner, const std::string& part) {
     out.path = part;
-    return runner ? runner->RunTimeline(this, true, pieces, out) : EditJobOutcome::Failed;
+    return runner.RunTimeline(this, true, pieces, out);
   });
-  m_bDone = !m_output.empty();
-  LogEditJobEnd("          用时：%s  %s %s", start, m_bDone, m_bDone ? m_output : final);
-  PostMessage(WM_CLOSE, 0, 0);
 }
 
 void CDlgVideoMerge::OnPaint() {
   PAINTSTRUCT ps;
-  CDC* dc = BeginPaint(&ps);
-  if (!dc) return;
-  CRect c;
-  GetClientRect(&c);
-  HGDIOBJ old = nullptr;
-  if (HFONT font = EditJobFont("font_songti14_normal")) old = dc->SelectObject(static_cast<HGDIOBJ>(font));
-  dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(RGB(255, 255, 255));
-  CPen pen(PS_SOLID, 1, RGB(255, 255, 255));
-  CPen* oldPen = dc->SelectObject(&pen);
-  dc->MoveTo(c.left + 10, 310);
-  dc->LineTo(c.right - 10, 310);
-  dc->SelectObject(oldPen);
-  const int top = c.top;
-  DrawJobText(dc, LibraryText("str_title_output_dir"), {c.left + 10, top + 337, c.left + 90, top + 351}, DT_LEFT);
-  DrawJobText(dc, LibraryText("str_title_output_fmt"), {c.left + 10, top + 388, c.left + 90, top + 402}, DT_LEFT);
-  DrawJobText(dc, LibraryText("str_title_resolution"), {c.left + 380, top + 388, c.left + 460, top + 402}, DT_RIGHT);
-  DrawJobText(dc, LibraryText("str_quality"), {c.left + 10, 432, c.left + 90, 446}, DT_LEFT);
-  DrawJobText(dc, std::to_string(m_quality) + "%", {c.left + 100, 422, c.right - 100, 436}, DT_CENTER);
-  if (old) dc->SelectObject(old);
+  if (CDC* dc = BeginPaint(&ps)) {
+    CRect c;
+    GetClientRect(&c);
+    const JobTextPainter text(dc, "font_songti14_normal");
+    text.Line(c.left + 10, c.right - 10, 310);
+    const int top = c.top;
+    text.Key("str_title_output_dir", {c.left + 10, top + 337, c.left + 90, top + 351}, DT_LEFT);
+    text.Key("str_title_output_fmt", {c.left + 10, top + 388, c.left + 90, top + 402}, DT_LEFT);
+    text.Key("str_title_resolution", {c.left + 380, top + 388, c.left + 460, top + 402}, DT_RIGHT);
+    text.Key("str_quality", {c.left + 10, 432, c.left + 90, 446}, DT_LEFT);
+    text.Text(std::to_string(m_quality) + "%", {c.left + 100, 422, c.right - 100, 436}, DT_CENTER);
+  }
   EndPaint(&ps);
 }

@@ -8,17 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "library/EditJobRunner.h"
+#include "library/EditJobDlg.h"
 #include "library/ListCtrlCombineVideo.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "skin/CPJEdit.h"
-#include "skin/ZBButton.h"
-#include "skin/ZBDialogFrame.h"
-#include "skin/ZBProgressBar.h"
 
-class CDlgVideoMerge : public ZBDialogFrame {
+class CDlgVideoMerge : public CEditJobDlg {
  public:
-  static constexpr UINT IDD = 322;
   static constexpr int IDC_FOLDER = 1501;
   static constexpr int IDC_FORMAT = 1502;
   static constexpr int IDC_RESOLUTION = 1503;
@@ -26,7 +22,6 @@ class CDlgVideoMerge : public ZBDialogFrame {
   enum Code : UINT { kUp = 7, kDown = 8, kDelete = 9, kAddVideo = 10, kBrowse = 11 };
 
   CDlgVideoMerge(const std::vector<std::string>& paths, CWnd* parent);
-  ~CDlgVideoMerge() override;
 
   BOOL OnInitDialog() override;
   void MoveCheckedUp();
@@ -38,10 +33,6 @@ class CDlgVideoMerge : public ZBDialogFrame {
   CListCtrlCombineVideo& List() { return m_list; }
   // The pieces Execute would hand the runner, and their total length.
   std::vector<EditJobPiece> CheckedPieces(int* totalMs) const;
-  const std::string& GetOutput() const { return m_output; }
-
-  BOOL m_bDone = FALSE;
-  int m_quality = 100;
 
  protected:
   void OnOK() override;
@@ -50,12 +41,8 @@ class CDlgVideoMerge : public ZBDialogFrame {
 
  private:
   std::vector<std::string> m_paths;
-  std::string m_output;
   CListCtrlCombineVideo m_list;
   CPJEdit m_folder;
   CComboBox m_formats;
   CComboBox m_resolutions;
-  std::unique_ptr<ZBProgressBar> m_slider;
-  ZBButton m_btnOk;
-  ZBButton m_btnCancel;
 };

@@ -226,10 +226,6 @@ bool EditJobAsk(const std::string& key) {
   return GetFileListHost().ShowMessageBox(LibraryText(key), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void DrawJobText(CDC* dc, const std::string& text, RECT rect, UINT format) {
-  dc->DrawText(text, &rect, format | DT_SINGLELINE | DT_NOPREFIX);
-}
-
 void LogEditJobEnd(const char* format, unsigned long long startTick, bool done, const std::string& output) {
   const std::string elapsed = FormatDurationMs(static_cast<long long>(GetTickCount64() - startTick));
   Log(kLogInfo, format, elapsed.c_str(), done ? "成功" : "失败", output.c_str());

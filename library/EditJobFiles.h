@@ -68,8 +68,6 @@ void EditJobError(const std::string& key);
 void EditJobMessage(const std::string& key);
 // Yes/No question; true for Yes.
 bool EditJobAsk(const std::string& key);
-// White text in the dialog's font at `rect`.
-void DrawJobText(CDC* dc, const std::string& text, RECT rect, UINT format);
 // The log line of a finished job.
 void LogEditJobEnd(const char* format, unsigned long long startTick, bool done, const std::string& output);
 bool IsExistingFolder(const std::string& path);
