@@ -178,12 +178,6 @@ BOOL CDlgAddVideoHead::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   return ZBDialogFrame::OnNotify(wParam, lParam, result);
 }
 
-void CDlgAddVideoHead::OnPaint() {
-  PAINTSTRUCT ps;
-  if (CDC* dc = BeginPaint(&ps)) DrawForm(dc);
-  EndPaint(&ps);
-}
-
 void CDlgAddVideoHead::DrawForm(CDC* dc) {
   CRect c;
   GetClientRect(&c);

@@ -43,12 +43,11 @@ class CDlgAddVideoHead : public CEditJobDlg {
  protected:
   void OnOK() override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-  void OnPaint() override;
+  void DrawForm(CDC* dc) override;
 
  private:
   // Adds the end at `t` when its seconds give it a length; its length, -1 when refused.
   int AddEnd(bool tail, int t, std::vector<EditJobPiece>& pieces, std::string* refusal);
-  void DrawForm(CDC* dc);
   CPJEdit& SecondsBox(bool tail) { return tail ? m_tailSeconds : m_headSeconds; }
 
   std::string m_source;

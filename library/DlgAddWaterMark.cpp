@@ -480,12 +480,6 @@ void CDlgAddWaterMark::OnOK() {
   });
 }
 
-void CDlgAddWaterMark::OnPaint() {
-  PAINTSTRUCT ps;
-  if (CDC* dc = BeginPaint(&ps)) DrawForm(dc);
-  EndPaint(&ps);
-}
-
 void CDlgAddWaterMark::DrawForm(CDC* dc) {
   CRect c;
   GetClientRect(&c);

@@ -64,14 +64,13 @@ class CDlgAddWaterMark : public CEditJobDlg {
   void OnOK() override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  void OnPaint() override;
+  void DrawForm(CDC* dc) override;
   void OnLButtonDown(UINT flags, CPoint point) override;
   void OnMouseMove(UINT flags, CPoint point) override;
   void OnLButtonUp(UINT flags, CPoint point) override;
   BOOL PreTranslateMessage(MSG* msg) override;
 
  private:
-  void DrawForm(CDC* dc);
   void FitPicture();
   void UpdateCenter();
   void MeasureText(CDC* dc);

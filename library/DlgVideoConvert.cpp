@@ -115,17 +115,13 @@ void CDlgVideoConvert::OnOK() {
   });
 }
 
-void CDlgVideoConvert::OnPaint() {
-  PAINTSTRUCT ps;
-  if (CDC* dc = BeginPaint(&ps)) {
-    const JobTextPainter text(dc, "font_songti12_normal");
-    const struct {
-      const char* key;
-      int y;
-    } labels[] = {{"str_xzysp", 80}, {"str_xzwjj", 130}, {"str_zhge", 180}, {"str_title_resolution", 230},
-                  {"str_zhenlv", 280}, {"str_video_quality", 330}};
-    for (const auto& label : labels) text.Key(label.key, {10, label.y, 90, label.y + 16}, DT_LEFT);
-    text.Text(std::to_string(m_quality) + "%", {185, 320, 385, 340}, DT_CENTER);
-  }
-  EndPaint(&ps);
+void CDlgVideoConvert::DrawForm(CDC* dc) {
+  const JobTextPainter text(dc, "font_songti12_normal");
+  const struct {
+    const char* key;
+    int y;
+  } labels[] = {{"str_xzysp", 80}, {"str_xzwjj", 130}, {"str_zhge", 180}, {"str_title_resolution", 230},
+                {"str_zhenlv", 280}, {"str_video_quality", 330}};
+  for (const auto& label : labels) text.Key(label.key, {10, label.y, 90, label.y + 16}, DT_LEFT);
+  text.Text(std::to_string(m_quality) + "%", {185, 320, 385, 340}, DT_CENTER);
 }

@@ -31,7 +31,7 @@ class CDlgVideoConvert : public CEditJobDlg {
  protected:
   void OnOK() override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-  void OnPaint() override;
+  void DrawForm(CDC* dc) override;
 
  private:
   void Refuse(const std::string& key, CWnd* focus, bool error);

@@ -159,19 +159,15 @@ void CDlgVideoMerge::OnOK() {
   });
 }
 
-void CDlgVideoMerge::OnPaint() {
-  PAINTSTRUCT ps;
-  if (CDC* dc = BeginPaint(&ps)) {
-    CRect c;
-    GetClientRect(&c);
-    const JobTextPainter text(dc, "font_songti14_normal");
-    text.Line(c.left + 10, c.right - 10, 310);
-    const int top = c.top;
-    text.Key("str_title_output_dir", {c.left + 10, top + 337, c.left + 90, top + 351}, DT_LEFT);
-    text.Key("str_title_output_fmt", {c.left + 10, top + 388, c.left + 90, top + 402}, DT_LEFT);
-    text.Key("str_title_resolution", {c.left + 380, top + 388, c.left + 460, top + 402}, DT_RIGHT);
-    text.Key("str_quality", {c.left + 10, 432, c.left + 90, 446}, DT_LEFT);
-    text.Text(std::to_string(m_quality) + "%", {c.left + 100, 422, c.right - 100, 436}, DT_CENTER);
-  }
-  EndPaint(&ps);
+void CDlgVideoMerge::DrawForm(CDC* dc) {
+  CRect c;
+  GetClientRect(&c);
+  const JobTextPainter text(dc, "font_songti14_normal");
+  text.Line(c.left + 10, c.right - 10, 310);
+  const int top = c.top;
+  text.Key("str_title_output_dir", {c.left + 10, top + 337, c.left + 90, top + 351}, DT_LEFT);
+  text.Key("str_title_output_fmt", {c.left + 10, top + 388, c.left + 90, top + 402}, DT_LEFT);
+  text.Key("str_title_resolution", {c.left + 380, top + 388, c.left + 460, top + 402}, DT_RIGHT);
+  text.Key("str_quality", {c.left + 10, 432, c.left + 90, 446}, DT_LEFT);
+  text.Text(std::to_string(m_quality) + "%", {c.left + 100, 422, c.right - 100, 436}, DT_CENTER);
 }

@@ -37,7 +37,7 @@ class CDlgVideoMerge : public CEditJobDlg {
  protected:
   void OnOK() override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-  void OnPaint() override;
+  void DrawForm(CDC* dc) override;
 
  private:
   std::vector<std::string> m_paths;

@@ -1,5 +1,7 @@
 #include "library/EditJobDialogs.h"
 
+#include <utility>
+
 #include "library/DlgAddVideoHead.h"
 #include "library/DlgAddWaterMark.h"
 #include "library/DlgVideoConvert.h"
@@ -7,27 +9,27 @@
 
 namespace {
 
+// Runs the dialog modally; whether its job wrote a file.
+template <class Dialog, class... Args>
+bool RunJobDialog(Args&&... args) {
+  Dialog dialog(std::forward<Args>(args)...);
+  dialog.DoModal();
+  return dialog.m_bDone != FALSE;
+}
+
 class ProgramEditJobDialogs final : public EditJobDialogs {
  public:
   bool Watermark(CWnd* parent, const std::string& video) override {
-    CDlgAddWaterMark dialog(parent, video);
-    dialog.DoModal();
-    return dialog.m_bDone != FALSE;
+    return RunJobDialog<CDlgAddWaterMark>(parent, video);
   }
   bool HeadTail(CWnd* parent, const std::string& video) override {
-    CDlgAddVideoHead dialog(parent, video);
-    dialog.DoModal();
-    return dialog.m_bDone != FALSE;
+    return RunJobDialog<CDlgAddVideoHead>(parent, video);
   }
   bool Merge(CWnd* parent, const std::vector<std::string>& videos) override {
-    CDlgVideoMerge dialog(videos, parent);
-    dialog.DoModal();
-    return dialog.m_bDone != FALSE;
+    return RunJobDialog<CDlgVideoMerge>(videos, parent);
   }
   bool Convert(CWnd* parent, const std::string& video, const std::string& sizeText) override {
-    CDlgVideoConvert dialog(parent, video, sizeText);
-    dialog.DoModal();
-    return dialog.m_bDone != FALSE;
+    return RunJobDialog<CDlgVideoConvert>(parent, video, sizeText);
   }
 };
 

@@ -47,6 +47,12 @@ void CEditJobDlg::RunJob(const std::string& finalPath, const char* logFormat, co
   PostMessage(WM_CLOSE, 0, 0);
 }
 
+void CEditJobDlg::OnPaint() {
+  PAINTSTRUCT ps;
+  if (CDC* dc = BeginPaint(&ps)) DrawForm(dc);
+  EndPaint(&ps);
+}
+
 JobTextPainter::JobTextPainter(CDC* dc, const char* font) : m_dc(dc) {
   if (HFONT handle = EditJobFont(font)) m_oldFont = dc->SelectObject(static_cast<HGDIOBJ>(handle));
   dc->SetBkMode(TRANSPARENT);

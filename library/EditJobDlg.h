@@ -29,6 +29,10 @@ class CEditJobDlg : public ZBDialogFrame {
   int m_quality = 100;
 
  protected:
+  // The form's own drawing over the frame.
+  virtual void DrawForm(CDC* dc) = 0;
+  void OnPaint() override;
+
   using Job = std::function<EditJobOutcome(EditJobRunner& runner, const std::string& partPath)>;
 
   // First in OnInitDialog: frame size, caption, Execute and Cancel.
