@@ -122,6 +122,24 @@ TEST_F(EditJobsTest, MergeListChecksMovesAndRemovesRows) {
         EXPECT_EQ(list.EntryAt(0)->ResolutionText, "0*0");
         EXPECT_EQ(list.EntryAt(0)->DurationText, "00:00:00");
 
+        // Clicks on the painted check images: a press released elsewhere toggles nothing.
+        list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        ui::ProcessMessages();
+        const auto click = [&](CPoint down, CPoint up) {
+          list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+          if (up != down) list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(up.x, up.y));
+          list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
+        };
+        const CPoint box = CRect(list.EntryAt(1)->CheckRect).CenterPoint();
+        ASSERT_FALSE(CRect(list.EntryAt(1)->CheckRect).IsRectEmpty());
+        click(box, box);
+        EXPECT_EQ(list.EntryAt(1)->Checked, 0);
+        EXPECT_EQ(list.GetCheckedCount(), 4);
+        click(box, box + CPoint(0, 60));
+        EXPECT_EQ(list.EntryAt(1)->Checked, 0) << "released elsewhere";
+        click(box, box);
+        EXPECT_EQ(list.GetCheckedCount(), 5);
+
         // The header: any checked row clears all, none checked checks all.
         list.ToggleCheck(-1);
         EXPECT_EQ(list.GetCheckedCount(), 0);
