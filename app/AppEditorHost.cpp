@@ -4,6 +4,7 @@
 #include "board/LumbrixWnd.h"
 #include "editor/AdvanceEditWnd.h"
 #include "editor/EditorSkin.h"
+#include "editor/export/EditJobService.h"
 #include "library/VideoEditWnd.h"
 #include "mainwnd/MainFrame.h"
 #include "media/Tramino.h"
@@ -102,6 +103,7 @@ std::unique_ptr<EditorPreview> CAppEditorHost::CreatePreview(CWnd* parent, CWnd*
 
 void CAppEditorHost::Install() {
   SetEditorHost(this);
+  InstallEditJobService();
   SetAdvancedEditPageFactory([]() -> std::unique_ptr<AdvancedEditPage> {
     if (CVelmarWeiKeApp* app = GetVelmarWeiKeApp()) SetEditorSkin(app->GetBoardSkin());
     return std::make_unique<CAdvanceEditWnd>();

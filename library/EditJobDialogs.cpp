@@ -1,19 +1,41 @@
 #include "library/EditJobDialogs.h"
 
+#include <utility>
+
+#include "library/DlgAddVideoHead.h"
+#include "library/DlgAddWaterMark.h"
+#include "library/DlgVideoConvert.h"
+#include "library/DlgVideoMerge.h"
+
 namespace {
 
-// Until the job dialogs exist every job ends without success, which leaves the grid as it is.
-class NoEditJobDialogs final : public EditJobDialogs {
+// Runs the dialog modally; whether its job wrote a file.
+template <class Dialog, class... Args>
+bool RunJobDialog(Args&&... args) {
+  Dialog dialog(std::forward<Args>(args)...);
+  dialog.DoModal();
+  return dialog.m_bDone != FALSE;
+}
+
+class ProgramEditJobDialogs final : public EditJobDialogs {
  public:
-  bool Watermark(CWnd*, const std::string&) override { return false; }
-  bool HeadTail(CWnd*, const std::string&) override { return false; }
-  bool Merge(CWnd*, const std::vector<std::string>&) override { return false; }
-  bool Convert(CWnd*, const std::string&, const std::string&) override { return false; }
+  bool Watermark(CWnd* parent, const std::string& video) override {
+    return RunJobDialog<CDlgAddWaterMark>(parent, video);
+  }
+  bool HeadTail(CWnd* parent, const std::string& video) override {
+    return RunJobDialog<CDlgAddVideoHead>(parent, video);
+  }
+  bool Merge(CWnd* parent, const std::vector<std::string>& videos) override {
+    return RunJobDialog<CDlgVideoMerge>(videos, parent);
+  }
+  bool Convert(CWnd* parent, const std::string& video, const std::string& sizeText) override {
+    return RunJobDialog<CDlgVideoConvert>(parent, video, sizeText);
+  }
 };
 
 }  // namespace
 
 EditJobDialogs& DefaultEditJobDialogs() {
-  static NoEditJobDialogs dialogs;
+  static ProgramEditJobDialogs dialogs;
   return dialogs;
 }
