@@ -127,6 +127,10 @@ int main() {
       }
     }
     list.GetHistory().Clear();
+    // Blocks placed directly ask for no waveform: they ask as the track's own adds do.
+    for (CLayer* track : list.GetTracks()) {
+      for (CMaterial* m : track->GetMaterials()) m->RefreshWaveform();
+    }
     list.UpdateScrollRange();
     list.LayoutTracks();
 
