@@ -5,6 +5,7 @@
 #include "editor/EditorHost.h"
 #include "editor/EditorSkin.h"
 #include "editor/ProjectFile.h"
+#include "editor/TimelineComposer.h"
 #include "editor/TimelineDialogs.h"
 #include "editor/timeline/AudioWaveSrv.h"
 #include "platform/ui/KeyboardState.h"
@@ -26,6 +27,9 @@ CAdvanceEditWnd::CAdvanceEditWnd()
 }
 
 CAdvanceEditWnd::~CAdvanceEditWnd() {
+  // The engine's threads read the tracks through the composer: they must not find this list
+  // once it is going.
+  if (TimelineComposer::GetTrackList() == &GetTimeline()) TimelineComposer::SetTrackList(nullptr);
   // Its threads report to the track list: they are joined while the list still exists.
   if (m_waveService) {
     SetAudioWaveSrv(nullptr);
@@ -64,6 +68,8 @@ int CAdvanceEditWnd::OnCreate(LPCREATESTRUCT cs) {
     LogInfo("高级编辑：面板创建失败");
     return -1;
   }
+  // The preview and the export build their compositions from this page's tracks.
+  TimelineComposer::SetTrackList(&GetTimeline());
   return 0;
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -303,4 +305,33 @@ TEST_F(ProjectFileTest, ASaveCutShortByAFullDiskLeavesThePreviousProjectWhole) {
   std::size_t others = 0;
   for (const auto& entry : fs::directory_iterator(m_folder)) others += entry.path().filename() == "kept.vmv" ? 0 : 1;
   EXPECT_EQ(others, 0u) << "no temporary file is left behind";
+}
+
+TEST_F(ProjectFileTest, ASaverKilledMidWriteLeavesThePreviousProjectWhole) {
+  Fill();
+  const std::string before = Saved("kept.vmv");
+  Track(kLayerVideo)->AddPicture("/p/板书 二.png", 6000, 3000, 640, 480);
+  // The child's save is killed by the kernel at its first write past 100 bytes (the default
+  // action of the file-size signal), mid-way through the new project's bytes: nothing of the
+  // saver's own clean-up runs.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit tight{};
+    ::getrlimit(RLIMIT_FSIZE, &tight);
+    tight.rlim_cur = 100;
+    std::signal(SIGXFSZ, SIG_DFL);
+    ::setrlimit(RLIMIT_FSIZE, &tight);
+    page->SaveProject(m_folder / "kept.vmv");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the save ran to its end: status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+  EXPECT_EQ(ReadFileBytes(m_folder / "kept.vmv"), before);
+  // The old project still opens, and the next save replaces it whole.
+  ASSERT_TRUE(page->LoadProject(m_folder / "kept.vmv"));
+  EXPECT_EQ(Track(kLayerVideo)->GetEndTime(), 6000);
+  EXPECT_EQ(Saved("kept.vmv"), before);
 }
