@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
       TimelineComposer& composer = TimelineComposer::For(TimelineComposer::kExport);
       composer.BuildFromTracks(exporter, TRUE);
       std::vector<uint8_t> frame(static_cast<size_t>(kWidth) * kHeight * 3, 90);
-      const double plain = MedianOverlayMs(composer, frame, 10000);
+      // 15 s lies between the first subtitle's end and the second's start, away from the cuts.
+      const double plain = MedianOverlayMs(composer, frame, 15000);
       const double subtitled = MedianOverlayMs(composer, frame, kSubtitleStarts[0] + 1000);
       std::printf("overlay per 1080p frame: %.3f ms without a subtitle, %.3f ms with one\n", plain, subtitled);
       Tramino_DelAllClip(exporter);
