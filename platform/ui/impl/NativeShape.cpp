@@ -91,7 +91,8 @@ void SendRegion(xcb_connection_t* connection, xcb_shape_op_t op, xcb_shape_kind_
   do {
     const std::size_t count = std::min(perRequest, rects.size() - sent);
     // A set in parts: the first part sets, the rest join it.
-    const xcb_shape_op_t partOp = (op == XCB_SHAPE_SO_SET && sent > 0) ? XCB_SHAPE_SO_UNION : op;
+    const xcb_shape_op_t partOp =
+        (op == XCB_SHAPE_SO_SET && sent > 0) ? static_cast<xcb_shape_op_t>(XCB_SHAPE_SO_UNION) : op;
     // QRegion hands its rectangles out in y-x bands, and so does each run of them, which
     // spares the server a sort.
     xcb_shape_rectangles(connection, partOp, kind, XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0,
