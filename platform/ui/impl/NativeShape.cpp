@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
@@ -67,6 +68,16 @@ xcb_window_t WindowOf(const WndState* state) {
   return static_cast<xcb_window_t>(state->widget->winId());
 }
 
+// How many rectangles one shape request carries. The X server reads a shape request of more
+// than the plain request length (one that needs BIG-REQUESTS) as an empty region, without an
+// error, and later unions with that shape stay empty: a busy full-screen canvas has tens of
+// thousands of rectangles and vanished from the screen.
+std::size_t RectanglesPerRequest(xcb_connection_t* connection) {
+  // In 4-byte units; the request's own fields take 4 of them, a rectangle 2.
+  const std::size_t plain = xcb_get_setup(connection)->maximum_request_length;
+  return plain > 6 ? (plain - 4) / 2 : 1;
+}
+
 void SendRegion(xcb_connection_t* connection, xcb_shape_op_t op, xcb_shape_kind_t kind, xcb_window_t window,
                 const QRegion& region) {
   std::vector<xcb_rectangle_t> rects;
@@ -75,9 +86,19 @@ void SendRegion(xcb_connection_t* connection, xcb_shape_op_t op, xcb_shape_kind_
     rects.push_back(xcb_rectangle_t{static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
                                     static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
   }
-  // QRegion hands its rectangles out in y-x bands, which spares the server a sort.
-  xcb_shape_rectangles(connection, op, kind, XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0,
-                       static_cast<uint32_t>(rects.size()), rects.data());
+  const std::size_t perRequest = RectanglesPerRequest(connection);
+  std::size_t sent = 0;
+  do {
+    const std::size_t count = std::min(perRequest, rects.size() - sent);
+    // A set in parts: the first part sets, the rest join it.
+    const xcb_shape_op_t partOp =
+        (op == XCB_SHAPE_SO_SET && sent > 0) ? static_cast<xcb_shape_op_t>(XCB_SHAPE_SO_UNION) : op;
+    // QRegion hands its rectangles out in y-x bands, and so does each run of them, which
+    // spares the server a sort.
+    xcb_shape_rectangles(connection, partOp, kind, XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0,
+                         static_cast<uint32_t>(count), rects.data() + sent);
+    sent += count;
+  } while (sent < rects.size());
 }
 
 void SendShape(xcb_connection_t* connection, xcb_shape_kind_t kind, xcb_window_t window,

@@ -2,7 +2,8 @@
 // no compositing manager, then with one started, then with it gone again (the windows live
 // through both switches): a click on a key pixel reaches the window below and one on a drawn
 // pixel the layered window; the shape follows what is drawn later; a window at alpha 5 leaves
-// the screen below unchanged and still takes clicks.
+// the screen below unchanged and still takes clicks; a shape of more rectangles than one
+// request to the server carries arrives whole.
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -247,6 +248,57 @@ TEST(LayeredWindows, KeyPixelsPassClicksAndFaintWindowsLeaveNoVeilWithAndWithout
     }
     faint.DestroyWindow();
     keyed.DestroyWindow();
+    below.DestroyWindow();
+  }
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
+
+// A keyed window whose drawn pixels make more rectangles than one request to the X server can
+// carry: rows of short dashes, each row shifted against the one above, as a full canvas of
+// strokes and texts has them.
+class DashedWnd : public CWnd {
+ public:
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 480;
+
+ protected:
+  void OnPaint() override {
+    CPaintDC dc(this);
+    dc.FillSolidRect(0, 0, kWidth, kHeight, kKey);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = (y * 3) % 8; x < kWidth; x += 8) dc.FillSolidRect(x, y, 4, 1, kDrawn);
+    }
+  }
+  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+};
+
+TEST(LayeredWindows, AShapeOfMoreRectanglesThanOneRequestCarriesShowsWhole) {
+  ASSERT_TRUE(AvSession::Get().Ok());
+  ui::EnsureUiRuntime();
+  ASSERT_TRUE(ui::WaitFor([] { return !ui::CompositorActive(); }, 5000));
+  XProbe probe;
+  {
+    PaintedWnd below(kBelow, kBelow);
+    const CRect place(0, 0, DashedWnd::kWidth, DashedWnd::kHeight);
+    ASSERT_TRUE(below.CreateEx(WS_EX_NOACTIVATE, nullptr, "below", WS_POPUP | WS_VISIBLE, place, nullptr, 0));
+    DashedWnd dashed;
+    ASSERT_TRUE(dashed.CreateEx(WS_EX_LAYERED | WS_EX_TOPMOST, nullptr, "dashed", WS_POPUP, place, nullptr, 0));
+    ASSERT_TRUE(dashed.SetLayeredWindowAttributes(kKey, 255, LWA_COLORKEY));
+    dashed.ShowWindow(SW_SHOW);
+    const std::uint32_t window = ui::NativeWindow(dashed.m_hWnd);
+    ASSERT_NE(window, 0u);
+    const std::vector<bool> drawn = DrawnPixels(dashed.m_hWnd, DashedWnd::kWidth, DashedWnd::kHeight);
+    EXPECT_TRUE(ui::WaitFor(
+        [&] { return probe.Shape(window, XCB_SHAPE_SK_BOUNDING, DashedWnd::kWidth, DashedWnd::kHeight) == drawn; },
+        5000))
+        << "the shape equals the drawn pixels";
+    // The last row's dashes show, and the gaps between them the window below.
+    const int y = DashedWnd::kHeight - 1;
+    const int first = (y * 3) % 8;
+    EXPECT_TRUE(ui::WaitFor(
+        [&] { return probe.Pixel(first + 1, y) == Rgb(kDrawn) && probe.Pixel(first + 5, y) == Rgb(kBelow); }, 3000))
+        << std::hex << probe.Pixel(first + 1, y) << " " << probe.Pixel(first + 5, y);
+    dashed.DestroyWindow();
     below.DestroyWindow();
   }
   EXPECT_EQ(ui::LiveWindowCount(), 0u);
