@@ -8,6 +8,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Gdiplus.h"
+#include "platform/ui/GdiplusRegion.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/VirtualKeys.h"
@@ -208,13 +209,11 @@ void CDlgFrameSection::DrawPicture(CDC* dc) {
   const RECT& s = m_rcSelection;
   const RectF selection(static_cast<REAL>(s.left), static_cast<REAL>(s.top), static_cast<REAL>(s.right - s.left),
                         static_cast<REAL>(s.bottom - s.top));
-  // The picture and the selection filled by the alternate rule: everything outside the
-  // selection is dimmed, the selection stays clear.
-  GraphicsPath dimmed(FillModeAlternate);
-  dimmed.AddRectangle(RectF(0, 0, static_cast<REAL>(info.bmWidth), static_cast<REAL>(info.bmHeight)));
-  if (s.right != s.left && s.bottom != s.top) dimmed.AddRectangle(selection);
+  // Everything outside the selection is dimmed, the selection stays clear.
+  Region dimmed(RectF(0, 0, static_cast<REAL>(info.bmWidth), static_cast<REAL>(info.bmHeight)));
+  dimmed.Xor(selection);
   const SolidBrush grey(Color(100, 180, 180, 180));
-  g.FillPath(&grey, &dimmed);
+  FillRegion(g, &grey, &dimmed);
   const Pen red(Color(255, 255, 0, 0), 3.0f);
   g.DrawRectangle(&red, selection);
 

@@ -167,12 +167,19 @@ TEST_P(ControlsPicture, AllLooks) {
     EXPECT_GT(differs(200), 0);
     EXPECT_GT(differs(160), 0);
     EXPECT_EQ(differs(120), 0);
-    // The empty edit shows its hint in grey on its own white.
-    int hint = 0;
+    // The empty edit shows its hint in grey on its own white: its ink is the grey and its blends
+    // with white, never darker (how many pixels are the pure grey depends on the font's stems).
+    int hint = 0, darker = 0;
     for (int y = 0; y < 24; ++y) {
-      for (int x = 0; x < 280; ++x) hint += ui::SurfacePixel(hinted.m_hWnd, x, y) == RGB(195, 195, 195);
+      for (int x = 0; x < 280; ++x) {
+        const COLORREF p = ui::SurfacePixel(hinted.m_hWnd, x, y);
+        const int r = GetRValue(p);
+        hint += r == GetGValue(p) && r == GetBValue(p) && r >= 195 && r < 250;
+        darker += r < 195 || GetGValue(p) < 195 || GetBValue(p) < 195;
+      }
     }
     EXPECT_GT(hint, 10);
+    EXPECT_EQ(darker, 0);
     EXPECT_EQ(ui::SurfacePixel(typed.m_hWnd, 275, 21), RGB(255, 255, 255));
   }
   CPJEdit::SetSkinLoader(nullptr);

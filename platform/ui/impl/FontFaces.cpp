@@ -17,6 +17,8 @@ struct FaceRow {
 constexpr const char* kSong = "Noto Serif CJK SC|Noto Sans CJK SC";
 constexpr const char* kHei = "Noto Sans CJK SC|Noto Serif CJK SC";
 constexpr const char* kSans = "DejaVu Sans|Noto Sans CJK SC";
+// Liberation Sans has Arial's widths, so texts laid out for Arial keep their line breaks.
+constexpr const char* kArial = "Liberation Sans|DejaVu Sans|Noto Sans CJK SC";
 constexpr const char* kSerif = "DejaVu Serif|Noto Serif CJK SC";
 constexpr const char* kMono = "DejaVu Sans Mono|Noto Sans Mono CJK SC";
 
@@ -27,7 +29,7 @@ constexpr std::array<FaceRow, 36> kFaces = {{
     {"楷体_GB2312", kSong, true},   {"System", kSong, true},        {"黑体", kHei, true},
     {"SimHei", kHei, true},         {"微软雅黑", kHei, true},       {"Microsoft YaHei", kHei, true},
     {"Microsoft YaHei UI", kHei, true}, {"等线", kHei, true},       {"DengXian", kHei, true},
-    {"幼圆", kHei, true},           {"YouYuan", kHei, true},        {"Arial", kSans, false},
+    {"幼圆", kHei, true},           {"YouYuan", kHei, true},        {"Arial", kArial, false},
     {"Tahoma", kSans, false},       {"Verdana", kSans, false},      {"Segoe UI", kSans, false},
     {"MS Shell Dlg", kSans, false}, {"MS Shell Dlg 2", kSans, false}, {"MS Sans Serif", kSans, false},
     {"Calibri", kSans, false},      {"Helvetica", kSans, false},    {"Times New Roman", kSerif, false},

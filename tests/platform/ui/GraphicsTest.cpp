@@ -7,6 +7,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Gdiplus.h"
+#include "platform/ui/GdiplusRegion.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {
@@ -186,6 +187,40 @@ TEST_F(GraphicsTest, PathsDrawThroughTheWorldTransformAndClip) {
   triangle.CloseFigure();
   EXPECT_TRUE(triangle.IsVisible(2, 2));
   EXPECT_FALSE(triangle.IsVisible(8, 8));
+}
+
+TEST_F(GraphicsTest, RegionsOfRectanglesByXorFillWhatAnOddNumberCovers) {
+  // A frame with a hole, an island in the hole, and a rectangle over the frame's right edge.
+  Region region(Rect(0, 0, 40, 40));
+  region.Xor(Rect(10, 10, 20, 20));
+  Region island(Rect(15, 15, 10, 10));
+  island.Xor(Rect(35, 0, 10, 5));
+  region.Xor(&island);
+  region.Xor(RectF(0, 0, 0, 30));  // empty: changes nothing
+  Surface s(50, 50);
+  Graphics g(s.dc);
+  SolidBrush red(Color(255, 255, 0, 0));
+  ASSERT_EQ(FillRegion(g, &red, &region), Ok);
+  struct Case {
+    const char* name;
+    int x, y;
+    bool inside;
+  };
+  const Case kCases[] = {
+      {"frame", 5, 5, true},          {"hole", 12, 12, false},       {"island", 20, 20, true},
+      {"overlap is left out", 37, 2, false}, {"beyond the frame", 42, 2, true}, {"outside", 45, 45, false},
+      {"right edge excluded", 40, 20, false}, {"left edge included", 0, 20, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(region.IsVisible(static_cast<REAL>(c.x), static_cast<REAL>(c.y)) != FALSE, c.inside);
+    EXPECT_EQ(s.At(c.x, c.y), c.inside ? RGB(255, 0, 0) : kWhite);
+  }
+  // A region combined with itself is empty.
+  Region twice(Rect(0, 0, 10, 10));
+  twice.Xor(&twice);
+  EXPECT_FALSE(twice.IsVisible(5, 5));
+  EXPECT_EQ(FillRegion(g, nullptr, &twice), InvalidParameter);
 }
 
 TEST_F(GraphicsTest, DrawImageLeavesOutTheColourKeyRange) {

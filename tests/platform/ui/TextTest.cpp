@@ -166,7 +166,7 @@ TEST_F(TextTest, WindowsFaceNamesMapToInstalledFonts) {
       {"宋体", "Noto Serif CJK SC"},        {"SimSun", "Noto Serif CJK SC"},
       {"", "Noto Serif CJK SC"},            {"@宋体", "Noto Serif CJK SC"},
       {"微软雅黑", "Noto Sans CJK SC"},      {"Microsoft YaHei", "Noto Sans CJK SC"},
-      {"黑体", "Noto Sans CJK SC"},          {"Arial", "DejaVu Sans"},
+      {"黑体", "Noto Sans CJK SC"},          {"Arial", "Liberation Sans"},
       {"tahoma", "DejaVu Sans"},            {"Times New Roman", "DejaVu Serif"},
       {"Courier New", "DejaVu Sans Mono"},
   };
@@ -179,7 +179,9 @@ TEST_F(TextTest, WindowsFaceNamesMapToInstalledFonts) {
 }
 
 TEST_F(TextTest, TextOutAlignsOnItsReferencePointAndPaintsAnOpaqueBackground) {
-  TextCanvas c(200, 60);
+  // A face whose "t" stays inside its advance, so that the ink box is the background's box
+  // (Arial's stand-in lets the "t" reach one pixel past it, as glyphs may).
+  TextCanvas c(200, 60, "Tahoma");
   c.dc.SetBkMode(OPAQUE);
   c.dc.SetBkColor(RGB(255, 255, 0));
   c.dc.SetTextAlign(TA_RIGHT | TA_BASELINE);
