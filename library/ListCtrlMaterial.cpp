@@ -89,11 +89,13 @@ BOOL CListCtrlMaterial::Create(CWnd* parent) {
 }
 
 BOOL CListCtrlMaterial::CreateAs(CWnd* parent, UINT id) {
-  if (!CPJListCtrl::Create(parent, CRect(0, 0, 0, 0), id, TRUE, FALSE, kIconView)) return FALSE;
+  // A press on a card selects it and arms a drag, so a card is dragged straight to the
+  // timeline; with the band selection on, a press on an unselected card would start a band.
+  if (!CPJListCtrl::Create(parent, CRect(0, 0, 0, 0), id, TRUE, TRUE, kIconView)) return FALSE;
   InsertColumn(0, "rahmen", 200, 140, 0x48034);
   m_iconWidth = kCellWidth;
   m_iconHeight = kCellHeight;
-  m_multiSelect = TRUE;
+  m_multiSelect = FALSE;
   m_borderColor = kBorderColor;
   m_itemFrameColor = kFrameColor;
   if (ZBSkinLoader* skin = GetFileListHost().GetSkin()) {
@@ -594,11 +596,12 @@ BOOL CListCtrlMaterialTemplate::DrawIconItemFrame(CDC* dc, int index) {
 // ---- the transition list ----
 
 BOOL CListCtrlSpecialEffect::Create(CWnd* parent) {
-  if (!CPJListCtrl::Create(parent, CRect(0, 0, 0, 0), kId, FALSE, FALSE, kIconView)) return FALSE;
+  // Pressed and dragged like the bin's cards.
+  if (!CPJListCtrl::Create(parent, CRect(0, 0, 0, 0), kId, FALSE, TRUE, kIconView)) return FALSE;
   InsertColumn(0, "rahmen", 200, 140, 0x48034);
   m_iconWidth = kCellWidth;
   m_iconHeight = kCellHeight;
-  m_multiSelect = TRUE;
+  m_multiSelect = FALSE;
   m_borderColor = kBorderColor;
   if (ZBSkinLoader* skin = GetFileListHost().GetSkin()) {
     COLORREF back = 0;

@@ -166,6 +166,47 @@ TEST_P(MaterialLists, FilesAreDraggedOnlyOnceTheirThumbnailsTellTheirSize) {
   EXPECT_TRUE(ui::SaveWindow(list.m_hWnd, testing_support::TestOutputDir("editor") / ("material-bin-" + Language() + ".png")));
 }
 
+// Cards leave the bin and the effect list by being pressed and moved: a press on an unselected
+// card selects it and arms the drag at once (no band selection).
+TEST_P(MaterialLists, APressOnACardArmsItsDrag) {
+  CListCtrlMaterial& list = MakeBin();
+  list.AddFile(Media("lesson.mp4").string());
+  list.AddFile(Media("board.png").string());
+  CListCtrlSpecialEffect effects;
+  ASSERT_TRUE(effects.Create(&parent));
+  effects.MoveWindow(0, 0, 250, 240);
+  ui::ProcessMessages();
+  for (CPJListCtrl* shown : {static_cast<CPJListCtrl*>(&list), static_cast<CPJListCtrl*>(&effects)}) {
+    SCOPED_TRACE(shown == &list ? "bin" : "effects");
+    shown->ShowWindow(SW_SHOW);
+    shown->BringWindowToTop();
+    ui::ProcessMessages();
+    // The first cell that is a card, not a heading.
+    POINT at{-1, -1};
+    int card = -1;
+    for (int y = 2; y < 230 && card < 0; y += 4) {
+      for (int x = 2; x < 240 && card < 0; x += 4) {
+        int item = -1, column = -1;
+        shown->HitTest(x, y, &item, &column);
+        const bool heading = shown == &list && item >= 0 && list.EntryAt(item) && list.EntryAt(item)->bTitle;
+        if (item >= 0 && column >= 0 && !heading) {
+          card = item;
+          at = {x + 4, y + 4};
+        }
+      }
+    }
+    ASSERT_GE(card, 0);
+    ui::MouseDown(ui::ScreenPoint(shown->m_hWnd, at.x, at.y));
+    ui::ProcessMessages();
+    EXPECT_EQ(shown->m_pendingCaptureMode, CPJListCtrl::kCaptureDrag);
+    EXPECT_TRUE(shown->m_items[card].state & PJLIST_STATE_SELECTED);
+    ui::MouseUp(ui::ScreenPoint(shown->m_hWnd, at.x, at.y));
+    ui::ProcessMessages();
+    shown->ShowWindow(SW_HIDE);
+  }
+  effects.DestroyWindow();
+}
+
 TEST_P(MaterialLists, RemoveTakesTheMarkedCardsOnly) {
   CListCtrlMaterial& list = MakeBin();
   list.AddFile(Media("lesson.mp4").string());
