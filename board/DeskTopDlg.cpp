@@ -14,13 +14,18 @@
 #include "platform/base/Tick.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/Rgn.h"
 #include "platform/ui/ScreenWindows.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WinStyles.h"
+#include "skin/CaptionPlate.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {
+
+constexpr int kIconSize = 16;
+constexpr int kIconLeft = 6;
 
 // The rectangle of the dialog for which the catch window's shape was last cut (one dialog
 // per process).
@@ -146,9 +151,16 @@ BOOL CDeskTopDlg::OnInitDialog() {
   m_tool.canvas = &m_canvas;
   m_tool.settings = &m_settings;
   if (BoardHost* host = GetBoardHost()) SetWindowText(host->GetSkinText("str_r_zhuomian").c_str());
+  ZBSkinLoader* skin = BoardSkin();
+  HICON icon = nullptr;
+  if (skin && skin->GetIcon("main_icon", icon) && icon) {
+    SetIcon(icon, TRUE);
+    SetIcon(icon, FALSE);
+    // The title starts right of the icon the caption shows.
+    m_titleIndent = kIconLeft + kIconSize + 4;
+  }
   InvalidateSkin(nullptr);
 
-  ZBSkinLoader* skin = BoardSkin();
   if (!skin || !m_toolBar.LoadSkin(skin, "tool_desktop") ||
       !m_toolBar.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kToolBarId)) {
     Log(kLogError, "电脑桌面：工具栏创建失败");
@@ -173,6 +185,25 @@ BOOL CDeskTopDlg::OnInitDialog() {
   UpdateRecordButtons(m_host ? m_host->GetRecorderState() : 3);
   PlaceDialog(FALSE);
   return TRUE;
+}
+
+BOOL CDeskTopDlg::DrawBackground(CDC* dc, const RECT* rect) {
+  if (!ZBDialogFrame::DrawBackground(dc, rect)) return FALSE;
+  const COLORREF back = GetBackgroundColor();
+  const int caption = GetCaptionHeight();
+  if (caption <= 0) return TRUE;
+  if (back != kNoColor) dc->FillSolidRect(rect->left, rect->top, rect->right - rect->left, caption, back);
+  if (HICON icon = m_hWnd ? GetIcon(FALSE) : nullptr) {
+    const CRect band(GetCaptionRect());
+    DrawIconEx(dc->GetSafeHdc(), rect->left + band.left + kIconLeft,
+               rect->top + band.top + (band.Height() - kIconSize) / 2, icon, kIconSize, kIconSize, 0, nullptr,
+               DI_NORMAL);
+  }
+  return TRUE;
+}
+
+BOOL CDeskTopDlg::DrawCaptionAnchors(CDC* dc, const RECT* origin, BOOL maximized) {
+  return DrawCaptionAnchorsOnPlate(*this, dc, origin, maximized, kCaptionHotPlate);
 }
 
 void CDeskTopDlg::OnSize(UINT type, int cx, int cy) {

@@ -84,6 +84,8 @@ class CDeskTopDlg : public ZBDialogFrame {
   static constexpr DWORD kShowSettleMs = 300;
   static constexpr DWORD kKeepTopMs = 2000;
   static constexpr COLORREF kDefaultColor = 0x3131FF;
+  // The plate under a caption button that the mouse is over or presses.
+  static constexpr COLORREF kCaptionHotPlate = 0xFFA550;
 
   CDeskTopDlg();
   ~CDeskTopDlg() override;
@@ -227,6 +229,9 @@ class CDeskTopDlg : public ZBDialogFrame {
   void OnTimer(UINT_PTR id) override;
   void OnWindowPosChanged(WINDOWPOS* pos) override;
   BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+  // The caption band in the background colour with the window's icon at its left.
+  BOOL DrawBackground(CDC* dc, const RECT* rect) override;
+  BOOL DrawCaptionAnchors(CDC* dc, const RECT* origin, BOOL maximized) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL PreTranslateMessage(MSG* msg) override;
