@@ -52,21 +52,6 @@ void ReleaseTablet() {
 
 bool StoresKind(int item) { return item >= CDeskTopDlg::kItemLine && item <= CDeskTopDlg::kItemAids; }
 
-bool InToolGroup(int item) {
-  switch (item) {
-    case CDeskTopDlg::kItemMouse:
-    case CDeskTopDlg::kItemSelect:
-    case CDeskTopDlg::kItemLine:
-    case CDeskTopDlg::kItemText:
-    case CDeskTopDlg::kItemShape:
-    case CDeskTopDlg::kItemEraser:
-    case CDeskTopDlg::kItemTablet:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The worker's wake-up: it sleeps on this until its time is up or it is asked to stop.
 struct KeepTopWait {
   std::mutex lock;
@@ -555,27 +540,10 @@ BOOL CDeskTopDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
 int CDeskTopDlg::GetStoredKind(int item) const { return StoresKind(item) ? m_storedKinds[item] : 0; }
 
-void CDeskTopDlg::CloseDropDown() {
-  if (m_popup && m_popup->m_hWnd) {
-    m_popup->ShowWindow(SW_HIDE);
-    m_popupHiddenTick = Now();
-  }
-  m_popup = nullptr;
-  m_popupItem = -1;
-}
+void CDeskTopDlg::CloseDropDown() { HideDropDown(TRUE, Now()); }
 
 void CDeskTopDlg::SetToolItem(BOOL stamp, int item, const char* icon, int kind) {
-  if (m_popup && m_popup->m_hWnd) {
-    m_popup->ShowWindow(SW_HIDE);
-    if (stamp) m_popupHiddenTick = Now();
-  }
-  if (item != -1) {
-    SetToolItemIcon(m_toolBar, BoardSkin(), item, icon);
-    if (StoresKind(item)) m_storedKinds[item] = kind;
-    if (InToolGroup(item) && m_toolBar.m_hWnd) m_toolBar.SelectInGroup(item);
-  }
-  m_popup = nullptr;
-  m_popupItem = -1;
+  ChooseToolItem(m_toolBar, BoardSkin(), stamp, Now(), item, icon, kind, StoresKind(item) ? &m_storedKinds[item] : nullptr);
 }
 
 void CDeskTopDlg::ApplyKind(int kind) {

@@ -18,6 +18,7 @@
 #include "board/DrawTool.h"
 #include "board/DrawWnd.h"
 #include "board/DropDownBars.h"
+#include "board/DropDownOpener.h"
 #include "platform/ui/ScreenWindows.h"
 #include "record/SizingSeeker.h"
 #include "skin/ZBDialogFrame.h"
@@ -45,7 +46,7 @@ inline constexpr UINT WM_DESKTOP_KEEPTOP = 0x0857;
 // Applies the recording area of the current full-screen flag.
 inline constexpr UINT WM_DESKTOP_APPLYAREA = 0x0858;
 
-class CDeskTopDlg : public ZBDialogFrame {
+class CDeskTopDlg : public ZBDialogFrame, public CDropDownOpener {
  public:
   static constexpr UINT IDD = 317;
   static constexpr UINT kToolBarId = 406;
@@ -191,9 +192,6 @@ class CDeskTopDlg : public ZBDialogFrame {
   BOOL m_bRegionSaved = FALSE;
   // Set while the mode is shown: the keep-topmost worker posts only then.
   std::atomic<bool> m_keepTop{false};
-  CWnd* m_popup = nullptr;
-  int m_popupItem = -1;
-  DWORD m_popupHiddenTick = 0;
   DWORD m_pauseTick = 0;
   DWORD m_resumeTick = 0;
   DWORD m_stopTick = 0;
@@ -249,6 +247,7 @@ class CDeskTopDlg : public ZBDialogFrame {
   void MoveTo(int left, int top);
   void SetItemText(int item, int width, int height);
   CWnd* DropDownFor(int item);
+  void PrepareDropDown(int item);
   void Choose(int item, const char* icon, int kind);
   void RepaintCanvas();
   void KeepTopLoop(std::stop_token stop);
