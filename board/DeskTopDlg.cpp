@@ -543,7 +543,8 @@ int CDeskTopDlg::GetStoredKind(int item) const { return StoresKind(item) ? m_sto
 void CDeskTopDlg::CloseDropDown() { HideDropDown(TRUE, Now()); }
 
 void CDeskTopDlg::SetToolItem(BOOL stamp, int item, const char* icon, int kind) {
-  ChooseToolItem(m_toolBar, BoardSkin(), stamp, Now(), item, icon, kind, StoresKind(item) ? &m_storedKinds[item] : nullptr);
+  ChooseToolItem(m_toolBar, BoardSkin(), stamp, Now(), item, icon, kind,
+                 StoresKind(item) ? &m_storedKinds[item] : nullptr);
 }
 
 void CDeskTopDlg::ApplyKind(int kind) {

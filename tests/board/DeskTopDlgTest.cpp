@@ -250,7 +250,8 @@ TEST_P(DeskTopTest, TheCaptionShowsTheIconAndPutsTheButtonUnderTheMouseOnAPlate)
   ui::ProcessMessages();
   EXPECT_EQ(ui::ShownPixel(hwnd, closeRect.left + 1, closeRect.top + 1), CDeskTopDlg::kCaptionHotPlate);
   EXPECT_EQ(ui::ShownPixel(hwnd, minimiseRect.left + 1, minimiseRect.top + 1), back);
-  EXPECT_TRUE(ui::SaveWindow(hwnd, testing_support::TestOutputDir("board") / ("desktop-caption-hot-" + Lang() + ".png")));
+  EXPECT_TRUE(
+      ui::SaveWindow(hwnd, testing_support::TestOutputDir("board") / ("desktop-caption-hot-" + Lang() + ".png")));
   ui::MouseAway();
   ui::ProcessMessages();
   EXPECT_EQ(ui::ShownPixel(hwnd, closeRect.left + 1, closeRect.top + 1), back);

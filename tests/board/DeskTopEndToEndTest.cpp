@@ -1,7 +1,8 @@
 // A desktop-mode recording as a teacher makes one, on the test's private X and sound servers:
 // the desktop button of the main window brings the tool window, the custom area (its picker
 // cancelled) lies on the stored region, start and stop record it, the file has the region's
-// size, and the way back shows the main window with the recording in its list.
+// size, and the way back shows the main window again (its picture, saved for a look, shows the
+// recording in the video list).
 #include <gtest/gtest.h>
 
 #include <algorithm>

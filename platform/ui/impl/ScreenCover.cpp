@@ -41,7 +41,8 @@ std::vector<xcb_atom_t> ReadState(xcb_connection_t* connection, xcb_window_t win
   return atoms;
 }
 
-// Windows the manager was last told are overlays.
+// Windows the manager was last told are overlays. A destroyed window's entry may stay: a later
+// window with its handle at most has states removed that it never had.
 std::unordered_set<HWND>& Marked() {
   static std::unordered_set<HWND> marked;
   return marked;
@@ -89,8 +90,6 @@ void ApplyScreenCoverState(WndState* state) {
     for (xcb_atom_t atom : ours) {
       if (std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) atoms.push_back(atom);
     }
-  }
-  if (overlay) {
     Marked().insert(state->hwnd);
   } else {
     Marked().erase(state->hwnd);

@@ -32,12 +32,14 @@ bool Has(const std::vector<std::string>& states, const std::string& name) {
 
 bool HasAll(HWND hwnd) {
   const std::vector<std::string> states = ui::NetWmState(hwnd);
-  return std::all_of(kOverlayStates.begin(), kOverlayStates.end(), [&](const std::string& s) { return Has(states, s); });
+  return std::all_of(kOverlayStates.begin(), kOverlayStates.end(),
+                     [&](const std::string& s) { return Has(states, s); });
 }
 
 bool HasNone(HWND hwnd) {
   const std::vector<std::string> states = ui::NetWmState(hwnd);
-  return std::none_of(kOverlayStates.begin(), kOverlayStates.end(), [&](const std::string& s) { return Has(states, s); });
+  return std::none_of(kOverlayStates.begin(), kOverlayStates.end(),
+                      [&](const std::string& s) { return Has(states, s); });
 }
 
 class ScreenCoverTest : public testing::Test {
