@@ -14,13 +14,18 @@
 #include "platform/base/Tick.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/Rgn.h"
 #include "platform/ui/ScreenWindows.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WinStyles.h"
+#include "skin/CaptionPlate.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {
+
+constexpr int kIconSize = 16;
+constexpr int kIconLeft = 6;
 
 // The rectangle of the dialog for which the catch window's shape was last cut (one dialog
 // per process).
@@ -46,21 +51,6 @@ void ReleaseTablet() {
 }
 
 bool StoresKind(int item) { return item >= CDeskTopDlg::kItemLine && item <= CDeskTopDlg::kItemAids; }
-
-bool InToolGroup(int item) {
-  switch (item) {
-    case CDeskTopDlg::kItemMouse:
-    case CDeskTopDlg::kItemSelect:
-    case CDeskTopDlg::kItemLine:
-    case CDeskTopDlg::kItemText:
-    case CDeskTopDlg::kItemShape:
-    case CDeskTopDlg::kItemEraser:
-    case CDeskTopDlg::kItemTablet:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // The worker's wake-up: it sleeps on this until its time is up or it is asked to stop.
 struct KeepTopWait {
@@ -146,9 +136,16 @@ BOOL CDeskTopDlg::OnInitDialog() {
   m_tool.canvas = &m_canvas;
   m_tool.settings = &m_settings;
   if (BoardHost* host = GetBoardHost()) SetWindowText(host->GetSkinText("str_r_zhuomian").c_str());
+  ZBSkinLoader* skin = BoardSkin();
+  HICON icon = nullptr;
+  if (skin && skin->GetIcon("main_icon", icon) && icon) {
+    SetIcon(icon, TRUE);
+    SetIcon(icon, FALSE);
+    // The title starts right of the icon the caption shows.
+    m_titleIndent = kIconLeft + kIconSize + 4;
+  }
   InvalidateSkin(nullptr);
 
-  ZBSkinLoader* skin = BoardSkin();
   if (!skin || !m_toolBar.LoadSkin(skin, "tool_desktop") ||
       !m_toolBar.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kToolBarId)) {
     Log(kLogError, "电脑桌面：工具栏创建失败");
@@ -173,6 +170,25 @@ BOOL CDeskTopDlg::OnInitDialog() {
   UpdateRecordButtons(m_host ? m_host->GetRecorderState() : 3);
   PlaceDialog(FALSE);
   return TRUE;
+}
+
+BOOL CDeskTopDlg::DrawBackground(CDC* dc, const RECT* rect) {
+  if (!ZBDialogFrame::DrawBackground(dc, rect)) return FALSE;
+  const COLORREF back = GetBackgroundColor();
+  const int caption = GetCaptionHeight();
+  if (caption <= 0) return TRUE;
+  if (back != kNoColor) dc->FillSolidRect(rect->left, rect->top, rect->right - rect->left, caption, back);
+  if (HICON icon = m_hWnd ? GetIcon(FALSE) : nullptr) {
+    const CRect band(GetCaptionRect());
+    DrawIconEx(dc->GetSafeHdc(), rect->left + band.left + kIconLeft,
+               rect->top + band.top + (band.Height() - kIconSize) / 2, icon, kIconSize, kIconSize, 0, nullptr,
+               DI_NORMAL);
+  }
+  return TRUE;
+}
+
+BOOL CDeskTopDlg::DrawCaptionAnchors(CDC* dc, const RECT* origin, BOOL maximized) {
+  return DrawCaptionAnchorsOnPlate(*this, dc, origin, maximized, kCaptionHotPlate);
 }
 
 void CDeskTopDlg::OnSize(UINT type, int cx, int cy) {
@@ -524,27 +540,11 @@ BOOL CDeskTopDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
 int CDeskTopDlg::GetStoredKind(int item) const { return StoresKind(item) ? m_storedKinds[item] : 0; }
 
-void CDeskTopDlg::CloseDropDown() {
-  if (m_popup && m_popup->m_hWnd) {
-    m_popup->ShowWindow(SW_HIDE);
-    m_popupHiddenTick = Now();
-  }
-  m_popup = nullptr;
-  m_popupItem = -1;
-}
+void CDeskTopDlg::CloseDropDown() { HideDropDown(TRUE, Now()); }
 
 void CDeskTopDlg::SetToolItem(BOOL stamp, int item, const char* icon, int kind) {
-  if (m_popup && m_popup->m_hWnd) {
-    m_popup->ShowWindow(SW_HIDE);
-    if (stamp) m_popupHiddenTick = Now();
-  }
-  if (item != -1) {
-    SetToolItemIcon(m_toolBar, BoardSkin(), item, icon);
-    if (StoresKind(item)) m_storedKinds[item] = kind;
-    if (InToolGroup(item) && m_toolBar.m_hWnd) m_toolBar.SelectInGroup(item);
-  }
-  m_popup = nullptr;
-  m_popupItem = -1;
+  ChooseToolItem(m_toolBar, BoardSkin(), stamp, Now(), item, icon, kind,
+                 StoresKind(item) ? &m_storedKinds[item] : nullptr);
 }
 
 void CDeskTopDlg::ApplyKind(int kind) {

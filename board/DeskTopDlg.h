@@ -18,6 +18,7 @@
 #include "board/DrawTool.h"
 #include "board/DrawWnd.h"
 #include "board/DropDownBars.h"
+#include "board/DropDownOpener.h"
 #include "platform/ui/ScreenWindows.h"
 #include "record/SizingSeeker.h"
 #include "skin/ZBDialogFrame.h"
@@ -45,7 +46,7 @@ inline constexpr UINT WM_DESKTOP_KEEPTOP = 0x0857;
 // Applies the recording area of the current full-screen flag.
 inline constexpr UINT WM_DESKTOP_APPLYAREA = 0x0858;
 
-class CDeskTopDlg : public ZBDialogFrame {
+class CDeskTopDlg : public ZBDialogFrame, public CDropDownOpener {
  public:
   static constexpr UINT IDD = 317;
   static constexpr UINT kToolBarId = 406;
@@ -84,6 +85,8 @@ class CDeskTopDlg : public ZBDialogFrame {
   static constexpr DWORD kShowSettleMs = 300;
   static constexpr DWORD kKeepTopMs = 2000;
   static constexpr COLORREF kDefaultColor = 0x3131FF;
+  // The plate under a caption button that the mouse is over or presses.
+  static constexpr COLORREF kCaptionHotPlate = 0xFFA550;
 
   CDeskTopDlg();
   ~CDeskTopDlg() override;
@@ -189,9 +192,6 @@ class CDeskTopDlg : public ZBDialogFrame {
   BOOL m_bRegionSaved = FALSE;
   // Set while the mode is shown: the keep-topmost worker posts only then.
   std::atomic<bool> m_keepTop{false};
-  CWnd* m_popup = nullptr;
-  int m_popupItem = -1;
-  DWORD m_popupHiddenTick = 0;
   DWORD m_pauseTick = 0;
   DWORD m_resumeTick = 0;
   DWORD m_stopTick = 0;
@@ -227,6 +227,9 @@ class CDeskTopDlg : public ZBDialogFrame {
   void OnTimer(UINT_PTR id) override;
   void OnWindowPosChanged(WINDOWPOS* pos) override;
   BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+  // The caption band in the background colour with the window's icon at its left.
+  BOOL DrawBackground(CDC* dc, const RECT* rect) override;
+  BOOL DrawCaptionAnchors(CDC* dc, const RECT* origin, BOOL maximized) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -244,6 +247,7 @@ class CDeskTopDlg : public ZBDialogFrame {
   void MoveTo(int left, int top);
   void SetItemText(int item, int width, int height);
   CWnd* DropDownFor(int item);
+  void PrepareDropDown(int item);
   void Choose(int item, const char* icon, int kind);
   void RepaintCanvas();
   void KeepTopLoop(std::stop_token stop);

@@ -12,9 +12,6 @@
 
 namespace {
 
-// A click this soon after the dialog closed a drop-down is the click that closed it.
-constexpr DWORD kReopenMs = 100;
-
 ZBSkinLoader* BoardSkin() {
   BoardHost* host = GetBoardHost();
   return host ? host->GetBoardSkin() : nullptr;
@@ -77,37 +74,15 @@ CWnd* CDeskTopDlg::DropDownFor(int item) {
 }
 
 void CDeskTopDlg::OpenToolMenu(int item) {
-  static bool s_busy = false;
-  if (s_busy) return;
-  s_busy = true;
-  struct Clear {
-    ~Clear() { s_busy = false; }
-  } clear;
+  POINT cursor{};
+  const bool haveCursor = CursorPos(&cursor) != FALSE;
+  OpenDropDown(
+      item, m_toolBar, RECT{}, haveCursor ? &cursor : nullptr, Now(), [this](int which) { return DropDownFor(which); },
+      [this](int which) { PrepareDropDown(which); });
+}
 
-  // A drop-down that closed itself is no longer open.
-  if (m_popup && (!m_popup->m_hWnd || !m_popup->IsWindowVisible())) {
-    m_popup = nullptr;
-    m_popupItem = -1;
-  }
-  if (m_popup) {
-    CRect area;
-    m_popup->GetWindowRect(&area);
-    POINT cursor{};
-    if (CursorPos(&cursor) && area.PtInRect(cursor)) return;
-  }
-  if (Now() - m_popupHiddenTick <= kReopenMs) return;
-  if (m_popup) {
-    if (m_popupItem == item) return;
-    m_popup->ShowWindow(SW_HIDE);
-    m_popup = nullptr;
-    m_popupItem = -1;
-  }
-  m_popupItem = item;
-  CWnd* popup = DropDownFor(item);
-  if (!popup) {
-    m_popupItem = -1;
-    return;
-  }
+// What opening a drop-down chooses before it shows.
+void CDeskTopDlg::PrepareDropDown(int item) {
   switch (item) {
     case kItemPen:
       if (m_penMenu->m_lastChoice == -1) m_penMenu->m_lastChoice = 0;
@@ -143,16 +118,6 @@ void CDeskTopDlg::OpenToolMenu(int item) {
     default:
       break;
   }
-  const DropDownPlace* place = FindDropDownPlace(item);
-  CRect button(0, 0, 0, 0);
-  if (m_toolBar.m_hWnd) {
-    m_toolBar.GetItemRect(place->under, &button);
-    m_toolBar.ClientToScreen(&button);
-  }
-  popup->SetWindowPos(nullptr, button.left, button.bottom, kDropDownWidth, place->height, SWP_NOZORDER | SWP_NOACTIVATE);
-  popup->ShowWindow(SW_SHOW);
-  popup->SetFocus();
-  m_popup = popup;
 }
 
 void CDeskTopDlg::OnMenuChoice(CToolMenuBar* menu, int code) {

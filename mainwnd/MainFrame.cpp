@@ -18,6 +18,7 @@
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/VirtualKeys.h"
 #include "record/RecordController.h"
+#include "skin/CaptionPlate.h"
 #include "skin/FontCache.h"
 
 namespace {
@@ -330,15 +331,7 @@ void CMainFrame::OnPaint() {
 
 BOOL CMainFrame::DrawCaptionAnchors(CDC* dc, const RECT* origin, BOOL maximized) {
   // The anchor under the mouse and the pressed one stand on a grey plate.
-  for (int id : {GetHotId(), GetPressedId()}) {
-    const _ZB_ANCHOR* anchor = id ? GetAnchor(id) : nullptr;
-    if (!anchor || !AnchorHasState(anchor, _ZB_ANCHOR::kVisible)) continue;
-    if ((id == _ZB_ANCHOR::kMaximize && maximized) || (id == _ZB_ANCHOR::kRestore && !maximized)) continue;
-    CRect plate(anchor->rect);
-    plate.OffsetRect(origin->left, origin->top);
-    dc->FillSolidRect(&plate, kAnchorHotBack);
-  }
-  return ZBWndFrameT::DrawCaptionAnchors(dc, origin, maximized);
+  return DrawCaptionAnchorsOnPlate(*this, dc, origin, maximized, kAnchorHotBack);
 }
 
 BOOL CMainFrame::DrawNonClient(CDC* dc, const RECT* windowRect, const std::string& title, BOOL active,

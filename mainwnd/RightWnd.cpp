@@ -50,12 +50,6 @@ bool StoresKind(int item) {
          item == CRightWnd::kItemAids || item == CRightWnd::kItemTablet;
 }
 
-bool InToolGroup(int item) {
-  return item == CRightWnd::kItemMouse || item == CRightWnd::kItemSelect || item == CRightWnd::kItemLine ||
-         item == CRightWnd::kItemText || item == CRightWnd::kItemShape || item == CRightWnd::kItemEraser ||
-         item == CRightWnd::kItemTablet;
-}
-
 }  // namespace
 
 INT_PTR (*CRightWnd::s_tableDialog)(CWnd*, int&, int&) = &RunTableDialog;
@@ -154,27 +148,11 @@ int CRightWnd::GetStoredKind(int item) const {
 
 // ---- the shared button routine ----
 
-void CRightWnd::HideToolPopup(BOOL stamp) {
-  if (m_popup && m_popup->m_hWnd) {
-    m_popup->ShowWindow(SW_HIDE);
-    if (stamp) m_popupHiddenTick = GetTickCount();
-  }
-  m_popup = nullptr;
-  m_popupItem = -1;
-}
+void CRightWnd::HideToolPopup(BOOL stamp) { HideDropDown(stamp, GetTickCount()); }
 
 void CRightWnd::SelectToolButton(BOOL stamp, int item, const char* icon, int kind) {
-  if (m_popup && m_popup->m_hWnd) {
-    m_popup->ShowWindow(SW_HIDE);
-    if (stamp) m_popupHiddenTick = GetTickCount();
-  }
-  if (item != -1) {
-    SetToolItemIcon(m_toolBar, m_skin, item, icon);
-    if (StoresKind(item)) m_storedKinds[item] = kind;
-    if (InToolGroup(item) && m_toolBar.m_hWnd) m_toolBar.SelectInGroup(item);
-  }
-  m_popup = nullptr;
-  m_popupItem = -1;
+  ChooseToolItem(m_toolBar, m_skin, stamp, GetTickCount(), item, icon, kind,
+                 item >= 0 && item <= kItemDelete && StoresKind(item) ? &m_storedKinds[item] : nullptr);
 }
 
 // ---- tool operations ----

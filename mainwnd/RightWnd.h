@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "board/DropDownOpener.h"
 #include "library/ListCtrlLocalFile.h"
 #include "library/ListCtrlMaterial.h"
 #include "platform/ui/controls/ComboBox.h"
@@ -39,7 +40,7 @@ bool SaveScreenJpeg(const RECT& rect, const std::filesystem::path& path);
 // The shared alpha of new annotations and of the selection (0..255).
 void SetAnnotationAlpha(int alpha);
 
-class CRightWnd : public CSolidWnd {
+class CRightWnd : public CSolidWnd, public CDropDownOpener {
  public:
   enum Item : int {
     kItemMouse = 7,
@@ -59,9 +60,6 @@ class CRightWnd : public CSolidWnd {
   };
   static constexpr UINT kToolBarId = 406;
   static constexpr int kToolBarHeight = 260;
-  static constexpr int kPopupWidth = 140;
-  // A click this soon after the panel closed a drop-down is the same click.
-  static constexpr DWORD kReopenMs = 100;
   static constexpr COLORREF kDefaultColor = 0x3131FF;
 
   CRightWnd();
@@ -129,9 +127,6 @@ class CRightWnd : public CSolidWnd {
   std::unique_ptr<CWBMenuBar2> m_slider;
   CComboBox m_fontCombo;
   CComboBox m_sizeCombo;
-  CWnd* m_popup = nullptr;
-  int m_popupItem = -1;
-  DWORD m_popupHiddenTick = 0;
   int m_tableRows = 4;
   int m_tableCols = 4;
   int m_storedKinds[kItemDelete + 1] = {};
@@ -198,6 +193,7 @@ class CRightWnd : public CSolidWnd {
  private:
   // The drop-down of an item, made on first use; null when it cannot be made.
   CWnd* PopupFor(int item);
+  void PreparePopup(int item);
   void BuildTextControls();
   void ApplyKind(int kind);
   void ApplyPenSettings();

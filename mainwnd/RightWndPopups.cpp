@@ -86,39 +86,18 @@ CWnd* CRightWnd::PopupFor(int item) {
 }
 
 void CRightWnd::ShowToolPopup(int item) {
-  static bool s_running = false;
-  if (s_running) return;
-  s_running = true;
-  struct Clear {
-    ~Clear() { s_running = false; }
-  } clear;
+  // Without its tool bar the panel opens drop-downs at its own top edge.
+  CRect panel;
+  GetWindowRect(&panel);
+  POINT cursor{};
+  ::GetCursorPos(&cursor);
+  OpenDropDown(
+      item, m_toolBar, panel, &cursor, GetTickCount(), [this](int which) { return PopupFor(which); },
+      [this](int which) { PreparePopup(which); });
+}
 
-  // A drop-down that closed itself is no longer open.
-  if (m_popup && (!m_popup->m_hWnd || !m_popup->IsWindowVisible())) {
-    m_popup = nullptr;
-    m_popupItem = -1;
-  }
-  if (m_popup) {
-    CRect area;
-    m_popup->GetWindowRect(&area);
-    POINT cursor;
-    ::GetCursorPos(&cursor);
-    if (area.PtInRect(cursor)) return;
-  }
-  // The click that closed the drop-down through the panel must not open it again.
-  if (GetTickCount() - m_popupHiddenTick <= kReopenMs) return;
-  if (m_popup) {
-    if (m_popupItem == item) return;
-    m_popup->ShowWindow(SW_HIDE);
-    m_popup = nullptr;
-    m_popupItem = -1;
-  }
-  m_popupItem = item;
-  CWnd* popup = PopupFor(item);
-  if (!popup) {
-    m_popupItem = -1;
-    return;
-  }
+// What opening a drop-down changes before it shows.
+void CRightWnd::PreparePopup(int item) {
   switch (item) {
     case kItemPen:
       if (m_penMenu->m_lastChoice == -1) m_penMenu->m_lastChoice = 0;
@@ -154,21 +133,6 @@ void CRightWnd::ShowToolPopup(int item) {
     default:
       break;
   }
-  const DropDownPlace* place = FindDropDownPlace(item);
-  const int height = place ? place->height : 0;
-  const int under = place ? place->under : item;
-  CRect button(0, 0, 0, 0);
-  if (m_toolBar.m_hWnd) {
-    m_toolBar.GetItemRect(under, &button);
-    m_toolBar.ClientToScreen(&button);
-  } else {
-    GetWindowRect(&button);
-    button.bottom = button.top;
-  }
-  popup->SetWindowPos(nullptr, button.left, button.bottom, kPopupWidth, height, SWP_NOZORDER | SWP_NOACTIVATE);
-  popup->ShowWindow(SW_SHOW);
-  popup->SetFocus();
-  m_popup = popup;
 }
 
 // ---- the text menu's font boxes ----

@@ -217,6 +217,46 @@ TEST_P(DeskTopTest, ItIsPlacedAtTheRightEdgeWithItsToolBarBelowTheCaption) {
   EXPECT_EQ(Dlg().GetStoredKind(CDeskTopDlg::kItemLine), DRAWKIND_PEN);
 }
 
+TEST_P(DeskTopTest, TheCaptionShowsTheIconAndPutsTheButtonUnderTheMouseOnAPlate) {
+  Dlg().ShowWindow(SW_SHOWNA);
+  ui::ProcessMessages();
+  const HWND hwnd = Dlg().m_hWnd;
+  const COLORREF back = Dlg().GetBackgroundColor();
+  ASSERT_NE(back, kNoColor);
+  ASSERT_NE(Dlg().GetIcon(FALSE), nullptr) << "the program's icon";
+  EXPECT_EQ(ui::ShownPixel(hwnd, 3, 3), back) << "the caption band";
+  // The icon: 16 x 16 at 6 px from the caption's left, centred in the 32-px caption.
+  const CRect band(Dlg().GetCaptionRect());
+  const int iconTop = band.top + (band.Height() - 16) / 2;
+  int drawn = 0;
+  for (int y = iconTop; y < iconTop + 16; ++y) {
+    for (int x = band.left + 6; x < band.left + 22; ++x) drawn += ui::ShownPixel(hwnd, x, y) != back;
+  }
+  EXPECT_GT(drawn, 40);
+  EXPECT_EQ(ui::ShownPixel(hwnd, band.left + 4, iconTop + 8), back) << "nothing left of the icon";
+
+  const _ZB_ANCHOR* close = Dlg().GetAnchor(_ZB_ANCHOR::kClose);
+  const _ZB_ANCHOR* minimise = Dlg().GetAnchor(_ZB_ANCHOR::kMinimize);
+  ASSERT_TRUE(close && minimise);
+  // Caption buttons are placed from the right edge.
+  const CRect window = Rect();
+  CRect closeRect(close->rect);
+  closeRect.OffsetRect(window.Width(), 0);
+  CRect minimiseRect(minimise->rect);
+  minimiseRect.OffsetRect(window.Width(), 0);
+  ASSERT_GE(closeRect.left, 0);
+  EXPECT_EQ(ui::ShownPixel(hwnd, closeRect.left + 1, closeRect.top + 1), back);
+  ui::MouseMove({window.left + closeRect.CenterPoint().x, window.top + closeRect.CenterPoint().y});
+  ui::ProcessMessages();
+  EXPECT_EQ(ui::ShownPixel(hwnd, closeRect.left + 1, closeRect.top + 1), CDeskTopDlg::kCaptionHotPlate);
+  EXPECT_EQ(ui::ShownPixel(hwnd, minimiseRect.left + 1, minimiseRect.top + 1), back);
+  EXPECT_TRUE(
+      ui::SaveWindow(hwnd, testing_support::TestOutputDir("board") / ("desktop-caption-hot-" + Lang() + ".png")));
+  ui::MouseAway();
+  ui::ProcessMessages();
+  EXPECT_EQ(ui::ShownPixel(hwnd, closeRect.left + 1, closeRect.top + 1), back);
+}
+
 TEST_P(DeskTopTest, AtAnEdgeItSnapsAndSlidesOutUntilAOnePixelStripIsLeft) {
   const int cx = GetSystemMetrics(SM_CXSCREEN);
   const int cy = GetSystemMetrics(SM_CYSCREEN);

@@ -3,6 +3,7 @@
 // program's window covered it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/ui/ScreenWindows.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WinStyles.h"
+#include "platform/ui/testing/NativeWindows.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
 #include "tests/board/BoardFixture.h"
@@ -164,6 +166,12 @@ TEST_P(DeskTopDrawingOnX, APenStrokeOverAnXtermShowsAndTheToolBarStaysClickable)
   m_dlg->SelectFreeLine();
   ui::RunFor(800);
   ASSERT_EQ(m_dlg->m_tool.kind, DRAWKIND_PEN);
+  // The manager keeps the canvas over everything, panels included, and out of its lists.
+  const std::vector<std::string> states = ui::NetWmState(m_dlg->m_canvas.m_hWnd);
+  for (const char* state : {"_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
+                            "_NET_WM_STATE_SKIP_PAGER"}) {
+    EXPECT_NE(std::find(states.begin(), states.end(), state), states.end()) << state;
+  }
 
   AvSession& session = AvSession::Get();
   session.MovePointer(150, 200);

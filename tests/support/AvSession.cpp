@@ -86,6 +86,15 @@ double ProbeDuration(const std::string& path) {
   }
 }
 
+std::string ProbePictureSize(const std::string& path) {
+  std::string out;
+  RunToEnd({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height", "-of",
+            "csv=p=0:s=x", path},
+           &out);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
 namespace {
 
 // Starts the servers in folder; their environment lines, or an error text.

@@ -118,6 +118,8 @@ int RunToEnd(const std::vector<std::string>& argv, std::string* output = nullptr
 std::vector<std::int16_t> DecodeMono(const std::string& path, int sampleRate);
 // The length of a media file in seconds as ffprobe reads it; negative when it cannot.
 double ProbeDuration(const std::string& path);
+// The first picture stream's size as "WIDTHxHEIGHT"; empty when ffprobe cannot read it.
+std::string ProbePictureSize(const std::string& path);
 
 // The strongest frequency of mono 16-bit sound in Hz, to 10 Hz (scanned from 50 to 5000 Hz).
 int DominantFrequency(const std::vector<std::int16_t>& mono, int sampleRate);

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include "platform/ui/impl/ScreenCover.h"
+
 namespace platform::ui::detail {
 namespace {
 int g_liveWidgets = 0;
@@ -35,6 +37,10 @@ bool WndWidget::event(QEvent* event) {
       break;
     case QEvent::WindowDeactivate:
       if (m_hwnd && isWindow()) WidgetActivationChanged(m_hwnd, false);
+      break;
+    case QEvent::Show:
+      // The toolkit sends this before it maps the window: the last moment to describe it.
+      if (m_hwnd && isWindow()) ApplyScreenCoverState(StateOf(m_hwnd));
       break;
     default:
       break;

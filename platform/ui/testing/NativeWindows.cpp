@@ -2,6 +2,7 @@
 
 #include "platform/ui/impl/Compositor.h"
 #include "platform/ui/impl/NativeShape.h"
+#include "platform/ui/impl/ScreenCover.h"
 
 namespace platform::ui::testing {
 
@@ -10,5 +11,7 @@ std::uint32_t NativeWindow(HWND hwnd) { return detail::NativeWindowOf(detail::St
 std::uint32_t InputStandIn(HWND hwnd) { return detail::InputStandInOf(detail::StateOf(hwnd)); }
 
 bool CompositorActive() { return detail::Compositor::Instance().Active(); }
+
+std::vector<std::string> NetWmState(HWND hwnd) { return detail::NetWmStateNames(NativeWindow(hwnd)); }
 
 }  // namespace platform::ui::testing
