@@ -140,6 +140,26 @@ class AppEndToEnd : public testing::Test {
     return child.ExitCode().value_or(-1);
   }
 
+  // The main frame once the program works, as it is now, laid out: the annotation canvas over
+  // its view is a window of the program too, and the first one shown may be either, at any
+  // size on the way.
+  std::optional<TopLevelWindow> WorkingFrame(ChildProcess& program) {
+    if (!WaitForLog({"主程序  ：Velmar微课程序开始工作..."})) return std::nullopt;
+    std::optional<TopLevelWindow> frame;
+    for (const TopLevelWindow& window : m_display->WindowsOfProcess(program.Pid())) {
+      if (window.viewable && window.title == "Velmar微课") frame = window;
+    }
+    return frame;
+  }
+
+  // The mode buttons start 80 pixels right of the middle of the bar along the frame's foot,
+  // 105 pixels apart in the Chinese skin: camera, whiteboard, courseware, desktop.
+  bool ClickModeButton(const TopLevelWindow& frame, int index) {
+    const int barLeft = frame.rect.left + 1, barWidth = frame.rect.right - frame.rect.left - 2;
+    const int x = barLeft + barWidth / 2 + 80 + 105 * index + 52;
+    return static_cast<bool>(m_display->ClickAt(x, frame.rect.bottom - 1 - 33));
+  }
+
   // The whole screen as the user sees it.
   void Screenshot(const std::string& name) {
     const fs::path png = TestOutputDir("core") / name;
@@ -208,24 +228,13 @@ TEST_F(AppEndToEnd, StartsMaximisedTurnsASecondStartAwayAndQuitsWhenClosed) {
 TEST_F(AppEndToEnd, TheModeButtonsSwitchToTheWhiteboardAndToTheDesktop) {
   ChildProcess& program = Start();
   ASSERT_TRUE(WaitForWindow(program)) << "the program showed no window";
-  ASSERT_TRUE(WaitForLog({"主程序  ：Velmar微课程序开始工作..."}));
-  // The frame as it is now, laid out: the annotation canvas over its view is a window of the
-  // program too, and the first one shown may be either, at any size on the way.
-  std::optional<TopLevelWindow> frame;
-  for (const TopLevelWindow& window : m_display->WindowsOfProcess(program.Pid())) {
-    if (window.viewable && window.title == "Velmar微课") frame = window;
-  }
+  const std::optional<TopLevelWindow> frame = WorkingFrame(program);
   ASSERT_TRUE(frame) << "the program shows no main frame";
-  // The mode buttons start 80 pixels right of the middle of the bar along the frame's foot,
-  // 105 pixels apart in the Chinese skin: whiteboard second, desktop fourth.
-  const int barLeft = frame->rect.left + 1, barWidth = frame->rect.right - frame->rect.left - 2;
-  const int buttonsLeft = barLeft + barWidth / 2 + 80;
-  const int buttonsY = frame->rect.bottom - 1 - 33;
-  ASSERT_TRUE(m_display->ClickAt(buttonsLeft + 105 + 52, buttonsY));
+  ASSERT_TRUE(ClickModeButton(*frame, 1));
   ASSERT_TRUE(WaitForLog({"主界面  ：白板模式"}));
   Screenshot("main-window-whiteboard.png");
 
-  ASSERT_TRUE(m_display->ClickAt(buttonsLeft + 315 + 52, buttonsY));
+  ASSERT_TRUE(ClickModeButton(*frame, 3));
   ASSERT_TRUE(WaitForLog({"主界面  ：白板模式", "主界面  ：桌面模式"}));
   // The frame goes and the desktop dialog comes, over its full-screen canvas (untitled, so the
   // toolkit names it) and, for a moment, the switch's splash.
@@ -392,7 +401,9 @@ namespace {
 // Pixels of the screen picture within `box` whose colour lies within 40 of `rgb` (0xRRGGBB) in
 // each channel.
 int PixelsNear(const std::vector<unsigned char>& screen, const RECT& box, std::uint32_t rgb) {
-  const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF), b = static_cast<int>(rgb & 0xFF);
+  const int r = static_cast<int>(rgb >> 16 & 0xFF);
+  const int g = static_cast<int>(rgb >> 8 & 0xFF);
+  const int b = static_cast<int>(rgb & 0xFF);
   int count = 0;
   for (int y = box.top; y < box.bottom; ++y) {
     for (int x = box.left; x < box.right; ++x) {
@@ -410,15 +421,10 @@ int PixelsNear(const std::vector<unsigned char>& screen, const RECT& box, std::u
 TEST_F(AppEndToEnd, AShapeDrawnWithThePanelsToolsTakesThePaletteColourOnTheNextStroke) {
   ChildProcess& program = Start();
   ASSERT_TRUE(WaitForWindow(program)) << "the program showed no window";
-  ASSERT_TRUE(WaitForLog({"主程序  ：Velmar微课程序开始工作..."}));
-  std::optional<TopLevelWindow> frame;
-  for (const TopLevelWindow& window : m_display->WindowsOfProcess(program.Pid())) {
-    if (window.viewable && window.title == "Velmar微课") frame = window;
-  }
+  const std::optional<TopLevelWindow> frame = WorkingFrame(program);
   ASSERT_TRUE(frame) << "the program shows no main frame";
   // The whiteboard gives a plain white page to draw on.
-  const int barLeft = frame->rect.left + 1, barWidth = frame->rect.right - frame->rect.left - 2;
-  ASSERT_TRUE(m_display->ClickAt(barLeft + barWidth / 2 + 80 + 105 + 52, frame->rect.bottom - 1 - 33));
+  ASSERT_TRUE(ClickModeButton(*frame, 1));
   ASSERT_TRUE(WaitForLog({"主界面  ：白板模式"}));
 
   // A drop-down is a window of its own beside the panel, under the button that opened it.
@@ -463,9 +469,10 @@ TEST_F(AppEndToEnd, AShapeDrawnWithThePanelsToolsTakesThePaletteColourOnTheNextS
   ASSERT_TRUE(m_display->ClickAt(palette->rect.left + 87, palette->rect.top + 27));
   ASSERT_TRUE(WaitForLog({"主界面  ：批注：颜色 0x"}));
   std::uint32_t chosen = 0;
+  const std::string colourLine = "批注：颜色 0x";
   for (const std::string& line : ReadLogLines(m_data)) {
-    const std::size_t at = line.find("批注：颜色 0x");
-    if (at != std::string::npos) chosen = std::stoul(line.substr(at + std::string("批注：颜色 0x").size()), nullptr, 16);
+    const std::size_t at = line.find(colourLine);
+    if (at != std::string::npos) chosen = std::stoul(line.substr(at + colourLine.size()), nullptr, 16);
   }
   // The log gives the colour as the system stores it, red in the low byte.
   const std::uint32_t chosenRgb = (chosen & 0xFF) << 16 | (chosen & 0xFF00) | (chosen >> 16 & 0xFF);
