@@ -1,6 +1,7 @@
 // The main program as a user meets it, on the test's private X and sound servers: it starts,
 // shows its maximised window, turns a second start away, quits cleanly when the window system
-// closes its window, and after a crash brings the unfinished recordings back.
+// closes its window, and after a crash brings the unfinished recordings back; the panel's tools
+// draw on the whiteboard, and the simple-edit page converts a video.
 //
 // Each test runs its own copy of the program under a name of its own: the program ends other
 // processes of its name, so copies of parallel tests (or a developer's own program) must not
@@ -491,5 +492,83 @@ TEST_F(AppEndToEnd, AShapeDrawnWithThePanelsToolsTakesThePaletteColourOnTheNextS
   EXPECT_EQ(PixelsNear(screen, second, 0xFF3131), 0);
   EXPECT_EQ(PixelsNear(screen, {400, 220, 500, 320}, 0xFFFFFF), 100 * 100);
   EXPECT_EQ(PixelsNear(screen, {800, 270, 900, 370}, 0xFFFFFF), 100 * 100);
+  program.Kill();
+}
+
+TEST_F(AppEndToEnd, TheSimpleEditPageConvertsACardsVideoIntoOutput) {
+  const fs::path video = m_data / "Video" / "lesson.mp4";
+  fs::create_directories(video.parent_path());
+  auto ffmpeg = ChildProcess::Start({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc2=size=320x240:rate=25", "-t", "2", "-c:v", "libx264", "-pix_fmt",
+                                     "yuv420p", video.string()});
+  ASSERT_TRUE(ffmpeg) << ffmpeg.error().text;
+  ASSERT_EQ(ffmpeg->Wait(kStartLimitMs), WAIT_OBJECT_0);
+  ChildProcess& program = Start();
+  ASSERT_TRUE(WaitForWindow(program)) << "the program showed no window";
+  ASSERT_TRUE(WorkingFrame(program)) << "the program shows no main frame";
+
+  // The left pane's edit button, then the one card's check box and the convert button.
+  ASSERT_TRUE(m_display->ClickAt(147, 65));
+  ASSERT_TRUE(WaitForLog({"主界面  ：普通编辑"}));
+  Sleep(1500);  // the folder walk and the card's thumbnail
+  ASSERT_TRUE(m_display->ClickAt(15, 340));
+  Sleep(300);
+  ASSERT_TRUE(m_display->ClickAt(375, 71));
+  ASSERT_TRUE(WaitForLog({"普通编辑：转换"}));
+  std::optional<TopLevelWindow> dialog;
+  const DWORD shown = GetTickCount();
+  while (!dialog && GetTickCount() - shown < kStartLimitMs) {
+    for (const TopLevelWindow& window : m_display->WindowsOfProcess(program.Pid())) {
+      if (window.viewable && window.title == "转换视频") dialog = window;
+    }
+    if (!dialog) Sleep(100);
+  }
+  ASSERT_TRUE(dialog) << "no convert dialog";
+  Screenshot("simple-edit-convert.png");
+  // Its start button, with the card's video as source and Output as folder already filled in.
+  ASSERT_TRUE(m_display->ClickAt(dialog->rect.left + 254, dialog->rect.top + 501));
+
+  // The output arrives in Output under its final name, and no part file stays beside it.
+  const fs::path output = m_data / "Output";
+  std::vector<fs::path> outputs;
+  const DWORD started = GetTickCount();
+  while (GetTickCount() - started < 60000) {
+    outputs.clear();
+    bool partLeft = false;
+    if (fs::is_directory(output)) {
+      for (const auto& entry : fs::directory_iterator(output)) {
+        const std::string name = entry.path().filename().string();
+        if (name.front() == '.') partLeft = true;
+        else outputs.push_back(entry.path());
+      }
+    }
+    if (!outputs.empty() && !partLeft) break;
+    Sleep(250);
+  }
+  ASSERT_EQ(outputs.size(), 1u) << "no converted video in Output";
+  EXPECT_EQ(outputs[0].extension(), ".mp4");
+  EXPECT_EQ(outputs[0].filename().string().rfind("lesson_", 0), 0u) << outputs[0];
+  // The grid lists it beside its source: a second card's thumbnail right of the first.
+  auto secondCardShown = [] {
+    const std::vector<unsigned char> screen =
+        GrabScreenRgb(AvSession::Get().Display(), AvSession::kScreenWidth, AvSession::kScreenHeight);
+    int bright = 0;
+    for (int y = 120; y < 210; ++y) {
+      for (int x = 330; x < 460; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * AvSession::kScreenWidth + x) * 3;
+        if (at + 2 < screen.size() && screen[at] + screen[at + 1] + screen[at + 2] > 300) ++bright;
+      }
+    }
+    return bright > 2000;
+  };
+  const DWORD listed = GetTickCount();
+  bool shownTwice = secondCardShown();
+  while (!shownTwice && GetTickCount() - listed < 10000) {
+    Sleep(250);
+    shownTwice = secondCardShown();
+  }
+  Screenshot("simple-edit-converted.png");
+  EXPECT_TRUE(shownTwice) << "the grid shows no second card";
+  EXPECT_TRUE(fs::exists(video));
   program.Kill();
 }
