@@ -13,6 +13,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/FontFamilies.h"
 #include "platform/ui/Gdiplus.h"
+#include "platform/ui/Resource.h"
 #include "platform/ui/WinMessages.h"
 #include "skin/ZBFrameSkin.h"
 #include "skin/ZBSkinRecords.h"
@@ -293,19 +294,24 @@ void CDlgAddWaterMark::Drag(int grip, bool text, CPoint from, CPoint to) {
 }
 
 HCURSOR CDlgAddWaterMark::CursorFor(CPoint point) const {
-  if (m_grip != kNone || m_textDrag) return LoadCursor(nullptr, IDC_SIZEALL);
+  // The program's own cursors: the open and closed hand, and one sizing arrow per grip.
+  const auto own = [](int number) {
+    HCURSOR cursor = LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(number));
+    return cursor ? cursor : LoadCursor(nullptr, IDC_SIZEALL);
+  };
+  if (m_grip != kNone || m_textDrag) return own(319);
   if (!m_pictureOn && !m_textOn) return LoadCursor(nullptr, IDC_ARROW);
-  if (m_textOn && m_textRect.PtInRect(point)) return LoadCursor(nullptr, IDC_SIZEALL);
+  if (m_textOn && m_textRect.PtInRect(point)) return own(318);
   switch (m_pictureOn && !m_mark.IsEmpty() ? HitTestGrip(point) : kNone) {
-    case kMove: return LoadCursor(nullptr, IDC_SIZEALL);
-    case kTopLeft:
-    case kBottomRight: return LoadCursor(nullptr, IDC_SIZENWSE);
-    case kTopRight:
-    case kBottomLeft: return LoadCursor(nullptr, IDC_SIZENESW);
-    case kLeft:
-    case kRight: return LoadCursor(nullptr, IDC_SIZEWE);
-    case kTop:
-    case kBottom: return LoadCursor(nullptr, IDC_SIZENS);
+    case kMove: return own(318);
+    case kTopLeft: return own(336);
+    case kTopRight: return own(338);
+    case kBottomLeft: return own(335);
+    case kBottomRight: return own(337);
+    case kLeft: return own(339);
+    case kRight: return own(340);
+    case kTop: return own(341);
+    case kBottom: return own(342);
     default: return LoadCursor(nullptr, IDC_ARROW);
   }
 }

@@ -44,6 +44,9 @@ class CDlgAddWaterMark : public CEditJobDlg {
   void SetMarksOn(bool on);
   // The grip under a point of the picture mark (kNone outside it).
   int HitTestGrip(CPoint point) const;
+  // The cursor over a point of the preview: a hand over what can be dragged, a sizing arrow
+  // over each grip.
+  HCURSOR CursorFor(CPoint point) const;
   // A drag from `from` to `to` with the grip (or the text, for kNone with `text`).
   void Drag(int grip, bool text, CPoint from, CPoint to);
   // The fields the runner gets.
@@ -76,7 +79,6 @@ class CDlgAddWaterMark : public CEditJobDlg {
   void MeasureText(CDC* dc);
   void SetAnchorVisible(UINT code, bool visible);
   void SetAnchorPushed(UINT code, bool pushed);
-  HCURSOR CursorFor(CPoint point) const;
 
   std::string m_source;
   int m_width = 0, m_height = 0, m_fps = 25, m_bitRate = 0, m_durationMs = 0;

@@ -11,6 +11,7 @@
 #include "library/ThumbNailCache.h"
 #include "media/Tramino.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/Resource.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinLoader.h"
 #include "skin/ZBSkinRecords.h"
@@ -182,7 +183,12 @@ void CListCtrlCombineVideo::OnLButtonUpHook(UINT flags, int x, int y) {
 
 void CListCtrlCombineVideo::OnMouseMoveHook(UINT flags, int x, int y) {
   CPJListCtrl::OnMouseMoveHook(flags, x, y);
-  if (m_captureMode == kCaptureResize) return;
+  int item = -2, column = -1;
+  if (m_captureMode == kCaptureResize || HitTest(x, y, &item, &column)) {
+    HCURSOR resize = LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(326));
+    ::SetCursor(resize ? resize : LoadCursor(nullptr, IDC_SIZEWE));
+    return;
+  }
   ::SetCursor(LoadCursor(nullptr, HitTestCheck(x, y) != -2 ? IDC_HAND : IDC_ARROW));
 }
 

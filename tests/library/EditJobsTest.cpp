@@ -15,6 +15,8 @@
 #include "library/DlgVideoMerge.h"
 #include "library/EditJobFiles.h"
 #include "media/Tramino.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/Resource.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/core/StoreTestUtil.h"
@@ -531,8 +533,28 @@ TEST_F(EditJobsTest, WatermarkMarksStayInsideThePicture) {
       [&](Watermark& d) {
         ASSERT_TRUE(d.UsePicture(red.string()));
         const CRect pic = d.PictureRect();
-        // Top right grip far to the right and up: stops at the picture's edges.
         CRect mark = d.MarkRect();
+        // Each grip shows its own sizing arrow, the body the open hand.
+        const auto own = [](int number) { return LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(number)); };
+        const CPoint centre = mark.CenterPoint();
+        const struct {
+          CPoint at;
+          int cursor;
+        } kGrips[] = {{mark.TopLeft(), 336},
+                      {CPoint(mark.right - 1, mark.top), 338},
+                      {CPoint(mark.left, mark.bottom - 1), 335},
+                      {CPoint(mark.right - 1, mark.bottom - 1), 337},
+                      {CPoint(mark.left, centre.y), 339},
+                      {CPoint(mark.right - 1, centre.y), 340},
+                      {CPoint(centre.x, mark.top), 341},
+                      {CPoint(centre.x, mark.bottom - 1), 342},
+                      {centre, 318}};
+        for (const auto& grip : kGrips) {
+          SCOPED_TRACE(grip.cursor);
+          ASSERT_NE(own(grip.cursor), nullptr);
+          EXPECT_EQ(d.CursorFor(grip.at), own(grip.cursor));
+        }
+        // Top right grip far to the right and up: stops at the picture's edges.
         d.Drag(CDlgAddWaterMark::kTopRight, false, CPoint(mark.right, mark.top), CPoint(mark.right + 2000, -500));
         EXPECT_EQ(d.MarkRect().right, pic.right);
         EXPECT_EQ(d.MarkRect().top, pic.top);
