@@ -56,6 +56,8 @@ class MainProgramRun {
       if (w.title == "Velmar微课") m_frame = w;
     }
     ASSERT_TRUE(m_frame) << "the program shows no main frame";
+    // The camera's view window comes a moment later; a click must not take it for what it opened.
+    ASSERT_TRUE(WaitUntil([&] { return Shown().size() >= 2; }, kLimitMs)) << "the camera's view never shows";
   }
 
   // This run's lines of the daily log.
