@@ -59,6 +59,8 @@ void WndWidget::moveEvent(QMoveEvent*) {
 }
 
 void WndWidget::mousePressEvent(QMouseEvent* event) {
+  m_lastPressTime = event->timestamp();
+  m_lastPressButton = event->button();
   if (m_hwnd) WidgetMouse(m_hwnd, this, event);
 }
 
@@ -66,9 +68,17 @@ void WndWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (m_hwnd) WidgetMouse(m_hwnd, this, event);
 }
 
-// The toolkit reports the second press of a double click twice (as a press and as a double
-// click); the layer tells double clicks apart itself, from the presses.
-void WndWidget::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+// The layer tells double clicks apart itself, from the presses. Input from the window system
+// reaches a widget with the second press of a double click as a double click only (the toolkit
+// drops that press), so it is handed on as the press it is; one also reported as a press
+// before is not.
+void WndWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+  const bool reported = m_lastPressTime != 0 && event->timestamp() == m_lastPressTime &&
+                        event->button() == m_lastPressButton;
+  m_lastPressTime = 0;
+  if (!reported && m_hwnd) WidgetMouse(m_hwnd, this, event);
+}
 
 void WndWidget::mouseMoveEvent(QMouseEvent* event) {
   if (m_hwnd) WidgetMouse(m_hwnd, this, event);

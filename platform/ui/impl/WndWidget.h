@@ -43,6 +43,10 @@ class WndWidget : public QWidget {
 
  private:
   HWND m_hwnd;
+  // The last press handed on, so that a double click the toolkit also reported as a press is
+  // not taken twice.
+  ulong m_lastPressTime = 0;
+  Qt::MouseButton m_lastPressButton = Qt::NoButton;
 };
 
 // The layer's side of the widget events, implemented beside the window code they touch.

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <cstdlib>
 #include <memory>
 
@@ -22,6 +23,11 @@
 #include "platform/ui/impl/WndWidget.h"
 
 using namespace platform::ui::detail;
+
+// The toolkit's entry for input from the window system, which its own test library uses too.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
 
 namespace platform::ui::testing {
 namespace {
@@ -306,6 +312,22 @@ void Click(POINT screen, Button button) {
 void DoubleClick(POINT screen, Button button) {
   Click(screen, button);
   Click(screen, button);
+}
+
+void WindowSystemClick(POINT screen, Button button) {
+  // Qt tells double clicks apart by these stamps, as it does with a real server's.
+  static int stamp = 1000;
+  QWidget* widget = WidgetAt(screen, nullptr);
+  QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
+  if (!window) return;
+  const QPointF global(screen.x, screen.y);
+  const QPointF local = global - QPointF(window->geometry().topLeft());
+  const Qt::MouseButton qt = ToQt(button);
+  SetLastMousePosition(QPoint(screen.x, screen.y));
+  qt_handleMouseEvent(window, local, global, qt, qt, QEvent::MouseButtonPress, Qt::NoModifier,
+                      stamp += 20);
+  qt_handleMouseEvent(window, local, global, Qt::NoButton, qt, QEvent::MouseButtonRelease, Qt::NoModifier,
+                      stamp += 20);
 }
 
 void Wheel(POINT screen, int delta) {

@@ -54,6 +54,9 @@ void MouseDown(POINT screen, Button button = Button::Left);
 void MouseUp(POINT screen, Button button = Button::Left);
 void Click(POINT screen, Button button = Button::Left);
 void DoubleClick(POINT screen, Button button = Button::Left);
+// A click as the window system reports it (through the toolkit's own input path, which makes
+// its own double clicks), where the calls above hand events to the widget directly.
+void WindowSystemClick(POINT screen, Button button = Button::Left);
 void Wheel(POINT screen, int delta);
 // Makes the mouse leave every window (it moves off them).
 void MouseAway();

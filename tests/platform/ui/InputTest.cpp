@@ -24,6 +24,7 @@ using platform::ui::testing::RunFor;
 using platform::ui::testing::TypeText;
 using platform::ui::testing::WaitFor;
 using platform::ui::testing::Wheel;
+using platform::ui::testing::WindowSystemClick;
 
 const std::initializer_list<UINT> kButtons = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK};
 
@@ -59,6 +60,15 @@ TEST_F(InputTest, DoubleClicksNeedTheClassStyle) {
     DoubleClick(POINT{50, 50});
     Click(POINT{50, 50});  // a third click starts anew
     const UINT second = dblclks ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+    EXPECT_EQ(window.Only(kButtons), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, second, WM_LBUTTONUP,
+                                                        WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    // The window system's clicks: the toolkit turns the second press into a double click of
+    // its own, which must still arrive, once.
+    WindowSystemClick(POINT{50, 50}, platform::ui::testing::Button::Right);  // no double with the clicks above
+    window.Clear();
+    WindowSystemClick(POINT{50, 50});
+    WindowSystemClick(POINT{50, 50});
+    WindowSystemClick(POINT{50, 50});
     EXPECT_EQ(window.Only(kButtons), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, second, WM_LBUTTONUP,
                                                         WM_LBUTTONDOWN, WM_LBUTTONUP}));
   }
