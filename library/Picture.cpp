@@ -242,16 +242,25 @@ int CPicture::Draw(Gdiplus::Graphics* graphics) const {
     graphics->DrawImage(adjusted, dest, 0.0f, 0.0f, static_cast<Gdiplus::REAL>(adjusted->GetWidth()),
                         static_cast<Gdiplus::REAL>(adjusted->GetHeight()), Gdiplus::UnitPixel);
   } else {
+    // Without adjustments the picture is drawn as it is; should the adjusted copy not be made
+    // (no memory for it), it is adjusted while drawing, slowly but in its right colours.
+    Gdiplus::ImageAttributes attributes;
+    if (Adjusting()) BuildColorMatrix(&attributes);
     graphics->DrawImage(m_image->GetBitmap(), dest, static_cast<Gdiplus::REAL>(m_source.left),
                         static_cast<Gdiplus::REAL>(m_source.top), static_cast<Gdiplus::REAL>(Width(m_source)),
-                        static_cast<Gdiplus::REAL>(Height(m_source)), Gdiplus::UnitPixel);
+                        static_cast<Gdiplus::REAL>(Height(m_source)), Gdiplus::UnitPixel,
+                        Adjusting() ? &attributes : nullptr);
   }
   graphics->ResetTransform();
   return 1;
 }
 
+bool CPicture::Adjusting() const {
+  return m_brightness != 0 || m_contrast != 0 || m_saturation != 0 || m_opacityReduction != 0;
+}
+
 Gdiplus::Bitmap* CPicture::Adjusted() const {
-  if (m_brightness == 0 && m_contrast == 0 && m_saturation == 0 && m_opacityReduction == 0) return nullptr;
+  if (!Adjusting()) return nullptr;
   Gdiplus::Bitmap* source = m_image->GetBitmap();
   if (!m_adjusted) m_adjusted = std::make_shared<AdjustedImage>();
   AdjustedImage& cache = *m_adjusted;

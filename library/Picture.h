@@ -86,7 +86,10 @@ class CPicture : public CRefObject {
 
  private:
   struct AdjustedImage;
-  // The source with its colour adjustments applied, or null when they change nothing.
+  // Whether any colour adjustment changes the picture.
+  bool Adjusting() const;
+  // The source with its colour adjustments applied; null when they change nothing or the
+  // copy could not be made.
   Gdiplus::Bitmap* Adjusted() const;
 
   // Shared by the copies the editor keeps as its history, so that stepping through it does
