@@ -44,8 +44,13 @@ bool FormatOfExtension(const std::filesystem::path& path, Gdiplus::ImageFormat* 
 std::filesystem::path FreeSiblingName(const std::filesystem::path& path) {
   std::error_code ec;
   for (int n = 0;; ++n) {
-    std::filesystem::path candidate =
-        path.parent_path() / ("." + path.stem().string() + ".saving" + std::to_string(n) + path.extension().string());
+    // Appended piece by piece: GCC 12 warns falsely about "." + a temporary string at -O2.
+    std::string name(".");
+    name += path.stem().string();
+    name += ".saving";
+    name += std::to_string(n);
+    name += path.extension().string();
+    std::filesystem::path candidate = path.parent_path() / name;
     if (!std::filesystem::exists(candidate, ec) && !ec) return candidate;
     if (ec || n > 1000) return {};
   }
