@@ -3,7 +3,8 @@
 // (`convert in.jpg -rotate 90 -modulate 130,80 out.jpg`); the best of three rounds of each, wall
 // time and the ratio (target <= 1.5 x). Then one redraw of a 1600 x 900 view while panning over
 // the photo at the zoom that fits it (clear, draw with the colour matrix), the median of 60
-// steps and its share of a 60 Hz frame (target <= 16 ms).
+// steps and its share of a 60 Hz frame (target <= 16 ms), and the first redraw after an
+// adjustment changes, which adjusts the whole photo once more.
 //
 // Arguments: [convert program] (default /usr/bin/convert: ImageMagick, apt-get install imagemagick).
 #include <unistd.h>
@@ -118,6 +119,15 @@ int main(int argc, char** argv) {
   const double median = steps[steps.size() / 2];
   std::printf("one redraw of a 1600x900 view while panning (median of 60, worst %.1f ms):\n", steps.back());
   std::printf("  %.1f ms = %.2f of a 60 Hz frame (target <= 16 ms)\n", median, median / (1000.0 / 60.0));
+  // A colour slider's move: the whole photo goes through the matrix again once.
+  picture.m_brightness = 31;
+  const auto adjusting = Clock::now();
+  {
+    Gdiplus::Graphics g(&back);
+    g.Clear(Gdiplus::Color(255, 64, 64, 64));
+    picture.Draw(&g);
+  }
+  std::printf("the first redraw after an adjustment changes: %.1f ms\n", Ms(Clock::now() - adjusting));
   fs::remove_all(folder, ec);
   return 0;
 }

@@ -2,6 +2,7 @@
 #include "platform/ui/GdiplusGraphics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/ui/impl/GraphicsData.h"
@@ -91,15 +92,24 @@ QImage Keyed(const QImage& source, const QRect& part, const ImageAttributes& att
 // The source rectangle with every pixel through the colour matrix (straight alpha, 0..1 each).
 QImage Matrixed(const QImage& source, const QRect& part, const ColorMatrix& m) {
   QImage out = source.copy(part).convertToFormat(QImage::Format_ARGB32);
+  // Each channel's share of each output, for all 256 values: a photo has millions of pixels
+  // but a channel only 256 values. The products and their order of summing are the same as
+  // working them out per pixel, so the result does not change.
+  std::array<std::array<std::array<float, 256>, 4>, 4> share;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      for (int value = 0; value < 256; ++value) share[i][j][value] = (value / 255.0f) * m.m[i][j];
+    }
+  }
   for (int y = 0; y < out.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < out.width(); ++x) {
-      const float in[5] = {qRed(row[x]) / 255.0f, qGreen(row[x]) / 255.0f, qBlue(row[x]) / 255.0f,
-                           qAlpha(row[x]) / 255.0f, 1.0f};
+      const int in[4] = {qRed(row[x]), qGreen(row[x]), qBlue(row[x]), qAlpha(row[x])};
       int channel[4];
       for (int j = 0; j < 4; ++j) {
         float v = 0;
-        for (int i = 0; i < 5; ++i) v += in[i] * m.m[i][j];
+        for (int i = 0; i < 4; ++i) v += share[i][j][in[i]];
+        v += m.m[4][j];
         channel[j] = static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
       }
       row[x] = qRgba(channel[0], channel[1], channel[2], channel[3]);

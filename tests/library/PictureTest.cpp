@@ -191,6 +191,143 @@ TEST_F(PictureModel, TheColourMatrixMovesPixelsAsComputed) {
   }
 }
 
+// A picture whose every pixel differs from its neighbours, so that any change in how the view
+// samples or adjusts it shows.
+fs::path WriteNoise(const fs::path& path, int width, int height) {
+  Gdiplus::Bitmap noise(width, height);
+  unsigned state = 12345;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      state = state * 1103515245u + 12345u;
+      noise.SetPixel(x, y, Gdiplus::Color(255, (x * 7) & 0xFF, (y * 5) & 0xFF, (state >> 16) & 0xFF));
+    }
+  }
+  EXPECT_EQ(noise.Save(path.string().c_str(), Gdiplus::ImageFormat::Png), Gdiplus::Ok);
+  return path;
+}
+
+// The view as drawn by running the source through the colour matrix on every draw, which is
+// what the editor shows; drawing from the kept adjusted copy must not differ from it.
+void DrawAdjustingEveryTime(const CPicture& picture, Gdiplus::Bitmap* view) {
+  Gdiplus::Graphics g(view);
+  g.Clear(Gdiplus::Color(255, 64, 64, 64));
+  g.TranslateTransform(picture.m_rotationCentre.x, picture.m_rotationCentre.y);
+  g.RotateTransform(static_cast<Gdiplus::REAL>(picture.m_rotation));
+  g.TranslateTransform(-picture.m_rotationCentre.x, -picture.m_rotationCentre.y);
+  Gdiplus::ImageAttributes attributes;
+  picture.BuildColorMatrix(&attributes);
+  const RECT& s = picture.m_source;
+  g.DrawImage(picture.m_image->GetBitmap(),
+              Gdiplus::RectF(picture.m_originX, picture.m_originY, static_cast<Gdiplus::REAL>(picture.m_scaledWidth),
+                             static_cast<Gdiplus::REAL>(picture.m_scaledHeight)),
+              static_cast<Gdiplus::REAL>(s.left), static_cast<Gdiplus::REAL>(s.top),
+              static_cast<Gdiplus::REAL>(s.right - s.left), static_cast<Gdiplus::REAL>(s.bottom - s.top),
+              Gdiplus::UnitPixel, &attributes);
+}
+
+void DrawView(const CPicture& picture, Gdiplus::Bitmap* view) {
+  Gdiplus::Graphics g(view);
+  g.Clear(Gdiplus::Color(255, 64, 64, 64));
+  ASSERT_EQ(picture.Draw(&g), 1);
+}
+
+// The number of pixels that differ by more than one step in any channel.
+int DifferingPixels(Gdiplus::Bitmap& a, Gdiplus::Bitmap& b) {
+  int differing = 0;
+  for (int y = 0; y < static_cast<int>(a.GetHeight()); ++y) {
+    for (int x = 0; x < static_cast<int>(a.GetWidth()); ++x) {
+      if (!Close(PixelOf(a, x, y), PixelOf(b, x, y), 1)) ++differing;
+    }
+  }
+  return differing;
+}
+
+TEST_F(PictureModel, PanningAndZoomingAnAdjustedPictureShowsWhatAdjustingEachDrawShowed) {
+  auto image = Load(WriteNoise(m_folder / "noise.png", 240, 160));
+  struct Case {
+    const char* name;
+    int brightness, contrast, saturation;
+    float scale;
+    int rotation;
+    float panX, panY;
+    RECT crop;  // in view coordinates; empty for none
+  } const kCases[] = {
+      {"no adjustment, zoomed in", 0, 0, 0, 1.7f, 0, 10.0f, -6.0f, {}},
+      {"brightness, zoomed out", 30, 0, 0, 0.3f, 0, 0.0f, 0.0f, {}},
+      {"all three, panned", -20, 40, -35, 1.3f, 0, 25.0f, 14.0f, {}},
+      {"turned and zoomed", 10, 0, 60, 0.7f, 90, -12.0f, 5.0f, {}},
+      {"cropped then adjusted", 0, -30, 20, 1.0f, 270, 0.0f, 0.0f, {60, 40, 170, 120}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CPicture picture;
+    picture.SetImage(image.get());
+    picture.SetViewRect(0, 0, 200, 150);
+    if (c.crop.right > c.crop.left) picture.Crop({0, 0, 200, 150}, c.crop);
+    picture.m_brightness = c.brightness;
+    picture.m_contrast = c.contrast;
+    picture.m_saturation = c.saturation;
+    picture.m_rotation = c.rotation;
+    picture.m_scale = c.scale;
+    picture.m_moved = 1;
+    picture.Recalc();
+    Gdiplus::Bitmap shown(200, 150);
+    Gdiplus::Bitmap expected(200, 150);
+    // Several redraws while panning, each against the old way of drawing.
+    for (int step = 0; step < 3; ++step) {
+      SCOPED_TRACE(step);
+      picture.Pan(c.panX, c.panY);
+      picture.UpdateCorners();
+      DrawView(picture, &shown);
+      DrawAdjustingEveryTime(picture, &expected);
+      EXPECT_EQ(DifferingPixels(shown, expected), 0);
+    }
+  }
+}
+
+TEST_F(PictureModel, ChangingAnAdjustmentOrTheCropShowsAtTheNextDraw) {
+  auto image = Load(WriteNoise(m_folder / "noise.png", 240, 160));
+  CPicture picture;
+  picture.SetImage(image.get());
+  picture.SetViewRect(0, 0, 200, 150);
+  // An undo step is a copy; drawing one must never show the other's adjustments.
+  CPicture brighter;
+  brighter.Assign(picture);
+  brighter.m_brightness = 40;
+  picture.m_saturation = -50;
+  Gdiplus::Bitmap shown(200, 150);
+  Gdiplus::Bitmap expected(200, 150);
+  const auto check = [&](const CPicture& p, const char* what) {
+    SCOPED_TRACE(what);
+    DrawView(p, &shown);
+    DrawAdjustingEveryTime(p, &expected);
+    EXPECT_EQ(DifferingPixels(shown, expected), 0);
+  };
+  check(picture, "saturation");
+  check(brighter, "its copy with brightness");
+  check(picture, "saturation again");
+  picture.m_saturation = 70;
+  check(picture, "saturation changed");
+  picture.m_contrast = 25;
+  check(picture, "contrast added");
+  picture.Crop({0, 0, 200, 150}, {100, 0, 200, 150});
+  check(picture, "cropped");
+  picture.m_saturation = 0;
+  picture.m_contrast = 0;
+  check(picture, "adjustments back to none");
+  // A picture loaded anew into the same model draws the new picture, not the old one's copy.
+  auto other = Load(WriteCard(m_folder / "card.png", 240, 160, Gdiplus::ImageFormat::Png));
+  CPicture fresh;
+  fresh.Assign(picture);
+  fresh.m_image = nullptr;
+  fresh.SetImage(other.get());
+  fresh.m_saturation = 70;
+  fresh.SetViewRect(0, 0, 200, 150);
+  picture.m_saturation = 70;
+  check(picture, "the first picture");
+  check(fresh, "the other picture");
+}
+
 TEST_F(PictureModel, CroppingKeepsTheSelectedPartAndIgnoresSelectionsBesideThePicture) {
   auto image = Load(WriteCard(m_folder / "card.png", 400, 300, Gdiplus::ImageFormat::Png));
   const RECT window{0, 0, 800, 600};
