@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "editor/EditorPage.h"
 #include "editor/TimelineComposer.h"
 #include "editor/export/DlgExportProgress.h"
 #include "editor/timeline/LayerListWnd.h"
@@ -23,6 +22,7 @@
 #include "media/Tramino.h"
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/testing/UiTestSupport.h"
+#include "tests/editor/FakeEditorPage.h"
 
 namespace {
 
@@ -32,17 +32,6 @@ constexpr int kClipMs = 20000;
 constexpr int kEndMs = 3 * kClipMs;
 constexpr int kSubtitleStarts[] = {5000, 25000, 45000};
 constexpr int kSubtitleMs = 5000;
-
-// The timeline asks its page nothing during an export.
-class QuietPage : public EditorPage {
- public:
-  bool IsPreviewPlaying() override { return false; }
-  void PausePreview() override {}
-  void PlayFromPlayHead() override {}
-  void SeekPreview(int) override {}
-  void ReloadPreview() override {}
-  void EndVoiceOver() override {}
-};
 
 bool LayOut(CLayerListWnd& list, char** files) {
   CLayer* video = list.FindTrack(kLayerVideo, FALSE);
@@ -93,7 +82,7 @@ int main(int argc, char** argv) {
   }
   platform::ui::testing::EnsureUiRuntime();
   if (Tramino_InitLib() != TRAMINO_OK) return 1;
-  QuietPage page;
+  FakeEditorPage page;
   int status = 0;
   {
     CLayerListWnd list(&page);

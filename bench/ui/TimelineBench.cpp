@@ -14,7 +14,6 @@
 
 #include <unistd.h>
 
-#include "editor/EditorPage.h"
 #include "editor/EditorSkin.h"
 #include "editor/timeline/AudioWaveSrv.h"
 #include "editor/timeline/LayerListWnd.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
+#include "tests/editor/FakeEditorPage.h"
 
 namespace fs = std::filesystem;
 namespace ui = platform::ui::testing;
@@ -37,16 +37,6 @@ constexpr int kBlockMs = 1000;
 constexpr int kZoom = 8;  // 100 ms a pixel: the 150 blocks fill the visible body
 constexpr int kRounds = 60;
 constexpr double kFrameMs = 1000.0 / 60.0;
-
-class QuietPage : public EditorPage {
- public:
-  bool IsPreviewPlaying() override { return false; }
-  void PausePreview() override {}
-  void PlayFromPlayHead() override {}
-  void SeekPreview(int) override {}
-  void ReloadPreview() override {}
-  void EndVoiceOver() override {}
-};
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -96,7 +86,7 @@ int main() {
   SetEditorSkin(&skin);
   auto waves = std::make_unique<CAudioWaveSrv>(folder / "waves");
   SetAudioWaveSrv(waves.get());
-  QuietPage page;
+  FakeEditorPage page;
   CWnd frame;
   frame.CreateEx(0, nullptr, "timeline", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), nullptr, 0);
   {
