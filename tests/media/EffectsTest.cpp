@@ -413,7 +413,9 @@ TEST(Effects, SmoothingGivesTheSameBytesInBandsOnThreadsAndInEitherInstructionSe
   struct Size {
     int w, h;
   };
-  const Size kSizes[] = {{1, 1}, {3, 17}, {23, 13}, {37, 29}, {67, 45}, {131, 53}};
+  // The wide ones are answered in several strips of columns, whose histograms meet at the
+  // strips' edges.
+  const Size kSizes[] = {{1, 1}, {3, 17}, {23, 13}, {37, 29}, {67, 45}, {131, 53}, {531, 9}, {600, 19}};
   const char* const kKinds[] = {"noise", "narrow", "blocks"};
   std::mt19937 random(77);
   for (const Size& size : kSizes) {
