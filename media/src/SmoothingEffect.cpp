@@ -81,8 +81,9 @@ struct SmoothScratch {
   // of memory that stays in the cache while the rows of a tile are answered.
   std::vector<std::uint8_t> columnHist;
   std::vector<int> columnRow;                   // [channel][pixel column]: the output row it is for
-  // Per row of the tile and channel, the pixels to answer.
+  // Per row of the tile and channel, the pixels to answer: the first slowCount of slowPixels.
   std::vector<int> slowPixels[kTile][3];
+  std::size_t slowCount[kTile][3] = {};
   alignas(32) std::int16_t window[kPad + kBins + kPad];
   alignas(32) std::int8_t change[kPad + kBins + kPad];  // see RunAllAvx2; 0 outside the bins
   int pieceAt[kPieces];                         // the x each piece of `window` is for, -1: none
@@ -483,12 +484,14 @@ void SlowRun(SmoothScratch& s, int w, int r, int c, const int* pixels, std::size
     // In a busy stretch the pieces that pixels ask for jump about, and catching each of them
     // up, with its branches, costs more than sliding all sixteen one pixel at a time: once the
     // catching up has read half the columns that sliding all would have, the rest of the
-    // stretch slides them all.
+    // stretch slides them all. Sliding all in AVX2 costs less than catching up even two or
+    // three pieces, so there any stretch long enough to pay for bringing every piece up to
+    // date does.
     bool all = false;
     int read = 0;
     for (const std::size_t start = i; i < end; ++i) {
       const int p = pixels[i];
-      if (!all && i - start >= 16 && read > kPieces * (p - a)) {
+      if (!all && i - start >= 16 && (kIsa == Isa::Avx2 || read > kPieces * (p - a))) {
         for (int k = 0; k < kPieces; ++k) PieceTo<kIsa>(s, columns, k, p);
         if constexpr (kIsa == Isa::Avx2) {
           RunAllAvx2(s, columns, centre, pixels + i, end - i, c, out);
@@ -518,25 +521,30 @@ void SlowRun(SmoothScratch& s, int w, int r, int c, const int* pixels, std::size
   }
 }
 
-// Lists the pixels flagged in s.slow channel by channel into lists; false when there are none.
-bool ListSlow(const SmoothScratch& s, std::size_t bytes, std::vector<int> (&lists)[3]) {
-  for (auto& list : lists) list.clear();
+// Lists the pixels of a row flagged in s.slow channel by channel into lists (w entries each)
+// and their numbers into counts; false when there are none. Every pixel is written and counted
+// only where flagged, so that a busy row costs no mispredicted branches.
+bool ListSlow(const SmoothScratch& s, int w, std::vector<int> (&lists)[3], std::size_t (&counts)[3]) {
   const std::uint8_t* slow = s.slow.data();
-  bool any = false;
-  for (std::size_t j0 = 0; j0 < bytes; j0 += 8) {
-    const std::size_t j1 = std::min(bytes, j0 + 8);
-    std::uint64_t word = 0;
-    if (j1 - j0 == 8) std::memcpy(&word, slow + j0, 8);
-    else word = 1;
-    if (word == 0) continue;
-    for (std::size_t j = j0; j < j1; ++j) {
-      if (slow[j]) {
-        lists[j % 3].push_back(static_cast<int>(j / 3));
-        any = true;
+  int* into[3] = {lists[0].data(), lists[1].data(), lists[2].data()};
+  std::size_t n[3] = {0, 0, 0};
+  constexpr int kGroup = 8;  // pixels, 24 bytes, looked at together first
+  for (int p0 = 0; p0 < w; p0 += kGroup) {
+    const int p1 = std::min(w, p0 + kGroup);
+    if (p1 - p0 == kGroup) {
+      std::uint64_t words[3];
+      std::memcpy(words, slow + static_cast<std::size_t>(p0) * 3, sizeof words);
+      if ((words[0] | words[1] | words[2]) == 0) continue;
+    }
+    for (int p = p0; p < p1; ++p) {
+      for (int c = 0; c < 3; ++c) {
+        into[c][n[c]] = p;
+        n[c] += slow[static_cast<std::size_t>(p) * 3 + c];
       }
     }
   }
-  return any;
+  for (int c = 0; c < 3; ++c) counts[c] = n[c];
+  return n[0] + n[1] + n[2] > 0;
 }
 
 SmoothScratch& ThreadScratch() {
@@ -562,7 +570,7 @@ void SmoothBand(const std::uint8_t* plane, std::uint8_t* bgr, int w, int h, int 
   s.columnHist.resize(planeRow * kBins);
   s.columnRow.assign(planeRow, -1);
   for (auto& rows : s.slowPixels) {
-    for (auto& list : rows) list.reserve(static_cast<std::size_t>(w));
+    for (auto& list : rows) list.resize(static_cast<std::size_t>(w));
   }
   std::fill(std::begin(s.window), std::end(s.window), std::int16_t{0});
   std::fill(std::begin(s.change), std::end(s.change), std::int8_t{0});
@@ -576,18 +584,18 @@ void SmoothBand(const std::uint8_t* plane, std::uint8_t* bgr, int w, int h, int 
     bool any = false;
     for (int r = t0; r < t1; ++r) {
       FlatRow(s, w, r, r == r0, bgr + static_cast<std::size_t>(r) * rowBytes);
-      any = ListSlow(s, rowBytes, s.slowPixels[r - t0]) || any;
+      any = ListSlow(s, w, s.slowPixels[r - t0], s.slowCount[r - t0]) || any;
     }
     if (!any) continue;
     for (int x0 = 0; x0 < w; x0 += kStrip) {
       for (int c = 0; c < 3; ++c) {
         for (int r = t0; r < t1; ++r) {
-          const std::vector<int>& pixels = s.slowPixels[r - t0][c];
-          const auto from = std::lower_bound(pixels.begin(), pixels.end(), x0);
-          const auto to = std::lower_bound(from, pixels.end(), x0 + kStrip);
+          const int* pixels = s.slowPixels[r - t0][c].data();
+          const int* end = pixels + s.slowCount[r - t0][c];
+          const int* from = std::lower_bound(pixels, end, x0);
+          const int* to = std::lower_bound(from, end, x0 + kStrip);
           if (from == to) continue;
-          SlowRun<kIsa>(s, w, r, c, &*from, static_cast<std::size_t>(to - from),
-                        bgr + static_cast<std::size_t>(r) * rowBytes);
+          SlowRun<kIsa>(s, w, r, c, from, static_cast<std::size_t>(to - from), bgr + static_cast<std::size_t>(r) * rowBytes);
         }
       }
     }
