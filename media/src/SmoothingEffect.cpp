@@ -88,14 +88,14 @@ struct SmoothScratch {
   alignas(32) std::int8_t change[kPad + kBins + kPad];  // see RunAllAvx2; 0 outside the bins
   int pieceAt[kPieces];                         // the x each piece of `window` is for, -1: none
 };
-// Copies the picture into plane with the wrapped border.
-void FillPlane(std::vector<std::uint8_t>& plane, const std::uint8_t* bgr, int w, int h) {
+// Copies rows [y0, y1) of the picture with its wrapped border into plane (row y of plane is
+// picture row y - 10, wrapped).
+void FillPlaneRows(std::uint8_t* plane, const std::uint8_t* bgr, int w, int h, int y0, int y1) {
   const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
   const std::size_t planeRow = rowBytes + 6 * kRadius;
-  plane.resize(planeRow * static_cast<std::size_t>(h + 2 * kRadius));
-  for (int y = 0; y < h + 2 * kRadius; ++y) {
+  for (int y = y0; y < y1; ++y) {
     const std::uint8_t* row = bgr + static_cast<std::size_t>((((y - kRadius) % h) + h) % h) * rowBytes;
-    std::uint8_t* dst = plane.data() + static_cast<std::size_t>(y) * planeRow;
+    std::uint8_t* dst = plane + static_cast<std::size_t>(y) * planeRow;
     for (int x = 0; x < kRadius; ++x) {
       std::memcpy(dst + 3 * x, row + static_cast<std::size_t>((((x - kRadius) % w) + w) % w) * 3, 3);
       std::memcpy(dst + 3 * (kRadius + w + x), row + static_cast<std::size_t>(x % w) * 3, 3);
@@ -623,17 +623,25 @@ void ApplySmoothing(std::uint8_t* bgr, int w, int h) { ApplySmoothing(bgr, w, h,
 
 void ApplySmoothing(std::uint8_t* bgr, int w, int h, const SmoothingWay& way) {
   if (!bgr || w <= 0 || h <= 0) return;
-  thread_local std::vector<std::uint8_t> plane;
-  FillPlane(plane, bgr, w, h);
   CBandWorkers& workers = CBandWorkers::Engine();
   const int threads = way.threads > 0 ? std::min(way.threads, workers.Threads()) : workers.Threads();
+  // The copy is shared by all bands, so it is made first, and on the pool too: alone it would
+  // hold every thread back by the time one core takes to copy the frame.
+  thread_local std::vector<std::uint8_t> plane;
+  const int planeRows = h + 2 * kRadius;
+  plane.resize((static_cast<std::size_t>(w) * 3 + 6 * kRadius) * static_cast<std::size_t>(planeRows));
+  // The pool's threads have a `plane` of their own: they are handed this thread's.
+  std::uint8_t* const copy = plane.data();
+  constexpr int kCopyRows = 64;
+  workers.Run((planeRows + kCopyRows - 1) / kCopyRows, [&](int band) {
+    FillPlaneRows(copy, bgr, w, h, band * kCopyRows, std::min(planeRows, (band + 1) * kCopyRows));
+  }, threads);
   // Three bands a thread even out pictures that are busy in places; whole tiles keep the
   // bands' bounds the same as one pass would work out.
   int bandRows = way.bandRows;
   if (bandRows <= 0) bandRows = threads == 1 ? h : ((h + 3 * threads - 1) / (3 * threads) + kTile - 1) / kTile * kTile;
   const int bands = (h + bandRows - 1) / bandRows;
   const bool avx2 = way.isa == SmoothingWay::Isa::Best && SmoothingHasAvx2();
-  const std::uint8_t* copy = plane.data();
   workers.Run(bands, [&](int band) {
     const int r0 = band * bandRows;
     const int r1 = std::min(h, r0 + bandRows);
