@@ -371,6 +371,12 @@ struct Answer {
   int weighted;  // the sum of their distances from v - 15
 };
 
+// The mean of the samples within the range of v.
+std::uint8_t AnswerByte(const Answer& a, int v) {
+  const int sum = (v - kRange) * a.count + a.weighted;
+  return static_cast<std::uint8_t>((static_cast<std::uint64_t>(sum) * kReciprocal.of[a.count]) >> 32);
+}
+
 Answer Query(const std::int16_t* __restrict bins) {
   Answer a{0, 0};
   for (int q = 0; q < 32; ++q) {
@@ -383,15 +389,20 @@ Answer Query(const std::int16_t* __restrict bins) {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 // window: the padded histogram; v: the centre sample.
-Answer QueryAvx2(const std::int16_t* window, int v) {
+// The answer for centre v from the padded histogram window, plus change (the pending byte
+// changes of RunAllAvx2, laid out like window) where given.
+Answer QueryAvx2(const std::int16_t* window, const std::int8_t* change, int v) {
   const int first = kPad + v - kRange;
-  const __m256i* pieces = reinterpret_cast<const __m256i*>(window + (first & ~(kPiece - 1)));
+  const int at = first & ~(kPiece - 1);
   const __m256i* one = reinterpret_cast<const __m256i*>(kPieceQuery.one[first & (kPiece - 1)]);
   const __m256i* offset = reinterpret_cast<const __m256i*>(kPieceQuery.offset[first & (kPiece - 1)]);
   __m256i count = _mm256_setzero_si256();
   __m256i weighted = _mm256_setzero_si256();
   for (int k = 0; k < 3; ++k) {
-    const __m256i bins = _mm256_load_si256(pieces + k);
+    __m256i bins = _mm256_load_si256(reinterpret_cast<const __m256i*>(window + at + k * kPiece));
+    if (change) {
+      bins = _mm256_add_epi16(bins, _mm256_cvtepi8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(change + at + k * kPiece))));
+    }
     count = _mm256_add_epi32(count, _mm256_madd_epi16(bins, _mm256_load_si256(one + k)));
     weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(bins, _mm256_load_si256(offset + k)));
   }
@@ -442,25 +453,8 @@ void RunAllAvx2(SmoothScratch& s, const std::uint8_t* columns, const std::uint8_
     }
     for (int k = 0; k < kVectors; ++k) _mm256_store_si256(change + k, pending[k]);
     const int v = centre[3 * p];
-    const int first = kPad + v - kRange;
-    const int at = first & ~(kPiece - 1);
-    const __m256i* one = reinterpret_cast<const __m256i*>(kPieceQuery.one[first & (kPiece - 1)]);
-    const __m256i* offset = reinterpret_cast<const __m256i*>(kPieceQuery.offset[first & (kPiece - 1)]);
-    __m256i count = _mm256_setzero_si256();
-    __m256i weighted = _mm256_setzero_si256();
-    for (int k = 0; k < 3; ++k) {
-      const __m256i bins = _mm256_add_epi16(
-          _mm256_load_si256(reinterpret_cast<const __m256i*>(s.window + at + k * kPiece)),
-          _mm256_cvtepi8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(s.change + at + k * kPiece))));
-      count = _mm256_add_epi32(count, _mm256_madd_epi16(bins, _mm256_load_si256(one + k)));
-      weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(bins, _mm256_load_si256(offset + k)));
-    }
-    __m256i both = _mm256_hadd_epi32(count, weighted);
-    both = _mm256_hadd_epi32(both, both);
-    const __m128i sums = _mm_add_epi32(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1));
-    const int found = _mm_cvtsi128_si32(sums);
-    const int sum = (v - kRange) * found + _mm_extract_epi32(sums, 1);
-    out[3 * p + c] = static_cast<std::uint8_t>((static_cast<std::uint64_t>(sum) * kReciprocal.of[found]) >> 32);
+    const Answer a = QueryAvx2(s.window, s.change, v);
+    out[3 * p + c] = AnswerByte(a, v);
   }
 }
 #pragma GCC pop_options
@@ -513,10 +507,9 @@ void SlowRun(SmoothScratch& s, int w, int r, int c, const int* pixels, std::size
       const int last = std::min(v + kRange, kBins - 1) / kPiece;
       for (int k = first; k <= last; ++k) read += PieceTo<kIsa>(s, columns, k, p);
       Answer a;
-      if constexpr (kIsa == Isa::Avx2) a = QueryAvx2(s.window, v);
+      if constexpr (kIsa == Isa::Avx2) a = QueryAvx2(s.window, nullptr, v);
       else a = Query(s.window + kPad + v - kRange);
-      const int sum = (v - kRange) * a.count + a.weighted;
-      out[3 * p + c] = static_cast<std::uint8_t>((static_cast<std::uint64_t>(sum) * kReciprocal.of[a.count]) >> 32);
+      out[3 * p + c] = AnswerByte(a, v);
     }
   }
 }
