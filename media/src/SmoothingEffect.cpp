@@ -12,8 +12,10 @@
 //   a row by taking one sample out and putting one in, and the window's histogram, the sum of
 //   21 column histograms, moved along the row by adding one column and taking one away. Only
 //   the 16-value pieces of the window's histogram that a pixel asks about are brought up to
-//   date, so a calm stretch touches two or three pieces instead of all sixteen; a busy one
-//   slides them all. Columns are brought down to the current row only where a pixel needs them.
+//   date, so a short stretch touches two or three pieces instead of all sixteen; a long one
+//   slides them all, adding the columns' changes up as bytes for a few pixels before widening
+//   them into the counts. Columns are brought down to the current row only where a pixel needs
+//   them.
 //   The histograms of a whole row of columns take 1.5 MB, more than a core's cache, so the
 //   histogram way answers a tile of 8 rows strip by strip of 256 columns: a strip's columns
 //   stay in the cache for the tile's rows instead of streaming through it once a row.
@@ -245,15 +247,7 @@ void SumPiece(std::int16_t* __restrict piece, const std::uint8_t* __restrict col
   std::memcpy(piece, acc, sizeof acc);
 }
 
-// Moves the whole window's histogram (window) on to the window whose left pixel is x, from
-// x - 1.
-void SlideAll(std::int16_t* __restrict window, const std::uint8_t* __restrict columns, int x) {
-  const std::uint8_t* come = columns + static_cast<std::size_t>(x + 2 * kRadius) * kBins;
-  const std::uint8_t* gone = columns + static_cast<std::size_t>(x - 1) * kBins;
-  for (int b = 0; b < kBins; ++b) window[b] = static_cast<std::int16_t>(window[b] + come[b] - gone[b]);
-}
-
-// The three above in AVX2, where a 16-bin piece is one register.
+// The two above in AVX2, where a 16-bin piece is one register.
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
@@ -282,16 +276,6 @@ void SumPieceAvx2(std::int16_t* piece, const std::uint8_t* columns, int x) {
   __m256i acc = _mm256_setzero_si256();
   for (int px = x; px < x + kSide; ++px) acc = _mm256_add_epi16(acc, LoadPiece(columns + static_cast<std::size_t>(px) * kBins));
   _mm256_store_si256(reinterpret_cast<__m256i*>(piece), acc);
-}
-
-void SlideAllAvx2(std::int16_t* window, const std::uint8_t* columns, int x) {
-  const std::uint8_t* come = columns + static_cast<std::size_t>(x + 2 * kRadius) * kBins;
-  const std::uint8_t* gone = columns + static_cast<std::size_t>(x - 1) * kBins;
-  for (int k = 0; k < kPieces; ++k) {
-    __m256i* piece = reinterpret_cast<__m256i*>(window + k * kPiece);
-    const __m256i moved = PieceChange(come + k * kPiece, gone + k * kPiece);
-    _mm256_store_si256(piece, _mm256_add_epi16(_mm256_load_si256(piece), moved));
-  }
 }
 
 #pragma GCC pop_options
@@ -414,6 +398,45 @@ Answer QueryAvx2(const std::int16_t* window, const std::int8_t* change, int v) {
 }
 #pragma GCC pop_options
 
+// Query with the pending changes of RunAll added (bins and change laid out alike).
+Answer QueryChanged(const std::int16_t* __restrict bins, const std::int8_t* __restrict change) {
+  Answer a{0, 0};
+  for (int q = 0; q < 32; ++q) {
+    const int count = bins[q] + change[q];
+    a.count += count * kQuery.one[q];
+    a.weighted += count * kQuery.offset[q];
+  }
+  return a;
+}
+
+// RunAllAvx2 below in plain loops for the compiler to vectorise, the pending changes kept in
+// s.change.
+void RunAll(SmoothScratch& s, const std::uint8_t* columns, const std::uint8_t* centre, const int* pixels, std::size_t n,
+            int c, std::uint8_t* out) {
+  constexpr int kPending = 6;
+  std::int16_t* __restrict window = s.window + kPad;
+  std::int8_t* __restrict change = s.change + kPad;
+  std::memset(change, 0, kBins);
+  int steps = 0;
+  int x = pixels[0];
+  for (std::size_t i = 0; i < n; ++i) {
+    const int p = pixels[i];
+    for (; x < p; ++x) {
+      if (steps == kPending) {
+        for (int b = 0; b < kBins; ++b) window[b] = static_cast<std::int16_t>(window[b] + change[b]);
+        std::memset(change, 0, kBins);
+        steps = 0;
+      }
+      const std::uint8_t* __restrict come = columns + static_cast<std::size_t>(x + 1 + 2 * kRadius) * kBins;
+      const std::uint8_t* __restrict gone = columns + static_cast<std::size_t>(x) * kBins;
+      for (int b = 0; b < kBins; ++b) change[b] = static_cast<std::int8_t>(change[b] + come[b] - gone[b]);
+      ++steps;
+    }
+    const int v = centre[3 * p];
+    out[3 * p + c] = AnswerByte(QueryChanged(s.window + kPad + v - kRange, s.change + kPad + v - kRange), v);
+  }
+}
+
 // The histogram way, sliding the whole window, for the n pixels listed in pixels, every piece of
 // s.window being up to date for the first. Instead of widening every column's change and
 // adding it to all 256 counts, the changes add up as bytes in registers for a few pixels (six
@@ -476,36 +499,22 @@ void SlowRun(SmoothScratch& s, int w, int r, int c, const int* pixels, std::size
     ColumnsToRow(s, w, c, a, b + kSide, r);
     std::fill(std::begin(s.pieceAt), std::end(s.pieceAt), -1);
     // In a busy stretch the pieces that pixels ask for jump about, and catching each of them
-    // up, with its branches, costs more than sliding all sixteen one pixel at a time: once the
-    // catching up has read half the columns that sliding all would have, the rest of the
-    // stretch slides them all. Sliding all in AVX2 costs less than catching up even two or
-    // three pieces, so there any stretch long enough to pay for bringing every piece up to
-    // date does.
-    bool all = false;
-    int read = 0;
+    // up, with its branches, costs more than sliding the whole window, which the pending byte
+    // changes make cheap: a stretch long enough to pay for bringing every piece up to date
+    // slides it whole from then on.
     for (const std::size_t start = i; i < end; ++i) {
       const int p = pixels[i];
-      if (!all && i - start >= 16 && (kIsa == Isa::Avx2 || read > kPieces * (p - a))) {
+      if (i - start >= 16) {
         for (int k = 0; k < kPieces; ++k) PieceTo<kIsa>(s, columns, k, p);
-        if constexpr (kIsa == Isa::Avx2) {
-          RunAllAvx2(s, columns, centre, pixels + i, end - i, c, out);
-          i = end;
-          break;
-        }
-        all = true;
-      }
-      if (all) {
-        std::int16_t* window = s.window + kPad;
-        for (int x = s.pieceAt[0] + 1; x <= p; ++x) {
-          if constexpr (kIsa == Isa::Avx2) SlideAllAvx2(window, columns, x);
-          else SlideAll(window, columns, x);
-        }
-        std::fill(std::begin(s.pieceAt), std::end(s.pieceAt), p);
+        if constexpr (kIsa == Isa::Avx2) RunAllAvx2(s, columns, centre, pixels + i, end - i, c, out);
+        else RunAll(s, columns, centre, pixels + i, end - i, c, out);
+        i = end;
+        break;
       }
       const int v = centre[3 * p];
       const int first = std::max(v - kRange, 0) / kPiece;
       const int last = std::min(v + kRange, kBins - 1) / kPiece;
-      for (int k = first; k <= last; ++k) read += PieceTo<kIsa>(s, columns, k, p);
+      for (int k = first; k <= last; ++k) PieceTo<kIsa>(s, columns, k, p);
       Answer a;
       if constexpr (kIsa == Isa::Avx2) a = QueryAvx2(s.window, nullptr, v);
       else a = Query(s.window + kPad + v - kRange);
