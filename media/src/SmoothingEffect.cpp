@@ -283,23 +283,23 @@ void SumPieceAvx2(std::int16_t* piece, const std::uint8_t* columns, int x) {
 enum class Isa { Baseline, Avx2 };
 
 // Brings piece k of the window's histogram to the window whose left pixel is x; columns are
-// the channel's column histograms. Returns the number of columns it had to read.
+// the channel's column histograms. Sliding reads two columns a step, so past half a window
+// the piece is summed afresh.
 template <Isa kIsa>
-int PieceTo(SmoothScratch& s, const std::uint8_t* columns, int k, int x) {
+void PieceTo(SmoothScratch& s, const std::uint8_t* columns, int k, int x) {
   int& at = s.pieceAt[k];
-  if (at == x) return 0;
+  if (at == x) return;
   std::int16_t* piece = s.window + kPad + k * kPiece;
   const std::uint8_t* bins = columns + k * kPiece;
-  const int read = at >= 0 && x - at <= kRadius ? 2 * (x - at) : kSide;
+  const bool slide = at >= 0 && x - at <= kRadius;
   if constexpr (kIsa == Isa::Avx2) {
-    if (read < kSide) SlidePieceAvx2(piece, bins, at, x);
+    if (slide) SlidePieceAvx2(piece, bins, at, x);
     else SumPieceAvx2(piece, bins, x);
   } else {
-    if (read < kSide) SlidePiece(piece, bins, at, x);
+    if (slide) SlidePiece(piece, bins, at, x);
     else SumPiece(piece, bins, x);
   }
   at = x;
-  return read;
 }
 
 // Weights of the 32 bins read from v - 15 on: their distance from v - 15 for the sum, and 1 for
