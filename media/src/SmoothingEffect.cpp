@@ -501,10 +501,10 @@ void SlowRun(SmoothScratch& s, int w, int r, int c, const int* pixels, std::size
     // In a busy stretch the pieces that pixels ask for jump about, and catching each of them
     // up, with its branches, costs more than sliding the whole window, which the pending byte
     // changes make cheap: a stretch long enough to pay for bringing every piece up to date
-    // slides it whole from then on.
+    // slides it whole from then on, and one known to be long from its start.
     for (const std::size_t start = i; i < end; ++i) {
       const int p = pixels[i];
-      if (i - start >= 16) {
+      if (i - start >= 16 || end - start >= 64) {
         for (int k = 0; k < kPieces; ++k) PieceTo<kIsa>(s, columns, k, p);
         if constexpr (kIsa == Isa::Avx2) RunAllAvx2(s, columns, centre, pixels + i, end - i, c, out);
         else RunAll(s, columns, centre, pixels + i, end - i, c, out);
