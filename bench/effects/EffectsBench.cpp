@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -32,15 +33,24 @@ namespace {
 constexpr int kW = 1920;
 constexpr int kH = 1080;
 
-double BestMs(int frames, const std::function<void()>& body) {
-  double best = 1e9;
+struct Timing {
+  double ms = 1e9;   // per frame, by the clock on the wall
+  double cpu = 0.0;  // processor time per frame of all the program's threads in that round
+};
+
+Timing Best(int frames, const std::function<void()>& body) {
+  Timing best;
   for (int round = 0; round < 3; ++round) {
+    const std::clock_t cpuStart = std::clock();
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < frames; ++i) body();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
+    if (ms < best.ms) best = {ms, 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC / frames};
   }
   return best;
 }
+
+double BestMs(int frames, const std::function<void()>& body) { return Best(frames, body).ms; }
 
 }  // namespace
 
@@ -110,8 +120,10 @@ int main(int argc, char** argv) {
   std::printf("\nwhole-frame effects on 1 thread and on the engine's %d threads (%s AVX2), against the 33 ms\n"
               "of a live 30 fps camera; load average %s\n",
               threads, SmoothingHasAvx2() ? "with" : "without", load.c_str());
-  std::printf("%-10s %-7s %10s %10s %9s %9s %8s\n", "effect", "picture", "1 thread", "pool", "speed-up", "pool/33ms",
-              "<= 33 ms");
+  // On a loaded machine the pool's threads wait for processors: its processor time per frame
+  // (all threads) tells the work apart from the waiting.
+  std::printf("%-10s %-7s %10s %10s %9s %9s %8s %9s\n", "effect", "picture", "1 thread", "pool", "speed-up", "pool/33ms",
+              "<= 33 ms", "pool cpu");
   const struct {
     const char* effect;
     const char* picture;
@@ -126,11 +138,12 @@ int main(int argc, char** argv) {
   const int busyFrames = std::max(1, frames / 2);
   for (const auto& e : effects) {
     const double one = BestMs(busyFrames, [&] { e.run(1); });
-    const double many = BestMs(busyFrames, [&] { e.run(0); });
+    const Timing pool = Best(busyFrames, [&] { e.run(0); });
+    const double many = pool.ms;
     const bool ok = many <= 33.0;
     all = all && ok;
-    std::printf("%-10s %-7s %10.2f %10.2f %9.1f %9.2f %8s\n", e.effect, e.picture, one, many, one / many, many / 33.0,
-                ok ? "yes" : "NO");
+    std::printf("%-10s %-7s %10.2f %10.2f %9.1f %9.2f %8s %9.2f\n", e.effect, e.picture, one, many, one / many, many / 33.0,
+                ok ? "yes" : "NO", pool.cpu);
   }
   return all ? 0 : 1;
 }
