@@ -1,6 +1,9 @@
 // Saving and opening an advanced-editor project of 6 tracks × 800 materials, beside a plain
 // JsonCpp parse and styled write of the same document, in one run. Prints milliseconds per
-// round, the ratios and the target (at most 3 times the reference).
+// round, the ratios and the target (at most 3 times the reference). A save is atomic (a
+// temporary beside the file, fsync, rename, fsync of the folder), so the save is also set
+// beside the reference writing through that same replacement, and split into its steps: what
+// is left over after the reference's own replacement is the disk's share.
 #include <json/reader.h>
 #include <json/writer.h>
 
@@ -16,6 +19,7 @@
 #include "core/TextConvert.h"
 #include "editor/ProjectFile.h"
 #include "editor/timeline/LayerListWnd.h"
+#include "platform/sys/FileSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -91,6 +95,27 @@ int main() {
     const std::string text = writer.write(root);
     std::ofstream(reference, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
   });
+  const double atomicRefMs = BestMs([&] {
+    Json::StyledWriter writer;
+    const std::string text = writer.write(root);
+    if (!platform::sys::ReplaceFileAtomically(reference, text)) std::printf("reference not written\n");
+  });
+
+  // The steps of our save, one at a time.
+  const double treeMs = BestMs([&] {
+    Json::Value document(Json::objectValue);
+    timeline.SaveTracks(document["materias"]);
+  });
+  std::string text;
+  const double textMs = BestMs([&] { text = JsonToText(root); });
+  std::string bytes;
+  const double convertMs = BestMs([&] {
+    bytes = "\xFF\xFE";
+    AppendUtf16LeBytes(bytes, text);
+  });
+  const double replaceMs = BestMs([&] {
+    if (!platform::sys::ReplaceFileAtomically(ours, bytes)) std::printf("not written\n");
+  });
   const double loadMs = BestMs([&] {
     Json::Value read;
     std::string fault;
@@ -108,6 +133,10 @@ int main() {
               static_cast<double>(fs::file_size(ours)) / (1024 * 1024));
   std::printf("save  %8.1f ms   reference write %8.1f ms   ratio %.2f (target <= 3)\n", saveMs, writeRefMs,
               saveMs / writeRefMs);
+  std::printf("save  %8.1f ms   reference write, same atomic replace %8.1f ms   ratio %.2f\n", saveMs, atomicRefMs,
+              saveMs / atomicRefMs);
+  std::printf("      steps: tree %.1f ms, styled text %.1f ms, UTF-16 %.1f ms, atomic replace of %.1f MB %.1f ms\n",
+              treeMs, textMs, convertMs, static_cast<double>(bytes.size()) / (1024 * 1024), replaceMs);
   std::printf("load  %8.1f ms   reference parse %8.1f ms   ratio %.2f (target <= 3)\n", loadMs, parseRefMs,
               loadMs / parseRefMs);
   fs::remove_all(folder);
