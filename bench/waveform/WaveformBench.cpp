@@ -110,8 +110,11 @@ void Bench(const char* name, const fs::path& file, const fs::path& cache, int se
     CAudioWaveSrv service(cache);
     const Clock::time_point start = Clock::now();
     service.RequestWaveform(nullptr, path);
+    const double requestMs = Seconds(Clock::now() - start) * 1000;
     WaitDecoded(service, path);
     reopenMs = Seconds(Clock::now() - start) * 1000;
+    std::printf("%s: cached reopen %.1f ms, of which the request (file key, thread start) %.1f ms\n", name, reopenMs,
+                requestMs);
     const int width = seconds * 100;  // "100%": 10 pixels are 100 ms
     auto peaks = std::make_shared<WavePeaks>();
     const Clock::time_point peakStart = Clock::now();
