@@ -8,6 +8,7 @@
 #include <json/writer.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,13 +29,22 @@ namespace {
 constexpr int kPerTrack = 800;
 constexpr int kRounds = 5;
 
+// The processor time of the round with the best wall time, so that a save that waits (for
+// the disk, or for a processor on a busy machine) shows apart from one that computes.
+double g_bestCpuMs = 0;
+
 template <class F>
 double BestMs(F&& f) {
   double best = 1e300;
   for (int i = 0; i < kRounds; ++i) {
+    const std::clock_t cpu = std::clock();
     const auto start = std::chrono::steady_clock::now();
     f();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (ms < best) {
+      best = ms;
+      g_bestCpuMs = static_cast<double>(std::clock() - cpu) * 1000 / CLOCKS_PER_SEC;
+    }
   }
   return best;
 }
@@ -90,6 +100,7 @@ int main() {
     document["sources"] = Json::Value(Json::objectValue);
     WriteJsonFile(ours, document);
   });
+  const double saveCpuMs = g_bestCpuMs;
   const double writeRefMs = BestMs([&] {
     Json::StyledWriter writer;
     const std::string text = writer.write(root);
@@ -131,8 +142,8 @@ int main() {
   });
   std::printf("project of 6 tracks x %d materials (%.1f MB)\n", kPerTrack,
               static_cast<double>(fs::file_size(ours)) / (1024 * 1024));
-  std::printf("save  %8.1f ms   reference write %8.1f ms   ratio %.2f (target <= 3)\n", saveMs, writeRefMs,
-              saveMs / writeRefMs);
+  std::printf("save  %8.1f ms (processor %.1f ms)   reference write %8.1f ms   ratio %.2f (target <= 3)\n", saveMs,
+              saveCpuMs, writeRefMs, saveMs / writeRefMs);
   std::printf("save  %8.1f ms   reference write, same atomic replace %8.1f ms   ratio %.2f\n", saveMs, atomicRefMs,
               saveMs / atomicRefMs);
   std::printf("      steps: tree %.1f ms, styled text %.1f ms, UTF-16 %.1f ms, atomic replace of %.1f MB %.1f ms\n",
