@@ -64,7 +64,7 @@ TEST(TextConvertTest, Utf16LeBytesAppendedInPlaceMatchTheCharacterWiseConversion
       {"ASCII", "{\n   \"Dur\" : 3000\n}\n"},
       {"Chinese", "第1段字幕 课程"},
       {"four-byte sequences only", "\U0001F600\U0001F601\U0010FFFF"},
-      {"stray continuation bytes", "\x80\xBF\x80a"},
+      {"stray continuation bytes", "\x80\xBF\x80" "a"},
       {"cut sequence at the end", "ab\xE4\xB8"},
       {"overlong slash", "\xC0\xAF/"},
       {"encoded surrogate", "\xED\xA0\x80x"},
