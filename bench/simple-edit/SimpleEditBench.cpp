@@ -43,12 +43,14 @@
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/CPJEdit.h"
 #include "skin/ZBSkinLoader.h"
+#include "tests/library/EditJobSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace ui = platform::ui::testing;
 using Clock = std::chrono::steady_clock;
+using editjobtest::Scripted;
 
 constexpr double kFrameMs = 1000.0 / 60.0;
 
@@ -127,35 +129,6 @@ class Recorder : public EditJobRunner {
     std::fflush(stdout);
   }
   EditJobRunner& m_real;
-};
-
-// A job dialog that runs `script` once it is up and closes whatever is still open after it.
-template <class Dialog>
-class Scripted : public Dialog {
- public:
-  static constexpr UINT kRunScript = WM_APP + 77;
-  template <class... Args>
-  explicit Scripted(std::function<void(Scripted&)> script, Args&&... args)
-      : Dialog(std::forward<Args>(args)...), m_script(std::move(script)) {}
-  void Press(UINT id) { this->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-
- protected:
-  BOOL OnInitDialog() override {
-    const BOOL r = Dialog::OnInitDialog();
-    this->PostMessage(kRunScript, 0, 0);
-    return r;
-  }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == kRunScript) {
-      m_script(*this);
-      if (this->m_hWnd) this->PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-      return 0;
-    }
-    return Dialog::WindowProc(message, wParam, lParam);
-  }
-
- private:
-  std::function<void(Scripted&)> m_script;
 };
 
 template <class Dialog>
