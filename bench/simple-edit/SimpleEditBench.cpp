@@ -7,7 +7,9 @@
 //   The simple-edit page over a folder of stand-in videos (1000 by default): the UI thread's
 //   time for a page down of the grid and for one keystroke in the search box, each up to the
 //   painted cards; the median and the longest of the samples (20 by default), and their ratio
-//   to a 60 Hz frame (16 ms).
+//   to a 60 Hz frame (16 ms). Beside the wall time, the UI thread's own processor time, which
+//   other work on a busy machine does not inflate.
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -204,12 +206,35 @@ bool OpenPrivateStore(const fs::path& root) {
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void Report(const char* what, std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  const double median = times[times.size() / 2];
-  const double longest = times.back();
-  std::printf("%-22s median %7.2f ms  max %7.2f ms  median/frame %.2f  max/frame %.2f  (target <= 16 ms)\n", what,
-              median, longest, median / kFrameMs, longest / kFrameMs);
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Wall and UI-thread processor milliseconds of one event up to its painted result.
+struct Sample {
+  double wall = 0, cpu = 0;
+};
+template <class Event>
+Sample Time(const Event& event) {
+  const auto start = Clock::now();
+  const double cpu = ThreadCpuMs();
+  event();
+  ui::ProcessMessages();
+  return {Ms(Clock::now() - start), ThreadCpuMs() - cpu};
+}
+
+void Report(const char* what, const std::vector<Sample>& samples) {
+  for (const bool cpu : {false, true}) {
+    std::vector<double> times;
+    for (const Sample& s : samples) times.push_back(cpu ? s.cpu : s.wall);
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    const double longest = times.back();
+    std::printf("%-17s %-4s median %7.2f ms  max %7.2f ms  median/frame %.2f  max/frame %.2f  (target <= 16 ms)\n",
+                what, cpu ? "cpu" : "wall", median, longest, median / kFrameMs, longest / kFrameMs);
+  }
 }
 
 int RunGrid(int count, int samples) {
@@ -250,14 +275,11 @@ int RunGrid(int count, int samples) {
       ui::RunFor(30);
       ui::ProcessMessages();
     };
-    std::vector<double> pageTimes;
+    std::vector<Sample> pageTimes;
     for (int i = 0; i < samples; ++i) {
       settle();
       const UINT code = (i / 8) % 2 == 0 ? SB_PAGEDOWN : SB_PAGEUP;
-      const auto start = Clock::now();
-      grid.SendMessage(WM_VSCROLL, code, 0);
-      ui::ProcessMessages();
-      pageTimes.push_back(Ms(Clock::now() - start));
+      pageTimes.push_back(Time([&] { grid.SendMessage(WM_VSCROLL, code, 0); }));
     }
     // Typing narrows the shown videos a character at a time (about 270, 20, then 1 of 1000); a
     // backspace widens them again.
@@ -265,20 +287,18 @@ int RunGrid(int count, int samples) {
     edit->SetFocus();
     settle();
     const std::string typed = "123";
-    std::vector<double> keyTimes;
+    std::vector<Sample> keyTimes;
     for (int i = 0; i < samples; ++i) {
       settle();
       const int at = i % (2 * static_cast<int>(typed.size()));
-      const bool back = at >= static_cast<int>(typed.size());
-      const auto start = Clock::now();
-      if (back) {
-        ui::KeyDown(VK_BACK);
-        ui::KeyUp(VK_BACK);
-      } else {
-        ui::TypeText(typed.substr(static_cast<size_t>(at), 1));
-      }
-      ui::ProcessMessages();
-      keyTimes.push_back(Ms(Clock::now() - start));
+      keyTimes.push_back(Time([&] {
+        if (at >= static_cast<int>(typed.size())) {
+          ui::KeyDown(VK_BACK);
+          ui::KeyUp(VK_BACK);
+        } else {
+          ui::TypeText(typed.substr(static_cast<size_t>(at), 1));
+        }
+      }));
     }
     std::printf("grid: search text at the end \"%s\", %zu shown\n", grid.GetSearchText().c_str(),
                 grid.GetShown().size());
