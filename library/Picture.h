@@ -8,7 +8,6 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
 
 #include "core/PlaneGeometry.h"
 #include "platform/base/Geometry.h"
@@ -17,7 +16,6 @@
 class ZBImage;
 namespace Gdiplus {
 class Graphics;
-class Bitmap;
 class ImageAttributes;
 }  // namespace Gdiplus
 
@@ -85,14 +83,6 @@ class CPicture : public CRefObject {
   PointF2 m_bottomRight;
 
  private:
-  struct AdjustedImage;
   // Whether any colour adjustment changes the picture.
   bool Adjusting() const;
-  // The source with its colour adjustments applied; null when they change nothing or the
-  // copy could not be made.
-  Gdiplus::Bitmap* Adjusted() const;
-
-  // Shared by the copies the editor keeps as its history, so that stepping through it does
-  // not hold one full-size copy of the photo per step.
-  mutable std::shared_ptr<AdjustedImage> m_adjusted;
 };
