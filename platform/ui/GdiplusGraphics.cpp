@@ -114,6 +114,26 @@ void ForRowBands(int height, qint64 pixels, const Rows& rows) {
   helpers.clear();
 }
 
+// The inputs that feed one output channel of a colour matrix: those with a factor other than
+// zero, whose share adds nothing and is left out.
+struct MatrixOutput {
+  int inputs[4];
+  int count = 0;
+};
+
+std::array<MatrixOutput, 4> MatrixOutputs(const ColorMatrix& m) {
+  std::array<MatrixOutput, 4> outputs;
+  for (int j = 0; j < 4; ++j) {
+    for (int i = 0; i < 4; ++i) {
+      if (m.m[i][j] != 0.0f) outputs[j].inputs[outputs[j].count++] = i;
+    }
+  }
+  return outputs;
+}
+
+// A matrix result, held to 0..1, as a level of 0..255.
+int Level(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
 // The source rectangle with every pixel through the colour matrix (straight alpha, 0..1 each).
 QImage Matrixed(const QImage& source, const QRect& part, const ColorMatrix& m) {
   QImage out = source.copy(part).convertToFormat(QImage::Format_ARGB32);
@@ -127,19 +147,9 @@ QImage Matrixed(const QImage& source, const QRect& part, const ColorMatrix& m) {
       for (int value = 0; value < 256; ++value) share[i][j][value] = (value / 255.0f) * m.m[i][j];
     }
   }
-  const auto level = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-  struct Output {
-    int inputs[4];
-    int count = 0;
-  };
-  std::array<Output, 4> outputs;
+  const std::array<MatrixOutput, 4> outputs = MatrixOutputs(m);
   bool single = true;
-  for (int j = 0; j < 4; ++j) {
-    for (int i = 0; i < 4; ++i) {
-      if (m.m[i][j] != 0.0f) outputs[j].inputs[outputs[j].count++] = i;
-    }
-    single = single && outputs[j].count <= 1;
-  }
+  for (const MatrixOutput& output : outputs) single = single && output.count <= 1;
   const int height = out.height();
   const int width = out.width();
   if (single) {
@@ -153,7 +163,7 @@ QImage Matrixed(const QImage& source, const QRect& part, const ColorMatrix& m) {
         float v = 0;
         if (outputs[j].count) v += share[from[j]][j][value];
         v += m.m[4][j];
-        table[j][value] = static_cast<uchar>(level(v));
+        table[j][value] = static_cast<uchar>(Level(v));
       }
     }
     ForRowBands(height, static_cast<qint64>(width) * height, [&](int first, int last) {
@@ -177,7 +187,7 @@ QImage Matrixed(const QImage& source, const QRect& part, const ColorMatrix& m) {
           float v = 0;
           for (int k = 0; k < outputs[j].count; ++k) v += share[outputs[j].inputs[k]][j][in[outputs[j].inputs[k]]];
           v += m.m[4][j];
-          channel[j] = level(v);
+          channel[j] = Level(v);
         }
         row[x] = qRgba(channel[0], channel[1], channel[2], channel[3]);
       }
@@ -191,16 +201,7 @@ QImage Matrixed(const QImage& source, const QRect& part, const ColorMatrix& m) {
 QImage MatrixedWide(const QImage& scaled, const ColorMatrix& m) {
   const QImage wide = scaled.convertToFormat(QImage::Format_RGBA64);
   QImage out(wide.size(), QImage::Format_ARGB32);
-  struct Output {
-    int inputs[4];
-    int count = 0;
-  };
-  std::array<Output, 4> outputs;
-  for (int j = 0; j < 4; ++j) {
-    for (int i = 0; i < 4; ++i) {
-      if (m.m[i][j] != 0.0f) outputs[j].inputs[outputs[j].count++] = i;
-    }
-  }
+  const std::array<MatrixOutput, 4> outputs = MatrixOutputs(m);
   const int width = wide.width();
   ForRowBands(wide.height(), static_cast<qint64>(width) * wide.height(), [&](int first, int last) {
     for (int y = first; y < last; ++y) {
@@ -214,7 +215,7 @@ QImage MatrixedWide(const QImage& scaled, const ColorMatrix& m) {
           float v = 0;
           for (int k = 0; k < outputs[j].count; ++k) v += channels[outputs[j].inputs[k]] * m.m[outputs[j].inputs[k]][j];
           v += m.m[4][j];
-          level[j] = static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+          level[j] = Level(v);
         }
         row[x] = qRgba(level[0], level[1], level[2], level[3]);
       }
