@@ -3,8 +3,10 @@
 // (`convert in.jpg -rotate 90 -modulate 130,80 out.jpg`); the best of three rounds of each, wall
 // time and the ratio (target <= 1.5 x). Then one redraw of a 1600 x 900 view while panning over
 // the photo at the zoom that fits it (clear, draw with the colour matrix), the median of 60
-// steps and its share of a 60 Hz frame (target <= 16 ms), and the first redraw after an
-// adjustment changes, which adjusts the whole photo once more.
+// steps and its share of a 60 Hz frame (target <= 16 ms), and the same for the first redraw
+// after a colour slider moves (brightness and saturation by turns, the median of 40 moves).
+// Beside them, the way the editor drew before: the whole photo adjusted once per move, then
+// the view scaled from that copy while panning; the ratios of ours to those.
 //
 // Arguments: [convert program] (default /usr/bin/convert: ImageMagick, apt-get install imagemagick).
 #include <unistd.h>
@@ -119,15 +121,61 @@ int main(int argc, char** argv) {
   const double median = steps[steps.size() / 2];
   std::printf("one redraw of a 1600x900 view while panning (median of 60, worst %.1f ms):\n", steps.back());
   std::printf("  %.1f ms = %.2f of a 60 Hz frame (target <= 16 ms)\n", median, median / (1000.0 / 60.0));
-  // A colour slider's move: the whole photo goes through the matrix again once.
-  picture.m_brightness = 31;
-  const auto adjusting = Clock::now();
-  {
+  // A colour slider's move: the first redraw with the new adjustment, for each step of the
+  // slider as the colour pop-up sends them.
+  steps.clear();
+  for (int i = 0; i < 40; ++i) {
+    const auto start = Clock::now();
+    if (i % 2) {
+      picture.m_brightness = 31 + i / 2;
+    } else {
+      picture.m_saturation = -21 - i / 2;
+    }
     Gdiplus::Graphics g(&back);
     g.Clear(Gdiplus::Color(255, 64, 64, 64));
     picture.Draw(&g);
+    steps.push_back(Ms(Clock::now() - start));
   }
-  std::printf("the first redraw after an adjustment changes: %.1f ms\n", Ms(Clock::now() - adjusting));
+  std::sort(steps.begin(), steps.end());
+  const double sliding = steps[steps.size() / 2];
+  std::printf("the first redraw of a 1600x900 view after a slider's move (median of 40, worst %.1f ms):\n",
+              steps.back());
+  std::printf("  %.1f ms = %.2f of a 60 Hz frame (target <= 16 ms)\n", sliding, sliding / (1000.0 / 60.0));
+
+  // The reference: the whole photo adjusted once after each move, then the view scaled from
+  // that copy while panning, as the editor drew before.
+  const auto wholeStart = Clock::now();
+  const int width = static_cast<int>(image.GetWidth());
+  const int height = static_cast<int>(image.GetHeight());
+  Gdiplus::Bitmap adjusted(width, height);
+  {
+    Gdiplus::Graphics g(&adjusted);
+    g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    Gdiplus::ImageAttributes attributes;
+    picture.BuildColorMatrix(&attributes);
+    g.DrawImage(image.GetBitmap(), Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height)),
+                0, 0, static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height), Gdiplus::UnitPixel,
+                &attributes);
+  }
+  const double whole = Ms(Clock::now() - wholeStart);
+  steps.clear();
+  for (int i = 0; i < 60; ++i) {
+    const auto start = Clock::now();
+    picture.Pan(i < 30 ? 8.0f : -8.0f, 3.0f);
+    picture.UpdateCorners();
+    Gdiplus::Graphics g(&back);
+    g.Clear(Gdiplus::Color(255, 64, 64, 64));
+    g.DrawImage(&adjusted,
+                Gdiplus::RectF(picture.m_originX, picture.m_originY, static_cast<Gdiplus::REAL>(picture.m_scaledWidth),
+                               static_cast<Gdiplus::REAL>(picture.m_scaledHeight)),
+                0, 0, static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height), Gdiplus::UnitPixel);
+    steps.push_back(Ms(Clock::now() - start));
+  }
+  std::sort(steps.begin(), steps.end());
+  const double copyPanning = steps[steps.size() / 2];
+  std::printf("reference, adjusting the whole photo once: %.1f ms (slider move ratio %.3f)\n", whole, sliding / whole);
+  std::printf("reference, panning over the adjusted copy: %.1f ms (panning ratio %.2f)\n", copyPanning,
+              median / copyPanning);
   fs::remove_all(folder, ec);
   return 0;
 }

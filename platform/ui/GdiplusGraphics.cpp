@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <thread>
+#include <vector>
 
+#include "platform/base/Thread.h"
 #include "platform/ui/impl/GraphicsData.h"
 
 using platform::ui::detail::GraphicsData;
@@ -89,32 +92,135 @@ QImage Keyed(const QImage& source, const QRect& part, const ImageAttributes& att
   return keyed;
 }
 
+// Runs `rows(first, last)` over all rows, split among a few threads for a large picture: the
+// rows do not depend on each other, and saving a photo adjusts millions of pixels.
+template <typename Rows>
+void ForRowBands(int height, qint64 pixels, const Rows& rows) {
+  constexpr qint64 kPixelsPerThread = 256 * 1024;
+  const int threads = static_cast<int>(std::clamp<qint64>(
+      std::min<qint64>(pixels / kPixelsPerThread, std::max(1u, std::thread::hardware_concurrency())), 1, 4));
+  if (threads <= 1 || height < threads) {
+    rows(0, height);
+    return;
+  }
+  std::vector<std::jthread> helpers;
+  const int band = (height + threads - 1) / threads;
+  for (int first = band; first < height; first += band) {
+    helpers.push_back(platform::StartThread(
+        "gdip-matrix", [&rows, first, last = std::min(height, first + band)](std::stop_token) { rows(first, last); }));
+  }
+  rows(0, std::min(height, band));
+  // Joined here, before `rows` goes out of scope.
+  helpers.clear();
+}
+
+// The inputs that feed one output channel of a colour matrix: those with a factor other than
+// zero, whose share adds nothing and is left out.
+struct MatrixOutput {
+  int inputs[4];
+  int count = 0;
+};
+
+std::array<MatrixOutput, 4> MatrixOutputs(const ColorMatrix& m) {
+  std::array<MatrixOutput, 4> outputs;
+  for (int j = 0; j < 4; ++j) {
+    for (int i = 0; i < 4; ++i) {
+      if (m.m[i][j] != 0.0f) outputs[j].inputs[outputs[j].count++] = i;
+    }
+  }
+  return outputs;
+}
+
+// A matrix result, held to 0..1, as a level of 0..255.
+int Level(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
 // The source rectangle with every pixel through the colour matrix (straight alpha, 0..1 each).
 QImage Matrixed(const QImage& source, const QRect& part, const ColorMatrix& m) {
   QImage out = source.copy(part).convertToFormat(QImage::Format_ARGB32);
   // Each channel's share of each output, for all 256 values: a photo has millions of pixels
   // but a channel only 256 values. The products and their order of summing are the same as
-  // working them out per pixel, so the result does not change.
+  // working them out per pixel, so the result does not change. A share of a zero factor adds
+  // nothing and is left out.
   std::array<std::array<std::array<float, 256>, 4>, 4> share;
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j) {
       for (int value = 0; value < 256; ++value) share[i][j][value] = (value / 255.0f) * m.m[i][j];
     }
   }
-  for (int y = 0; y < out.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < out.width(); ++x) {
-      const int in[4] = {qRed(row[x]), qGreen(row[x]), qBlue(row[x]), qAlpha(row[x])};
-      int channel[4];
-      for (int j = 0; j < 4; ++j) {
+  const std::array<MatrixOutput, 4> outputs = MatrixOutputs(m);
+  bool single = true;
+  for (const MatrixOutput& output : outputs) single = single && output.count <= 1;
+  const int height = out.height();
+  const int width = out.width();
+  if (single) {
+    // Brightness, contrast and opacity: each output follows one input, so its levels are a
+    // table of 256, worked out exactly as for a pixel.
+    std::array<std::array<uchar, 256>, 4> table;
+    std::array<int, 4> from{};
+    for (int j = 0; j < 4; ++j) {
+      from[j] = outputs[j].count ? outputs[j].inputs[0] : 0;
+      for (int value = 0; value < 256; ++value) {
         float v = 0;
-        for (int i = 0; i < 4; ++i) v += share[i][j][in[i]];
+        if (outputs[j].count) v += share[from[j]][j][value];
         v += m.m[4][j];
-        channel[j] = static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+        table[j][value] = static_cast<uchar>(Level(v));
       }
-      row[x] = qRgba(channel[0], channel[1], channel[2], channel[3]);
     }
+    ForRowBands(height, static_cast<qint64>(width) * height, [&](int first, int last) {
+      for (int y = first; y < last; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+          const int in[4] = {qRed(row[x]), qGreen(row[x]), qBlue(row[x]), qAlpha(row[x])};
+          row[x] = qRgba(table[0][in[from[0]]], table[1][in[from[1]]], table[2][in[from[2]]], table[3][in[from[3]]]);
+        }
+      }
+    });
+    return out;
   }
+  ForRowBands(height, static_cast<qint64>(width) * height, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+      for (int x = 0; x < width; ++x) {
+        const int in[4] = {qRed(row[x]), qGreen(row[x]), qBlue(row[x]), qAlpha(row[x])};
+        int channel[4];
+        for (int j = 0; j < 4; ++j) {
+          float v = 0;
+          for (int k = 0; k < outputs[j].count; ++k) v += share[outputs[j].inputs[k]][j][in[outputs[j].inputs[k]]];
+          v += m.m[4][j];
+          channel[j] = Level(v);
+        }
+        row[x] = qRgba(channel[0], channel[1], channel[2], channel[3]);
+      }
+    }
+  });
+  return out;
+}
+
+// Scaled pixels of 16 bits a channel through the colour matrix, into 8 bits a channel: kept
+// wide until the matrix, whose contrast would otherwise enlarge the scaler's rounding.
+QImage MatrixedWide(const QImage& scaled, const ColorMatrix& m) {
+  const QImage wide = scaled.convertToFormat(QImage::Format_RGBA64);
+  QImage out(wide.size(), QImage::Format_ARGB32);
+  const std::array<MatrixOutput, 4> outputs = MatrixOutputs(m);
+  const int width = wide.width();
+  ForRowBands(wide.height(), static_cast<qint64>(width) * wide.height(), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const auto* in = reinterpret_cast<const QRgba64*>(wide.constScanLine(y));
+      auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+      for (int x = 0; x < width; ++x) {
+        const float channels[4] = {in[x].red() / 65535.0f, in[x].green() / 65535.0f, in[x].blue() / 65535.0f,
+                                   in[x].alpha() / 65535.0f};
+        int level[4];
+        for (int j = 0; j < 4; ++j) {
+          float v = 0;
+          for (int k = 0; k < outputs[j].count; ++k) v += channels[outputs[j].inputs[k]] * m.m[outputs[j].inputs[k]][j];
+          v += m.m[4][j];
+          level[j] = Level(v);
+        }
+        row[x] = qRgba(level[0], level[1], level[2], level[3]);
+      }
+    }
+  });
   return out;
 }
 
@@ -188,6 +294,61 @@ QPainterPath LinePath(const QPolygonF& points) {
   return path;
 }
 
+// What of the target the painter can reach: the device rectangle under `dest`, inside the
+// target and its clip.
+QRect ReachedPixels(const QPainter& p, const QImage& target, const QRectF& dest) {
+  QRectF reached = p.transform().mapRect(dest);
+  if (p.hasClipping()) reached &= p.transform().mapRect(p.clipBoundingRect());
+  return reached.toAlignedRect().intersected(target.rect());
+}
+
+// Draws the source rectangle through the colour key and matrix. Only what shows is adjusted:
+// a photo has far more pixels than a screen, and running all of them through the matrix on a
+// slider's move took seconds. Enlarged or at its own size, the source pixels under the reached
+// target go through the matrix before scaling, as adjusting the whole source would; shrunk,
+// the source is first scaled into target-sized pixels and those go through the matrix. Scaling
+// averages neighbours, which the matrix treats alike unless it clips a channel, so the two
+// orders differ by more than rounding only where a clipped pixel meets an unclipped one.
+void DrawAdjusted(QPainter& p, const QImage& target, const QRectF& dest, const QImage& source, const QRectF& from,
+                  const ImageAttributes& attributes) {
+  const QRect whole = from.toAlignedRect().intersected(source.rect());
+  const QRect reached = ReachedPixels(p, target, dest);
+  bool invertible = false;
+  const QTransform toDevice = p.transform();
+  const QTransform toWorld = toDevice.inverted(&invertible);
+  if (whole.isEmpty() || reached.isEmpty() || !invertible || dest.width() == 0 || dest.height() == 0) return;
+  // The reached pixels in source coordinates, with room for the scaler's neighbours.
+  const QRectF world = toWorld.mapRect(QRectF(reached));
+  const qreal sx = from.width() / dest.width();
+  const qreal sy = from.height() / dest.height();
+  const QRectF needed(from.x() + (world.x() - dest.x()) * sx, from.y() + (world.y() - dest.y()) * sy,
+                      world.width() * sx, world.height() * sy);
+  const QRect part = needed.normalized().toAlignedRect().adjusted(-2, -2, 2, 2).intersected(whole);
+  if (part.isEmpty()) return;
+  const bool shrunk = static_cast<qint64>(part.width()) * part.height() >
+                      static_cast<qint64>(reached.width()) * reached.height();
+  const bool blending = p.compositionMode() == QPainter::CompositionMode_SourceOver;
+  if (!shrunk || attributes.HasColorKey() || !attributes.HasColorMatrix() || !blending) {
+    QImage adjusted = attributes.HasColorKey() ? Keyed(source, part, attributes) : source.copy(part);
+    if (attributes.HasColorMatrix()) adjusted = Matrixed(adjusted, adjusted.rect(), attributes.GetColorMatrix());
+    p.drawImage(dest, adjusted, from.translated(-part.topLeft()));
+    return;
+  }
+  // Scaled exactly as a plain draw would place it, into transparent pixels of the reached size.
+  QImage scaled(reached.size(), QImage::Format_RGBA64_Premultiplied);
+  scaled.fill(Qt::transparent);
+  {
+    QPainter q(&scaled);
+    q.setRenderHints(p.renderHints());
+    q.setTransform(toDevice * QTransform::fromTranslate(-reached.x(), -reached.y()));
+    q.drawImage(dest, source, from);
+  }
+  const QImage adjusted = MatrixedWide(scaled, attributes.GetColorMatrix());
+  p.save();
+  p.resetTransform();
+  p.drawImage(reached.topLeft(), adjusted);
+  p.restore();
+}
 }  // namespace
 
 Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput*, void*) {
@@ -514,10 +675,7 @@ Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY
   QPainter p;
   if (!m_data->Begin(p, true)) return m_status = WrongState;
   if (attributes && (attributes->HasColorKey() || attributes->HasColorMatrix())) {
-    const QRect part = from.toAlignedRect().intersected(source.rect());
-    QImage adjusted = attributes->HasColorKey() ? Keyed(source, part, *attributes) : source.copy(part);
-    if (attributes->HasColorMatrix()) adjusted = Matrixed(adjusted, adjusted.rect(), attributes->GetColorMatrix());
-    p.drawImage(ToQ(dest), adjusted, from.translated(-part.topLeft()));
+    DrawAdjusted(p, *m_data->Target(), ToQ(dest), source, from, *attributes);
   } else {
     p.drawImage(ToQ(dest), source, from);
   }

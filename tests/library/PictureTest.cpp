@@ -206,8 +206,8 @@ fs::path WriteNoise(const fs::path& path, int width, int height) {
   return path;
 }
 
-// The view as drawn by running the source through the colour matrix on every draw, which is
-// what the editor shows; drawing from the kept adjusted copy must not differ from it.
+// The view as drawn by handing the graphics the whole source rectangle and the colour matrix on
+// every draw; the editor's own drawing must not differ from it.
 void DrawAdjustingEveryTime(const CPicture& picture, Gdiplus::Bitmap* view) {
   Gdiplus::Graphics g(view);
   g.Clear(Gdiplus::Color(255, 64, 64, 64));
@@ -231,12 +231,12 @@ void DrawView(const CPicture& picture, Gdiplus::Bitmap* view) {
   ASSERT_EQ(picture.Draw(&g), 1);
 }
 
-// The number of pixels that differ by more than one step in any channel.
-int DifferingPixels(Gdiplus::Bitmap& a, Gdiplus::Bitmap& b) {
+// The number of pixels that differ by more than `tolerance` steps in any channel.
+int DifferingPixels(Gdiplus::Bitmap& a, Gdiplus::Bitmap& b, int tolerance = 1) {
   int differing = 0;
   for (int y = 0; y < static_cast<int>(a.GetHeight()); ++y) {
     for (int x = 0; x < static_cast<int>(a.GetWidth()); ++x) {
-      if (!Close(PixelOf(a, x, y), PixelOf(b, x, y), 1)) ++differing;
+      if (!Close(PixelOf(a, x, y), PixelOf(b, x, y), tolerance)) ++differing;
     }
   }
   return differing;
@@ -326,6 +326,97 @@ TEST_F(PictureModel, ChangingAnAdjustmentOrTheCropShowsAtTheNextDraw) {
   picture.m_saturation = 70;
   check(picture, "the first picture");
   check(fresh, "the other picture");
+}
+
+// A photo-like picture: colours change smoothly, a step or two from one pixel to the next,
+// and reach far enough up that a brightening slider clips them.
+fs::path WriteSmooth(const fs::path& path, int width, int height) {
+  Gdiplus::Bitmap smooth(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto level = [](double v) { return static_cast<BYTE>(std::clamp(v, 0.0, 255.0)); };
+      smooth.SetPixel(x, y, Gdiplus::Color(255, level(128 + 120 * std::sin(x / 70.0)),
+                                           level(128 + 120 * std::cos(y / 55.0)), level((x + y) * 0.4)));
+    }
+  }
+  EXPECT_EQ(smooth.Save(path.string().c_str(), Gdiplus::ImageFormat::Png), Gdiplus::Ok);
+  return path;
+}
+
+// The view as it showed when the whole source rectangle went through the colour matrix first
+// and the adjusted copy was then scaled into the view.
+void DrawFromWholeAdjustedSource(const CPicture& picture, Gdiplus::Bitmap* view) {
+  const RECT& s = picture.m_source;
+  const int width = s.right - s.left;
+  const int height = s.bottom - s.top;
+  Gdiplus::Bitmap adjusted(width, height);
+  {
+    Gdiplus::Graphics g(&adjusted);
+    g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    Gdiplus::ImageAttributes attributes;
+    picture.BuildColorMatrix(&attributes);
+    g.DrawImage(picture.m_image->GetBitmap(),
+                Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height)),
+                static_cast<Gdiplus::REAL>(s.left), static_cast<Gdiplus::REAL>(s.top),
+                static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height), Gdiplus::UnitPixel,
+                &attributes);
+  }
+  Gdiplus::Graphics g(view);
+  g.Clear(Gdiplus::Color(255, 64, 64, 64));
+  g.TranslateTransform(picture.m_rotationCentre.x, picture.m_rotationCentre.y);
+  g.RotateTransform(static_cast<Gdiplus::REAL>(picture.m_rotation));
+  g.TranslateTransform(-picture.m_rotationCentre.x, -picture.m_rotationCentre.y);
+  g.DrawImage(&adjusted,
+              Gdiplus::RectF(picture.m_originX, picture.m_originY, static_cast<Gdiplus::REAL>(picture.m_scaledWidth),
+                             static_cast<Gdiplus::REAL>(picture.m_scaledHeight)),
+              0.0f, 0.0f, static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height), Gdiplus::UnitPixel);
+}
+
+TEST_F(PictureModel, ASlidersMoveShowsWhatAdjustingTheWholePictureShowed) {
+  auto image = Load(WriteSmooth(m_folder / "smooth.png", 900, 600));
+  struct Case {
+    const char* name;
+    float scale;
+    int rotation;
+    RECT crop;  // in view coordinates; empty for none
+  } const kCases[] = {
+      {"fitted, shrunk", 0.3f, 0, {}},
+      {"zoomed in, only a corner shows", 2.2f, 0, {}},
+      {"at its own size", 1.0f, 0, {}},
+      {"turned and shrunk", 0.45f, 90, {}},
+      {"cropped, turned back, shrunk", 0.6f, 270, {50, 40, 260, 170}},
+  };
+  // One slider after another, as the colour pop-up moves them. Full contrast doubles every
+  // step and clips a quarter of each channel's range at either end: there neighbours on both
+  // sides of a clip are averaged after the matrix instead of before it.
+  struct Slider {
+    int brightness, contrast, saturation;
+    int tolerance;
+  } const kMoves[] = {{30, 0, 0, 1}, {31, 0, 0, 1}, {31, 45, 0, 1}, {31, 45, -20, 1}, {-25, 100, 60, 3}, {0, 0, 0, 1}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CPicture picture;
+    picture.SetImage(image.get());
+    picture.SetViewRect(0, 0, 320, 200);
+    if (c.crop.right > c.crop.left) picture.Crop({0, 0, 320, 200}, c.crop);
+    picture.m_rotation = c.rotation;
+    picture.m_scale = c.scale;
+    picture.m_moved = 1;
+    picture.Recalc();
+    picture.Pan(14.0f, -9.0f);
+    picture.UpdateCorners();
+    Gdiplus::Bitmap shown(320, 200);
+    Gdiplus::Bitmap expected(320, 200);
+    for (const Slider& move : kMoves) {
+      SCOPED_TRACE(::testing::Message() << move.brightness << " " << move.contrast << " " << move.saturation);
+      picture.m_brightness = move.brightness;
+      picture.m_contrast = move.contrast;
+      picture.m_saturation = move.saturation;
+      DrawView(picture, &shown);
+      DrawFromWholeAdjustedSource(picture, &expected);
+      EXPECT_EQ(DifferingPixels(shown, expected, move.tolerance), 0);
+    }
+  }
 }
 
 TEST_F(PictureModel, CroppingKeepsTheSelectedPartAndIgnoresSelectionsBesideThePicture) {

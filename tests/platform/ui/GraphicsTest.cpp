@@ -1,6 +1,9 @@
 // GDI+ drawing: ARGB blending, anti-aliasing and the half-pixel rule, pens, gradients,
 // transforms and paths, colour-keyed images, strings, and bitmaps loaded, locked and
 // converted.
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <set>
 
 #include "platform/ui/Bitmap.h"
@@ -279,6 +282,90 @@ TEST_F(GraphicsTest, DrawImageSendsEveryPixelThroughTheColourMatrix) {
   }
   ImageAttributes none;
   EXPECT_EQ(none.SetColorMatrix(nullptr), InvalidParameter);
+}
+
+// A photo of smoothly changing colours, bright enough in places for a brightening matrix to
+// clip them.
+std::unique_ptr<Bitmap> SmoothPhoto(int width, int height) {
+  auto photo = std::make_unique<Bitmap>(width, height, PixelFormat32bppARGB);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto level = [](double v) { return static_cast<BYTE>(std::clamp(v, 0.0, 255.0)); };
+      photo->SetPixel(x, y, Color(255, level(128 + 120 * std::sin(x / 60.0)), level(128 + 120 * std::cos(y / 45.0)),
+                                  level((x + 2 * y) * 0.2)));
+    }
+  }
+  return photo;
+}
+
+TEST_F(GraphicsTest, AColourMatrixDrawShowsWhatAdjustingTheWholeSourceFirstShows) {
+  const auto photo = SmoothPhoto(600, 400);
+  ColorMatrix m{};
+  for (int i = 0; i < 5; ++i) m.m[i][i] = 1.0f;
+  m.m[0][0] = m.m[1][1] = m.m[2][2] = 1.3f;  // contrast, brightness and a little less blue
+  m.m[4][0] = m.m[4][1] = 0.2f;
+  m.m[2][2] = 0.9f;
+  ImageAttributes attributes;
+  ASSERT_EQ(attributes.SetColorMatrix(&m), Ok);
+  // The part of the photo drawn, adjusted whole at its own size as a reference.
+  const Rect part(40, 30, 500, 340);
+  Bitmap adjusted(part.Width, part.Height, PixelFormat32bppARGB);
+  {
+    Graphics g(&adjusted);
+    g.SetCompositingMode(CompositingModeSourceCopy);
+    ASSERT_EQ(g.DrawImage(photo.get(), Rect(0, 0, part.Width, part.Height), part.X, part.Y, part.Width, part.Height,
+                          UnitPixel, &attributes),
+              Ok);
+  }
+  struct Case {
+    const char* name;
+    RectF dest;
+    float angle;
+    bool clipped;  // by the DC and by the graphics, beside the window origin
+  } const kCases[] = {
+      {"shrunk", RectF(10, 8, 150, 102), 0, false},
+      {"shrunk into a clipped, moved DC", RectF(-20, -10, 200, 136), 0, true},
+      {"enlarged past the surface", RectF(-300, -200, 1200, 816), 0, true},
+      {"turned and shrunk", RectF(30, 20, 180, 122), 90, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Surface shown(220, 160);
+    Surface expected(220, 160);
+    for (Surface* s : {&shown, &expected}) {
+      if (c.clipped) {
+        s->dc.SetViewportOrg(15, 12);
+        s->dc.IntersectClipRect(0, 0, 170, 120);
+      }
+      Graphics g(s->dc);
+      if (c.clipped) g.SetClip(RectF(20, 10, 160, 200));
+      g.TranslateTransform(110, 80);
+      g.RotateTransform(c.angle);
+      g.TranslateTransform(-110, -80);
+      if (s == &shown) {
+        ASSERT_EQ(g.DrawImage(photo.get(), c.dest, static_cast<REAL>(part.X), static_cast<REAL>(part.Y),
+                              static_cast<REAL>(part.Width), static_cast<REAL>(part.Height), UnitPixel, &attributes),
+                  Ok);
+      } else {
+        ASSERT_EQ(g.DrawImage(&adjusted, c.dest, 0, 0, static_cast<REAL>(part.Width),
+                              static_cast<REAL>(part.Height), UnitPixel),
+                  Ok);
+      }
+    }
+    int differing = 0;
+    for (int y = 0; y < 160; ++y) {
+      for (int x = 0; x < 220; ++x) {
+        const COLORREF a = shown.At(x, y);
+        const COLORREF b = expected.At(x, y);
+        if (std::abs(GetRValue(a) - GetRValue(b)) > 1 || std::abs(GetGValue(a) - GetGValue(b)) > 1 ||
+            std::abs(GetBValue(a) - GetBValue(b)) > 1) {
+          ++differing;
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(shown.At(100, 70), kWhite) << "the photo shows";
+  }
 }
 
 TEST_F(GraphicsTest, DrawStringAlignsTrimsAndMeasures) {
