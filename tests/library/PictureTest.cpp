@@ -242,7 +242,11 @@ int DifferingPixels(Gdiplus::Bitmap& a, Gdiplus::Bitmap& b, int tolerance = 1) {
   return differing;
 }
 
-TEST_F(PictureModel, PanningAndZoomingAnAdjustedPictureShowsWhatAdjustingEachDrawShowed) {
+void DrawFromWholeAdjustedSource(const CPicture& picture, Gdiplus::Bitmap* view);
+
+// The editor keeps the adjusted copy of the whole picture so that panning and zooming only
+// scale it.
+TEST_F(PictureModel, PanningAndZoomingAnAdjustedPictureShowsTheWholeAdjustedPictureScaled) {
   auto image = Load(WriteNoise(m_folder / "noise.png", 240, 160));
   struct Case {
     const char* name;
@@ -273,13 +277,13 @@ TEST_F(PictureModel, PanningAndZoomingAnAdjustedPictureShowsWhatAdjustingEachDra
     picture.Recalc();
     Gdiplus::Bitmap shown(200, 150);
     Gdiplus::Bitmap expected(200, 150);
-    // Several redraws while panning, each against the old way of drawing.
+    // Several redraws while panning, each against adjusting the whole picture again.
     for (int step = 0; step < 3; ++step) {
       SCOPED_TRACE(step);
       picture.Pan(c.panX, c.panY);
       picture.UpdateCorners();
       DrawView(picture, &shown);
-      DrawAdjustingEveryTime(picture, &expected);
+      DrawFromWholeAdjustedSource(picture, &expected);
       EXPECT_EQ(DifferingPixels(shown, expected), 0);
     }
   }
