@@ -24,8 +24,8 @@ void ClipWaveform::Draw(CDC* dc, const RECT& block, const RECT& visible) const {
     state = m_peaks->state;
     if (!m_peaks->peaks.empty()) {
       // One bar a pixel column, from the baseline up to its peak, as a single step outline:
-      // at one peak a column there is nothing between the columns to smooth, and the edges
-      // of an anti-aliased outline cost most of a timeline's paint.
+      // with one peak a column there is nothing between the columns to smooth, and a
+      // smoothed outline costs far more to fill on a timeline of hundreds of blocks.
       std::vector<Gdiplus::Point> outline;
       outline.reserve(static_cast<size_t>(w) * 2 + 2);
       outline.emplace_back(x0, baseline);

@@ -75,8 +75,8 @@ void CMaterial::Draw(CDC* dc, const RECT& block, const RECT& visible, bool selec
     m_waveform->Draw(dc, block, visible);
   }
 
-  // Laying out a label costs more than the rest of a block: a label with no room, or
-  // outside the part being repainted, would draw nothing.
+  // A label with no room, or outside the part being repainted, would draw nothing but
+  // still be laid out, for each of hundreds of narrow blocks.
   RECT clip{};
   dc->GetClipBox(&clip);
   if (textArea.right <= std::max(textArea.left, clip.left) || textArea.left >= clip.right) return;
