@@ -1,6 +1,7 @@
 #include "editor/timeline/ClipWaveform.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "editor/timeline/AudioWaveSrv.h"
 #include "platform/ui/DC.h"
@@ -22,24 +23,27 @@ void ClipWaveform::Draw(CDC* dc, const RECT& block, const RECT& visible) const {
     std::lock_guard guard(m_peaks->lock);
     state = m_peaks->state;
     if (!m_peaks->peaks.empty()) {
-      Gdiplus::GraphicsPath path;
-      Gdiplus::PointF last(static_cast<Gdiplus::REAL>(x0), static_cast<Gdiplus::REAL>(baseline));
+      // One bar a pixel column, from the baseline up to its peak, as a single step outline:
+      // with one peak a column there is nothing between the columns to smooth, and a
+      // smoothed outline costs far more to fill on a timeline of hundreds of blocks.
+      std::vector<Gdiplus::Point> outline;
+      outline.reserve(static_cast<size_t>(w) * 2 + 2);
+      outline.emplace_back(x0, baseline);
       const int offset = static_cast<int>(visible.left - block.left);
       int x = x0;
       for (; x < x0 + w; ++x) {
         const size_t index = static_cast<size_t>(x - x0 + offset);
         if (index >= m_peaks->peaks.size()) break;
-        Gdiplus::PointF next(static_cast<Gdiplus::REAL>(x),
-                             static_cast<Gdiplus::REAL>(baseline - WaveColumnHeight(m_peaks->peaks[index], h, m_volume)));
-        path.AddLine(last, next);
-        last = next;
+        const int top = baseline - WaveColumnHeight(m_peaks->peaks[index], h, m_volume);
+        outline.emplace_back(x, top);
+        outline.emplace_back(x + 1, top);
       }
-      path.AddLine(last, Gdiplus::PointF(last.X, static_cast<Gdiplus::REAL>(baseline)));
-      path.CloseFigure();
-      Gdiplus::Graphics graphics(dc->GetSafeHdc());
-      graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-      Gdiplus::SolidBrush fill{Gdiplus::Color(130, 130, 130, 0)};
-      graphics.FillPath(&fill, &path);
+      outline.emplace_back(x, baseline);
+      if (outline.size() > 3) {
+        Gdiplus::Graphics graphics(dc->GetSafeHdc());
+        Gdiplus::SolidBrush fill{Gdiplus::Color(130, 130, 130, 0)};
+        graphics.FillPolygon(&fill, outline.data(), static_cast<Gdiplus::INT>(outline.size()));
+      }
     }
   }
 

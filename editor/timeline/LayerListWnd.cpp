@@ -25,6 +25,10 @@ using ReadSide = GateReadScope;
 // Private: a voice-over's end, posted from the engine thread; wParam the length.
 constexpr UINT WM_DUBBING_END = WM_USER + 51;
 
+// The snap guide's pen and how far either side of its x it may colour a pixel.
+constexpr int kSnapGuideWidth = 2;
+constexpr int kSnapGuideReach = kSnapGuideWidth + 1;
+
 }  // namespace
 
 CLayerListWnd::CLayerListWnd(EditorPage* page) : m_page(page), m_ruler(this) {
@@ -112,8 +116,13 @@ void CLayerListWnd::ClearSelection() {
 void CLayerListWnd::SetSnapGuide(int time) {
   if (time == m_snapTime) return;
   m_snapTime = time;
+  // Only the columns of the old and the new guide: during a drag the guide comes and goes
+  // with every step, and a whole body repainted each time made the drag lag.
+  const int oldX = m_snapX;
   m_snapX = time < 0 ? -1 : m_ruler.XFromTime(time);
-  InvalidateArea(m_body);
+  for (int x : {oldX, m_snapX}) {
+    if (x >= 0) InvalidateArea(RECT{x - kSnapGuideReach, 0, x + kSnapGuideReach, m_body.bottom});
+  }
 }
 
 void CLayerListWnd::UpdateScrollRange() {
@@ -307,8 +316,13 @@ void CLayerListWnd::OnPaint() {
   CBitmap bitmap;
   if (!memory.CreateCompatibleDC(&dc) || !bitmap.CreateCompatibleBitmap(&dc, width, height)) return;
   CBitmap* old = memory.SelectObject(&bitmap);
+  // Only what was invalidated is drawn: a block dragged along one track repaints that track.
+  RECT dirty = dc.m_ps.rcPaint;
+  if (dirty.right > dirty.left && dirty.bottom > dirty.top) memory.IntersectClipRect(&dirty);
+  else dirty = RECT{0, 0, width, height};
   DrawAll(&memory);
-  dc.BitBlt(0, 0, width, height, &memory, 0, 0, SRCCOPY);
+  dc.BitBlt(dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, &memory, dirty.left, dirty.top,
+            SRCCOPY);
   memory.SelectObject(old);
 }
 
@@ -316,12 +330,14 @@ void CLayerListWnd::DrawAll(CDC* dc) {
   dc->FillSolidRect(&m_client, RGB(0, 0, 0));
   const int saved = dc->SaveDC();
   dc->IntersectClipRect(0, m_body.top, m_body.right, m_body.bottom);
+  RECT clip{};
+  dc->GetClipBox(&clip);
   {
     ReadSide read(m_trackGate);
     for (const auto& track : m_tracks) {
       if (track->m_hidden) continue;
       const RECT& row = track->m_row;
-      if (row.bottom <= m_body.top || row.top >= m_body.bottom) continue;
+      if (row.bottom <= clip.top || row.top >= clip.bottom) continue;
       track->DrawHeader(dc, row);
       track->DrawBody(dc, row);
     }
@@ -329,7 +345,7 @@ void CLayerListWnd::DrawAll(CDC* dc) {
   dc->RestoreDC(saved);
   m_ruler.Draw(dc);
   if (m_snapX >= 0) {
-    CPen pen(PS_SOLID, 2, RGB(255, 255, 0));
+    CPen pen(PS_SOLID, kSnapGuideWidth, RGB(255, 255, 0));
     CPen* oldPen = dc->SelectObject(&pen);
     dc->MoveTo(m_snapX, 0);
     dc->LineTo(m_snapX, m_body.bottom);

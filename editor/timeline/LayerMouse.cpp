@@ -660,6 +660,8 @@ void CLayer::DrawBody(CDC* dc, const RECT& row) {
   if (!m_owner) return;
   const int saved = dc->SaveDC();
   dc->IntersectClipRect(&body);
+  RECT clip{};
+  dc->GetClipBox(&clip);
   const CLayerRulerBar& ruler = m_owner->GetRuler();
   const int first = m_owner->GetHScrollPos() * 1000;
   const int last = ruler.TimeAtRightEdge();
@@ -672,6 +674,13 @@ void CLayer::DrawBody(CDC* dc, const RECT& row) {
       // Blocks wholly outside the view cost a full drawing each and show nothing.
       if (end <= first) continue;
       if (start >= last) break;
+      // A repaint of part of the track leaves the blocks it does not touch as they stand,
+      // with the rectangle they were drawn in. A narrow block's icon and its outline's
+      // smoothed edge reach past its right edge.
+      if (std::max(x2 + 1, x1 + CMaterial::kLabelLeft) <= clip.left || x1 >= clip.right) {
+        m->CurRec = RECT{x1, row.top + 3, x2, row.bottom - 1};
+        continue;
+      }
       const RECT visible{start < first ? ruler.XFromTime(first) : x1, row.top + 2,
                          end > last ? ruler.XFromTime(last) : x2, row.bottom};
       m->Draw(dc, RECT{x1, row.top + 2, x2, row.bottom}, visible, m.get() == m_selected);

@@ -54,6 +54,9 @@ class CMaterial {
   virtual std::unique_ptr<CMaterial> Clone() const;
   virtual bool Equals(const CMaterial& other) const;
   virtual void Draw(CDC* dc, const RECT& block, const RECT& visible, bool selected);
+  // Where a block's label starts, from its left edge; its icon ends before it, even when the
+  // block is narrower and the icon shows past its right edge.
+  static constexpr int kLabelLeft = 48;
   virtual void SetPath(const std::string& path);
   virtual std::string GetPath() const;
   virtual std::string GetDisplayName() const;

@@ -67,13 +67,19 @@ void CMaterial::Draw(CDC* dc, const RECT& block, const RECT& visible, bool selec
     int y = r.top + (r.bottom - r.top - ih) / 2;
     icon->image->Draw(dc->GetSafeHdc(), x, y, iw, ih, icon->source.left, icon->source.top, iw, ih, icon->minMask,
                       icon->maxMask);
-    textArea.left = r.left + 48;
+    textArea.left = r.left + kLabelLeft;
   }
 
   if (m_waveform) {
     m_waveform->SetVolume(IsPlayA ? Volume : 0);
     m_waveform->Draw(dc, block, visible);
   }
+
+  // A label with no room, or outside the part being repainted, would draw nothing but
+  // still be laid out, for each of hundreds of narrow blocks.
+  RECT clip{};
+  dc->GetClipBox(&clip);
+  if (textArea.right <= std::max(textArea.left, clip.left) || textArea.left >= clip.right) return;
 
   std::string label = GetDisplayName();
   if (const char* key = SpeedTextKey(Speed)) label = "[" + EditorSkinText(key) + "] " + label;

@@ -72,9 +72,12 @@ TEST_F(EditorPageTest, KeysReachTheirCommandsFromAnyChild) {
   EXPECT_TRUE(host.log.empty());
   Release(VK_LEFT);
   EXPECT_EQ(host.log, std::vector<std::string>{"seek 7000"});
+  // The preview's 100 ms timer may or may not read the engine between the two keys; once it
+  // has, the next step goes on from where the engine stands.
+  page->GetPlayPanel().Tick();
   host.log.clear();
   Stroke(VK_RIGHT);
-  EXPECT_EQ(host.log, std::vector<std::string>{"seek 17000"});
+  EXPECT_EQ(host.log, std::vector<std::string>{"seek 12000"});
 
   // The preview's timer moves the play head with the engine: both stand at 2 s.
   Preview().position = 2000;

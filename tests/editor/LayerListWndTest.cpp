@@ -286,4 +286,43 @@ TEST_F(TrackListWindow, PaintsTheRowsAndTheSnapGuide) {
   EXPECT_EQ(painted.At(1000, RowMiddle(Track(kLayerSubtitle))), body);
 }
 
+// A block dragged along its track repaints only the part that changed; the window must end up
+// showing what one whole paint shows, with nothing of the block's earlier places left behind.
+TEST_F(TrackListWindow, ABlockDraggedWithRepaintsEndsAsAWholePaintShowsIt) {
+  CLayer* video = Track(kLayerVideo);
+  Picture(video, 0, 3000);
+  Picture(video, 3000, 4000);
+  CLayer* audio = Track(kLayerAudio);
+  Audio(audio, 1000, 2000);
+  Audio(audio, 6000, 3000);
+  LOGFONTW font{};
+  Put<CTextMaterial>(Track(kLayerSubtitle), 2000, "第一课", 3000, font, RGB(255, 0, 0), 0.5f, 1.0f, 200, 30);
+  list->Invalidate(FALSE);
+  list->UpdateWindow();
+
+  // Right past the neighbour (the snap guide shows on the way) and back part of the way.
+  const int y = RowMiddle(audio);
+  list->HandleLButtonDown(CPoint(X(2000), y));
+  for (int x : {X(2100), X(2600), X(4000), X(5950), X(4500), X(3300)}) {
+    list->HandleMouseMove(CPoint(x, y));
+    list->UpdateWindow();
+  }
+  list->HandleLButtonUp(CPoint(X(3300), y));
+  list->UpdateWindow();
+  ASSERT_NE(Blocks(audio).front(), (std::pair<int, int>{1000, 2000})) << "the block moved";
+
+  testing_support::MemoryCanvas& whole = Paint();
+  // The rows with their headers: the tool bars and scroll bars are windows of their own.
+  const RECT& body = list->GetBody();
+  int differing = 0;
+  POINT first{-1, -1};
+  for (int py = body.top; py < body.bottom; ++py) {
+    for (int px = 0; px < body.right; ++px) {
+      if (ui::SurfacePixel(list->m_hWnd, px, py) == whole.At(px, py)) continue;
+      if (differing++ == 0) first = {px, py};
+    }
+  }
+  EXPECT_EQ(differing, 0) << "first at " << first.x << "," << first.y;
+}
+
 }  // namespace
