@@ -458,6 +458,16 @@ TEST_F(CoursewareTest, ThePaneViewerShowsPagesClosesAndStepsAsideForADrag) {
   office->DragLeft();
   EXPECT_TRUE(office->GetView()->IsWindowVisible());
   EXPECT_FALSE(office->GetDropWnd()->IsWindowVisible());
+  // The same through the toolkit: a file list may enter, but the open document takes no file.
+  const std::string uris = "file://" + (m_work / "other.pptx").string() + "\r\n";
+  const ui::DropOutcome outcome = ui::DropOnWindow(office->m_hWnd, POINT{100, 120}, {{"text/uri-list", uris}});
+  EXPECT_TRUE(outcome.entered);
+  EXPECT_FALSE(outcome.accepted);
+  EXPECT_EQ(outcome.effect, 0u);
+  ui::ProcessMessages();
+  EXPECT_TRUE(office->GetView()->IsWindowVisible()) << "the document comes back after the drop";
+  EXPECT_FALSE(office->GetDropWnd()->IsWindowVisible());
+  EXPECT_EQ(office->GetView()->GetPage(), 1);
 
   // A document the viewer cannot show: the pane shows the failure text.
   const fs::path broken = m_work / "broken.docx";
@@ -468,31 +478,6 @@ TEST_F(CoursewareTest, ThePaneViewerShowsPagesClosesAndStepsAsideForADrag) {
 
   office->CloseViewer();
   EXPECT_EQ(office->GetView(), nullptr);
-  office->DestroyWindow();
-  office.reset();
-  pane.DestroyWindow();
-}
-
-TEST_F(CoursewareTest, APaneViewerHearsADragThroughItsMessagesAndTakesNoFileOnItsDocument) {
-  MakeWindows();
-  m_view.ShowWindow(SW_HIDE);
-  CWnd pane;
-  ASSERT_TRUE(pane.CreateEx(0, nullptr, "pane", WS_CHILD | WS_VISIBLE, CRect(0, 0, 640, 400), &m_frame, 1));
-  auto office = std::make_unique<CWBOfficeWnd>();
-  ASSERT_TRUE(office->CreateViewer(&pane));
-  ASSERT_TRUE(office->OpenDocument(CachedDocument("slides.pptx", 2, 720, 405).string()));
-  ASSERT_TRUE(ui::WaitFor([&] { return office->GetView()->GetState() == CDocumentView::State::Showing; }));
-
-  const std::string uris = "file://" + (m_work / "other.pptx").string() + "\r\n";
-  const ui::DropOutcome outcome = ui::DropOnWindow(office->m_hWnd, POINT{100, 120}, {{"text/uri-list", uris}});
-  EXPECT_TRUE(outcome.entered) << "a file list is welcome to enter";
-  EXPECT_FALSE(outcome.accepted);
-  EXPECT_EQ(outcome.effect, 0u);
-  ui::ProcessMessages();
-  EXPECT_TRUE(office->GetView()->IsWindowVisible()) << "the document comes back after the drop";
-  EXPECT_FALSE(office->GetDropWnd()->IsWindowVisible());
-  EXPECT_EQ(office->GetView()->GetPage(), 0);
-
   office->DestroyWindow();
   office.reset();
   pane.DestroyWindow();
