@@ -30,7 +30,8 @@ std::string JsonToText(const Json::Value& value) {
 }
 
 BOOL WriteJsonFile(const std::filesystem::path& path, const Json::Value& value) {
-  const std::string bytes = "\xFF\xFE" + Utf8ToUtf16LeBytes(JsonToText(value));
+  std::string bytes = "\xFF\xFE";
+  AppendUtf16LeBytes(bytes, JsonToText(value));
   // Written beside and renamed over: a failed save leaves the previous file whole.
   if (auto written = platform::sys::ReplaceFileAtomically(path, bytes); !written) {
     LogInfo("json: %s not written: %s", path.string().c_str(), written.error().text.c_str());

@@ -27,12 +27,40 @@ char* WideToMultiByteBuffer(char* buffer, const wchar_t* text, std::size_t buffe
   return buffer;
 }
 
+void AppendUtf16LeBytes(std::string& out, std::string_view text) {
+  // A project file runs to megabytes of mostly ASCII text: the bytes are written in place into
+  // room made once. No UTF-8 byte gives more than two bytes of UTF-16 (a four-byte sequence
+  // gives four, a bad byte one replacement character).
+  const std::size_t begin = out.size();
+  out.resize(begin + text.size() * 2);
+  char* to = out.data() + begin;
+  auto put = [&to](char32_t unit) {
+    to[0] = static_cast<char>(unit & 0xFF);
+    to[1] = static_cast<char>((unit >> 8) & 0xFF);
+    to += 2;
+  };
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      put(byte);
+      ++pos;
+      continue;
+    }
+    char32_t cp = platform::DecodeUtf8(text, pos);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      put(0xD800 + (cp >> 10));
+      put(0xDC00 + (cp & 0x3FF));
+    } else {
+      put(cp);
+    }
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
 std::string Utf8ToUtf16LeBytes(std::string_view text) {
   std::string bytes;
-  for (char16_t unit : platform::Utf8ToUtf16(text)) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
+  AppendUtf16LeBytes(bytes, text);
   return bytes;
 }
 

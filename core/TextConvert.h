@@ -33,4 +33,6 @@ char* WideToMultiByteBuffer(char* buffer, const wchar_t* text, std::size_t buffe
 // UTF-16LE bytes (no byte-order mark) of UTF-8 text, for the files whose format is UTF-16,
 // and back; a last odd byte is ignored.
 std::string Utf8ToUtf16LeBytes(std::string_view text);
+// The same bytes, added to the end of `out`.
+void AppendUtf16LeBytes(std::string& out, std::string_view text);
 std::string Utf16LeBytesToUtf8(std::string_view bytes);

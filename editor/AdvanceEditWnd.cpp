@@ -205,13 +205,12 @@ LRESULT CAdvanceEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 // ---- project ----
 
 bool CAdvanceEditWnd::SaveProject(const std::filesystem::path& path) {
+  // Built in place: a copy of a large project's tree costs as much as building it.
   Json::Value root(Json::objectValue);
-  Json::Value timeline(Json::objectValue);
+  Json::Value& timeline = root["materias"] = Json::Value(Json::objectValue);
   GetTimeline().SaveTracks(timeline);
-  root["materias"] = timeline;
-  Json::Value bin(Json::objectValue);
+  Json::Value& bin = root["sources"] = Json::Value(Json::objectValue);
   m_listPanel.GetBin().SaveToJson(bin);
-  root["sources"] = bin;
   return WriteJsonFile(path, root) != FALSE;
 }
 

@@ -33,9 +33,7 @@ std::string Printf(const std::string& format, int a, int b = 0, int c = 0) {
 }  // namespace
 
 CDlgAddVideoHead::CDlgAddVideoHead(CWnd* parent, const std::string& source)
-    : CEditJobDlg("child_add_video_head_dlg", parent), m_source(source) {
-  ProbeVideoFile(m_source, &m_width, &m_height, &m_fps, &m_bitRate, &m_durationMs);
-}
+    : CEditJobDlg("child_add_video_head_dlg", parent), m_video(source) {}
 
 BOOL CDlgAddVideoHead::OnInitDialog() {
   ZBDialogFrame::OnInitDialog();
@@ -76,7 +74,9 @@ bool CDlgAddVideoHead::UseFile(bool tail, const std::string& path) {
     EditJobError("str_msg_ldimg_fail");
     return false;
   }
-  if ((width != m_width || height != m_height) && !EditJobAsk("str_msg_add_beg_end_size_not_same")) return false;
+  if ((width != m_video.width || height != m_video.height) && !EditJobAsk("str_msg_add_beg_end_size_not_same")) {
+    return false;
+  }
   end.path = path;
   end.isVideo = video ? 1 : 0;
   end.width = width;
@@ -127,9 +127,9 @@ std::vector<EditJobPiece> CDlgAddVideoHead::BuildPieces(int* totalMs, std::strin
   }
   int t = AddEnd(false, 0, pieces, refusal);
   if (t < 0) return {};
-  Log(kLogInfo, "          主片：%s", m_source.c_str());
-  pieces.push_back({m_source, false, t, m_durationMs, m_width, m_height});
-  t += m_durationMs;
+  Log(kLogInfo, "          主片：%s", m_video.path.c_str());
+  pieces.push_back({m_video.path, false, t, m_video.durationMs, m_video.width, m_video.height});
+  t += m_video.durationMs;
   const int tail = AddEnd(true, t, pieces, refusal);
   if (tail < 0) return {};
   *totalMs = t + tail;
@@ -138,21 +138,13 @@ std::vector<EditJobPiece> CDlgAddVideoHead::BuildPieces(int* totalMs, std::strin
 
 void CDlgAddVideoHead::OnOK() {
   m_bDone = FALSE;
-  // A source the engine cannot read has no size or length: the export would be garbage.
-  if (m_width <= 0 || m_height <= 0 || m_durationMs <= 0) return EditJobError("str_msg_video_unreadable");
+  if (!m_video.Readable()) return EditJobError("str_msg_video_unreadable");
   std::string refusal;
   int total = 0;
   const std::vector<EditJobPiece> pieces = BuildPieces(&total, &refusal);
   if (!refusal.empty()) return EditJobMessage(refusal);
-  EditJobOutput out;
-  out.container = ContainerOfExtension(m_source);
-  out.fps = m_fps;
-  out.width = m_width;
-  out.height = m_height;
-  out.quality = m_quality;
-  out.bitRate = m_bitRate;
-  out.totalMs = total;
-  const std::string final = EditJobOutputPath(m_source, "str_fmt_piantou", out.container, {});
+  EditJobOutput out = m_video.SameFormatOutput(m_quality, total);
+  const std::string final = EditJobOutputPath(m_video.path, "str_fmt_piantou", out.container, {});
   RunJob(final, "          用时：%s %s %s", [&](EditJobRunner& runner, const std::string& part) {
     out.path = part;
     return runner.RunTimeline(this, false, pieces, out);
@@ -182,13 +174,14 @@ void CDlgAddVideoHead::DrawForm(CDC* dc) {
   CRect c;
   GetClientRect(&c);
   const JobTextPainter text(dc, "font_songti12_normal");
-  const std::string name = std::filesystem::path(m_source).filename().string();
+  const std::string name = std::filesystem::path(m_video.path).filename().string();
   int h = 0, m = 0, s = 0;
-  SplitDurationMs(m_durationMs, &h, &m, &s);
+  SplitDurationMs(m_video.durationMs, &h, &m, &s);
   char first[512];
   std::snprintf(first, sizeof first, LibraryText("str_fmt_edit_vid").c_str(), name.c_str());
   text.Text(first, {30, 50, 330, 70}, DT_LEFT | DT_END_ELLIPSIS);
-  text.Text(Printf(LibraryText("str_fmt_resolution"), m_width, m_height), {340, 50, 520, 70}, DT_LEFT);
+  text.Text(Printf(LibraryText("str_fmt_resolution"), m_video.width, m_video.height), {340, 50, 520, 70},
+            DT_LEFT);
   text.Text(Printf(LibraryText("str_fmt_VideoTotalLen"), h, m, s), {520, 50, c.right - 10, 70}, DT_LEFT);
   text.Key("str_note_addf", {30, 78, c.right - 10, 98}, DT_LEFT | DT_END_ELLIPSIS);
   text.Line(10, c.right - 10, 106);

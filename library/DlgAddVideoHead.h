@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/EditJobDlg.h"
+#include "library/EditJobFiles.h"
 #include "platform/ui/ThumbnailLoader.h"
 #include "skin/CPJEdit.h"
 
@@ -50,8 +51,7 @@ class CDlgAddVideoHead : public CEditJobDlg {
   int AddEnd(bool tail, int t, std::vector<EditJobPiece>& pieces, std::string* refusal);
   CPJEdit& SecondsBox(bool tail) { return tail ? m_tailSeconds : m_headSeconds; }
 
-  std::string m_source;
-  int m_width = 0, m_height = 0, m_fps = 25, m_bitRate = 0, m_durationMs = 0;
+  const ProbedVideo m_video;
   End m_head;
   End m_tail;
   CPJEdit m_headSeconds;

@@ -55,12 +55,11 @@ void DrawPixelsFaded(CDC* dc, const ThumbnailPixels& pixels, const RECT& rect, i
 }  // namespace
 
 CDlgAddWaterMark::CDlgAddWaterMark(CWnd* parent, const std::string& source)
-    : CEditJobDlg("child_add_water_mark_dlg", parent), m_source(source) {
+    : CEditJobDlg("child_add_water_mark_dlg", parent), m_video(source) {
   m_font.lfHeight = 26;
   m_font.lfWeight = 400;
   m_font.lfCharSet = 1;
   SetFace(m_font, LibraryText("font_default"));
-  ProbeVideoFile(m_source, &m_width, &m_height, &m_fps, &m_bitRate, &m_durationMs);
 }
 
 BOOL CDlgAddWaterMark::OnInitDialog() {
@@ -100,7 +99,7 @@ BOOL CDlgAddWaterMark::OnInitDialog() {
   m_colorButton.SetColor(m_color);
   CreateQuality(CRect(420, 430, 740, 442), IDC_QUALITY);
   int durationMs = 0, width = 0, height = 0;
-  if (!GetThumbNailCache().GetVideoThumbnail(m_source, 0, &m_sourcePicture, &durationMs, &width, &height)) {
+  if (!GetThumbNailCache().GetVideoThumbnail(m_video.path, 0, &m_sourcePicture, &durationMs, &width, &height)) {
     m_sourcePicture = {};
   }
   FitPicture();
@@ -449,8 +448,8 @@ EditJobWatermark CDlgAddWaterMark::BuildWatermark() const {
     mark.pictureCenterY = m_centerY;
     mark.transparency = m_transparency;
     // Without a first frame the preview stands for the probed video size.
-    const int frameWidth = m_sourcePicture.IsEmpty() ? m_width : m_sourcePicture.width;
-    const int frameHeight = m_sourcePicture.IsEmpty() ? m_height : m_sourcePicture.height;
+    const int frameWidth = m_sourcePicture.IsEmpty() ? m_video.width : m_sourcePicture.width;
+    const int frameHeight = m_sourcePicture.IsEmpty() ? m_video.height : m_sourcePicture.height;
     mark.pictureBox = RECT{0, 0, static_cast<int>(frameWidth * (static_cast<double>(m_markRect.Width()) / m_pictureRect.Width())),
                            static_cast<int>(frameHeight * (static_cast<double>(m_markRect.Height()) / m_pictureRect.Height()))};
   }
@@ -467,22 +466,15 @@ EditJobWatermark CDlgAddWaterMark::BuildWatermark() const {
 void CDlgAddWaterMark::OnOK() {
   m_bDone = FALSE;
   if (!m_pictureOn && !m_textOn) return EditJobMessage("str_sel_shuiyin");
-  if (m_width <= 0 || m_height <= 0 || m_durationMs <= 0) return EditJobError("str_msg_video_unreadable");
+  if (!m_video.Readable()) return EditJobError("str_msg_video_unreadable");
   const EditJobWatermark mark = BuildWatermark();
-  EditJobOutput out;
-  out.container = ContainerOfExtension(m_source);
-  out.fps = m_fps;
-  out.width = m_width;
-  out.height = m_height;
-  out.quality = m_quality;
-  out.bitRate = m_bitRate;
-  out.totalMs = m_durationMs;
-  const std::string final = EditJobOutputPath(m_source, "str_fmt_shuiyin", out.container, {});
+  EditJobOutput out = m_video.SameFormatOutput(m_quality, m_video.durationMs);
+  const std::string final = EditJobOutputPath(m_video.path, "str_fmt_shuiyin", out.container, {});
   Log(kLogInfo, "          图片:%s", mark.picturePath.c_str());
-  Log(kLogInfo, "          视频：%s", m_source.c_str());
+  Log(kLogInfo, "          视频：%s", m_video.path.c_str());
   RunJob(final, "          用时：%s  %s %s", [&](EditJobRunner& runner, const std::string& part) {
     out.path = part;
-    return runner.RunFiles(this, {m_source}, out, &mark);
+    return runner.RunFiles(this, {m_video.path}, out, &mark);
   });
 }
 

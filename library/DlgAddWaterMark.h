@@ -9,6 +9,7 @@
 #include <string>
 
 #include "library/EditJobDlg.h"
+#include "library/EditJobFiles.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/ThumbnailLoader.h"
 #include "platform/ui/controls/ComboBox.h"
@@ -80,8 +81,7 @@ class CDlgAddWaterMark : public CEditJobDlg {
   void SetAnchorVisible(UINT code, bool visible);
   void SetAnchorPushed(UINT code, bool pushed);
 
-  std::string m_source;
-  int m_width = 0, m_height = 0, m_fps = 25, m_bitRate = 0, m_durationMs = 0;
+  const ProbedVideo m_video;
   ThumbnailPixels m_sourcePicture;
   CRect m_pictureRect;
   double m_scale = 1.0;

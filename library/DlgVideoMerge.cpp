@@ -22,17 +22,17 @@ BOOL CDlgVideoMerge::OnInitDialog() {
     m_list.MoveWindow(&place, TRUE);
     for (const std::string& path : m_paths) m_list.AddFile(path, 1);
   }
-  m_folder.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, at(85, 336, 600, 356), this, IDC_FOLDER);
+  m_folder.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, at(125, 336, 600, 356), this, IDC_FOLDER);
   m_folder.SetWindowText(EditJobOutputFolder());
   UseJobFont(m_folder);
   const DWORD comboStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-  m_formats.Create(comboStyle, at(85, 386, 330, 506), this, IDC_FORMAT);
+  m_formats.Create(comboStyle, at(125, 386, 330, 506), this, IDC_FORMAT);
   FillFormatBox(m_formats);
   m_resolutions.Create(comboStyle, at(460, 386, 710, 506), this, IDC_RESOLUTION);
   FillResolutionBox(m_resolutions, "str_resoluon_first");
   UseJobFont(m_formats);
   UseJobFont(m_resolutions);
-  CreateQuality(at(80, 436, 710, 448), IDC_QUALITY);
+  CreateQuality(at(125, 436, 710, 448), IDC_QUALITY);
   if (IsLoaded()) InvalidateSkin(nullptr);
   CenterWindow();
   return TRUE;
@@ -165,9 +165,10 @@ void CDlgVideoMerge::DrawForm(CDC* dc) {
   const JobTextPainter text(dc, "font_songti14_normal");
   text.Line(c.left + 10, c.right - 10, 310);
   const int top = c.top;
-  text.Key("str_title_output_dir", {c.left + 10, top + 337, c.left + 90, top + 351}, DT_LEFT);
-  text.Key("str_title_output_fmt", {c.left + 10, top + 388, c.left + 90, top + 402}, DT_LEFT);
-  text.Key("str_title_resolution", {c.left + 380, top + 388, c.left + 460, top + 402}, DT_RIGHT);
-  text.Key("str_quality", {c.left + 10, 432, c.left + 90, 446}, DT_LEFT);
-  text.Text(std::to_string(m_quality) + "%", {c.left + 100, 422, c.right - 100, 436}, DT_CENTER);
+  // The labels take the rows of their boxes; 110 px hold the English ones in this font.
+  text.Key("str_title_output_dir", {c.left + 10, top + 336, c.left + 120, top + 356}, DT_LEFT | DT_VCENTER);
+  text.Key("str_title_output_fmt", {c.left + 10, top + 386, c.left + 120, top + 406}, DT_LEFT | DT_VCENTER);
+  text.Key("str_title_resolution", {c.left + 340, top + 386, c.left + 455, top + 406}, DT_RIGHT | DT_VCENTER);
+  text.Key("str_quality", {c.left + 10, 432, c.left + 120, 452}, DT_LEFT | DT_VCENTER);
+  text.Text(std::to_string(m_quality) + "%", {c.left + 125, 414, c.left + 710, 432}, DT_CENTER | DT_VCENTER);
 }

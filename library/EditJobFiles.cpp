@@ -83,6 +83,22 @@ BOOL ProbeVideoFile(const std::string& path, int* width, int* height, int* frame
   return r == 0;
 }
 
+ProbedVideo::ProbedVideo(const std::string& source) : path(source) {
+  ProbeVideoFile(path, &width, &height, &fps, &bitRate, &durationMs);
+}
+
+EditJobOutput ProbedVideo::SameFormatOutput(int quality, int totalMs) const {
+  EditJobOutput out;
+  out.container = ContainerOfExtension(path);
+  out.fps = fps;
+  out.width = width;
+  out.height = height;
+  out.quality = quality;
+  out.bitRate = bitRate;
+  out.totalMs = totalMs;
+  return out;
+}
+
 void SplitDurationMs(int ms, int* hours, int* minutes, int* seconds) {
   *hours = ms / 3600000;
   *minutes = ms % 3600000 / 60000;

@@ -26,6 +26,19 @@ class ZBSkinLoader;
 BOOL ProbeVideoFile(const std::string& path, int* width, int* height, int* frameRate, int* bitRate, int* durationMs);
 void SplitDurationMs(int ms, int* hours, int* minutes, int* seconds);
 
+// One source video as probed when a job dialog opens; the jobs that keep the source's own
+// format write with its size, rate and bit rate.
+struct ProbedVideo {
+  explicit ProbedVideo(const std::string& source);
+  // A video the engine could not read has no size or length: its export would be garbage.
+  bool Readable() const { return width > 0 && height > 0 && durationMs > 0; }
+  // Output settings in the source's own container and format.
+  EditJobOutput SameFormatOutput(int quality, int totalMs) const;
+
+  std::string path;
+  int width = 0, height = 0, fps = 25, bitRate = 0, durationMs = 0;
+};
+
 // The container code of a file's own extension (".avi" 0, ".mp4" 1, ".flv" 2, ".wmv" 3, any
 // other 1), in any letter case.
 int ContainerOfExtension(const std::string& path);

@@ -25,6 +25,7 @@
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/WinStyles.h"
 #include "skin/FontCache.h"
+#include "skin/SkinControl.h"
 #include "skin/SkinText.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinLoader.h"
@@ -177,8 +178,7 @@ void CListCtrlBase::Refresh(const std::vector<std::string>* selected, const std:
     m_thumbQueue.clear();
     m_thumbsQueued = 0;
   }
-  if (m_fileTip) m_fileTip->Hide();
-  m_previewItem = -1;
+  HidePreview();
   EndEdit(TRUE);
   DeleteAllItems();
   Repaint();
@@ -531,10 +531,22 @@ void CListCtrlBase::OnMouseMoveHook(UINT flags, int x, int y) {
     }
     if (item >= 0) shown = ShowPreview(item, 0, x, y) != FALSE;
   }
-  if (!shown) {
-    m_previewItem = -1;
-    if (m_fileTip) m_fileTip->Hide();
+  if (shown) {
+    // No move arrives once the pointer is outside the list: only the leave can take the preview down.
+    skin::TrackMouseLeave(GetSafeHwnd());
+  } else {
+    HidePreview();
   }
+}
+
+void CListCtrlBase::OnMouseLeave() {
+  HidePreview();
+  CPJListCtrl::OnMouseLeave();
+}
+
+void CListCtrlBase::HidePreview() {
+  m_previewItem = -1;
+  if (m_fileTip) m_fileTip->Hide();
 }
 
 BOOL CListCtrlBase::ShowPreview(int item, int column, int x, int y) {
@@ -578,8 +590,7 @@ void CListCtrlBase::NotifySelectionChanged() {
 }
 
 void CListCtrlBase::OnBeforeScroll() {
-  m_previewItem = -1;
-  if (m_fileTip) m_fileTip->Hide();
+  HidePreview();
   CPJListCtrl::OnBeforeScroll();
 }
 

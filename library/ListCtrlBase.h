@@ -104,6 +104,7 @@ class CListCtrlBase : public CPJListCtrl {
   int OnLButtonDblClkHook(UINT flags, int x, int y) override;
   void OnRButtonUpHook(UINT flags, int x, int y) override;
   void OnMouseMoveHook(UINT flags, int x, int y) override;
+  void OnMouseLeave() override;
   void SortByColumn(int column) override;
   void NotifySelectionChanged() override;
   BOOL DrawReportBackground(CDC* dc) override;
@@ -181,6 +182,7 @@ class CListCtrlBase : public CPJListCtrl {
   void DrainPostedRecords();
   // Moves the queued paths of the cells on screen to the queue's front.
   void PrioritizeVisible();
+  void HidePreview();
 
   int m_previewItem = -1;  // whose picture the preview shows
 

@@ -582,14 +582,26 @@ void CVideoListCtrl::OnThumbnails() {
     std::lock_guard lock(m_workers->thumbLock);
     done.swap(m_workers->thumbDone);
   }
+  bool changed = false;
   for (auto& [path, pixels] : done) {
     if (pixels.IsEmpty()) continue;
     for (const auto& record : m_records) {
       if (record->Path != path || record->Image) continue;
       record->Image.reset(MakeImageFromPixels(pixels));
+      changed = true;
     }
   }
-  for (int i = 0; i < m_bound; ++i) m_cards[i].Invalidate(FALSE);
+  if (!changed) return;
+  // Answers come one by one while the user pages: repainting every card for each of them
+  // kept the UI thread busy, so only the cards that gained a picture are drawn again.
+  for (int i = 0; i < m_bound; ++i) {
+    const VIDEO_CARD_INFO* record = m_cards[i].GetRecord();
+    if (record && record->Image && std::any_of(done.begin(), done.end(), [&](const auto& d) {
+          return !d.second.IsEmpty() && d.first == record->Path;
+        })) {
+      m_cards[i].Invalidate(FALSE);
+    }
+  }
 }
 
 void CVideoListCtrl::OnSize(UINT type, int cx, int cy) {

@@ -1,10 +1,14 @@
 // Saving and opening an advanced-editor project of 6 tracks × 800 materials, beside a plain
 // JsonCpp parse and styled write of the same document, in one run. Prints milliseconds per
-// round, the ratios and the target (at most 3 times the reference).
+// round, the ratios and the target (at most 3 times the reference). A save is atomic (a
+// temporary beside the file, fsync, rename, fsync of the folder), so the save is also set
+// beside the reference writing through that same replacement, and split into its steps: what
+// is left over after the reference's own replacement is the disk's share.
 #include <json/reader.h>
 #include <json/writer.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +20,7 @@
 #include "core/TextConvert.h"
 #include "editor/ProjectFile.h"
 #include "editor/timeline/LayerListWnd.h"
+#include "platform/sys/FileSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -24,13 +29,22 @@ namespace {
 constexpr int kPerTrack = 800;
 constexpr int kRounds = 5;
 
+// The processor time of the round with the best wall time, so that a save that waits (for
+// the disk, or for a processor on a busy machine) shows apart from one that computes.
+double g_bestCpuMs = 0;
+
 template <class F>
 double BestMs(F&& f) {
   double best = 1e300;
   for (int i = 0; i < kRounds; ++i) {
+    const std::clock_t cpu = std::clock();
     const auto start = std::chrono::steady_clock::now();
     f();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (ms < best) {
+      best = ms;
+      g_bestCpuMs = static_cast<double>(std::clock() - cpu) * 1000 / CLOCKS_PER_SEC;
+    }
   }
   return best;
 }
@@ -86,10 +100,32 @@ int main() {
     document["sources"] = Json::Value(Json::objectValue);
     WriteJsonFile(ours, document);
   });
+  const double saveCpuMs = g_bestCpuMs;
   const double writeRefMs = BestMs([&] {
     Json::StyledWriter writer;
     const std::string text = writer.write(root);
     std::ofstream(reference, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  });
+  const double atomicRefMs = BestMs([&] {
+    Json::StyledWriter writer;
+    const std::string text = writer.write(root);
+    if (!platform::sys::ReplaceFileAtomically(reference, text)) std::printf("reference not written\n");
+  });
+
+  // The steps of our save, one at a time.
+  const double treeMs = BestMs([&] {
+    Json::Value document(Json::objectValue);
+    timeline.SaveTracks(document["materias"]);
+  });
+  std::string text;
+  const double textMs = BestMs([&] { text = JsonToText(root); });
+  std::string bytes;
+  const double convertMs = BestMs([&] {
+    bytes = "\xFF\xFE";
+    AppendUtf16LeBytes(bytes, text);
+  });
+  const double replaceMs = BestMs([&] {
+    if (!platform::sys::ReplaceFileAtomically(ours, bytes)) std::printf("not written\n");
   });
   const double loadMs = BestMs([&] {
     Json::Value read;
@@ -106,8 +142,12 @@ int main() {
   });
   std::printf("project of 6 tracks x %d materials (%.1f MB)\n", kPerTrack,
               static_cast<double>(fs::file_size(ours)) / (1024 * 1024));
-  std::printf("save  %8.1f ms   reference write %8.1f ms   ratio %.2f (target <= 3)\n", saveMs, writeRefMs,
-              saveMs / writeRefMs);
+  std::printf("save  %8.1f ms (processor %.1f ms)   reference write %8.1f ms   ratio %.2f (target <= 3)\n", saveMs,
+              saveCpuMs, writeRefMs, saveMs / writeRefMs);
+  std::printf("save  %8.1f ms   reference write, same atomic replace %8.1f ms   ratio %.2f\n", saveMs, atomicRefMs,
+              saveMs / atomicRefMs);
+  std::printf("      steps: tree %.1f ms, styled text %.1f ms, UTF-16 %.1f ms, atomic replace of %.1f MB %.1f ms\n",
+              treeMs, textMs, convertMs, static_cast<double>(bytes.size()) / (1024 * 1024), replaceMs);
   std::printf("load  %8.1f ms   reference parse %8.1f ms   ratio %.2f (target <= 3)\n", loadMs, parseRefMs,
               loadMs / parseRefMs);
   fs::remove_all(folder);

@@ -2,16 +2,18 @@
 // YUV for the mirrors, turns, free rotation and adjustments; 24-bit for sepia, smoothing and
 // glow), best of three runs of that many frames (10 by default), beside a plain copy of the
 // same frame as the floor. Prints ms per frame, the ratio to the copy and the 8 ms target.
-// The 24-bit frame is a smooth ramp. The smoothing, whose speed depends on the picture, also
-// runs on busy frames, a scene of flat areas with sharp edges and a little noise and pure noise
-// (its worst case), on the engine's worker threads beside one thread, against the 33 ms of a
-// live 30 fps camera. The glow runs on the worker threads too, and is also timed on one.
+// The 24-bit frame is a smooth ramp. Then the whole-frame effects (sepia, smoothing, glow) on
+// one thread beside the engine's worker threads, against the 33 ms of a live 30 fps camera; the
+// smoothing, whose speed depends on the picture, also on busy frames: a scene of flat areas
+// with sharp edges and a little noise, and pure noise (its worst case). Each smoothing frame
+// starts with a copy of its picture (about 0.2 ms, the copy row of the first table).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -31,15 +33,24 @@ namespace {
 constexpr int kW = 1920;
 constexpr int kH = 1080;
 
-double BestMs(int frames, const std::function<void()>& body) {
-  double best = 1e9;
+struct Timing {
+  double ms = 1e9;   // per frame, by the clock on the wall
+  double cpu = 0.0;  // processor time per frame of all the program's threads in that round
+};
+
+Timing Best(int frames, const std::function<void()>& body) {
+  Timing best;
   for (int round = 0; round < 3; ++round) {
+    const std::clock_t cpuStart = std::clock();
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < frames; ++i) body();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
+    if (ms < best.ms) best = {ms, 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC / frames};
   }
   return best;
 }
+
+double BestMs(int frames, const std::function<void()>& body) { return Best(frames, body).ms; }
 
 }  // namespace
 
@@ -106,25 +117,33 @@ int main(int argc, char** argv) {
   std::string load;
   std::getline(std::ifstream("/proc/loadavg"), load);
   const int threads = CBandWorkers::Engine().Threads();
-  std::printf("\nsmoothing of busy frames, %d threads beside 1 (%s AVX2); load average %s\n", threads,
-              SmoothingHasAvx2() ? "with" : "without", load.c_str());
-  std::printf("%-18s %10s %10s %8s %8s\n", "picture", "1 thread", "threads", "speed-up", "<= 33 ms");
+  std::printf("\nwhole-frame effects on 1 thread and on the engine's %d threads (%s AVX2), against the 33 ms\n"
+              "of a live 30 fps camera; load average %s\n",
+              threads, SmoothingHasAvx2() ? "with" : "without", load.c_str());
+  // On a loaded machine the pool's threads wait for processors: its processor time per frame
+  // (all threads) tells the work apart from the waiting.
+  std::printf("%-10s %-7s %10s %10s %9s %9s %8s %9s\n", "effect", "picture", "1 thread", "pool", "speed-up", "pool/33ms",
+              "<= 33 ms", "pool cpu");
   const struct {
-    const char* name;
-    const std::vector<std::uint8_t>& picture;
-  } busy[] = {{"scene", scene}, {"noise", noise}};
+    const char* effect;
+    const char* picture;
+    std::function<void(int)> run;  // on that many threads, 0: the whole pool
+  } effects[] = {
+      {"sepia", "ramp", [&](int n) { ApplySepia(work.data(), kW, kH, n); }},
+      {"smoothing", "ramp", [&](int n) { smoothOnce(bgr, SmoothingWay{n, 0, SmoothingWay::Isa::Best})(); }},
+      {"smoothing", "scene", [&](int n) { smoothOnce(scene, SmoothingWay{n, 0, SmoothingWay::Isa::Best})(); }},
+      {"smoothing", "noise", [&](int n) { smoothOnce(noise, SmoothingWay{n, 0, SmoothingWay::Isa::Best})(); }},
+      {"glow", "ramp", [&](int n) { ApplyGlow(work.data(), kW, kH, n); }},
+  };
   const int busyFrames = std::max(1, frames / 2);
-  for (const auto& b : busy) {
-    const double one = BestMs(busyFrames, smoothOnce(b.picture, SmoothingWay{1, 0, SmoothingWay::Isa::Best}));
-    const double many = BestMs(busyFrames, smoothOnce(b.picture));
+  for (const auto& e : effects) {
+    const double one = BestMs(busyFrames, [&] { e.run(1); });
+    const Timing pool = Best(busyFrames, [&] { e.run(0); });
+    const double many = pool.ms;
     const bool ok = many <= 33.0;
     all = all && ok;
-    std::printf("%-18s %10.2f %10.2f %8.1f %8s\n", b.name, one, many, one / many, ok ? "yes" : "NO");
+    std::printf("%-10s %-7s %10.2f %10.2f %9.1f %9.2f %8s %9.2f\n", e.effect, e.picture, one, many, one / many, many / 33.0,
+                ok ? "yes" : "NO", pool.cpu);
   }
-  // The glow's speed hardly depends on the picture; its threads against one, for the record.
-  const double glowOne = BestMs(frames, [&] { ApplyGlow(work.data(), kW, kH, 1); });
-  const double glowMany = BestMs(frames, [&] { ApplyGlow(work.data(), kW, kH); });
-  std::printf("\nglow, 1 thread %.2f ms, %d threads %.2f ms, speed-up %.1f\n", glowOne, threads, glowMany,
-              glowOne / glowMany);
   return all ? 0 : 1;
 }

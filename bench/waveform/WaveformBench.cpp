@@ -4,7 +4,9 @@
 // -ar 2000 -f s16le -` taking the sound out at the envelope's rate (one thread each); wall and
 // CPU seconds, their ratios and the growth of the peak memory; then the cached envelope read
 // back by a second service, and the peaks of the whole file as one block at "100%" (a column
-// per 10 ms). Targets: 1.2 x ffmpeg, 40 MB, 50 ms and 200 ms.
+// per 10 ms). Targets: 1.2 x ffmpeg, 40 MB, 50 ms and 200 ms. The service decodes at background
+// priority (nice 10), so ffmpeg is also run at that priority: on a busy machine the ratio to it
+// is the like-for-like one ("x nice"), the plain ratio also holds what the scheduler gives.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -65,6 +67,18 @@ struct Figures {
   double wall = 0, cpu = 0;
 };
 
+Figures RunFfmpeg(const char* name, const std::string& prefix, const fs::path& file) {
+  Figures figures;
+  const double cpu = CpuSeconds(RUSAGE_CHILDREN);
+  const Clock::time_point start = Clock::now();
+  const int result = Run(prefix + "ffmpeg -hide_banner -nostdin -v error -threads 1 -i " + Quoted(file) +
+                         " -vn -ac 1 -ar 2000 -f s16le - > /dev/null");
+  figures.wall = Seconds(Clock::now() - start);
+  figures.cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu;
+  if (result != 0) std::printf("%s: ffmpeg failed\n", name);
+  return figures;
+}
+
 void Bench(const char* name, const fs::path& file, const fs::path& cache, int seconds, bool* allMet) {
   const std::string path = file.string();
   Figures ours, theirs;
@@ -87,15 +101,8 @@ void Bench(const char* name, const fs::path& file, const fs::path& cache, int se
     growthKb = StatusKb("VmHWM") - before;
     values = service.FindDecoder(path)->CopyEnvelope().size();
   }
-  {
-    const double cpu = CpuSeconds(RUSAGE_CHILDREN);
-    const Clock::time_point start = Clock::now();
-    const int result = Run("ffmpeg -hide_banner -nostdin -v error -threads 1 -i " + Quoted(file) +
-                           " -vn -ac 1 -ar 2000 -f s16le - > /dev/null");
-    theirs.wall = Seconds(Clock::now() - start);
-    theirs.cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu;
-    if (result != 0) std::printf("%s: ffmpeg failed\n", name);
-  }
+  theirs = RunFfmpeg(name, "", file);
+  const Figures niced = RunFfmpeg(name, "nice -n 10 ", file);
   // A second service finds the envelope in the cache.
   double reopenMs = 0, peaksMs = 0;
   size_t columns = 0;
@@ -103,8 +110,11 @@ void Bench(const char* name, const fs::path& file, const fs::path& cache, int se
     CAudioWaveSrv service(cache);
     const Clock::time_point start = Clock::now();
     service.RequestWaveform(nullptr, path);
+    const double requestMs = Seconds(Clock::now() - start) * 1000;
     WaitDecoded(service, path);
     reopenMs = Seconds(Clock::now() - start) * 1000;
+    std::printf("%s: cached reopen %.1f ms, of which the request (file key, thread start) %.1f ms\n", name, reopenMs,
+                requestMs);
     const int width = seconds * 100;  // "100%": 10 pixels are 100 ms
     auto peaks = std::make_shared<WavePeaks>();
     const Clock::time_point peakStart = Clock::now();
@@ -123,9 +133,9 @@ void Bench(const char* name, const fs::path& file, const fs::path& cache, int se
   const double ratio = ours.wall / theirs.wall;
   const bool met = ratio <= 1.2 && growthKb <= 40 * 1024 && reopenMs <= 50 && peaksMs <= 200;
   *allMet = *allMet && met;
-  std::printf("%-4s %9.2f %9.2f %9.2f %9.2f %7.2f %7.2f %8.1f %8.1f %8.1f   %zu values, %zu columns  %s\n", name,
-              ours.wall, ours.cpu, theirs.wall, theirs.cpu, ratio, ours.cpu / theirs.cpu, growthKb / 1024.0, reopenMs,
-              peaksMs, values, columns, met ? "met" : "NOT MET");
+  std::printf("%-4s %9.2f %9.2f %9.2f %9.2f %7.2f %7.2f %7.2f %8.1f %8.1f %8.1f   %zu values, %zu columns  %s\n",
+              name, ours.wall, ours.cpu, theirs.wall, theirs.cpu, ratio, ours.cpu / theirs.cpu, ours.wall / niced.wall,
+              growthKb / 1024.0, reopenMs, peaksMs, values, columns, met ? "met" : "NOT MET");
 }
 
 }  // namespace
@@ -148,8 +158,8 @@ int main(int argc, char** argv) {
     fs::remove_all(folder);
     return 2;
   }
-  std::printf("%-4s %9s %9s %9s %9s %7s %7s %8s %8s %8s\n", "file", "wall s", "cpu s", "ff wall", "ff cpu", "x wall",
-              "x cpu", "peak MB", "reopen", "peaks ms");
+  std::printf("%-4s %9s %9s %9s %9s %7s %7s %7s %8s %8s %8s\n", "file", "wall s", "cpu s", "ff wall", "ff cpu",
+              "x wall", "x cpu", "x nice", "peak MB", "reopen", "peaks ms");
   bool allMet = true;
   Bench("m4a", m4a, folder / "waves", seconds, &allMet);
   Bench("mp4", mp4, folder / "waves", seconds, &allMet);

@@ -17,7 +17,7 @@ extern "C" {
 #include "core/MediaFileKey.h"
 #include "core/MediaFileNames.h"
 #include "editor/timeline/LayerListWnd.h"
-#include "platform/base/Thread.h"
+#include "platform/base/ThreadPriority.h"
 
 namespace {
 
@@ -103,8 +103,10 @@ void CAudWaveDec::Notify() {
 void CAudWaveDec::StartDecode() {
   if (m_decoded || m_decoding.exchange(true)) return;
   if (m_decodeThread.joinable()) m_decodeThread.join();
-  m_decodeThread = platform::StartThread("wave-decode", platform::ThreadPriority::Background,
-                                         [this](std::stop_token stop) { Decode(stop); });
+  // The thread starts at normal priority: a cached envelope is read in a moment and is
+  // awaited by the timeline, while a busy machine can keep a background thread waiting for a
+  // long time. Decoding lowers it.
+  m_decodeThread = platform::StartThread("wave-decode", [this](std::stop_token stop) { Decode(stop); });
 }
 
 std::vector<int8_t> CAudWaveDec::CopyEnvelope() const {
@@ -177,6 +179,7 @@ void CAudWaveDec::Decode(std::stop_token stop) {
     Notify();
     return;
   }
+  platform::SetCurrentThreadPriority(platform::ThreadPriority::Background);
   std::string error;
   FormatCtx input = OpenInput(m_path, error);
   if (!input) {
@@ -185,6 +188,11 @@ void CAudWaveDec::Decode(std::stop_token stop) {
   }
   const int index = FirstAudioStream(input.get());
   if (index < 0) return;
+  // The demuxer then skips the other streams' packets instead of reading each one into memory
+  // for the loop below to drop; in a video file those are most of the bytes.
+  for (unsigned i = 0; i < input->nb_streams; ++i) {
+    if (static_cast<int>(i) != index) input->streams[i]->discard = AVDISCARD_ALL;
+  }
   AVStream* stream = input->streams[index];
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!codec) return;
@@ -217,6 +225,13 @@ void CAudWaveDec::Decode(std::stop_token stop) {
     return;
   }
 
+  if (m_totalMs > 0) {
+    // Room for the whole envelope at once, so that it is not copied again and again as it
+    // grows; a length the header may overstate gets no more than four hours of room.
+    constexpr int64_t kMostReservedMs = 4LL * 3600 * 1000;
+    std::unique_lock write(m_envelopeLock);
+    m_envelope.reserve(static_cast<size_t>(std::min(m_totalMs.load(), kMostReservedMs)) * kRate / 1000 + kRate);
+  }
   Frame frame(av_frame_alloc());
   Packet packet(av_packet_alloc());
   std::vector<int16_t> out(4096);

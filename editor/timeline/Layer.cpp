@@ -552,10 +552,10 @@ void CLayer::WriteJson(Json::Value& object) {
     for (const auto& [start, m] : m_materials) {
       Json::Value item(Json::objectValue);
       m->WriteJson(item);
-      list.append(item);
+      list.append(std::move(item));
     }
   }
-  object["materia"] = list;
+  object["materia"] = std::move(list);
   object["LayerNo"] = LayerNo;
   object["LayerType"] = LayerType;
   object["IsLayerLock"] = IsLayerLock;

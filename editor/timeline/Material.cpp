@@ -208,10 +208,10 @@ void CAVMaterial::WriteAvJson(Json::Value& o, const char* describe) const {
     Json::Value segment;
     segment["start"] = start;
     segment["duration"] = length;
-    list.append(segment);
+    list.append(std::move(segment));
     lastStart = start;
   }
-  o["lipList"] = list;
+  o["lipList"] = std::move(list);
   o["wavStarTime"] = lastStart;
   if (describe) o["describe"] = describe;
 }

@@ -12,8 +12,13 @@
 //   a row by taking one sample out and putting one in, and the window's histogram, the sum of
 //   21 column histograms, moved along the row by adding one column and taking one away. Only
 //   the 16-value pieces of the window's histogram that a pixel asks about are brought up to
-//   date, so a calm stretch touches two or three pieces instead of all sixteen; a busy one
-//   slides them all. Columns are brought down to the current row only where a pixel needs them.
+//   date, so a short stretch touches two or three pieces instead of all sixteen; a long one
+//   slides them all, adding the columns' changes up as bytes for a few pixels before widening
+//   them into the counts. Columns are brought down to the current row only where a pixel needs
+//   them.
+//   The histograms of a whole row of columns take 1.5 MB, more than a core's cache, so the
+//   histogram way answers a tile of 8 rows strip by strip of 256 columns: a strip's columns
+//   stay in the cache for the tile's rows instead of streaming through it once a row.
 //
 // Both ways work on the picture as it is laid out, three channels interleaved: a byte's
 // neighbours in its channel lie 3 bytes apart. The picture is first copied with a border of 10
@@ -53,6 +58,7 @@ constexpr int kBins = 256;
 constexpr int kPiece = 16;                // bins in a piece of the window's histogram
 constexpr int kPieces = kBins / kPiece;
 constexpr int kPad = 32;                  // empty bins on each side of the window's histogram
+constexpr int kStrip = 256;               // pixels of a row the column histograms are kept for at a time
 
 // floor(d / 441) = (d * kMeanFactor) >> 24 for every d the flat way meets (d <= 441 * 30).
 constexpr std::uint16_t kMeanFactor = 38044;
@@ -72,24 +78,26 @@ struct SmoothScratch {
   std::vector<std::uint8_t> lowest, highest;    // per byte column over a tile row's rows
   std::vector<std::uint8_t> tileLow, tileHigh;  // per byte of the row: its window's bounds
   std::vector<std::uint8_t> slow;               // 1 where the histogram must answer
-  // Column histograms: counts of the 21 samples of a channel's pixel column, stored piece by
-  // piece ([channel][piece][pixel column][16 bins]) so that sliding a piece along a row reads
-  // consecutive memory.
+  // Column histograms: counts of the 21 samples of a channel's pixel column, all 256 bins of a
+  // column together ([channel][pixel column][bin]), so that a strip of columns is one block
+  // of memory that stays in the cache while the rows of a tile are answered.
   std::vector<std::uint8_t> columnHist;
   std::vector<int> columnRow;                   // [channel][pixel column]: the output row it is for
-  std::vector<int> slowPixels[3];               // per channel, the pixels of the row to answer
-  alignas(16) std::int16_t window[kPad + kBins + kPad];
+  // Per row of the tile and channel, the pixels to answer: the first slowCount of slowPixels.
+  std::vector<int> slowPixels[kTile][3];
+  std::size_t slowCount[kTile][3] = {};
+  alignas(32) std::int16_t window[kPad + kBins + kPad];
+  alignas(32) std::int8_t change[kPad + kBins + kPad];  // see RunAllAvx2; 0 outside the bins
   int pieceAt[kPieces];                         // the x each piece of `window` is for, -1: none
 };
-
-// Copies the picture into plane with the wrapped border.
-void FillPlane(std::vector<std::uint8_t>& plane, const std::uint8_t* bgr, int w, int h) {
+// Copies rows [y0, y1) of the picture with its wrapped border into plane (row y of plane is
+// picture row y - 10, wrapped).
+void FillPlaneRows(std::uint8_t* plane, const std::uint8_t* bgr, int w, int h, int y0, int y1) {
   const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
   const std::size_t planeRow = rowBytes + 6 * kRadius;
-  plane.resize(planeRow * static_cast<std::size_t>(h + 2 * kRadius));
-  for (int y = 0; y < h + 2 * kRadius; ++y) {
+  for (int y = y0; y < y1; ++y) {
     const std::uint8_t* row = bgr + static_cast<std::size_t>((((y - kRadius) % h) + h) % h) * rowBytes;
-    std::uint8_t* dst = plane.data() + static_cast<std::size_t>(y) * planeRow;
+    std::uint8_t* dst = plane + static_cast<std::size_t>(y) * planeRow;
     for (int x = 0; x < kRadius; ++x) {
       std::memcpy(dst + 3 * x, row + static_cast<std::size_t>((((x - kRadius) % w) + w) % w) * 3, 3);
       std::memcpy(dst + 3 * (kRadius + w + x), row + static_cast<std::size_t>(x % w) * 3, 3);
@@ -180,45 +188,50 @@ void FlatRow(SmoothScratch& s, int w, int r, bool first, std::uint8_t* out) {
             s.tileHigh.data(), out, s.slow.data(), static_cast<std::size_t>(w) * 3);
 }
 
-std::uint8_t* PieceColumns(SmoothScratch& s, int pw, int c, int k) {
-  return s.columnHist.data() + (static_cast<std::size_t>(c) * kPieces + static_cast<std::size_t>(k)) * pw * kPiece;
+// The column histograms of channel c: column px's 256 bins start at px * kBins.
+std::uint8_t* ChannelColumns(SmoothScratch& s, int pw, int c) {
+  return s.columnHist.data() + static_cast<std::size_t>(c) * pw * kBins;
 }
 
-// Brings the histograms of channel c's pixel columns [px0, px1) to output row r.
+// Brings the histograms of channel c's pixel columns [px0, px1) to output row r. A column may
+// be ahead of r: the strip before this one took the columns the two share down the whole tile.
 void ColumnsToRow(SmoothScratch& s, int w, int c, int px0, int px1, int r) {
   const int pw = w + 2 * kRadius;
   const std::size_t planeRow = static_cast<std::size_t>(pw) * 3;
   const std::uint8_t* plane = s.plane + c;
-  std::uint8_t* hist = PieceColumns(s, pw, c, 0);
-  const std::size_t pieceStride = static_cast<std::size_t>(pw) * kPiece;
-  auto bin = [&](int px, int q) -> std::uint8_t& {
-    return hist[static_cast<std::size_t>(q >> 4) * pieceStride + static_cast<std::size_t>(px) * kPiece + (q & 15)];
-  };
+  std::uint8_t* hist = ChannelColumns(s, pw, c);
+  int* rowOf = s.columnRow.data() + static_cast<std::size_t>(c) * pw;
   for (int px = px0; px < px1; ++px) {
-    int& at = s.columnRow[static_cast<std::size_t>(c) * pw + px];
+    const int at = rowOf[px];
     if (at == r) continue;
     const std::uint8_t* column = plane + static_cast<std::size_t>(px) * 3;
-    if (at >= 0 && r - at < kSide) {
+    std::uint8_t* bins = hist + static_cast<std::size_t>(px) * kBins;
+    if (at >= 0 && at < r && r - at < kSide) {
       for (int y = at + 1; y <= r; ++y) {
-        --bin(px, column[static_cast<std::size_t>(y - 1) * planeRow]);
-        ++bin(px, column[static_cast<std::size_t>(y + 2 * kRadius) * planeRow]);
+        --bins[column[static_cast<std::size_t>(y - 1) * planeRow]];
+        ++bins[column[static_cast<std::size_t>(y + 2 * kRadius) * planeRow]];
+      }
+    } else if (at > r && at - r < kSide) {
+      for (int y = at; y > r; --y) {
+        --bins[column[static_cast<std::size_t>(y + 2 * kRadius) * planeRow]];
+        ++bins[column[static_cast<std::size_t>(y - 1) * planeRow]];
       }
     } else {
-      for (int k = 0; k < kPieces; ++k) std::memset(&bin(px, k * kPiece), 0, kPiece);
-      for (int y = r; y < r + kSide; ++y) ++bin(px, column[static_cast<std::size_t>(y) * planeRow]);
+      std::memset(bins, 0, kBins);
+      for (int y = r; y < r + kSide; ++y) ++bins[column[static_cast<std::size_t>(y) * planeRow]];
     }
-    at = r;
+    rowOf[px] = r;
   }
 }
 
 // piece += the columns that enter minus those that leave as the window's left pixel moves from
-// `from` to `to`; columns holds one 16-bin piece per pixel column.
+// `from` to `to`; columns points at the piece's bins of pixel column 0.
 void SlidePiece(std::int16_t* __restrict piece, const std::uint8_t* __restrict columns, int from, int to) {
   std::int16_t acc[kPiece];
   std::memcpy(acc, piece, sizeof acc);
   for (int t = from + 1; t <= to; ++t) {
-    const std::uint8_t* come = columns + static_cast<std::size_t>(t + 2 * kRadius) * kPiece;
-    const std::uint8_t* gone = columns + static_cast<std::size_t>(t - 1) * kPiece;
+    const std::uint8_t* come = columns + static_cast<std::size_t>(t + 2 * kRadius) * kBins;
+    const std::uint8_t* gone = columns + static_cast<std::size_t>(t - 1) * kBins;
     for (int b = 0; b < kPiece; ++b) acc[b] = static_cast<std::int16_t>(acc[b] + come[b] - gone[b]);
   }
   std::memcpy(piece, acc, sizeof acc);
@@ -228,24 +241,13 @@ void SlidePiece(std::int16_t* __restrict piece, const std::uint8_t* __restrict c
 void SumPiece(std::int16_t* __restrict piece, const std::uint8_t* __restrict columns, int x) {
   std::int16_t acc[kPiece] = {};
   for (int px = x; px < x + kSide; ++px) {
-    const std::uint8_t* h = columns + static_cast<std::size_t>(px) * kPiece;
+    const std::uint8_t* h = columns + static_cast<std::size_t>(px) * kBins;
     for (int b = 0; b < kPiece; ++b) acc[b] = static_cast<std::int16_t>(acc[b] + h[b]);
   }
   std::memcpy(piece, acc, sizeof acc);
 }
 
-// Moves every piece of the window's histogram (window) on to the window whose left pixel is x,
-// from x - 1; columns holds the pieces of every pixel column, piece by piece, pieceStride apart.
-void SlideAll(std::int16_t* __restrict window, const std::uint8_t* __restrict columns, std::size_t pieceStride, int x) {
-  for (int k = 0; k < kPieces; ++k) {
-    const std::uint8_t* come = columns + k * pieceStride + static_cast<std::size_t>(x + 2 * kRadius) * kPiece;
-    const std::uint8_t* gone = columns + k * pieceStride + static_cast<std::size_t>(x - 1) * kPiece;
-    std::int16_t* piece = window + k * kPiece;
-    for (int b = 0; b < kPiece; ++b) piece[b] = static_cast<std::int16_t>(piece[b] + come[b] - gone[b]);
-  }
-}
-
-// The three above in AVX2, where a 16-bin piece is one register.
+// The two above in AVX2, where a 16-bin piece is one register.
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
@@ -262,52 +264,42 @@ __m256i PieceChange(const std::uint8_t* come, const std::uint8_t* gone) {
 }
 
 void SlidePieceAvx2(std::int16_t* piece, const std::uint8_t* columns, int from, int to) {
-  __m256i acc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece));
+  __m256i acc = _mm256_load_si256(reinterpret_cast<const __m256i*>(piece));
   for (int t = from + 1; t <= to; ++t) {
-    acc = _mm256_add_epi16(acc, PieceChange(columns + static_cast<std::size_t>(t + 2 * kRadius) * kPiece,
-                                            columns + static_cast<std::size_t>(t - 1) * kPiece));
+    acc = _mm256_add_epi16(acc, PieceChange(columns + static_cast<std::size_t>(t + 2 * kRadius) * kBins,
+                                            columns + static_cast<std::size_t>(t - 1) * kBins));
   }
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(piece), acc);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(piece), acc);
 }
 
 void SumPieceAvx2(std::int16_t* piece, const std::uint8_t* columns, int x) {
   __m256i acc = _mm256_setzero_si256();
-  for (int px = x; px < x + kSide; ++px) acc = _mm256_add_epi16(acc, LoadPiece(columns + static_cast<std::size_t>(px) * kPiece));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(piece), acc);
-}
-
-void SlideAllAvx2(std::int16_t* window, const std::uint8_t* columns, std::size_t pieceStride, int x) {
-  const std::uint8_t* come = columns + static_cast<std::size_t>(x + 2 * kRadius) * kPiece;
-  const std::uint8_t* gone = columns + static_cast<std::size_t>(x - 1) * kPiece;
-  for (int k = 0; k < kPieces; ++k) {
-    __m256i* piece = reinterpret_cast<__m256i*>(window + k * kPiece);
-    const __m256i moved = PieceChange(come + k * pieceStride, gone + k * pieceStride);
-    _mm256_storeu_si256(piece, _mm256_add_epi16(_mm256_loadu_si256(piece), moved));
-  }
+  for (int px = x; px < x + kSide; ++px) acc = _mm256_add_epi16(acc, LoadPiece(columns + static_cast<std::size_t>(px) * kBins));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(piece), acc);
 }
 
 #pragma GCC pop_options
 
 enum class Isa { Baseline, Avx2 };
 
-// Brings piece k of the window's histogram of channel c to the window whose left pixel is x;
-// returns the number of columns it had to read.
+// Brings piece k of the window's histogram to the window whose left pixel is x; columns are
+// the channel's column histograms. Sliding reads two columns a step, so past half a window
+// the piece is summed afresh.
 template <Isa kIsa>
-int PieceTo(SmoothScratch& s, int pw, int c, int k, int x) {
+void PieceTo(SmoothScratch& s, const std::uint8_t* columns, int k, int x) {
   int& at = s.pieceAt[k];
-  if (at == x) return 0;
+  if (at == x) return;
   std::int16_t* piece = s.window + kPad + k * kPiece;
-  const std::uint8_t* columns = PieceColumns(s, pw, c, k);
-  const int read = at >= 0 && x - at <= kRadius ? 2 * (x - at) : kSide;
+  const std::uint8_t* bins = columns + k * kPiece;
+  const bool slide = at >= 0 && x - at <= kRadius;
   if constexpr (kIsa == Isa::Avx2) {
-    if (read < kSide) SlidePieceAvx2(piece, columns, at, x);
-    else SumPieceAvx2(piece, columns, x);
+    if (slide) SlidePieceAvx2(piece, bins, at, x);
+    else SumPieceAvx2(piece, bins, x);
   } else {
-    if (read < kSide) SlidePiece(piece, columns, at, x);
-    else SumPiece(piece, columns, x);
+    if (slide) SlidePiece(piece, bins, at, x);
+    else SumPiece(piece, bins, x);
   }
   at = x;
-  return read;
 }
 
 // Weights of the 32 bins read from v - 15 on: their distance from v - 15 for the sum, and 1 for
@@ -326,6 +318,26 @@ constexpr QueryWeights MakeQueryWeights() {
 }
 constexpr QueryWeights kQuery = MakeQueryWeights();
 
+// The same weights over the three whole pieces that hold bins v - 15 .. v + 15, for each place
+// of v - 15 in its piece. Reading whole pieces, as the slides wrote them, lets the processor
+// hand the stored values straight on instead of waiting for them to reach the cache.
+struct PieceWeights {
+  alignas(32) std::int16_t offset[kPiece][3 * kPiece];
+  alignas(32) std::int16_t one[kPiece][3 * kPiece];
+};
+constexpr PieceWeights MakePieceWeights() {
+  PieceWeights q{};
+  for (int at = 0; at < kPiece; ++at) {
+    for (int i = 0; i < 3 * kPiece; ++i) {
+      const bool in = i >= at && i <= at + 2 * kRange;
+      q.offset[at][i] = static_cast<std::int16_t>(in ? i - at : 0);
+      q.one[at][i] = static_cast<std::int16_t>(in ? 1 : 0);
+    }
+  }
+  return q;
+}
+constexpr PieceWeights kPieceQuery = MakePieceWeights();
+
 // n / d = (n * of[d]) >> 32 for the sums (below 2^17) and counts (1 to 441) of a window: of[d]
 // exceeds 2^32 / d by e < d, and n * e < 2^32 keeps the error below the next multiple.
 struct Reciprocals {
@@ -343,6 +355,12 @@ struct Answer {
   int weighted;  // the sum of their distances from v - 15
 };
 
+// The mean of the samples within the range of v.
+std::uint8_t AnswerByte(const Answer& a, int v) {
+  const int sum = (v - kRange) * a.count + a.weighted;
+  return static_cast<std::uint8_t>((static_cast<std::uint64_t>(sum) * kReciprocal.of[a.count]) >> 32);
+}
+
 Answer Query(const std::int16_t* __restrict bins) {
   Answer a{0, 0};
   for (int q = 0; q < 32; ++q) {
@@ -354,14 +372,24 @@ Answer Query(const std::int16_t* __restrict bins) {
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
-Answer QueryAvx2(const std::int16_t* bins) {
-  const __m256i* weights = reinterpret_cast<const __m256i*>(&kQuery);
-  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bins));
-  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bins + 16));
-  const __m256i count = _mm256_add_epi32(_mm256_madd_epi16(low, _mm256_load_si256(weights + 2)),
-                                         _mm256_madd_epi16(high, _mm256_load_si256(weights + 3)));
-  const __m256i weighted = _mm256_add_epi32(_mm256_madd_epi16(low, _mm256_load_si256(weights)),
-                                            _mm256_madd_epi16(high, _mm256_load_si256(weights + 1)));
+// window: the padded histogram; v: the centre sample.
+// The answer for centre v from the padded histogram window, plus change (the pending byte
+// changes of RunAllAvx2, laid out like window) where given.
+Answer QueryAvx2(const std::int16_t* window, const std::int8_t* change, int v) {
+  const int first = kPad + v - kRange;
+  const int at = first & ~(kPiece - 1);
+  const __m256i* one = reinterpret_cast<const __m256i*>(kPieceQuery.one[first & (kPiece - 1)]);
+  const __m256i* offset = reinterpret_cast<const __m256i*>(kPieceQuery.offset[first & (kPiece - 1)]);
+  __m256i count = _mm256_setzero_si256();
+  __m256i weighted = _mm256_setzero_si256();
+  for (int k = 0; k < 3; ++k) {
+    __m256i bins = _mm256_load_si256(reinterpret_cast<const __m256i*>(window + at + k * kPiece));
+    if (change) {
+      bins = _mm256_add_epi16(bins, _mm256_cvtepi8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(change + at + k * kPiece))));
+    }
+    count = _mm256_add_epi32(count, _mm256_madd_epi16(bins, _mm256_load_si256(one + k)));
+    weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(bins, _mm256_load_si256(offset + k)));
+  }
   // Pairs of both, then fours, then the two halves: count, weighted, count, weighted.
   __m256i both = _mm256_hadd_epi32(count, weighted);
   both = _mm256_hadd_epi32(both, both);
@@ -370,77 +398,155 @@ Answer QueryAvx2(const std::int16_t* bins) {
 }
 #pragma GCC pop_options
 
-// The histogram way for the pixels of channel c of output row r listed in s.slowPixels[c],
+// Query with the pending changes of RunAll added (bins and change laid out alike).
+Answer QueryChanged(const std::int16_t* __restrict bins, const std::int8_t* __restrict change) {
+  Answer a{0, 0};
+  for (int q = 0; q < 32; ++q) {
+    const int count = bins[q] + change[q];
+    a.count += count * kQuery.one[q];
+    a.weighted += count * kQuery.offset[q];
+  }
+  return a;
+}
+
+// RunAllAvx2 below in plain loops for the compiler to vectorise, the pending changes kept in
+// s.change.
+void RunAll(SmoothScratch& s, const std::uint8_t* columns, const std::uint8_t* centre, const int* pixels, std::size_t n,
+            int c, std::uint8_t* out) {
+  constexpr int kPending = 6;
+  std::int16_t* __restrict window = s.window + kPad;
+  std::int8_t* __restrict change = s.change + kPad;
+  std::memset(change, 0, kBins);
+  int steps = 0;
+  int x = pixels[0];
+  for (std::size_t i = 0; i < n; ++i) {
+    const int p = pixels[i];
+    for (; x < p; ++x) {
+      if (steps == kPending) {
+        for (int b = 0; b < kBins; ++b) window[b] = static_cast<std::int16_t>(window[b] + change[b]);
+        std::memset(change, 0, kBins);
+        steps = 0;
+      }
+      const std::uint8_t* __restrict come = columns + static_cast<std::size_t>(x + 1 + 2 * kRadius) * kBins;
+      const std::uint8_t* __restrict gone = columns + static_cast<std::size_t>(x) * kBins;
+      for (int b = 0; b < kBins; ++b) change[b] = static_cast<std::int8_t>(change[b] + come[b] - gone[b]);
+      ++steps;
+    }
+    const int v = centre[3 * p];
+    out[3 * p + c] = AnswerByte(QueryChanged(s.window + kPad + v - kRange, s.change + kPad + v - kRange), v);
+  }
+}
+
+// The histogram way, sliding the whole window, for the n pixels listed in pixels, every piece of
+// s.window being up to date for the first. Instead of widening every column's change and
+// adding it to all 256 counts, the changes add up as bytes in registers for a few pixels (six
+// changes of at most 21 either way fit a signed byte) and only then go into the counts; a query
+// adds the pending change of the three pieces it reads.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+void RunAllAvx2(SmoothScratch& s, const std::uint8_t* columns, const std::uint8_t* centre, const int* pixels,
+                std::size_t n, int c, std::uint8_t* out) {
+  constexpr int kPending = 6;
+  constexpr int kVectors = kBins / 32;
+  std::int16_t* window = s.window + kPad;
+  __m256i* change = reinterpret_cast<__m256i*>(s.change + kPad);
+  __m256i pending[kVectors];
+  for (__m256i& v : pending) v = _mm256_setzero_si256();
+  int steps = 0;
+  int x = pixels[0];
+  for (std::size_t i = 0; i < n; ++i) {
+    const int p = pixels[i];
+    for (; x < p; ++x) {
+      if (steps == kPending) {
+        for (int k = 0; k < kVectors; ++k) {
+          __m256i* low = reinterpret_cast<__m256i*>(window + 32 * k);
+          _mm256_store_si256(low, _mm256_add_epi16(_mm256_load_si256(low), _mm256_cvtepi8_epi16(_mm256_castsi256_si128(pending[k]))));
+          _mm256_store_si256(low + 1, _mm256_add_epi16(_mm256_load_si256(low + 1),
+                                                       _mm256_cvtepi8_epi16(_mm256_extracti128_si256(pending[k], 1))));
+          pending[k] = _mm256_setzero_si256();
+        }
+        steps = 0;
+      }
+      const __m256i* come = reinterpret_cast<const __m256i*>(columns + static_cast<std::size_t>(x + 1 + 2 * kRadius) * kBins);
+      const __m256i* gone = reinterpret_cast<const __m256i*>(columns + static_cast<std::size_t>(x) * kBins);
+      for (int k = 0; k < kVectors; ++k) {
+        pending[k] = _mm256_add_epi8(pending[k], _mm256_sub_epi8(_mm256_loadu_si256(come + k), _mm256_loadu_si256(gone + k)));
+      }
+      ++steps;
+    }
+    for (int k = 0; k < kVectors; ++k) _mm256_store_si256(change + k, pending[k]);
+    const int v = centre[3 * p];
+    const Answer a = QueryAvx2(s.window, s.change, v);
+    out[3 * p + c] = AnswerByte(a, v);
+  }
+}
+#pragma GCC pop_options
+
+// The histogram way for the n pixels of channel c of output row r listed in pixels (ascending),
 // written to out.
 template <Isa kIsa>
-void SlowRow(SmoothScratch& s, int w, int r, int c, std::uint8_t* out) {
+void SlowRun(SmoothScratch& s, int w, int r, int c, const int* pixels, std::size_t n, std::uint8_t* out) {
   const int pw = w + 2 * kRadius;
   const std::uint8_t* centre = s.plane + (static_cast<std::size_t>(r + kRadius) * pw + kRadius) * 3 + c;
-  const std::vector<int>& pixels = s.slowPixels[c];
+  const std::uint8_t* columns = ChannelColumns(s, pw, c);
   std::size_t i = 0;
-  while (i < pixels.size()) {
+  while (i < n) {
     // A stretch of pixels to answer: pixels less than a window apart share it.
     std::size_t end = i + 1;
-    while (end < pixels.size() && pixels[end] - pixels[end - 1] <= kSide) ++end;
+    while (end < n && pixels[end] - pixels[end - 1] <= kSide) ++end;
     const int a = pixels[i];
     const int b = pixels[end - 1];
     ColumnsToRow(s, w, c, a, b + kSide, r);
     std::fill(std::begin(s.pieceAt), std::end(s.pieceAt), -1);
     // In a busy stretch the pieces that pixels ask for jump about, and catching each of them
-    // up, with its branches, costs more than sliding all sixteen one pixel at a time: once the
-    // catching up has read half the columns that sliding all would have, the rest of the
-    // stretch slides them all.
-    bool all = false;
-    int read = 0;
+    // up, with its branches, costs more than sliding the whole window, which the pending byte
+    // changes make cheap: a stretch long enough to pay for bringing every piece up to date
+    // slides it whole from then on, and one known to be long from its start.
     for (const std::size_t start = i; i < end; ++i) {
       const int p = pixels[i];
-      if (!all && i - start >= 16 && read > kPieces * (p - a)) {
-        for (int k = 0; k < kPieces; ++k) PieceTo<kIsa>(s, pw, c, k, p);
-        all = true;
-      }
-      if (all) {
-        std::int16_t* window = s.window + kPad;
-        const std::uint8_t* columns = PieceColumns(s, pw, c, 0);
-        const std::size_t pieceStride = static_cast<std::size_t>(pw) * kPiece;
-        for (int x = s.pieceAt[0] + 1; x <= p; ++x) {
-          if constexpr (kIsa == Isa::Avx2) SlideAllAvx2(window, columns, pieceStride, x);
-          else SlideAll(window, columns, pieceStride, x);
-        }
-        std::fill(std::begin(s.pieceAt), std::end(s.pieceAt), p);
+      if (i - start >= 16 || end - start >= 64) {
+        for (int k = 0; k < kPieces; ++k) PieceTo<kIsa>(s, columns, k, p);
+        if constexpr (kIsa == Isa::Avx2) RunAllAvx2(s, columns, centre, pixels + i, end - i, c, out);
+        else RunAll(s, columns, centre, pixels + i, end - i, c, out);
+        i = end;
+        break;
       }
       const int v = centre[3 * p];
       const int first = std::max(v - kRange, 0) / kPiece;
       const int last = std::min(v + kRange, kBins - 1) / kPiece;
-      for (int k = first; k <= last; ++k) read += PieceTo<kIsa>(s, pw, c, k, p);
-      const std::int16_t* bins = s.window + kPad + v - kRange;
+      for (int k = first; k <= last; ++k) PieceTo<kIsa>(s, columns, k, p);
       Answer a;
-      if constexpr (kIsa == Isa::Avx2) a = QueryAvx2(bins);
-      else a = Query(bins);
-      const int sum = (v - kRange) * a.count + a.weighted;
-      out[3 * p + c] = static_cast<std::uint8_t>((static_cast<std::uint64_t>(sum) * kReciprocal.of[a.count]) >> 32);
+      if constexpr (kIsa == Isa::Avx2) a = QueryAvx2(s.window, nullptr, v);
+      else a = Query(s.window + kPad + v - kRange);
+      out[3 * p + c] = AnswerByte(a, v);
     }
   }
 }
 
-// Lists the pixels flagged in s.slow channel by channel; false when there are none.
-bool ListSlow(SmoothScratch& s, std::size_t bytes) {
-  for (auto& list : s.slowPixels) list.clear();
+// Lists the pixels of a row flagged in s.slow channel by channel into lists (w entries each)
+// and their numbers into counts; false when there are none. Every pixel is written and counted
+// only where flagged, so that a busy row costs no mispredicted branches.
+bool ListSlow(const SmoothScratch& s, int w, std::vector<int> (&lists)[3], std::size_t (&counts)[3]) {
   const std::uint8_t* slow = s.slow.data();
-  bool any = false;
-  for (std::size_t j0 = 0; j0 < bytes; j0 += 8) {
-    const std::size_t j1 = std::min(bytes, j0 + 8);
-    std::uint64_t word = 0;
-    if (j1 - j0 == 8) std::memcpy(&word, slow + j0, 8);
-    else word = 1;
-    if (word == 0) continue;
-    for (std::size_t j = j0; j < j1; ++j) {
-      if (slow[j]) {
-        s.slowPixels[j % 3].push_back(static_cast<int>(j / 3));
-        any = true;
+  int* into[3] = {lists[0].data(), lists[1].data(), lists[2].data()};
+  std::size_t n[3] = {0, 0, 0};
+  constexpr int kGroup = 8;  // pixels, 24 bytes, looked at together first
+  for (int p0 = 0; p0 < w; p0 += kGroup) {
+    const int p1 = std::min(w, p0 + kGroup);
+    if (p1 - p0 == kGroup) {
+      std::uint64_t words[3];
+      std::memcpy(words, slow + static_cast<std::size_t>(p0) * 3, sizeof words);
+      if ((words[0] | words[1] | words[2]) == 0) continue;
+    }
+    for (int p = p0; p < p1; ++p) {
+      for (int c = 0; c < 3; ++c) {
+        into[c][n[c]] = p;
+        n[c] += slow[static_cast<std::size_t>(p) * 3 + c];
       }
     }
   }
-  return any;
+  for (int c = 0; c < 3; ++c) counts[c] = n[c];
+  return n[0] + n[1] + n[2] > 0;
 }
 
 SmoothScratch& ThreadScratch() {
@@ -465,15 +571,36 @@ void SmoothBand(const std::uint8_t* plane, std::uint8_t* bgr, int w, int h, int 
   s.slow.resize(rowBytes);
   s.columnHist.resize(planeRow * kBins);
   s.columnRow.assign(planeRow, -1);
-  for (auto& list : s.slowPixels) list.reserve(static_cast<std::size_t>(w));
+  for (auto& rows : s.slowPixels) {
+    for (auto& list : rows) list.resize(static_cast<std::size_t>(w));
+  }
   std::fill(std::begin(s.window), std::end(s.window), std::int16_t{0});
-  // Every byte is read from the copy, so the results can go straight into the picture.
-  for (int r = r0; r < r1; ++r) {
-    std::uint8_t* out = bgr + static_cast<std::size_t>(r) * rowBytes;
-    if ((r - r0) % kTile == 0) TileBounds(s, w, h, r);
-    FlatRow(s, w, r, r == r0, out);
-    if (!ListSlow(s, rowBytes)) continue;
-    for (int c = 0; c < 3; ++c) SlowRow<kIsa>(s, w, r, c, out);
+  std::fill(std::begin(s.change), std::end(s.change), std::int8_t{0});
+  // Every byte is read from the copy, so the results can go straight into the picture: first
+  // the flat way for a tile's rows, then the histograms for what it left, strip by strip, so
+  // that the column histograms of a strip serve all the tile's rows while they are in the
+  // cache instead of the whole row's streaming through it once a row.
+  for (int t0 = r0; t0 < r1; t0 += kTile) {
+    const int t1 = std::min(r1, t0 + kTile);
+    TileBounds(s, w, h, t0);
+    bool any = false;
+    for (int r = t0; r < t1; ++r) {
+      FlatRow(s, w, r, r == r0, bgr + static_cast<std::size_t>(r) * rowBytes);
+      any = ListSlow(s, w, s.slowPixels[r - t0], s.slowCount[r - t0]) || any;
+    }
+    if (!any) continue;
+    for (int x0 = 0; x0 < w; x0 += kStrip) {
+      for (int c = 0; c < 3; ++c) {
+        for (int r = t0; r < t1; ++r) {
+          const int* pixels = s.slowPixels[r - t0][c].data();
+          const int* end = pixels + s.slowCount[r - t0][c];
+          const int* from = std::lower_bound(pixels, end, x0);
+          const int* to = std::lower_bound(from, end, x0 + kStrip);
+          if (from == to) continue;
+          SlowRun<kIsa>(s, w, r, c, from, static_cast<std::size_t>(to - from), bgr + static_cast<std::size_t>(r) * rowBytes);
+        }
+      }
+    }
   }
 }
 
@@ -498,17 +625,25 @@ void ApplySmoothing(std::uint8_t* bgr, int w, int h) { ApplySmoothing(bgr, w, h,
 
 void ApplySmoothing(std::uint8_t* bgr, int w, int h, const SmoothingWay& way) {
   if (!bgr || w <= 0 || h <= 0) return;
-  thread_local std::vector<std::uint8_t> plane;
-  FillPlane(plane, bgr, w, h);
   CBandWorkers& workers = CBandWorkers::Engine();
   const int threads = way.threads > 0 ? std::min(way.threads, workers.Threads()) : workers.Threads();
+  // The copy is shared by all bands, so it is made first, and on the pool too: alone it would
+  // hold every thread back by the time one core takes to copy the frame.
+  thread_local std::vector<std::uint8_t> plane;
+  const int planeRows = h + 2 * kRadius;
+  plane.resize((static_cast<std::size_t>(w) * 3 + 6 * kRadius) * static_cast<std::size_t>(planeRows));
+  // The pool's threads have a `plane` of their own: they are handed this thread's.
+  std::uint8_t* const copy = plane.data();
+  constexpr int kCopyRows = 64;
+  workers.Run((planeRows + kCopyRows - 1) / kCopyRows, [&](int band) {
+    FillPlaneRows(copy, bgr, w, h, band * kCopyRows, std::min(planeRows, (band + 1) * kCopyRows));
+  }, threads);
   // Three bands a thread even out pictures that are busy in places; whole tiles keep the
   // bands' bounds the same as one pass would work out.
   int bandRows = way.bandRows;
   if (bandRows <= 0) bandRows = threads == 1 ? h : ((h + 3 * threads - 1) / (3 * threads) + kTile - 1) / kTile * kTile;
   const int bands = (h + bandRows - 1) / bandRows;
   const bool avx2 = way.isa == SmoothingWay::Isa::Best && SmoothingHasAvx2();
-  const std::uint8_t* copy = plane.data();
   workers.Run(bands, [&](int band) {
     const int r0 = band * bandRows;
     const int r1 = std::min(h, r0 + bandRows);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "media/src/BandWorkers.h"
 #include "media/src/PixelFormat.h"
 #include "platform/base/WinTypes.h"
 
@@ -216,9 +217,11 @@ void AdjustPicture(int format, std::uint8_t* picture, int w, int h, int lightnes
   if (saturation != 0) SaturatePacked(picture, pixels, bpp, saturation);
 }
 
-void ApplySepia(std::uint8_t* bgr, int w, int h) {
-  if (!bgr || w <= 0 || h <= 0) return;
-  const std::size_t pixels = static_cast<std::size_t>(w) * h;
+namespace {
+
+// The compiler turns the loop into vector operations; the float arithmetic stays the same
+// (no fused multiply-adds in either instruction set), and so do the bytes.
+void SepiaPixels(std::uint8_t* bgr, std::size_t pixels) {
   for (std::size_t i = 0; i < pixels; ++i) {
     std::uint8_t* p = bgr + i * 3;
     const float b = p[0], g = p[1], r = p[2];
@@ -229,6 +232,30 @@ void ApplySepia(std::uint8_t* bgr, int w, int h) {
     p[1] = static_cast<std::uint8_t>(std::min(ng, 255.0f));
     p[0] = static_cast<std::uint8_t>(std::min(nb, 255.0f));
   }
+}
+
+__attribute__((target("avx2"), flatten)) void SepiaPixelsAvx2(std::uint8_t* bgr, std::size_t pixels) {
+  SepiaPixels(bgr, pixels);
+}
+
+}  // namespace
+
+void ApplySepia(std::uint8_t* bgr, int w, int h) { ApplySepia(bgr, w, h, 0); }
+
+void ApplySepia(std::uint8_t* bgr, int w, int h, int threads) {
+  if (!bgr || w <= 0 || h <= 0) return;
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  // Short bands: a helper that the system stops halfway through one holds the frame up by
+  // that band's work only.
+  constexpr int kBandRows = 32;
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
+  CBandWorkers::Engine().Run((h + kBandRows - 1) / kBandRows, [&](int band) {
+    const int r0 = band * kBandRows;
+    const std::size_t pixels = static_cast<std::size_t>(std::min(h - r0, kBandRows)) * w;
+    std::uint8_t* rows = bgr + static_cast<std::size_t>(r0) * rowBytes;
+    if (avx2) SepiaPixelsAvx2(rows, pixels);
+    else SepiaPixels(rows, pixels);
+  }, threads);
 }
 
 void CRotator::SetAngle(double sinAngle, double cosAngle, COLORREF background) {

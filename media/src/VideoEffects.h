@@ -39,15 +39,16 @@ void AdjustSaturation(std::uint8_t* chroma, int w, int h, int value);
 // its own grey (saturation).
 void AdjustPicture(int format, std::uint8_t* picture, int w, int h, int lightness, int contrast, int saturation);
 
-// Whole-frame effects on a 24-bit picture, in place.
+// Whole-frame effects on a 24-bit picture, in place. Sepia and glow run on up to `threads`
+// threads of the engine's pool, the caller's included (0: all); the bytes are the same on any
+// number.
 void ApplySepia(std::uint8_t* bgr, int w, int h);
+void ApplySepia(std::uint8_t* bgr, int w, int h, int threads);
 // A 21 x 21 sigma filter on each colour channel: a sample becomes the mean of the window's
 // samples within 15 of it; the window wraps around the picture's edges. Every sample is
 // computed from the unfiltered picture.
 void ApplySmoothing(std::uint8_t* bgr, int w, int h);
-// A soft glow: a mask of the bright pixels, blurred, screened over the picture. Runs on up to
-// `threads` threads of the engine's pool, the caller's included (0: all); the bytes are the
-// same on any number.
+// A soft glow: a mask of the bright pixels, blurred, screened over the picture.
 void ApplyGlow(std::uint8_t* bgr, int w, int h);
 void ApplyGlow(std::uint8_t* bgr, int w, int h, int threads);
 

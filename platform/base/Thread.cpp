@@ -1,4 +1,5 @@
 #include "platform/base/Thread.h"
+#include "platform/base/ThreadPriority.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -54,10 +55,16 @@ std::jthread StartThread(std::string_view name, std::function<void(std::stop_tok
 
 std::jthread StartThread(std::string_view name, ThreadPriority priority, std::function<void(std::stop_token)> body) {
   return StartThread(name, [priority, body = std::move(body)](std::stop_token stop) {
-    // On Linux the nice value of a thread id is that thread's own.
-    if (priority == ThreadPriority::Background) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    if (priority == ThreadPriority::Background) SetCurrentThreadPriority(priority);
     body(stop);
   });
+}
+
+void SetCurrentThreadPriority(ThreadPriority priority) {
+  // On Linux the nice value of a thread id is that thread's own; the process id's is the main
+  // thread's, which is what a normal thread goes back to.
+  const int nice = priority == ThreadPriority::Background ? 10 : getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice);
 }
 
 }  // namespace platform

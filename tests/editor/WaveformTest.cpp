@@ -3,6 +3,7 @@
 // file's sound for taking it out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,29 @@ TEST_F(Waveforms, ATwoSecondToneGivesFourThousandValuesAtItsAmplitude) {
     EXPECT_EQ(peaks->state, (WavePeakState{1, c.start, c.length, c.width}));
     for (int8_t p : peaks->peaks) ASSERT_NEAR(p, c.wantPeak, 3);
   }
+}
+
+// The decoder has the demuxer skip every stream but the sound; the sound of a video file must
+// still come out whole, value for value as from the same sound in a file of its own.
+TEST_F(Waveforms, AVideoFilesSoundGivesTheEnvelopeOfTheSameSoundAlone) {
+  const fs::path alone = Make("tone.m4a", {"-c:a", "aac"});
+  const fs::path video = Make("tone-video.mp4", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-c:v",
+                                                 "libx264", "-preset", "ultrafast", "-c:a", "aac", "-t", "2"});
+  CAudioWaveSrv service(m_cache);
+  std::vector<int8_t> envelopes[2];
+  int n = 0;
+  for (const fs::path& file : {alone, video}) {
+    SCOPED_TRACE(file.filename().string());
+    service.RequestWaveform(&list, file.string());
+    CAudWaveDec* decoder = service.FindDecoder(file.string());
+    ASSERT_NE(decoder, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return decoder->IsDecoded(); }));
+    envelopes[n++] = decoder->CopyEnvelope();
+  }
+  // The two files may end a frame apart; everything before that is the same sound.
+  EXPECT_NEAR(static_cast<double>(envelopes[1].size()), static_cast<double>(envelopes[0].size()), 50);
+  ASSERT_GT(envelopes[1].size(), 3900u);
+  EXPECT_TRUE(std::equal(envelopes[1].begin(), envelopes[1].begin() + 3800, envelopes[0].begin()));
 }
 
 TEST(WaveHeights, VolumeScalesTheDrawnHeight) {

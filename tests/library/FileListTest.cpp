@@ -14,6 +14,7 @@
 #include "core/MediaFileNames.h"
 #include "core/SqliteDb.h"
 #include "library/FileListHost.h"
+#include "library/ListCtrlFileTip.h"
 #include "library/MediaTexts.h"
 #include "media/Tramino.h"
 #include "platform/ui/Menu.h"
@@ -68,6 +69,7 @@ class List : public CListCtrlLocalFile {
     return names;
   }
   int ScanGeneration() const { return m_scanGeneration.load(); }
+  bool PreviewShown() const { return m_fileTip && m_fileTip->GetSafeHwnd() && m_fileTip->IsWindowVisible(); }
   UINT State(int index) const { return m_items[index].state; }
   void Select(int index, bool focus) {
     SetItemStateBits(index, PJLIST_STATE_SELECTED | (focus ? PJLIST_STATE_FOCUSED : 0));
@@ -443,6 +445,24 @@ TEST_F(FileListTest, ThumbnailsArriveAndABrokenFileIsMarked) {
     m_list->ShowContextMenu(CPoint(60, 60));
     EXPECT_TRUE(saved);
   }
+}
+
+TEST_F(FileListTest, TheHoverPreviewGoesWhenThePointerLeavesTheList) {
+  const fs::path folder = MakeTempDir("preview");
+  ASSERT_TRUE(MakeTestPicture(folder / "board.png", 200, 150, "orange", "teal"));
+  Create();
+  Scan(folder.string());
+  ASSERT_EQ(m_list->Count(), 1);
+  ASSERT_TRUE(ui::WaitFor([&] { return m_list->CellThumbnail(0) != nullptr; }, 20000));
+  ui::ProcessMessages();
+  const RECT cell = m_list->CellThumbnail(0)->DrawRect;
+  ui::MouseMove(ui::ScreenPoint(m_list->GetSafeHwnd(), (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+  ui::ProcessMessages();
+  ASSERT_TRUE(m_list->PreviewShown());
+  // Leaving straight out of the thumbnail sends no move over an empty part of the list.
+  ui::MouseAway();
+  ui::ProcessMessages();
+  EXPECT_FALSE(m_list->PreviewShown());
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <gmock/gmock.h>
 
 #include "library/VideoListCtrl.h"
+#include "media/Tramino.h"
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/controls/ScrollInfo.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/core/StoreTestUtil.h"
 #include "tests/library/EditPageTestSupport.h"
+#include "tests/library/LibraryMedia.h"
 #include "tests/library/LibraryTestHost.h"
 
 namespace {
@@ -206,6 +208,31 @@ TEST_F(VideoGridTest, CardsToggleOnClickAndOpenOnDoubleClick) {
   second.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(200, 60));
   EXPECT_EQ(m_host->boxes, std::vector<std::string>{m_host->GetSkinText("str_msg_file_notexist")});
   EXPECT_EQ(second.GetRecord()->Selected, 1) << "the card stays selected";
+}
+
+TEST_F(VideoGridTest, AThumbnailThatArrivesShowsOnItsCardOnly) {
+  ASSERT_EQ(Tramino_InitLib(), TRAMINO_OK);
+  const std::vector<std::string> paths = MakeVideos(3);
+  ASSERT_TRUE(testing_support::MakeTestVideo(paths[0], 1));  // still the newest: the first card
+  Load();
+  CVideoInfoWnd& made = m_grid.GetCard(0);
+  ASSERT_EQ(made.GetRecord()->Path, paths[0]);
+  // The stand-in videos' answers (no picture) come first or last; either way only the real
+  // video's card changes.
+  ASSERT_TRUE(ui::WaitFor([&] { return made.GetRecord()->Image != nullptr; }, 10000));
+  ui::RunFor(300);
+  ui::ProcessMessages();
+  const auto differs = [&](CVideoInfoWnd& card) {
+    for (const POINT at : {POINT{40, 40}, POINT{85, 65}, POINT{130, 100}}) {
+      if (ui::SurfacePixel(card.m_hWnd, at.x, at.y) != ui::SurfacePixel(card.m_hWnd, 5, 5)) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(differs(made)) << "the picture is drawn where the card was plain";
+  EXPECT_FALSE(differs(m_grid.GetCard(1))) << "a video with no picture keeps a plain card";
+  EXPECT_EQ(m_grid.GetCard(1).GetRecord()->Image, nullptr);
+  m_parent.DestroyWindow();
+  Tramino_FiniLib();
 }
 
 }  // namespace

@@ -413,7 +413,9 @@ TEST(Effects, SmoothingGivesTheSameBytesInBandsOnThreadsAndInEitherInstructionSe
   struct Size {
     int w, h;
   };
-  const Size kSizes[] = {{1, 1}, {3, 17}, {23, 13}, {37, 29}, {67, 45}, {131, 53}};
+  // The wide ones are answered in several strips of columns, whose histograms meet at the
+  // strips' edges.
+  const Size kSizes[] = {{1, 1}, {3, 17}, {23, 13}, {37, 29}, {67, 45}, {131, 53}, {531, 9}, {600, 19}};
   const char* const kKinds[] = {"noise", "narrow", "blocks"};
   std::mt19937 random(77);
   for (const Size& size : kSizes) {
@@ -453,6 +455,26 @@ TEST(Effects, GlowGivesTheSameBytesOnAnyNumberOfThreads) {
         ApplyGlow(got.data(), size.w, size.h, threads);
         ASSERT_EQ(got, want);
       }
+    }
+  }
+}
+
+TEST(Effects, SepiaGivesTheSameBytesOnAnyNumberOfThreads) {
+  struct Size {
+    int w, h;
+  };
+  // Rows that end a band early, and widths that leave a tail after the vector loop.
+  const Size kSizes[] = {{1, 1}, {7, 33}, {65, 97}, {300, 150}, {33, 200}};
+  std::mt19937 random(41);
+  for (const Size& size : kSizes) {
+    const std::vector<std::uint8_t> picture = TestPicture("noise", size.w, size.h, random);
+    std::vector<std::uint8_t> want = picture;
+    PlainSepia(want);
+    for (int threads : {1, 2, 3, 0}) {
+      SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " on " + std::to_string(threads) + " threads");
+      std::vector<std::uint8_t> got = picture;
+      ApplySepia(got.data(), size.w, size.h, threads);
+      ASSERT_EQ(got, want);
     }
   }
 }
