@@ -65,6 +65,7 @@ int COfficeContainer::OnCreate(LPCREATESTRUCT cs) {
                           kOpenBarId))
       return -1;
   }
+  if (m_pCanvas && !m_pCanvas->CreateOverlay(this)) return -1;
   return 0;
 }
 
@@ -72,6 +73,8 @@ void COfficeContainer::OnDestroy() {
   CloseCourseware();
   // The view goes with the main window: what it started in the background ends now.
   CoursewareSetup::Get().Shutdown();
+  // A pop-up owned by the view: it must not outlive it.
+  if (m_pCanvas) m_pCanvas->Destroy();
   CSolidWnd::OnDestroy();
 }
 
@@ -121,9 +124,11 @@ BOOL COfficeContainer::OpenCourseware(const std::string& path) {
     }
     m_canvasShown = TRUE;
     m_pOfficeApp->Resize();
+    PlaceCanvas();
   } else {
     delete driver;
     m_canvasShown = FALSE;
+    if (m_pCanvas) m_pCanvas->Show(FALSE);
     if (m_pTip) m_pTip->HideAll();
     ShowOpenBar(TRUE);
   }
@@ -169,6 +174,8 @@ void COfficeContainer::CloseCourseware() {
   m_autoPageMs = 0;
   if (CoursewareHost* host = GetCoursewareHost()) host->SelectMouseTool();
   if (m_pTip) m_pTip->HideAll();
+  // Annotations belong to the document they were drawn over.
+  if (m_pCanvas) m_pCanvas->ClearAll();
   if (m_pOfficeApp) {
     LogInfo("关闭课件：%s", m_pOfficeApp->GetFilePath().c_str());
     m_rememberedExe = m_pOfficeApp->Close();
@@ -177,7 +184,25 @@ void COfficeContainer::CloseCourseware() {
   if (!m_hWnd) return;
   ShowOpenBar(TRUE);
   m_canvasShown = FALSE;
+  if (m_pCanvas) m_pCanvas->Show(FALSE);
   Invalidate(FALSE);
+}
+
+void COfficeContainer::ShowCanvas(BOOL show) {
+  m_canvasShown = show;
+  PlaceCanvas();
+}
+
+void COfficeContainer::PlaceCanvas() {
+  if (!m_pCanvas || !m_pCanvas->Exists() || !m_hWnd) return;
+  CRect client;
+  GetClientRect(&client);
+  const bool wanted = m_canvasShown && m_pOfficeApp && IsWindowVisible() && !client.IsRectEmpty();
+  if (!client.IsRectEmpty()) {
+    ClientToScreen(&client);
+    m_pCanvas->Place(client);
+  }
+  m_pCanvas->Show(wanted ? TRUE : FALSE);
 }
 
 void COfficeContainer::PageUp() {
@@ -218,11 +243,27 @@ void COfficeContainer::RecalcLayout() {
   } else {
     ShowOpenBar(IsWindowVisible());
   }
+  PlaceCanvas();
 }
 
 void COfficeContainer::OnSize(UINT type, int cx, int cy) {
   CSolidWnd::OnSize(type, cx, cy);
   RecalcLayout();
+}
+
+void COfficeContainer::OnMove(int x, int y) {
+  CSolidWnd::OnMove(x, y);
+  PlaceCanvas();
+}
+
+void COfficeContainer::OnShowWindow(BOOL show, UINT status) {
+  CSolidWnd::OnShowWindow(show, status);
+  // The view becomes visible only after this message.
+  if (show) {
+    PostMessage(WM_PLACE_CANVAS, 0, 0);
+  } else if (m_pCanvas) {
+    m_pCanvas->Show(FALSE);
+  }
 }
 
 void COfficeContainer::OnTimer(UINT_PTR id) {
@@ -264,6 +305,10 @@ LRESULT COfficeContainer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     OpenEnded(static_cast<BOOL>(wParam));
     return 0;
   }
+  if (message == WM_PLACE_CANVAS) {
+    PlaceCanvas();
+    return 0;
+  }
   return CSolidWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -295,6 +340,10 @@ int CKeJianParaTip::OnCreate(LPCREATESTRUCT cs) {
     m_interval.AddString(text);
   }
   m_interval.SetCurSel(kDefaultInterval);
+  // In the skin's face, as the other tips' boxes are; the system face stands out on the bar.
+  HFONT font = nullptr;
+  if (skin && skin->GetFont("common_txt", font) && font)
+    m_interval.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   m_interval.ShowWindow(SW_HIDE);
   if (m_pageBar.m_hWnd) m_pageBar.ShowWindow(SW_HIDE);
   return 0;

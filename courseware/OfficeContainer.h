@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "courseware/CoursewareCanvas.h"
 #include "courseware/OfficeApplication.h"
 #include "platform/sys/Processes.h"
 #include "platform/ui/controls/ComboBox.h"
@@ -21,6 +22,8 @@ class COfficeContainer : public CSolidWnd {
   static constexpr UINT_PTR kAutoPageTimer = 2;  // IDT_AUTO_PAGE
   static constexpr UINT_PTR kRefitTimer = 3;     // IDT_REFIT_COURSEWARE
   static constexpr UINT kRefitDelayMs = 1000;
+  // Posted to itself when shown: the canvas follows once the view is visible.
+  static constexpr UINT WM_PLACE_CANVAS = WM_USER + 214;
   static constexpr UINT kOpenBarId = 112;
   enum OpenItem : int { kOpenPpt = 7, kOpenWord, kOpenExcel, kOpenPdf };
 
@@ -28,6 +31,10 @@ class COfficeContainer : public CSolidWnd {
   ~COfficeContainer() override;
 
   BOOL Create(CWnd* parent, UINT id);
+  // The annotation canvas over the view, given before Create (the view creates its window and
+  // fails without it); not owned. Without one the view has no annotations.
+  void SetCanvas(CoursewareCanvas* canvas) { m_pCanvas = canvas; }
+  CoursewareCanvas* GetCanvas() const { return m_pCanvas; }
   // The page-turn tip that pages this view (a child of the centre pane, made elsewhere).
   void SetTip(CKeJianParaTip* tip) { m_pTip = tip; }
 
@@ -41,7 +48,8 @@ class COfficeContainer : public CSolidWnd {
   void PageDown();
   // Lays the document over the view, or the open tool bar in its centre.
   void RecalcLayout();
-  void ShowCanvas(BOOL show) { m_canvasShown = show; }
+  // The centre area's mode switch: the canvas shows while a document is open and the view is.
+  void ShowCanvas(BOOL show);
   void ShowSecondPopup(BOOL show) { m_secondPopupShown = show; }
   // Re-fits the document once, a second after courseware mode was chosen.
   void ArmRefitTimer() { SetTimer(kRefitTimer, kRefitDelayMs); }
@@ -70,6 +78,8 @@ class COfficeContainer : public CSolidWnd {
   int OnCreate(LPCREATESTRUCT cs) override;
   void OnDestroy() override;
   void OnSize(UINT type, int cx, int cy) override;
+  void OnMove(int x, int y) override;
+  void OnShowWindow(BOOL show, UINT status) override;
   void OnTimer(UINT_PTR id) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -79,8 +89,11 @@ class COfficeContainer : public CSolidWnd {
   void ShowOpenBar(BOOL show);
   void OpenEnded(BOOL opened);
   void Failed(const std::string& driverText, bool handToShell);
+  // Lays the canvas over the view's client area and shows it when it is wanted.
+  void PlaceCanvas();
 
   ZBToolBar m_openBar;
+  CoursewareCanvas* m_pCanvas = nullptr;
   CKeJianParaTip* m_pTip = nullptr;
   std::string m_rememberedExe;
   std::string m_failedPath;  // what the shell is handed after a failed open

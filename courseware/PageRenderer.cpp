@@ -54,7 +54,15 @@ void PageRenderer::Keep(std::shared_ptr<const RenderedPage> page) {
 }
 
 std::shared_ptr<const RenderedPage> PageRenderer::RenderNow(const PageKey& key) {
-  if (auto kept = Find(key)) return kept;
+  {
+    // A turn that comes while the render thread draws that very picture waits for it: drawing
+    // it a second time here would take longer than the rest of the first.
+    std::unique_lock lock(m_lock);
+    m_landed.wait(lock, [&] { return !(m_inFlight && *m_inFlight == key); });
+    for (const auto& page : m_kept) {
+      if (page->key == key) return page;
+    }
+  }
   auto page = Render(key);
   if (page) Keep(page);
   return page;
@@ -88,14 +96,20 @@ void PageRenderer::Run(std::stop_token stop) {
       }
       key = m_wanted.front();
       m_wanted.erase(m_wanted.begin());
+      m_inFlight = key;
     }
-    if (auto page = Render(key)) {
-      // A picture prefetched must not push out the one on screen: it goes in behind it.
+    auto page = Render(key);
+    {
       std::lock_guard guard(m_lock);
-      std::erase_if(m_kept, [&](const auto& kept) { return kept->key == page->key; });
-      m_kept.insert(m_kept.size() > 0 ? m_kept.begin() + 1 : m_kept.begin(), std::move(page));
-      while (m_kept.size() > kKept) m_kept.pop_back();
+      if (page) {
+        // A picture prefetched must not push out the one on screen: it goes in behind it.
+        std::erase_if(m_kept, [&](const auto& kept) { return kept->key == page->key; });
+        m_kept.insert(m_kept.size() > 0 ? m_kept.begin() + 1 : m_kept.begin(), std::move(page));
+        while (m_kept.size() > kKept) m_kept.pop_back();
+      }
+      m_inFlight.reset();
     }
+    m_landed.notify_all();
     ::PostMessage(m_notify, m_message, 0, 0);
   }
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -62,8 +63,10 @@ class PageRenderer {
   platform::office::PdfDocument m_document;
   std::mutex m_lock;
   std::condition_variable_any m_wake;
+  std::condition_variable_any m_landed;  // the render thread finished m_inFlight
   // Guarded by m_lock:
   std::deque<std::shared_ptr<const RenderedPage>> m_kept;  // newest first
   std::vector<PageKey> m_wanted;
+  std::optional<PageKey> m_inFlight;  // what the render thread draws now
   std::jthread m_thread;  // last: stops and joins before the members above go
 };

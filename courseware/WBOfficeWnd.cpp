@@ -28,22 +28,6 @@ int KindOf(const std::string& path) {
 
 }  // namespace
 
-class CWBOfficeWnd::DropTarget : public COleDropTarget {
- public:
-  explicit DropTarget(CWBOfficeWnd& owner) : m_owner(owner) {}
-  DROPEFFECT OnDragEnter(CWnd*, COleDataObject* data, DWORD, CPoint) override { return m_owner.DragEntered(data); }
-  // An open document takes no other file on top of it.
-  DROPEFFECT OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint) override { return DROPEFFECT_NONE; }
-  void OnDragLeave(CWnd*) override { m_owner.DragLeft(); }
-  BOOL OnDrop(CWnd*, COleDataObject*, DROPEFFECT, CPoint) override {
-    m_owner.DragLeft();
-    return FALSE;
-  }
-
- private:
-  CWBOfficeWnd& m_owner;
-};
-
 CWBOfficeWnd::CWBOfficeWnd() : CSolidWnd(RGB(255, 255, 255)) {}
 
 CWBOfficeWnd::~CWBOfficeWnd() { CloseViewer(); }
@@ -64,7 +48,7 @@ BOOL CWBOfficeWnd::CreateViewer(CWnd* host) {
   if (skin && m_toolBar.LoadSkin(skin, "toolbar_office")) {
     if (!m_toolBar.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 0, 0), this, kToolBarId)) return FALSE;
   }
-  m_dropTarget = std::make_unique<DropTarget>(*this);
+  m_dropTarget = std::make_unique<COleDropTargetVM>();
   m_dropTarget->Register(this);
   m_dropWnd = std::make_unique<CSolidWnd>(RGB(255, 255, 255));
   CRect client;
@@ -174,6 +158,24 @@ BOOL CWBOfficeWnd::PreTranslateMessage(MSG* msg) {
     }
   }
   return CSolidWnd::PreTranslateMessage(msg);
+}
+
+LRESULT CWBOfficeWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto* info = reinterpret_cast<const COleDropInfo*>(wParam);
+  switch (message) {
+    case WM_OLE_DRAGENTER:
+      return DragEntered(info ? info->m_pDataObject : nullptr);
+    // An open document takes no other file on top of it.
+    case WM_OLE_DRAGOVER:
+      return DROPEFFECT_NONE;
+    case WM_OLE_DROP:
+    case WM_OLE_DROPEX:
+    case WM_OLE_DRAGLEAVE:
+      DragLeft();
+      return DROPEFFECT_NONE;
+    default:
+      return CSolidWnd::WindowProc(message, wParam, lParam);
+  }
 }
 
 DROPEFFECT CWBOfficeWnd::DragEntered(COleDataObject* data) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "courseware/DocumentView.h"
-#include "platform/ui/dnd/OleDragDrop.h"
+#include "library/OleDropTargetVM.h"
 #include "skin/SolidWnd.h"
 #include "skin/ZBToolBar.h"
 
@@ -43,7 +43,7 @@ class CWBOfficeWnd : public CSolidWnd {
   CDocumentView* GetView() const { return m_view.get(); }
   CWnd* GetDropWnd() const { return m_dropWnd.get(); }
   ZBToolBar& GetToolBar() { return m_toolBar; }
-  // The drag events, as the drop target hands them on.
+  // The drag events, as the drop target's messages bring them.
   DROPEFFECT DragEntered(COleDataObject* data);
   void DragLeft();
 
@@ -53,15 +53,14 @@ class CWBOfficeWnd : public CSolidWnd {
   void OnPaint() override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL PreTranslateMessage(MSG* msg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  class DropTarget;
-
   std::unique_ptr<CDocumentView> m_view;
   int m_kind = kOther;
   std::string m_path;
   ZBToolBar m_toolBar;
-  std::unique_ptr<DropTarget> m_dropTarget;
+  std::unique_ptr<COleDropTargetVM> m_dropTarget;
   std::unique_ptr<CSolidWnd> m_dropWnd;
   BOOL m_opened = FALSE;
 };

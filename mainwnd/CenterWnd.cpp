@@ -39,6 +39,7 @@ int CCenterWnd::OnCreate(LPCREATESTRUCT cs) {
   if (CWnd::OnCreate(cs) == -1) return -1;
   m_lumbrixWnd.m_bInteractive = TRUE;
   m_lumbrixWnd.m_bMainView = TRUE;
+  m_officeContainer.SetCanvas(&m_officeCanvas);
   if (!m_lumbrixWnd.Create(this, kLumbrixId, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP) ||
       !m_baiBanWnd.Create(this, kBaiBanId) || !m_officeContainer.Create(this, kOfficeId) || !m_headWnd.CreatePopup(this, m_skin)) {
     return -1;
@@ -268,8 +269,6 @@ void CCenterWnd::OnPaint() {
 }
 
 // ---- tool forwarding ----
-// The courseware container gets its tool record with courseware control; until then the
-// whiteboard and the main view are all there is to reach.
 
 void CCenterWnd::ApplyToolToPages(BOOL redraw) {
   for (auto& page : m_baiBanWnd.Pages()) page->ApplyTool(redraw);
@@ -281,6 +280,10 @@ void CCenterWnd::SetPenMode(BOOL flash) {
   tool.flash = flash ? 1 : 0;
   if (tool.kind < DRAWKIND_LINE || tool.kind > DRAWKIND_WAVE) tool.kind = DRAWKIND_PEN;
   m_lumbrixWnd.ApplyTool(TRUE);
+  tagDrawTool& courseware = m_officeCanvas.m_toolRecord;
+  courseware.flash = tool.flash;
+  courseware.kind = tool.kind;
+  m_officeCanvas.ApplyTool(TRUE);
 }
 
 void CCenterWnd::SetDrawKind(int kind) {
@@ -291,6 +294,8 @@ void CCenterWnd::SetDrawKind(int kind) {
   m_baiBanWnd.SetToolKind(kind);
   m_lumbrixWnd.m_toolRecord.kind = kind;
   m_lumbrixWnd.ApplyTool(TRUE);
+  m_officeCanvas.m_toolRecord.kind = kind;
+  m_officeCanvas.ApplyTool(TRUE);
 }
 
 void CCenterWnd::SetTableSize(int rows, int cols) {
@@ -301,21 +306,26 @@ void CCenterWnd::SetTableSize(int rows, int cols) {
     settings->tableCols = cols;
   }
   m_lumbrixWnd.ApplyTool(TRUE);
+  m_officeCanvas.ApplyTool(TRUE);
 }
 
 void CCenterWnd::ApplyPenSettings() {
   if (m_sharedSettings) CLumbrixWnd::s_sharedSettings = m_sharedSettings;
   m_lumbrixWnd.ApplySharedSettings();
   m_baiBanWnd.ResetPageSettings();
+  m_officeCanvas.ApplySharedSettings(CLumbrixWnd::s_sharedSettings);
 }
 
 // The panel works on the canvas the teacher sees: the whiteboard's current page when the
-// whiteboard is up, else the document-camera view's.
+// whiteboard is up, the courseware's over an open document, else the document-camera view's.
 CDrawWnd* CCenterWnd::VisibleCanvas() {
   if (m_baiBanWnd.m_hWnd && m_baiBanWnd.IsWindowVisible()) {
     CWBContainer* page = m_baiBanWnd.GetCurrentPage();
     CDrawWnd* canvas = page ? page->m_pageTool.canvas : nullptr;
     return canvas && canvas->m_hWnd ? canvas : nullptr;
+  }
+  if (m_officeContainer.m_hWnd && m_officeContainer.IsWindowVisible()) {
+    return m_officeCanvas.IsShown() ? &m_officeCanvas.GetCanvas() : nullptr;
   }
   if (!m_lumbrixWnd.m_hWnd || !m_lumbrixWnd.IsWindowVisible()) return nullptr;
   CDrawWnd& canvas = m_lumbrixWnd.GetCanvas();

@@ -7,6 +7,7 @@
 #include "board/BaiBanWnd.h"
 #include "board/HeadWnd.h"
 #include "board/LumbrixWnd.h"
+#include "board/OfficeCanvas.h"
 #include "board/ParaTips.h"
 #include "courseware/OfficeContainer.h"
 #include "platform/ui/Wnd.h"
@@ -74,6 +75,8 @@ class CCenterWnd : public CWnd {
   CWeiKeParaTip m_weiKeTip;
   CBaiBanWnd m_baiBanWnd;
   CBaiBanParaTip m_baiBanTip;
+  // Before the container: the container's end takes the canvas's window with it.
+  COfficeCanvas m_officeCanvas;
   COfficeContainer m_officeContainer;
   CKeJianParaTip m_keJianTip;
   int m_portraitVisible = 0;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 
 #include "courseware/MSDOCApplication.h"
@@ -16,6 +18,7 @@
 #include "platform/office/OfficeConverter.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/VirtualKeys.h"
+#include "platform/ui/testing/DropSupport.h"
 #include "tests/courseware/CoursewareFixture.h"
 
 namespace fs = std::filesystem;
@@ -36,6 +39,69 @@ Driver KindOf(COfficeApplication* app) {
   return Driver::None;
 }
 
+
+// A password-protected .docx as Office saves one: not a ZIP but a compound file holding the
+// encryption's description and the encrypted package (the key here opens nothing).
+std::string PasswordDocx() {
+  constexpr std::uint32_t kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSector = 0xFFFFFFFD;
+  constexpr std::size_t kSector = 512, kStreamSectors = 8;
+  std::string file(kSector * (3 + 2 * kStreamSectors), '\0');
+  auto put16 = [&](std::size_t at, std::uint16_t v) { std::memcpy(&file[at], &v, 2); };
+  auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&file[at], &v, 4); };
+  // Header; the sectors after it: 0 the allocation table, 1 the directory, then the streams.
+  std::memcpy(&file[0], "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  put16(0x18, 0x3E);
+  put16(0x1A, 3);
+  put16(0x1C, 0xFFFE);
+  put16(0x1E, 9);
+  put16(0x20, 6);
+  put32(0x2C, 1);
+  put32(0x30, 1);
+  put32(0x38, 4096);
+  put32(0x3C, kEnd);
+  put32(0x44, kEnd);
+  put32(0x4C, 0);
+  for (std::size_t at = 0x50; at < kSector; at += 4) put32(at, kFree);
+  const std::size_t fat = kSector;
+  for (std::size_t i = 0; i < kSector / 4; ++i) put32(fat + 4 * i, kFree);
+  put32(fat, kFatSector);
+  put32(fat + 4, kEnd);
+  for (std::size_t i = 2; i < 2 + 2 * kStreamSectors; ++i)
+    put32(fat + 4 * i, (i - 2) % kStreamSectors == kStreamSectors - 1 ? kEnd : static_cast<std::uint32_t>(i + 1));
+  auto entry = [&](int index, const std::u16string& name, std::uint8_t type, std::uint32_t child, std::uint32_t right,
+                   std::uint32_t start, std::uint32_t size) {
+    const std::size_t at = 2 * kSector + 128 * index;
+    std::memcpy(&file[at], name.data(), 2 * name.size());
+    put16(at + 0x40, static_cast<std::uint16_t>(2 * (name.size() + 1)));
+    file[at + 0x42] = static_cast<char>(type);
+    file[at + 0x43] = 1;  // black
+    put32(at + 0x44, kFree);
+    put32(at + 0x48, right);
+    put32(at + 0x4C, child);
+    put32(at + 0x74, start);
+    put32(at + 0x78, size);
+  };
+  entry(0, u"Root Entry", 5, 1, kFree, kEnd, 0);
+  entry(1, u"EncryptionInfo", 2, kFree, 2, 2, 4096);
+  entry(2, u"EncryptedPackage", 2, kFree, kFree, 2 + kStreamSectors, 4096);
+  for (int i = 3; i < 4; ++i) {
+    const std::size_t at = 2 * kSector + 128 * i;
+    put32(at + 0x44, kFree);
+    put32(at + 0x48, kFree);
+    put32(at + 0x4C, kFree);
+  }
+  const std::string info = std::string("\x04\x00\x04\x00\x40\x00\x00\x00", 8) +
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                           "<encryption xmlns=\"http://schemas.microsoft.com/office/2006/encryption\">"
+                           "<keyData saltSize=\"16\" blockSize=\"16\" keyBits=\"256\" hashSize=\"64\" "
+                           "cipherAlgorithm=\"AES\" cipherChaining=\"ChainingModeCBC\" hashAlgorithm=\"SHA512\"/>"
+                           "</encryption>";
+  std::memcpy(&file[3 * kSector], info.data(), info.size());
+  const std::size_t package = (3 + kStreamSectors) * kSector;
+  put32(package, 4088);
+  for (std::size_t i = 8; i < 4096; ++i) file[package + i] = static_cast<char>((i * 131 + 7) & 0xFF);
+  return file;
+}
 }  // namespace
 
 TEST_F(CoursewareTest, TheDriverFollowsTheExtensionInAnyCaseAndWhatIsInstalled) {
@@ -258,6 +324,8 @@ TEST_F(CoursewareTest, FailuresShowTheBoxHandTheFileOnAndLeaveNothingBehind) {
   WriteText(text, "hello");
   const fs::path badDeck = m_work / "cut.pptx";
   WriteText(badDeck, std::string("PK\x03\x04", 4) + "cut short");
+  const fs::path locked = m_work / "locked.docx";
+  WriteText(locked, PasswordDocx());
   struct Case {
     const char* name;
     fs::path path;
@@ -266,6 +334,7 @@ TEST_F(CoursewareTest, FailuresShowTheBoxHandTheFileOnAndLeaveNothingBehind) {
   };
   const Case kCases[] = {
       {"random bytes as .docx are refused before any conversion", random, true, true},
+      {"a password .docx too: its own program can ask for the password", locked, true, true},
       {"random bytes as .pdf", badPdf, false, true},
       {"a file no driver shows", text, false, true},
       {"a presentation LibreOffice cannot read", badDeck, true, false},
@@ -292,6 +361,7 @@ TEST_F(CoursewareTest, FailuresShowTheBoxHandTheFileOnAndLeaveNothingBehind) {
   const std::string log = testing_support::ReadFileBytes(m_work / "soffice.log");
   EXPECT_NE(log.find("cut.pptx"), std::string::npos);
   EXPECT_EQ(log.find("random.docx"), std::string::npos);
+  EXPECT_EQ(log.find("locked.docx"), std::string::npos);
 }
 
 TEST_F(CoursewareTest, ClosingMidConversionEndsItThroughTheTimeOut) {
@@ -388,6 +458,16 @@ TEST_F(CoursewareTest, ThePaneViewerShowsPagesClosesAndStepsAsideForADrag) {
   office->DragLeft();
   EXPECT_TRUE(office->GetView()->IsWindowVisible());
   EXPECT_FALSE(office->GetDropWnd()->IsWindowVisible());
+  // The same through the toolkit: a file list may enter, but the open document takes no file.
+  const std::string uris = "file://" + (m_work / "other.pptx").string() + "\r\n";
+  const ui::DropOutcome outcome = ui::DropOnWindow(office->m_hWnd, POINT{100, 120}, {{"text/uri-list", uris}});
+  EXPECT_TRUE(outcome.entered);
+  EXPECT_FALSE(outcome.accepted);
+  EXPECT_EQ(outcome.effect, 0u);
+  ui::ProcessMessages();
+  EXPECT_TRUE(office->GetView()->IsWindowVisible()) << "the document comes back after the drop";
+  EXPECT_FALSE(office->GetDropWnd()->IsWindowVisible());
+  EXPECT_EQ(office->GetView()->GetPage(), 1);
 
   // A document the viewer cannot show: the pane shows the failure text.
   const fs::path broken = m_work / "broken.docx";

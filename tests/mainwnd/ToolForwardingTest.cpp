@@ -84,4 +84,20 @@ TEST_F(ToolForwarding, TheFlashPenTurnsOtherKindsIntoThePen) {
   }
 }
 
+TEST_F(ToolForwarding, TheCoursewareCanvasTakesTheSameToolsAndSettings) {
+  COfficeCanvas& courseware = Centre().m_officeCanvas;
+  ASSERT_TRUE(courseware.Exists()) << "the courseware view makes its canvas";
+  EXPECT_EQ(Centre().m_officeContainer.GetCanvas(), &courseware);
+  EXPECT_EQ(courseware.m_toolRecord.owner, &Centre().m_officeContainer);
+  EXPECT_EQ(courseware.m_toolRecord.settings, &m_settings);
+  EXPECT_EQ(courseware.GetCanvas().m_tool, &courseware.m_toolRecord);
+  Centre().SetDrawKind(DRAWKIND_RECT);
+  EXPECT_EQ(courseware.m_toolRecord.kind, DRAWKIND_RECT);
+  Centre().SetPenMode(TRUE);
+  EXPECT_EQ(courseware.m_toolRecord.kind, DRAWKIND_PEN);
+  EXPECT_EQ(courseware.m_toolRecord.flash, 1);
+  // No document is open: the panel has no courseware canvas to work on.
+  EXPECT_FALSE(courseware.IsShown());
+}
+
 }  // namespace
