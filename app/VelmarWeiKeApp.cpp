@@ -31,6 +31,12 @@ CVelmarWeiKeApp* s_app = nullptr;
 // Carries a StatusWindowChange from the socket thread to the application thread.
 constexpr UINT kMsgStatusWindowChange = WM_APP + 0x201;
 
+// The library's side of the application; it lives as long as the program.
+CAppLibraryHost& AppLibraryHost() {
+  static CAppLibraryHost host;
+  return host;
+}
+
 }  // namespace
 
 CVelmarWeiKeApp* GetVelmarWeiKeApp() { return s_app; }
@@ -51,9 +57,8 @@ CVelmarWeiKeApp::CVelmarWeiKeApp() : CWinApp("VelmarWeiKe") {
   SetMainWndHost(this);
   SetRecordWndHost(this);
   SetBoardHost(this);
-  static CAppLibraryHost libraryHost;
-  SetLibraryHost(&libraryHost);
-  SetFileListHost(&libraryHost);
+  SetLibraryHost(&AppLibraryHost());
+  SetFileListHost(&AppLibraryHost());
   InstallPictureEditor();
   static CAppCoursewareHost coursewareHost;
   SetCoursewareHost(&coursewareHost);
@@ -96,6 +101,8 @@ int CVelmarWeiKeApp::ShowMessageBox(UINT type, const char* format, ...) {
   --m_openBoxes;
   return pressed;
 }
+
+bool CVelmarWeiKeApp::AreMainShortcutsSuspended() { return AppLibraryHost().AreMainShortcutsSuspended(); }
 
 void CVelmarWeiKeApp::ShowInfo(const std::string& text) { ShowMessageBox(MB_TOPMOST, "%s", text.c_str()); }
 

@@ -128,6 +128,7 @@ class CVelmarWeiKeApp : public CWinApp,
   void OnDesktopSwitchDue() override;
   CSeekerWnd& GetStatusWindow() override { return m_seekerWnd; }
   int& ModalCount() override { return m_busyCount; }
+  bool AreMainShortcutsSuspended() override;
 
   // RecordWndHost: what the recording windows ask of the application.
   void StopRecordingAsOwner() override;

@@ -118,7 +118,10 @@ void KeyCommandTargets::AdvancedToSimpleEdit() {
   if (IsAdvancedEditorVisible()) EditingPages()->GetAdvancedPage()->ExitToSimpleEdit();
 }
 bool KeyCommandTargets::IsCoursewareDocumentOpen() { return false; }
-bool KeyCommandTargets::IsPictureEditRunning() { return false; }
+bool KeyCommandTargets::IsPictureEditRunning() {
+  MainWndHost* host = GetMainWndHost();
+  return host && host->AreMainShortcutsSuspended();
+}
 
 KeyCommandTargets& GetKeyCommandTargets() {
   static KeyCommandTargets fallback;

@@ -43,7 +43,8 @@ class KeyCommandTargets {
 
   // Courseware shows a document of its own (work mode 3).
   virtual bool IsCoursewareDocumentOpen();
-  // The file lists' picture-edit dialog runs: the main window's keys are left alone.
+  // The file lists' picture-edit dialog runs (by default: the host suspends the main window's
+  // shortcuts): the main window's keys are left alone.
   virtual bool IsPictureEditRunning();
 };
 

@@ -65,6 +65,9 @@ class MainWndHost {
   // The modal counter: above 0 while a modal dialog, menu or folder chooser runs that key
   // commands must not disturb.
   virtual int& ModalCount() = 0;
+  // True while a dialog the file lists opened (the picture editor) takes the keyboard and the
+  // wheel: the frame's own shortcuts must not act behind it.
+  virtual bool AreMainShortcutsSuspended() { return false; }
   // The photo-frame sets the resource panel offers, in their numbering (not owned), and the
   // choice of one (-1: no frame). A host without frames offers none.
   virtual std::vector<const RAHMEN_DATA*> GetRahmenSets() { return {}; }

@@ -1,12 +1,15 @@
 // The main program as a user meets it, on the test's private X and sound servers: it starts,
 // shows its maximised window, turns a second start away, quits cleanly when the window system
 // closes its window, and after a crash brings the unfinished recordings back; the panel's tools
-// draw on the whiteboard, and the simple-edit page converts a video.
+// and a pen tablet draw on the whiteboard, and the simple-edit page converts a video.
 //
 // Each test runs its own copy of the program under a name of its own: the program ends other
 // processes of its name, so copies of parallel tests (or a developer's own program) must not
 // share one.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -492,6 +495,67 @@ TEST_F(AppEndToEnd, AShapeDrawnWithThePanelsToolsTakesThePaletteColourOnTheNextS
   EXPECT_EQ(PixelsNear(screen, second, 0xFF3131), 0);
   EXPECT_EQ(PixelsNear(screen, {400, 220, 500, 320}, 0xFFFFFF), 100 * 100);
   EXPECT_EQ(PixelsNear(screen, {800, 270, 900, 370}, 0xFFFFFF), 100 * 100);
+  program.Kill();
+}
+
+// A teacher's pen tablet, played by the fake tablet: with the panel's tablet tool chosen and the
+// page pressed, the pen draws on the whiteboard where the tablet maps it (the whole tablet onto
+// the whole canvas), and nothing before the page is pressed.
+TEST_F(AppEndToEnd, AFakeTabletsPenDrawsOnTheWhiteboardOnceThePageIsPressed) {
+  const fs::path fifo = MakeTempDir("tablet") / "pen";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  setenv("VELMAR_FAKE_TABLET", ("28BD:0905=" + fifo.string()).c_str(), 1);
+  ChildProcess& program = Start();
+  unsetenv("VELMAR_FAKE_TABLET");
+  ASSERT_TRUE(WaitForWindow(program)) << "the program showed no window";
+  const std::optional<TopLevelWindow> frame = WorkingFrame(program);
+  ASSERT_TRUE(frame) << "the program shows no main frame";
+  // The program reads the script as it comes: the FIFO opens once it listens.
+  int pen = -1;
+  const DWORD opening = GetTickCount();
+  while ((pen = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && GetTickCount() - opening < kStartLimitMs) Sleep(50);
+  ASSERT_GE(pen, 0) << "the program never reads the tablet";
+  auto play = [pen](const std::string& lines) {
+    ASSERT_EQ(::write(pen, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  };
+  // A stroke across the middle of the tablet, half pressure.
+  std::string stroke;
+  for (int step = 0; step <= 40; ++step) {
+    stroke += "pen " + std::to_string(1200 + step * 40) + " " + std::to_string(1200 + step * 15) + " 500\n";
+  }
+  stroke += "pen 2800 1800 0\n";
+  ASSERT_NO_FATAL_FAILURE(play("range 4000 3000 1000\n"));
+
+  ASSERT_TRUE(ClickModeButton(*frame, 1));
+  ASSERT_TRUE(WaitForLog({"主界面  ：白板模式"}));
+  ASSERT_TRUE(m_display->ClickAt(frame->rect.right - 138, frame->rect.top + 283));
+  ASSERT_TRUE(WaitForLog({"主界面  ：批注：手写板"}));
+  const RECT middle{200, 150, 1000, 550};
+  auto redPixels = [&] {
+    return PixelsNear(GrabScreenRgb(AvSession::Get().Display(), AvSession::kScreenWidth, AvSession::kScreenHeight),
+                      middle, 0xFF3131);
+  };
+  // Not yet pressed: the pen is the pointer.
+  ASSERT_NO_FATAL_FAILURE(play(stroke));
+  Sleep(1000);
+  EXPECT_EQ(redPixels(), 0) << "the pen drew before the page was pressed";
+
+  // The page lies between the video list and the panel.
+  ASSERT_TRUE(m_display->ClickAt(frame->rect.left + 600, frame->rect.top + 300));
+  Sleep(300);
+  ASSERT_NO_FATAL_FAILURE(play(stroke));
+  int drawn = 0;
+  const DWORD start = GetTickCount();
+  while ((drawn = redPixels()) < 200 && GetTickCount() - start < 10000) Sleep(250);
+  Screenshot("whiteboard-tablet-stroke.png");
+  EXPECT_GE(drawn, 200) << "no stroke on the page";
+  // The page (x 170 to 1197, y 52 to 644 on this screen) takes the whole screen's picture of
+  // the tablet: its ends at 30 % and 70 % across, 40 % and 60 % down.
+  const std::vector<unsigned char> screen =
+      GrabScreenRgb(AvSession::Get().Display(), AvSession::kScreenWidth, AvSession::kScreenHeight);
+  EXPECT_GE(PixelsNear(screen, {465, 270, 505, 310}, 0xFF3131), 20) << "the stroke starts elsewhere";
+  EXPECT_GE(PixelsNear(screen, {860, 385, 900, 425}, 0xFF3131), 20) << "the stroke ends elsewhere";
+  ::close(pen);
   program.Kill();
 }
 

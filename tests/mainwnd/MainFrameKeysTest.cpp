@@ -13,6 +13,7 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/SqliteDb.h"
+#include "library/FileListHost.h"
 #include "mainwnd/KeyCommandTargets.h"
 #include "mainwnd/MainFrame.h"
 #include "platform/ui/HotKey.h"
@@ -302,6 +303,31 @@ TEST_F(MainFrameKeysTest, DeleteAndEscapeOverTheCentreActOnTheSelection) {
   ui::KeyDown(VK_DELETE);
   ui::KeyUp(VK_DELETE);
   EXPECT_TRUE(m_targets.m_calls.empty());
+}
+
+// The picture editor the file lists open takes the keyboard: behind it, the keys held over the
+// centre must neither turn the live picture nor reach the canvas's selection.
+TEST_F(MainFrameKeysTest, TheFrameLeavesItsKeysAloneWhileTheFileListsSuspendThem) {
+  SetMode(kModeCamera);
+  PointAtCentre();
+  const auto turnAndDelete = [&] {
+    const int angle = Picture().GetRotationAngle();
+    ui::KeyDown(VK_CONTROL);
+    ui::KeyDown('L', false, true);
+    ui::RunFor(100);
+    ui::KeyUp('L', false, true);
+    ui::KeyUp(VK_CONTROL);
+    ui::KeyDown(VK_DELETE);
+    ui::KeyUp(VK_DELETE);
+    return Picture().GetRotationAngle() != angle;
+  };
+  GetFileListHost().SetMainShortcutsSuspended(true);
+  EXPECT_FALSE(turnAndDelete()) << "the picture turned behind the editor";
+  EXPECT_TRUE(m_targets.m_calls.empty());
+
+  GetFileListHost().SetMainShortcutsSuspended(false);
+  EXPECT_TRUE(turnAndDelete());
+  EXPECT_EQ(m_targets.m_calls, (std::vector<std::string>{"delete 1"}));
 }
 
 }  // namespace

@@ -60,12 +60,13 @@ class StandInHost : public MainWndHost, public FileListHost {
   void OnUsbDeviceArrived() override { ++m_usbArrivals; }
   void OnDesktopSwitchDue() override { ++m_desktopSwitchesDue; }
   int& ModalCount() override { return m_modalCount; }
+  bool AreMainShortcutsSuspended() override { return m_shortcutsSuspended; }
 
   // The lists of the panels draw with the same skin and write their boxes down alike.
   ZBSkinLoader* GetSkin() override { return m_loader; }
   bool IsRecordingOrPaused() override { return false; }
   int ShowMessageBox(const std::string& text, UINT type) override { return ShowBox(type, text); }
-  void SetMainShortcutsSuspended(bool) override {}
+  void SetMainShortcutsSuspended(bool suspended) override { m_shortcutsSuspended = suspended; }
   void DeleteMaterialRecord(int, BOOL) override {}
   std::vector<const RAHMEN_DATA*> GetRahmenSets() override {
     std::vector<const RAHMEN_DATA*> sets;
@@ -100,6 +101,7 @@ class StandInHost : public MainWndHost, public FileListHost {
   int m_raises = 0;
   int m_usbArrivals = 0;
   int m_modalCount = 0;
+  bool m_shortcutsSuspended = false;
 
  private:
   CCenterWnd* m_centre = nullptr;
