@@ -3,7 +3,8 @@
 // through both switches): a click on a key pixel reaches the window below and one on a drawn
 // pixel the layered window; the shape follows what is drawn later; a window at alpha 5 leaves
 // the screen below unchanged and still takes clicks; a shape of more rectangles than one
-// request to the server carries arrives whole.
+// request to the server carries arrives whole, and later drawing and erasing on it, many
+// changes within one turn of the event loop, still reach the screen.
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -298,6 +299,66 @@ TEST(LayeredWindows, AShapeOfMoreRectanglesThanOneRequestCarriesShowsWhole) {
     EXPECT_TRUE(ui::WaitFor(
         [&] { return probe.Pixel(first + 1, y) == Rgb(kDrawn) && probe.Pixel(first + 5, y) == Rgb(kBelow); }, 3000))
         << std::hex << probe.Pixel(first + 1, y) << " " << probe.Pixel(first + 5, y);
+    dashed.DestroyWindow();
+    below.DestroyWindow();
+  }
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
+
+// Drawing and erasing on a window whose shape has tens of thousands of rectangles: the changes
+// of one turn of the event loop go to the server together, and spans across the rows where
+// the kept shape is split must come out whole.
+TEST(LayeredWindows, DrawingAndErasingOnABusyShapeReachTheScreen) {
+  ASSERT_TRUE(AvSession::Get().Ok());
+  ui::EnsureUiRuntime();
+  ASSERT_TRUE(ui::WaitFor([] { return !ui::CompositorActive(); }, 5000));
+  XProbe probe;
+  {
+    PaintedWnd below(kBelow, kBelow);
+    const CRect place(0, 0, DashedWnd::kWidth, DashedWnd::kHeight);
+    ASSERT_TRUE(below.CreateEx(WS_EX_NOACTIVATE, nullptr, "below", WS_POPUP | WS_VISIBLE, place, nullptr, 0));
+    DashedWnd dashed;
+    ASSERT_TRUE(dashed.CreateEx(WS_EX_LAYERED | WS_EX_TOPMOST, nullptr, "dashed", WS_POPUP, place, nullptr, 0));
+    ASSERT_TRUE(dashed.SetLayeredWindowAttributes(kKey, 255, LWA_COLORKEY));
+    dashed.ShowWindow(SW_SHOW);
+    const std::uint32_t window = ui::NativeWindow(dashed.m_hWnd);
+    ASSERT_NE(window, 0u);
+    const auto shapeMatches = [&] {
+      return probe.Shape(window, XCB_SHAPE_SK_BOUNDING, DashedWnd::kWidth, DashedWnd::kHeight) ==
+             DrawnPixels(dashed.m_hWnd, DashedWnd::kWidth, DashedWnd::kHeight);
+    };
+    ASSERT_TRUE(ui::WaitFor(shapeMatches, 5000)) << "the busy shape arrives";
+
+    // One turn of the loop, several window DCs: a bar over many rows, a column cut through
+    // it and the dashes, a spot drawn again inside the cut, a bar drawn and wiped again.
+    const auto draw = [&](const CRect& r, COLORREF colour) {
+      CDC* dc = dashed.GetDC();
+      dc->FillSolidRect(&r, colour);
+      dashed.ReleaseDC(dc);
+    };
+    draw(CRect(10, 10, 310, 50), kDrawn);
+    draw(CRect(100, 0, 150, DashedWnd::kHeight), kKey);
+    draw(CRect(120, 200, 130, 210), kDrawn);
+    draw(CRect(400, 300, 600, 303), kDrawn);
+    draw(CRect(400, 300, 600, 303), kKey);
+    EXPECT_TRUE(ui::WaitFor(shapeMatches, 5000)) << "the shape follows every change";
+    struct Case {
+      const char* name;
+      POINT at;
+      COLORREF shown;
+    };
+    const Case cases[] = {
+        {"the new bar shows over the dashes", {11, 11}, kDrawn},
+        {"the bar shows where the dashes had gaps", {15, 47}, kDrawn},
+        {"the cut shows the window below", {125, 30}, kBelow},
+        {"the spot drawn inside the cut shows", {125, 205}, kDrawn},
+        {"the wiped bar leaves the window below", {403, 301}, kBelow},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_TRUE(ui::WaitFor([&] { return probe.Pixel(c.at.x, c.at.y) == Rgb(c.shown); }, 3000))
+          << std::hex << probe.Pixel(c.at.x, c.at.y);
+    }
     dashed.DestroyWindow();
     below.DestroyWindow();
   }
