@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/sys/ChildProcess.h"
@@ -261,6 +262,8 @@ class DashedWnd : public CWnd {
  public:
   static constexpr int kWidth = 640;
   static constexpr int kHeight = 480;
+  // Drawn since, straight onto the window; a repaint draws them again.
+  std::vector<std::pair<CRect, COLORREF>> later;
 
  protected:
   void OnPaint() override {
@@ -269,6 +272,7 @@ class DashedWnd : public CWnd {
     for (int y = 0; y < kHeight; ++y) {
       for (int x = (y * 3) % 8; x < kWidth; x += 8) dc.FillSolidRect(x, y, 4, 1, kDrawn);
     }
+    for (const auto& [r, colour] : later) dc.FillSolidRect(&r, colour);
   }
   BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
 };
@@ -332,6 +336,7 @@ TEST(LayeredWindows, DrawingAndErasingOnABusyShapeReachTheScreen) {
     // One turn of the loop, several window DCs: a bar over many rows, a column cut through
     // it and the dashes, a spot drawn again inside the cut, a bar drawn and wiped again.
     const auto draw = [&](const CRect& r, COLORREF colour) {
+      dashed.later.emplace_back(r, colour);
       CDC* dc = dashed.GetDC();
       dc->FillSolidRect(&r, colour);
       dashed.ReleaseDC(dc);
