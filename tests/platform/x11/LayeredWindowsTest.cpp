@@ -277,6 +277,17 @@ class DashedWnd : public CWnd {
   BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
 };
 
+// The dashed window keyed over a plain one of the same place; its X window.
+void ShowDashedOverBelow(PaintedWnd& below, DashedWnd& dashed, std::uint32_t* window) {
+  const CRect place(0, 0, DashedWnd::kWidth, DashedWnd::kHeight);
+  ASSERT_TRUE(below.CreateEx(WS_EX_NOACTIVATE, nullptr, "below", WS_POPUP | WS_VISIBLE, place, nullptr, 0));
+  ASSERT_TRUE(dashed.CreateEx(WS_EX_LAYERED | WS_EX_TOPMOST, nullptr, "dashed", WS_POPUP, place, nullptr, 0));
+  ASSERT_TRUE(dashed.SetLayeredWindowAttributes(kKey, 255, LWA_COLORKEY));
+  dashed.ShowWindow(SW_SHOW);
+  *window = ui::NativeWindow(dashed.m_hWnd);
+  ASSERT_NE(*window, 0u);
+}
+
 TEST(LayeredWindows, AShapeOfMoreRectanglesThanOneRequestCarriesShowsWhole) {
   ASSERT_TRUE(AvSession::Get().Ok());
   ui::EnsureUiRuntime();
@@ -284,14 +295,9 @@ TEST(LayeredWindows, AShapeOfMoreRectanglesThanOneRequestCarriesShowsWhole) {
   XProbe probe;
   {
     PaintedWnd below(kBelow, kBelow);
-    const CRect place(0, 0, DashedWnd::kWidth, DashedWnd::kHeight);
-    ASSERT_TRUE(below.CreateEx(WS_EX_NOACTIVATE, nullptr, "below", WS_POPUP | WS_VISIBLE, place, nullptr, 0));
     DashedWnd dashed;
-    ASSERT_TRUE(dashed.CreateEx(WS_EX_LAYERED | WS_EX_TOPMOST, nullptr, "dashed", WS_POPUP, place, nullptr, 0));
-    ASSERT_TRUE(dashed.SetLayeredWindowAttributes(kKey, 255, LWA_COLORKEY));
-    dashed.ShowWindow(SW_SHOW);
-    const std::uint32_t window = ui::NativeWindow(dashed.m_hWnd);
-    ASSERT_NE(window, 0u);
+    std::uint32_t window = 0;
+    ASSERT_NO_FATAL_FAILURE(ShowDashedOverBelow(below, dashed, &window));
     const std::vector<bool> drawn = DrawnPixels(dashed.m_hWnd, DashedWnd::kWidth, DashedWnd::kHeight);
     EXPECT_TRUE(ui::WaitFor(
         [&] { return probe.Shape(window, XCB_SHAPE_SK_BOUNDING, DashedWnd::kWidth, DashedWnd::kHeight) == drawn; },
@@ -319,14 +325,9 @@ TEST(LayeredWindows, DrawingAndErasingOnABusyShapeReachTheScreen) {
   XProbe probe;
   {
     PaintedWnd below(kBelow, kBelow);
-    const CRect place(0, 0, DashedWnd::kWidth, DashedWnd::kHeight);
-    ASSERT_TRUE(below.CreateEx(WS_EX_NOACTIVATE, nullptr, "below", WS_POPUP | WS_VISIBLE, place, nullptr, 0));
     DashedWnd dashed;
-    ASSERT_TRUE(dashed.CreateEx(WS_EX_LAYERED | WS_EX_TOPMOST, nullptr, "dashed", WS_POPUP, place, nullptr, 0));
-    ASSERT_TRUE(dashed.SetLayeredWindowAttributes(kKey, 255, LWA_COLORKEY));
-    dashed.ShowWindow(SW_SHOW);
-    const std::uint32_t window = ui::NativeWindow(dashed.m_hWnd);
-    ASSERT_NE(window, 0u);
+    std::uint32_t window = 0;
+    ASSERT_NO_FATAL_FAILURE(ShowDashedOverBelow(below, dashed, &window));
     const auto shapeMatches = [&] {
       return probe.Shape(window, XCB_SHAPE_SK_BOUNDING, DashedWnd::kWidth, DashedWnd::kHeight) ==
              DrawnPixels(dashed.m_hWnd, DashedWnd::kWidth, DashedWnd::kHeight);
