@@ -439,10 +439,23 @@ BOOL CDrawWnd::DrawRubberBand(CDrawObj* object) {
   if (!m_hWnd) return FALSE;
   CDC* dc = GetDC();
   if (!dc) return FALSE;
+  const RubberBandShape shape = RubberBandShapeOf(*object);
+  const bool stroke =
+      shape.kind == DRAWKIND_PEN || shape.kind == DRAWKIND_HANDBOARD || shape.kind == DRAWKIND_ERASER;
+  if (stroke && shape.points == 2) {
+    // A stroke's newest segment touches only its own neighbourhood (an eraser's preview
+    // reaches six widths out); without the clip the whole window would count as changed and
+    // be scanned and sent again for every sample.
+    const int reach = static_cast<int>(std::ceil(shape.width)) * 6 + 4;
+    const POINT& a = shape.newest[0];
+    const POINT& b = shape.newest[1];
+    dc->IntersectClipRect(std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach, std::max(a.x, b.x) + reach + 1,
+                          std::max(a.y, b.y) + reach + 1);
+  }
   BOOL drawn;
   {
     Gdiplus::Graphics graphics(dc->GetSafeHdc());
-    drawn = DrawRubberBandShape(dc, &graphics, RubberBandShapeOf(*object));
+    drawn = DrawRubberBandShape(dc, &graphics, shape);
   }
   ReleaseDC(dc);
   return drawn;

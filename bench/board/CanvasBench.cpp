@@ -4,10 +4,14 @@
 //   (a) a new stroke of 2000 mouse moves: from the move until its segment can be read back from
 //       the X server's root window (median and 99th percentile);
 //   (b) a full repaint, until the X server has it;
-//   (c) 200 drag steps of a selected shape.
+//   (c) 200 drag steps of a selected shape;
+//   (d) a full repaint with all five teaching aids laid on the same canvas.
+// Then the same again full-screen over another program's window (an xterm) under a window
+// manager (openbox), without and with xcompmgr, as desktop annotation has it.
 // Beside it, in the same run, a minimal program of the raw toolkit (QPainter on a translucent
 // frameless widget, update(rect)) draws the same scene and strokes, measured the same way.
-// Each side runs as a child process of this one (`--side ours|reference`); the ratios print.
+// Each side runs as a child process of this one (`--side ours|reference [--over-other]`); the
+// ratios print.
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -30,6 +34,7 @@
 #include "bench/BenchProcess.h"
 #include "board/DrawObj.h"
 #include "board/DrawWnd.h"
+#include "board/JiaoJu.h"
 #include "platform/av/ScreenGrabber.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/ui/WinMessages.h"
@@ -110,7 +115,12 @@ struct Times {
   std::vector<double> stroke;  // ms per move
   std::vector<double> repaint;
   std::vector<double> drag;
+  std::vector<double> repaintAids;
 };
+
+constexpr int kValues = 5;
+const int kAidKinds[] = {JIAOJU_RULER, JIAOJU_ISOSCELES_TRIANGLE, JIAOJU_RIGHT_TRIANGLE, JIAOJU_PROTRACTOR,
+                         JIAOJU_COMPASS};
 
 double Percentile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
@@ -136,21 +146,23 @@ double Until(platform::av::ScreenGrabber& grabber, Clock::time_point start, int 
 }
 
 void Print(const Times& t) {
-  std::printf("%.3f %.3f %.3f %.3f\n", Percentile(t.stroke, 0.5), Percentile(t.stroke, 0.99),
-              Percentile(t.repaint, 0.5), Percentile(t.drag, 0.5));
+  std::printf("%.3f %.3f %.3f %.3f %.3f\n", Percentile(t.stroke, 0.5), Percentile(t.stroke, 0.99),
+              Percentile(t.repaint, 0.5), Percentile(t.drag, 0.5), Percentile(t.repaintAids, 0.5));
 }
 
 // ---- ours ----
 
-int RunOurs() {
+// Over another program's window the canvas has no owner, as on the desktop.
+int RunOurs(bool overOther) {
   platform::ui::testing::EnsureUiRuntime();
   namespace ui = platform::ui::testing;
   auto grabber = platform::av::ScreenGrabber::Open();
   if (!grabber) return 1;
   CWnd owner;
-  owner.CreateEx(0, nullptr, "below", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), nullptr, 0);
+  if (!overOther)
+    owner.CreateEx(0, nullptr, "below", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), nullptr, 0);
   CDrawWnd canvas;
-  canvas.CreateOverlay(&owner, TRUE, FALSE, 0, 0, kWidth, kHeight);
+  canvas.CreateOverlay(overOther ? nullptr : &owner, TRUE, FALSE, 0, 0, kWidth, kHeight);
   tagDrawSettings settings;
   settings.SetDefaults();
   std::snprintf(settings.logFont.lfFaceName, sizeof settings.logFont.lfFaceName, "DejaVu Sans");
@@ -219,25 +231,102 @@ int RunOurs() {
     times.drag.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   canvas.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+
+  for (int kind : kAidKinds) canvas.AddJiaoJu(kind);
+  for (int i = 0; i < kRepaints; ++i) {
+    const Clock::time_point start = Clock::now();
+    canvas.Invalidate(FALSE);
+    canvas.UpdateWindow();
+    ui::ProcessMessages();
+    RootPixel(**grabber, 0, 0);
+    times.repaintAids.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
   Print(times);
   canvas.DestroyWindow();
-  owner.DestroyWindow();
+  if (owner.m_hWnd) owner.DestroyWindow();
   ui::ProcessMessages();
   return 0;
 }
 
 // ---- the raw toolkit ----
 
+// The five aids as the raw toolkit would draw them, at the sizes and places the canvas gives
+// new ones: each a translucent body with millimetre ticks and numbered centimetres.
+void DrawAids(QPainter& p) {
+  constexpr double mm = CJiaoJu::kScale;
+  const QPointF centre(kWidth / 2.0, kHeight / 2.0);
+  const QColor ink(40, 40, 40);
+  const QColor body(230, 230, 230, 160);
+  p.setFont(QFont("DejaVu Sans", 8));
+  const auto ticks = [&](QPointF from, QPointF along, QPointF inward, int count) {
+    for (int k = 0; k <= count; ++k) {
+      const QPointF at = from + along * (k * mm);
+      const double length = k % 10 == 0 ? 12 : k % 5 == 0 ? 8 : 5;
+      p.drawLine(at, at + inward * length);
+      if (k % 10 == 0) p.drawText(at + inward * 22 - QPointF(4, -4), QString::number(k / 10));
+    }
+  };
+  p.setPen(QPen(ink, 1));
+  // The ruler, 50 mm.
+  {
+    const QRectF r(centre.x() - (50 * mm + 10) / 2, centre.y() - 25, 50 * mm + 10, 50);
+    p.setBrush(body);
+    p.drawRect(r);
+    ticks(r.topLeft() + QPointF(5, 0), QPointF(1, 0), QPointF(0, 1), 50);
+  }
+  // The two set squares, 50 mm high.
+  for (bool isosceles : {true, false}) {
+    const double height = 50 * mm + 50;
+    const double width = isosceles ? height : height / std::tan(30 * M_PI / 180);
+    const QPointF topLeft(centre.x() - width / 2, centre.y() - height / 2);
+    QPolygonF triangle;
+    triangle << topLeft << topLeft + QPointF(0, height) << topLeft + QPointF(width, height);
+    p.setBrush(body);
+    p.drawPolygon(triangle);
+    ticks(topLeft + QPointF(0, height), QPointF(1, 0), QPointF(0, -1), static_cast<int>(width / mm));
+    ticks(topLeft + QPointF(0, height), QPointF(0, -1), QPointF(1, 0), static_cast<int>(height / mm));
+  }
+  // The protractor, radius 100 mm, a tick every degree and a number every ten.
+  {
+    const double radius = 100 * mm;
+    const QPointF base(centre.x(), centre.y() + radius / 2);
+    p.setBrush(body);
+    p.drawPie(QRectF(base.x() - radius, base.y() - radius, 2 * radius, 2 * radius), 0, 180 * 16);
+    for (int degree = 0; degree <= 180; ++degree) {
+      const double a = degree * M_PI / 180;
+      const QPointF out(std::cos(a), -std::sin(a));
+      const double length = degree % 10 == 0 ? 15 : degree % 5 == 0 ? 10 : 6;
+      p.drawLine(base + out * radius, base + out * (radius - length));
+      if (degree % 10 == 0) {
+        p.drawText(base + out * (radius - 28), QString::number(degree));
+        p.drawText(base + out * (radius - 45), QString::number(180 - degree));
+      }
+    }
+  }
+  // The compass: two legs from its head, and its spread written between them.
+  {
+    const QPointF head(centre.x(), centre.y() - 100);
+    p.setPen(QPen(ink, 4));
+    p.drawLine(head, head + QPointF(-17, 200));
+    p.drawLine(head, head + QPointF(17, 200));
+    p.setPen(QPen(ink, 1));
+    p.drawEllipse(head, 8, 8);
+    p.drawText(head + QPointF(-14, 120), "r=1.0");
+  }
+}
+
 class ReferenceCanvas : public QWidget {
  public:
-  ReferenceCanvas() {
-    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+  explicit ReferenceCanvas(bool overOther) {
+    // Over another program it must stay above that program's window.
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | (overOther ? Qt::WindowStaysOnTopHint : Qt::WindowFlags()));
     setAttribute(Qt::WA_TranslucentBackground);
     for (const Item& item : Scene()) m_scene.push_back(item);
   }
   std::vector<Item> m_scene;
   QPolygon m_stroke;
   QRect m_dragged;
+  bool m_aids = false;
 
  protected:
   void paintEvent(QPaintEvent* event) override {
@@ -290,18 +379,19 @@ class ReferenceCanvas : public QWidget {
       p.setPen(QPen(QColor(200, 10, 200), 5));
       p.drawRect(m_dragged);
     }
+    if (m_aids) DrawAids(p);
   }
 };
 
-int RunReference(int argc, char** argv) {
+int RunReference(int argc, char** argv, bool overOther) {
   QApplication app(argc, argv);
   auto grabber = platform::av::ScreenGrabber::Open();
   if (!grabber) return 1;
   QWidget below;
   below.setWindowFlags(Qt::FramelessWindowHint);
   below.setGeometry(0, 0, kWidth, kHeight);
-  below.show();
-  ReferenceCanvas canvas;
+  if (!overOther) below.show();
+  ReferenceCanvas canvas(overOther);
   canvas.setGeometry(0, 0, kWidth, kHeight);
   canvas.show();
   const auto pump = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
@@ -338,41 +428,38 @@ int RunReference(int argc, char** argv) {
     RootPixel(**grabber, 0, 0);
     times.drag.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
+
+  canvas.m_aids = true;
+  for (int i = 0; i < kRepaints; ++i) {
+    const Clock::time_point start = Clock::now();
+    canvas.repaint();
+    pump();
+    RootPixel(**grabber, 0, 0);
+    times.repaintAids.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
   Print(times);
   return 0;
 }
 
 // ---- the run ----
 
-std::optional<std::vector<double>> Side(const std::string& self, const char* side) {
-  std::istringstream out(bench::RunForOutput({self, "--side", side}));
+std::optional<std::vector<double>> Side(const std::string& self, const char* side, bool overOther) {
+  std::vector<std::string> argv{self, "--side", side};
+  if (overOther) argv.push_back("--over-other");
+  std::istringstream out(bench::RunForOutput(argv));
   std::vector<double> values;
   for (std::string line; std::getline(out, line);) {
     std::istringstream fields(line);
     std::vector<double> got;
     for (double v; fields >> v;) got.push_back(v);
-    if (got.size() == 4) values = got;
+    if (got.size() == static_cast<std::size_t>(kValues)) values = got;
   }
-  if (values.size() != 4) return std::nullopt;
+  if (values.size() != static_cast<std::size_t>(kValues)) return std::nullopt;
   return values;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc > 2 && std::string(argv[1]) == "--side")
-    return std::string(argv[2]) == "ours" ? RunOurs() : RunReference(argc, argv);
-
-  const bench::PrivateSession session = bench::StartPrivateSession("bench-canvas", "1920x1080x24");
-  if (session.display.empty()) {
-    std::fprintf(stderr, "bench_board_canvas: Xvfb did not start\n");
-    return 1;
-  }
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  setenv("XDG_RUNTIME_DIR", (session.folder / "runtime").c_str(), 1);
-  char self[4096] = {};
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return 1;
+// Runs both sides without and then with xcompmgr on the session's display and prints the rows.
+int RunRows(const std::string& self, const char* place, bool overOther) {
   int status = 0;
   for (bool composited : {false, true}) {
     std::optional<sys::ChildProcess> compositor;
@@ -386,17 +473,18 @@ int main(int argc, char** argv) {
       compositor.emplace(std::move(*started));
       usleep(500000);
     }
-    const auto ours = Side(self, "ours");
-    const auto reference = Side(self, "reference");
-    std::printf("%s, 1920x1080 canvas with 300 objects:\n", composited ? "with xcompmgr" : "without a compositor");
+    const auto ours = Side(self, "ours", overOther);
+    const auto reference = Side(self, "reference", overOther);
+    std::printf("%s, %s, 1920x1080 canvas with 300 objects:\n", composited ? "with xcompmgr" : "without a compositor",
+                place);
     if (!ours || !reference) {
       std::printf("  a side failed (ours %s, reference %s)\n", ours ? "ok" : "failed", reference ? "ok" : "failed");
       status = 1;
     } else {
-      const char* names[] = {"(a) stroke segment, median", "(a) stroke segment, p99", "(b) full repaint",
-                             "(c) drag step"};
-      const char* targets[] = {"<= 2 ms", "<= 8 ms", "<= 33 ms", "<= 4 ms"};
-      for (int i = 0; i < 4; ++i)
+      const char* names[kValues] = {"(a) stroke segment, median", "(a) stroke segment, p99", "(b) full repaint",
+                                    "(c) drag step", "(d) full repaint, five aids"};
+      const char* targets[kValues] = {"<= 2 ms", "<= 8 ms", "<= 33 ms", "<= 4 ms", "<= 33 ms"};
+      for (int i = 0; i < kValues; ++i)
         std::printf("  %-28s ours %8.3f ms  toolkit %8.3f ms  ratio %5.2f (target %s, ratio <= 1.5)\n", names[i],
                     (*ours)[i], (*reference)[i], (*reference)[i] > 0 ? (*ours)[i] / (*reference)[i] : 0.0,
                     targets[i]);
@@ -404,6 +492,47 @@ int main(int argc, char** argv) {
     if (compositor) compositor->Kill();
     usleep(300000);
   }
-  session.Stop();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "--side") {
+    const bool overOther = argc > 3 && std::string(argv[3]) == "--over-other";
+    return std::string(argv[2]) == "ours" ? RunOurs(overOther) : RunReference(argc, argv, overOther);
+  }
+  char self[4096] = {};
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return 1;
+  int status = 0;
+  // Two sessions: a bare X server with the canvas over a window of its own program, then a
+  // desktop with a window manager and an xterm under a full-screen canvas.
+  for (bool desktop : {false, true}) {
+    if (desktop) setenv("VELMAR_AV_WM", "1", 1);
+    const bench::PrivateSession session = bench::StartPrivateSession("bench-canvas", "1920x1080x24");
+    if (session.display.empty()) {
+      std::fprintf(stderr, "bench_board_canvas: Xvfb did not start\n");
+      return 1;
+    }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("XDG_RUNTIME_DIR", (session.folder / "runtime").c_str(), 1);
+    if (!desktop) {
+      status |= RunRows(self, "over a window of its own", false);
+    } else {
+      auto xterm = sys::ChildProcess::Start({"xterm", "-maximized", "-e", "sleep", "100000"},
+                                            {sys::ChildOutput::Discard, sys::ChildInput::Null, {}});
+      if (!xterm) {
+        std::printf("xterm did not start\n");
+        status = 1;
+      } else {
+        usleep(1000000);
+        status |= RunRows(self, "full screen over an xterm under openbox", true);
+        xterm->Kill();
+      }
+    }
+    session.Stop();
+  }
+  unsetenv("VELMAR_AV_WM");
   return status;
 }

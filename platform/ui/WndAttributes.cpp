@@ -21,7 +21,7 @@ void StyleChanged(WndState* state, DWORD oldStyle, DWORD oldExStyle) {
     if (!state->IsLayered()) {
       state->hasLayeredAttributes = false;
       state->perPixelAlpha = false;
-      state->visibleMask = QRegion();
+      state->visibleMask.Clear();
       if (widget && !state->IsChild()) widget->setWindowOpacity(1.0);
     }
     ApplyShape(state);

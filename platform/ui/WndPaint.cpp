@@ -8,6 +8,7 @@
 #include "platform/ui/impl/CaretState.h"
 #include "platform/ui/impl/DcObject.h"
 #include "platform/ui/impl/Dispatch.h"
+#include "platform/ui/impl/NativeShape.h"
 #include "platform/ui/impl/VideoWindows.h"
 #include "platform/ui/impl/WndInternals.h"
 #include "platform/ui/impl/WndWidget.h"
@@ -27,7 +28,7 @@ void ResizeSurface(WndState* state, QSize size) {
     }
   }
   state->surface = std::move(next);
-  state->visibleMask &= QRegion(QRect(QPoint(0, 0), size));
+  state->visibleMask.Crop(QRect(QPoint(0, 0), size));
 }
 
 void InvalidateClientRegion(WndState* state, const QRegion& clientRegion, bool erase) {
@@ -78,6 +79,8 @@ void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {
     if (!(state = StateOf(hwnd))) return;
     state->inWidgetPaint = false;
   }
+  // The pixels about to show need their shape on the server along with them.
+  if (!state->IsChild()) FlushNativeShape(state);
   if (state->surface.isNull()) return;
   QPainter painter(widget);
   painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -25,7 +25,7 @@ bool TakesPoint(const WndState* state, QPoint p) {
   if (!state->WindowRectLocal().contains(p)) return false;
   if (state->windowRegion && !state->windowRegion->contains(p)) return false;
   if (state->IsLayered() && (state->exStyle & WS_EX_TRANSPARENT)) return false;
-  if (UsesPixelMask(state) && !state->visibleMask.contains(p)) return false;
+  if (UsesPixelMask(state) && !state->visibleMask.Contains(p)) return false;
   return true;
 }
 
@@ -42,7 +42,10 @@ HWND DeepestChildAt(HWND hwnd, QPoint screen) {
 
 std::optional<QRegion> ShapeOf(const WndState* state) {
   std::optional<QRegion> shape = state->windowRegion;
-  if (UsesPixelMask(state)) shape = shape ? (*shape & state->visibleMask) : state->visibleMask;
+  if (UsesPixelMask(state)) {
+    const QRegion shown = state->visibleMask.Whole();
+    shape = shape ? (*shape & shown) : shown;
+  }
   return shape;
 }
 
@@ -145,10 +148,10 @@ void UpdateVisibleMask(WndState* state, const QRect& windowRect) {
   if (!UsesPixelMask(state) || state->surface.isNull()) return;
   const QRect area = windowRect.intersected(state->surface.rect());
   if (area.isEmpty()) return;
-  const QRegion old = state->visibleMask & QRegion(area);
+  const QRegion old = state->visibleMask.Within(area);
   const QRegion shown = ComposedShown(state, area, KeyOf(state), state->perPixelAlpha);
   if (shown == old) return;
-  state->visibleMask = (state->visibleMask - QRegion(area)) | shown;
+  state->visibleMask.Replace(area, shown);
   // Only what changed goes to the window system: a stroke segment must not cost the
   // whole region of a busy canvas.
   if (state->widget) ChangeNativeShape(state, shown - old, old - shown);
@@ -196,7 +199,7 @@ BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags
   state->alpha = alpha;
   state->layeredFlags = flags;
   if (state->widget && !state->IsChild()) state->widget->setWindowOpacity((flags & LWA_ALPHA) ? alpha / 255.0 : 1.0);
-  state->visibleMask = QRegion();
+  state->visibleMask.Clear();
   if (flags & LWA_COLORKEY) UpdateVisibleMask(state, state->WindowRectLocal());
   ApplyShape(state);
   if (state->widget) state->widget->update();
@@ -246,7 +249,7 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* position, SIZE* size, HDC src, P
   // A layered window drawn this way is not asked to paint; the picture given is what shows.
   state->updateRegion = QRegion();
   state->frameDirty = false;
-  state->visibleMask = QRegion();
+  state->visibleMask.Clear();
   UpdateVisibleMask(state, state->WindowRectLocal());
   ApplyShape(state);
   if (state->widget) state->widget->update();

@@ -215,6 +215,36 @@ TEST_F(Canvas, AStrokeGrowsOnTheWindowWithoutARepaint) {
   EXPECT_EQ(m_canvas.m_objects[0]->GetPointCount(), 26) << "the press point and one per position";
 }
 
+// A segment drawn straight onto the window is drawn whole: a long jump of the pointer and a
+// wide pen both reach beyond the points' own neighbourhood.
+TEST_F(Canvas, ANewSegmentIsDrawnAlongItsWholeReach) {
+  struct Case {
+    const char* name;
+    int width;
+    POINT from;
+    POINT to;
+    POINT drawn;  // a pixel the segment covers
+  };
+  const Case cases[] = {
+      {"a long jump of the pen", 5, {20, 20}, {580, 380}, {570, 373}},
+      {"a wide pen", 30, {100, 200}, {140, 200}, {120, 213}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_settings.width = c.width;
+    m_settings.color = RGB(0, 0, 200);
+    Use(DRAWKIND_PEN);
+    ui::ProcessMessages();
+    m_canvas.OnLButtonDown(MK_LBUTTON, CPoint(c.from));
+    m_canvas.OnMouseMove(MK_LBUTTON, CPoint(c.to));
+    EXPECT_NE(ui::SurfacePixel(m_canvas.m_hWnd, c.drawn.x, c.drawn.y), CDrawWnd::kKeyColour);
+    m_canvas.OnLButtonUp(0, CPoint(c.to));
+    m_canvas.DeleteAll();
+    m_canvas.Invalidate(FALSE);
+    ui::ProcessMessages();
+  }
+}
+
 TEST_F(Canvas, APaintOfPartOfTheCanvasEqualsTheWholeRenderThere) {
   m_settings.width = 9;
   Draw(DRAWKIND_RECT, {100, 60, 260, 160});

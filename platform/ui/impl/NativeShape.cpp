@@ -5,6 +5,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWheelEvent>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/impl/Compositor.h"
@@ -35,6 +37,11 @@ struct Entry {
   xcb_window_t window = XCB_NONE;           // the X window the shape went to
   Way way = Way::Plain;
   xcb_window_t standIn = XCB_NONE;
+  // Changes not yet sent: what goes, then what comes. Every shape change makes the server
+  // revalidate the window and those below it against the whole shape, however small the
+  // change; the changes of one turn of the event loop go out as one.
+  QRegion pendingRemoved;
+  QRegion pendingAdded;
 };
 
 std::unordered_map<HWND, Entry>& Entries() {
@@ -357,6 +364,38 @@ Entry& Watch(WndState* state) {
   return entry;
 }
 
+// Sends the changes gathered during a turn of the event loop. Posted at low priority, it
+// runs after the messages already queued: a backlog of pen samples costs one change.
+class ShapeFlusher : public QObject {
+ public:
+  static ShapeFlusher& Instance() {
+    static auto* flusher = new ShapeFlusher;  // lives as long as the application
+    return *flusher;
+  }
+  void Schedule() {
+    if (m_posted) return;
+    m_posted = true;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+  }
+
+ protected:
+  void customEvent(QEvent*) override {
+    m_posted = false;
+    std::vector<HWND> pending;
+    for (const auto& [hwnd, entry] : Entries()) {
+      if (!entry.pendingAdded.isEmpty() || !entry.pendingRemoved.isEmpty()) pending.push_back(hwnd);
+    }
+    for (HWND hwnd : pending) {
+      if (WndState* state = StateOf(hwnd)) FlushNativeShape(state);
+    }
+  }
+
+ private:
+  bool m_posted = false;
+};
+
+void ScheduleShapeFlush() { ShapeFlusher::Instance().Schedule(); }
+
 }  // namespace
 
 bool NativeShapesAvailable() { return XConnection() != nullptr; }
@@ -371,6 +410,9 @@ void SetNativeShape(WndState* state) {
   const xcb_window_t window = WindowOf(state);
   entry.window = window;
   entry.way = way;
+  // The whole shape holds every change not yet sent.
+  entry.pendingRemoved = QRegion();
+  entry.pendingAdded = QRegion();
   // Without a native window yet, the shape goes out when the toolkit makes one.
   if (window == XCB_NONE) return;
 
@@ -414,21 +456,31 @@ void ChangeNativeShape(WndState* state, const QRegion& added, const QRegion& rem
     SetNativeShape(state);
     return;
   }
-  const Entry& entry = found->second;
+  if (way == Way::Plain || (way == Way::Composited && TakesNoInput(state))) return;
+  Entry& entry = found->second;
+  const QRegion gained = state->windowRegion ? (added & *state->windowRegion) : added;
+  entry.pendingRemoved = (entry.pendingRemoved | removed) - gained;
+  entry.pendingAdded = (entry.pendingAdded - removed) | gained;
+  ScheduleShapeFlush();
+}
+
+void FlushNativeShape(WndState* state) {
+  auto found = Entries().find(state->hwnd);
+  if (found == Entries().end()) return;
+  Entry& entry = found->second;
+  if (entry.pendingAdded.isEmpty() && entry.pendingRemoved.isEmpty()) return;
+  const QRegion removed = std::exchange(entry.pendingRemoved, QRegion());
+  const QRegion added = std::exchange(entry.pendingAdded, QRegion());
+  xcb_connection_t* connection = XConnection();
+  // A window whose way or native window changed since got its whole shape anew.
+  if (!connection || entry.window == XCB_NONE || entry.window != WindowOf(state) || entry.way != WayOf(state)) return;
   xcb_window_t target = entry.window;
   xcb_shape_kind_t kind = XCB_SHAPE_SK_BOUNDING;
-  if (way == Way::Composited) {
-    if (TakesNoInput(state)) return;
-    kind = XCB_SHAPE_SK_INPUT;
-  } else if (way == Way::InputStandIn) {
-    target = entry.standIn;
-  } else if (way == Way::Plain) {
-    return;
-  }
+  if (entry.way == Way::Composited) kind = XCB_SHAPE_SK_INPUT;
+  else if (entry.way == Way::InputStandIn) target = entry.standIn;
   if (target == XCB_NONE) return;
-  const QRegion gained = state->windowRegion ? (added & *state->windowRegion) : added;
   if (!removed.isEmpty()) SendRegion(connection, XCB_SHAPE_SO_SUBTRACT, kind, target, removed);
-  if (!gained.isEmpty()) SendRegion(connection, XCB_SHAPE_SO_UNION, kind, target, gained);
+  if (!added.isEmpty()) SendRegion(connection, XCB_SHAPE_SO_UNION, kind, target, added);
   xcb_flush(connection);
 }
 

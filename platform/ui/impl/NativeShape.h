@@ -21,8 +21,12 @@ bool NativeShapesAvailable();
 
 // Sends the whole shape of a top-level window that ShapeOf gives (none for a plain window).
 void SetNativeShape(WndState* state);
-// The layered pixels changed inside one area only: sends just the spans that came and went.
+// The layered pixels changed inside one area only: just the spans that came and went are
+// sent, together with the other changes of this turn of the event loop.
 void ChangeNativeShape(WndState* state, const QRegion& added, const QRegion& removed);
+// Sends the changes gathered so far at once: what is about to be painted must not wait for
+// its shape.
+void FlushNativeShape(WndState* state);
 
 // The X window of a top-level window (0 before it has one), and the input-only window that
 // stands in for it, if any. For tests and for stacking.

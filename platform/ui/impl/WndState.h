@@ -13,6 +13,7 @@
 
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WindowClass.h"
+#include "platform/ui/impl/BandedRegion.h"
 
 namespace platform::ui::detail {
 
@@ -76,7 +77,7 @@ struct WndState {
   BYTE alpha = 255;
   DWORD layeredFlags = 0;
   bool perPixelAlpha = false;  // content comes from UpdateLayeredWindow
-  QRegion visibleMask;         // for layered windows: the pixels that take part
+  BandedRegion visibleMask;    // for layered windows: the pixels that take part
 
   CWnd* Wnd() const { return wnd; }
   bool IsChild() const { return (style & WS_CHILD) != 0; }

@@ -3,7 +3,8 @@
 // through both switches): a click on a key pixel reaches the window below and one on a drawn
 // pixel the layered window; the shape follows what is drawn later; a window at alpha 5 leaves
 // the screen below unchanged and still takes clicks; a shape of more rectangles than one
-// request to the server carries arrives whole.
+// request to the server carries arrives whole, and later drawing and erasing on it, many
+// changes within one turn of the event loop, still reach the screen.
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/sys/ChildProcess.h"
@@ -260,6 +262,8 @@ class DashedWnd : public CWnd {
  public:
   static constexpr int kWidth = 640;
   static constexpr int kHeight = 480;
+  // Drawn since, straight onto the window; a repaint draws them again.
+  std::vector<std::pair<CRect, COLORREF>> later;
 
  protected:
   void OnPaint() override {
@@ -268,9 +272,21 @@ class DashedWnd : public CWnd {
     for (int y = 0; y < kHeight; ++y) {
       for (int x = (y * 3) % 8; x < kWidth; x += 8) dc.FillSolidRect(x, y, 4, 1, kDrawn);
     }
+    for (const auto& [r, colour] : later) dc.FillSolidRect(&r, colour);
   }
   BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
 };
+
+// The dashed window keyed over a plain one of the same place; its X window.
+void ShowDashedOverBelow(PaintedWnd& below, DashedWnd& dashed, std::uint32_t* window) {
+  const CRect place(0, 0, DashedWnd::kWidth, DashedWnd::kHeight);
+  ASSERT_TRUE(below.CreateEx(WS_EX_NOACTIVATE, nullptr, "below", WS_POPUP | WS_VISIBLE, place, nullptr, 0));
+  ASSERT_TRUE(dashed.CreateEx(WS_EX_LAYERED | WS_EX_TOPMOST, nullptr, "dashed", WS_POPUP, place, nullptr, 0));
+  ASSERT_TRUE(dashed.SetLayeredWindowAttributes(kKey, 255, LWA_COLORKEY));
+  dashed.ShowWindow(SW_SHOW);
+  *window = ui::NativeWindow(dashed.m_hWnd);
+  ASSERT_NE(*window, 0u);
+}
 
 TEST(LayeredWindows, AShapeOfMoreRectanglesThanOneRequestCarriesShowsWhole) {
   ASSERT_TRUE(AvSession::Get().Ok());
@@ -279,14 +295,9 @@ TEST(LayeredWindows, AShapeOfMoreRectanglesThanOneRequestCarriesShowsWhole) {
   XProbe probe;
   {
     PaintedWnd below(kBelow, kBelow);
-    const CRect place(0, 0, DashedWnd::kWidth, DashedWnd::kHeight);
-    ASSERT_TRUE(below.CreateEx(WS_EX_NOACTIVATE, nullptr, "below", WS_POPUP | WS_VISIBLE, place, nullptr, 0));
     DashedWnd dashed;
-    ASSERT_TRUE(dashed.CreateEx(WS_EX_LAYERED | WS_EX_TOPMOST, nullptr, "dashed", WS_POPUP, place, nullptr, 0));
-    ASSERT_TRUE(dashed.SetLayeredWindowAttributes(kKey, 255, LWA_COLORKEY));
-    dashed.ShowWindow(SW_SHOW);
-    const std::uint32_t window = ui::NativeWindow(dashed.m_hWnd);
-    ASSERT_NE(window, 0u);
+    std::uint32_t window = 0;
+    ASSERT_NO_FATAL_FAILURE(ShowDashedOverBelow(below, dashed, &window));
     const std::vector<bool> drawn = DrawnPixels(dashed.m_hWnd, DashedWnd::kWidth, DashedWnd::kHeight);
     EXPECT_TRUE(ui::WaitFor(
         [&] { return probe.Shape(window, XCB_SHAPE_SK_BOUNDING, DashedWnd::kWidth, DashedWnd::kHeight) == drawn; },
@@ -298,6 +309,62 @@ TEST(LayeredWindows, AShapeOfMoreRectanglesThanOneRequestCarriesShowsWhole) {
     EXPECT_TRUE(ui::WaitFor(
         [&] { return probe.Pixel(first + 1, y) == Rgb(kDrawn) && probe.Pixel(first + 5, y) == Rgb(kBelow); }, 3000))
         << std::hex << probe.Pixel(first + 1, y) << " " << probe.Pixel(first + 5, y);
+    dashed.DestroyWindow();
+    below.DestroyWindow();
+  }
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
+
+// Drawing and erasing on a window whose shape has tens of thousands of rectangles: the changes
+// of one turn of the event loop go to the server together, and spans across the rows where
+// the kept shape is split must come out whole.
+TEST(LayeredWindows, DrawingAndErasingOnABusyShapeReachTheScreen) {
+  ASSERT_TRUE(AvSession::Get().Ok());
+  ui::EnsureUiRuntime();
+  ASSERT_TRUE(ui::WaitFor([] { return !ui::CompositorActive(); }, 5000));
+  XProbe probe;
+  {
+    PaintedWnd below(kBelow, kBelow);
+    DashedWnd dashed;
+    std::uint32_t window = 0;
+    ASSERT_NO_FATAL_FAILURE(ShowDashedOverBelow(below, dashed, &window));
+    const auto shapeMatches = [&] {
+      return probe.Shape(window, XCB_SHAPE_SK_BOUNDING, DashedWnd::kWidth, DashedWnd::kHeight) ==
+             DrawnPixels(dashed.m_hWnd, DashedWnd::kWidth, DashedWnd::kHeight);
+    };
+    ASSERT_TRUE(ui::WaitFor(shapeMatches, 5000)) << "the busy shape arrives";
+
+    // One turn of the loop, several window DCs: a bar over many rows, a column cut through
+    // it and the dashes, a spot drawn again inside the cut, a bar drawn and wiped again.
+    const auto draw = [&](const CRect& r, COLORREF colour) {
+      dashed.later.emplace_back(r, colour);
+      CDC* dc = dashed.GetDC();
+      dc->FillSolidRect(&r, colour);
+      dashed.ReleaseDC(dc);
+    };
+    draw(CRect(10, 10, 310, 50), kDrawn);
+    draw(CRect(100, 0, 150, DashedWnd::kHeight), kKey);
+    draw(CRect(120, 200, 130, 210), kDrawn);
+    draw(CRect(400, 300, 600, 303), kDrawn);
+    draw(CRect(400, 300, 600, 303), kKey);
+    EXPECT_TRUE(ui::WaitFor(shapeMatches, 5000)) << "the shape follows every change";
+    struct Case {
+      const char* name;
+      POINT at;
+      COLORREF shown;
+    };
+    const Case cases[] = {
+        {"the new bar shows over the dashes", {11, 11}, kDrawn},
+        {"the bar shows where the dashes had gaps", {15, 47}, kDrawn},
+        {"the cut shows the window below", {125, 30}, kBelow},
+        {"the spot drawn inside the cut shows", {125, 205}, kDrawn},
+        {"the wiped bar leaves the window below", {403, 301}, kBelow},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_TRUE(ui::WaitFor([&] { return probe.Pixel(c.at.x, c.at.y) == Rgb(c.shown); }, 3000))
+          << std::hex << probe.Pixel(c.at.x, c.at.y);
+    }
     dashed.DestroyWindow();
     below.DestroyWindow();
   }
