@@ -84,7 +84,14 @@ void ShowNow(WndState* state, bool activate) {
       if (!state->IsChild()) RaiseWidget(state);
     }
   }
-  if (activate && !state->IsChild() && !(state->exStyle & WS_EX_NOACTIVATE)) ActivateImpl(hwnd, WA_ACTIVE);
+  if (!activate || state->IsChild() || (state->exStyle & WS_EX_NOACTIVATE)) return;
+  if (ActiveWindow() == hwnd) {
+    // Made active while hidden (focus set before the show): the window system could not be
+    // told then, and would go on reporting another window as active.
+    if (state->widget && !HeadlessPlatform()) state->widget->activateWindow();
+    return;
+  }
+  ActivateImpl(hwnd, WA_ACTIVE);
 }
 
 bool HideNow(WndState* state) {

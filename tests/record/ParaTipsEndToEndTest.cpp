@@ -6,6 +6,7 @@
 // relative to the main frame and to each pop-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -95,6 +96,20 @@ TEST(ParaTipsEndToEnd, ClicksInTheVideoVoiceAndColourPopUpsReachTheStore) {
   MainProgramRun::Click(popUpLeft + 305, popUpY);
   EXPECT_TRUE(WaitUntil([&] { return Stored(kCfgVoiceIndex) == "2"; }, 5000)) << Stored(kCfgVoiceIndex);
   EXPECT_TRUE(run.WaitForLog({"主界面  ：音频设置： 女中音"}, 5000));
+}
+
+// A teacher may rest on the button a moment before going up into the pop-up. The pop-up takes
+// the focus before it shows; the window system must learn of it when it shows, or it reports
+// the frame active again and the pop-up's auto-hide, finding the focus gone, hides it.
+TEST(ParaTipsEndToEnd, APopUpStaysWhileThePointerRestsOnItsButton) {
+  MainProgramRun run;
+  ASSERT_NO_FATAL_FAILURE(run.Start());
+  const RECT frame = run.Frame().rect;
+  const auto popUp = run.ClickForNewWindow(frame.left + 125, frame.bottom - 36);
+  ASSERT_TRUE(popUp) << "no video pop-up";
+  Sleep(1500);
+  const auto shown = run.Shown();
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const auto& w) { return w.id == popUp->id; }));
 }
 
 }  // namespace
