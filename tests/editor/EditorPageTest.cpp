@@ -33,6 +33,9 @@ class EditorPageTest : public EditorPageFixture {
     EXPECT_GE(video->AddPicture("/p/板书.png", 0, 4000, 640, 480), 0);
     video->SelectMaterial(video->GetMaterials().front());
     Timeline().GetRuler().SetPlayPosition(2000, FALSE);
+    // The paused engine stands there too: the preview's timer, should it tick before the next
+    // key, would otherwise move the play head back to where the engine opened.
+    Preview().position = 2000;
     Timeline().GetHistory().Clear();
     return video;
   }
@@ -52,6 +55,7 @@ class EditorPageTest : public EditorPageFixture {
 
 TEST_F(EditorPageTest, KeysReachTheirCommandsFromAnyChild) {
   CLayer* video = SelectedPicture();
+  page->GetPlayPanel().Tick();  // as the preview's timer may before the first key
   // The focus in a child of the page: the page still takes the keys first.
   page->GetListPanel().GetBin().SetFocus();
   ProcessMessages();
