@@ -101,6 +101,14 @@ class MainFrameKeysTest : public testing::Test {
     m_frame->GetBottomWnd().SetFocus();
     ui::ProcessMessages();
   }
+  // Ctrl and a letter pressed together for a moment, then let go.
+  static void ControlStroke(char letter) {
+    ui::KeyDown(VK_CONTROL);
+    ui::KeyDown(letter, false, true);
+    ui::RunFor(100);
+    ui::KeyUp(letter, false, true);
+    ui::KeyUp(VK_CONTROL);
+  }
   CCameraPicture& Picture() { return m_host.m_camera; }
 
   RecordingTargets m_targets;
@@ -258,11 +266,7 @@ TEST_F(MainFrameKeysTest, HeldKeysTurnThePictureUntilAnyKeyIsReleased) {
   ui::KeyUp(VK_CONTROL);
 
   // Ctrl+R turns back.
-  ui::KeyDown(VK_CONTROL);
-  ui::KeyDown('R', false, true);
-  ui::RunFor(100);
-  ui::KeyUp('R', false, true);
-  ui::KeyUp(VK_CONTROL);
+  ControlStroke('R');
   EXPECT_LT(Picture().GetRotationAngle(), after);
 }
 
@@ -276,11 +280,7 @@ TEST_F(MainFrameKeysTest, AWhiteboardPageNotFollowingTheCameraSwallowsThePicture
     page.m_camSynced = synced;
     EXPECT_EQ(m_frame->ViewOwnsKeys() != FALSE, !synced);
     const int angle = Picture().GetRotationAngle();
-    ui::KeyDown(VK_CONTROL);
-    ui::KeyDown('L', false, true);
-    ui::RunFor(100);
-    ui::KeyUp('L', false, true);
-    ui::KeyUp(VK_CONTROL);
+    ControlStroke('L');
     EXPECT_EQ(Picture().GetRotationAngle() != angle, synced != FALSE);
   }
   Pane().m_centerWnd.m_baiBanTip.m_pageRecord = nullptr;
@@ -312,11 +312,7 @@ TEST_F(MainFrameKeysTest, TheFrameLeavesItsKeysAloneWhileTheFileListsSuspendThem
   PointAtCentre();
   const auto turnAndDelete = [&] {
     const int angle = Picture().GetRotationAngle();
-    ui::KeyDown(VK_CONTROL);
-    ui::KeyDown('L', false, true);
-    ui::RunFor(100);
-    ui::KeyUp('L', false, true);
-    ui::KeyUp(VK_CONTROL);
+    ControlStroke('L');
     ui::KeyDown(VK_DELETE);
     ui::KeyUp(VK_DELETE);
     return Picture().GetRotationAngle() != angle;
