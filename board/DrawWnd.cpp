@@ -440,17 +440,23 @@ BOOL CDrawWnd::DrawRubberBand(CDrawObj* object) {
   CDC* dc = GetDC();
   if (!dc) return FALSE;
   const RubberBandShape shape = RubberBandShapeOf(*object);
+  // A band touches only its own neighbourhood; without the clip the whole window would count as
+  // changed and be scanned and sent again for every sample or drag step. A stroke's newest
+  // segment reaches out by its round caps (an eraser's preview six widths); an outline lies on
+  // its bounds, its pen centred there.
   const bool stroke =
       shape.kind == DRAWKIND_PEN || shape.kind == DRAWKIND_HANDBOARD || shape.kind == DRAWKIND_ERASER;
   if (stroke && shape.points == 2) {
-    // A stroke's newest segment touches only its own neighbourhood (an eraser's preview
-    // reaches six widths out); without the clip the whole window would count as changed and
-    // be scanned and sent again for every sample.
     const int reach = static_cast<int>(std::ceil(shape.width)) * 6 + 4;
     const POINT& a = shape.newest[0];
     const POINT& b = shape.newest[1];
     dc->IntersectClipRect(std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach, std::max(a.x, b.x) + reach + 1,
                           std::max(a.y, b.y) + reach + 1);
+  } else if (!stroke) {
+    const RECT& b = shape.bounds;
+    const int reach = static_cast<int>(std::ceil(shape.width)) + 4;
+    dc->IntersectClipRect(std::min(b.left, b.right) - reach, std::min(b.top, b.bottom) - reach,
+                          std::max(b.left, b.right) + reach + 1, std::max(b.top, b.bottom) + reach + 1);
   }
   BOOL drawn;
   {
