@@ -17,6 +17,7 @@
 #include "core/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/SqliteDb.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
@@ -563,6 +564,12 @@ TEST_P(DeskTopTest, EveryDropDownLooksRight) {
   for (const Drop& drop : kDrops) {
     SCOPED_TRACE(drop.name);
     m_now += 1000;
+    // A drop-down closes itself 300 ms after the pointer has left it and its tool bar; on a
+    // busy machine the picture may take longer than that.
+    CRect button;
+    Dlg().m_toolBar.GetItemRect(drop.item, &button);
+    Dlg().m_toolBar.ClientToScreen(&button);
+    ::SetCursorPos(button.CenterPoint().x, button.CenterPoint().y);
     Click(drop.item);
     ASSERT_NE(Dlg().m_popup, nullptr);
     ui::ProcessMessages();
