@@ -1,5 +1,6 @@
 #include "platform/ui/GdiplusPath.h"
 
+#include <QPainterPathStroker>
 #include <algorithm>
 
 #include "platform/ui/impl/GdiplusData.h"
@@ -160,6 +161,17 @@ Status GraphicsPath::AddPath(const GraphicsPath* other, BOOL connect) {
 Status GraphicsPath::Transform(const Matrix* matrix) {
   if (!matrix) return m_status = InvalidParameter;
   m_data->path = platform::ui::detail::ToQTransform(*matrix).map(m_data->path);
+  return m_status = Ok;
+}
+
+Status GraphicsPath::Widen(const Pen* pen, const Matrix* matrix) {
+  if (!pen) return m_status = InvalidParameter;
+  if (pen->GetCustomStartCap() || pen->GetCustomEndCap()) return m_status = NotImplemented;
+  QPainterPath path = m_data->path;
+  if (matrix) path = platform::ui::detail::ToQTransform(*matrix).map(path);
+  m_data->path = QPainterPathStroker(platform::ui::detail::ToQPen(*pen)).createStroke(path);
+  m_data->path.setFillRule(Qt::WindingFill);
+  m_data->figureOpen = false;
   return m_status = Ok;
 }
 

@@ -58,6 +58,10 @@ class GraphicsPath {
   Status AddPie(const RectF& rect, REAL startAngle, REAL sweepAngle);
   Status AddPath(const GraphicsPath* path, BOOL connect);
   Status Transform(const Matrix* matrix);
+  // Replaces the path by the outline a stroke with the pen covers (the path transformed by
+  // matrix first, if given); filled with the pen's colour in winding mode, it shows what
+  // drawing the path with the pen shows. Pens with custom caps are not supported.
+  Status Widen(const Pen* pen, const Matrix* matrix = nullptr);
   Status GetBounds(RectF* bounds, const Matrix* matrix = nullptr, const Pen* pen = nullptr) const;
   INT GetPointCount() const;
   BOOL IsVisible(REAL x, REAL y) const;

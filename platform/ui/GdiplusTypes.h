@@ -268,6 +268,7 @@ struct PointF {
   PointF() = default;
   PointF(REAL x, REAL y) : X(x), Y(y) {}
   PointF(const Point& p) : X(static_cast<REAL>(p.X)), Y(static_cast<REAL>(p.Y)) {}
+  friend bool operator==(const PointF& a, const PointF& b) = default;
   REAL X = 0;
   REAL Y = 0;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DC.h"
@@ -190,6 +191,69 @@ TEST_F(GraphicsTest, PathsDrawThroughTheWorldTransformAndClip) {
   triangle.CloseFigure();
   EXPECT_TRUE(triangle.IsVisible(2, 2));
   EXPECT_FALSE(triangle.IsVisible(8, 8));
+}
+
+// A canvas keeps a pen stroke's outline and fills it at every paint instead of stroking the
+// curve anew: the two must look alike.
+TEST_F(GraphicsTest, AWidenedPathFilledShowsWhatDrawingThePathShows) {
+  struct Case {
+    const char* name;
+    REAL width;
+    BYTE alpha;
+    bool smooth;
+  };
+  const Case kCases[] = {{"thin", 2, 255, false}, {"wide smooth", 12, 255, true}, {"translucent over itself", 30, 128, true}};
+  // A curve that crosses itself and turns sharply, where caps, joins and overlaps show.
+  std::vector<PointF> points;
+  for (int i = 0; i <= 40; ++i) {
+    const double t = i / 40.0 * 6.5;
+    points.emplace_back(static_cast<REAL>(100 + 70 * std::sin(t)), static_cast<REAL>(100 + 60 * std::sin(2 * t) + 3 * t));
+  }
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Surface drawn(220, 240);
+    Surface filled(220, 240);
+    Pen pen(Color(c.alpha, 200, 30, 60), c.width);
+    pen.SetLineCap(LineCapRound, LineCapRound, DashCapFlat);
+    pen.SetLineJoin(LineJoinRound);
+    GraphicsPath path;
+    path.AddCurve(points.data(), static_cast<INT>(points.size()));
+    {
+      Graphics g(drawn.dc);
+      if (c.smooth) g.SetSmoothingMode(SmoothingModeHighQuality);
+      g.DrawPath(&pen, &path);
+    }
+    ASSERT_EQ(path.Widen(&pen), Ok);
+    {
+      Graphics g(filled.dc);
+      if (c.smooth) g.SetSmoothingMode(SmoothingModeHighQuality);
+      SolidBrush brush(Color(c.alpha, 200, 30, 60));
+      g.FillPath(&brush, &path);
+    }
+    int differing = 0;
+    int inked = 0;
+    int worst = 0;
+    for (int y = 0; y < 240; ++y) {
+      for (int x = 0; x < 220; ++x) {
+        const COLORREF a = drawn.At(x, y);
+        const COLORREF b = filled.At(x, y);
+        if (a != kWhite) ++inked;
+        const int d = std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
+                                std::abs(GetBValue(a) - GetBValue(b))});
+        if (d > 0) ++differing;
+        worst = std::max(worst, d);
+      }
+    }
+    EXPECT_GT(inked, 1000);
+    EXPECT_LE(differing, inked / 100) << "worst difference " << worst;
+    EXPECT_LE(worst, 8);
+  }
+  Pen arrow(Color(255, 0, 0, 0), 3);
+  AdjustableArrowCap head(4, 4, TRUE);
+  arrow.SetCustomEndCap(&head);
+  GraphicsPath line;
+  line.AddLine(0.0f, 0.0f, 50.0f, 0.0f);
+  EXPECT_EQ(line.Widen(&arrow), NotImplemented);
 }
 
 TEST_F(GraphicsTest, RegionsOfRectanglesByXorFillWhatAnOddNumberCovers) {
