@@ -169,4 +169,11 @@ class CDrawObj {
   // Draws the object's inverting outline onto the window (a second drawing takes it off),
   // or repaints its area when it has none.
   void ToggleOutline();
+
+  // A pen stroke's outline as its pen covers it, and the points and width it was made from.
+  // Stroking a long curve costs far more than filling its outline, and a busy canvas repaints
+  // every stroke in the changed area.
+  std::unique_ptr<Gdiplus::GraphicsPath> m_strokeOutline;
+  std::vector<Gdiplus::PointF> m_strokeOutlinePoints;
+  Gdiplus::REAL m_strokeOutlineWidth = 0;
 };

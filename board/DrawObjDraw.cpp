@@ -144,12 +144,32 @@ void CDrawObj::DrawPenStroke(Gdiplus::Graphics* g) {
   const POINT s = DrawShift();
   for (const PointF& p : GetPoints()) points.emplace_back(p.X + F(s.x), p.Y + F(s.y));
   if (points.empty()) return;
-  Gdiplus::GraphicsPath path;
-  path.AddCurve(points.data(), static_cast<Gdiplus::INT>(points.size()));
   auto pen = CommonPen();
   pen->SetLineCap(Gdiplus::LineCapRound, Gdiplus::LineCapRound, Gdiplus::DashCapFlat);
   pen->SetLineJoin(Gdiplus::LineJoinRound);
-  g->DrawPath(pen.get(), &path);
+  const REAL width = pen->GetWidth();
+  // A pen of one pixel or less is drawn by a different stroker than its outline would be.
+  if (width <= 1 || points.size() < 2) {
+    Gdiplus::GraphicsPath path;
+    path.AddCurve(points.data(), static_cast<Gdiplus::INT>(points.size()));
+    g->DrawPath(pen.get(), &path);
+    return;
+  }
+  if (!m_strokeOutline || width != m_strokeOutlineWidth || points != m_strokeOutlinePoints) {
+    auto outline = std::make_unique<Gdiplus::GraphicsPath>();
+    outline->AddCurve(points.data(), static_cast<Gdiplus::INT>(points.size()));
+    if (outline->Widen(pen.get()) != Gdiplus::Ok) {
+      m_strokeOutline.reset();
+      return;
+    }
+    m_strokeOutline = std::move(outline);
+    m_strokeOutlinePoints = std::move(points);
+    m_strokeOutlineWidth = width;
+  }
+  Color colour;
+  pen->GetColor(&colour);
+  const Gdiplus::SolidBrush ink(colour);
+  g->FillPath(&ink, m_strokeOutline.get());
 }
 
 void CDrawObj::DrawHandBoardStroke(Gdiplus::Graphics* g) {
