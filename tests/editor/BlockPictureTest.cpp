@@ -123,7 +123,8 @@ class BlockPictures : public TimelineWindowFixture {
     }
   }
 
-  // Pixels of the track bodies where the window's drawing differs from block by block.
+  // Pixels of the track bodies where the window's drawing differs from block by block; the
+  // first few of them named in `where`.
   int Differing(std::string& where) {
     testing_support::MemoryCanvas copied(kWidth, kHeight, RGB(0, 0, 0));
     testing_support::MemoryCanvas drawn(kWidth, kHeight, RGB(0, 0, 0));
@@ -135,7 +136,7 @@ class BlockPictures : public TimelineWindowFixture {
       for (int y = track->m_row.top + 2; y < track->m_row.bottom; ++y) {
         for (int x = CLayerListWnd::kHeaderWidth; x < track->m_row.right; ++x) {
           if (copied.At(x, y) == drawn.At(x, y)) continue;
-          if (differing++ < 40) where += track->GetTitle() + " at " + std::to_string(x) + "," + std::to_string(y) + "; ";
+          if (differing++ < 40) where += track->GetTitle() + " " + std::to_string(x) + "," + std::to_string(y) + "; ";
         }
       }
     }
@@ -200,7 +201,7 @@ TEST_F(BlockPictures, CopiedBodiesShowWhatDrawingBlockByBlockShows) {
         }
       }
       std::string where;
-      EXPECT_EQ(Differing(where), 0) << "first at " << where;
+      EXPECT_EQ(Differing(where), 0) << where;
     }
     EXPECT_TRUE(Paint().Save(testing_support::TestOutputDir("editor") /
                              ("block-pictures-" + std::string(document == 129 ? "zh" : "en") + ".png")));
