@@ -8,9 +8,15 @@
 
 namespace {
 ZBSkinLoader* s_skin = nullptr;
+int s_generation = 0;
 }
 
-void SetEditorSkin(ZBSkinLoader* skin) { s_skin = skin; }
+void SetEditorSkin(ZBSkinLoader* skin) {
+  s_skin = skin;
+  ++s_generation;
+}
+
+int EditorSkinGeneration() { return s_generation; }
 
 ZBSkinLoader* GetEditorSkin() { return s_skin; }
 

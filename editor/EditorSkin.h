@@ -16,6 +16,8 @@ class ZBSkinLoader;
 
 void SetEditorSkin(ZBSkinLoader* skin);
 ZBSkinLoader* GetEditorSkin();
+// Counts SetEditorSkin calls, so that pictures drawn with an earlier skin know they are old.
+int EditorSkinGeneration();
 // The skin text of a key; empty without a skin or text.
 std::string EditorSkinText(std::string_view key);
 // The skin font of a name; null without a skin or font.

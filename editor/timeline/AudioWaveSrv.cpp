@@ -292,6 +292,7 @@ void CAudWaveDec::RequestPeaks(const std::shared_ptr<WavePeaks>& target, int sta
     } else if (!target->peaks.empty()) {
       target->peaks.pop_back();  // the last column may have been short of samples
     }
+    ++target->version;
   }
   if (m_peakThread.joinable()) m_peakThread.join();
   m_peakThread = platform::StartThread("wave-peaks", platform::ThreadPriority::Background,
@@ -327,6 +328,7 @@ void CAudWaveDec::ComputePeaks(std::stop_token stop, std::shared_ptr<WavePeaks> 
     std::lock_guard peaks(target->lock);
     target->peaks.insert(target->peaks.end(), made.begin(), made.end());
     target->state = WavePeakState{decoded, start, length, width};
+    ++target->version;
   }
   if (!stop.stop_requested() && decoded) Notify();
   m_peakBusy = false;

@@ -31,6 +31,18 @@ struct WavePeaks {
   // Guarded by lock:
   std::vector<int8_t> peaks;
   WavePeakState state;
+  // Counts every change of the peaks, so that a picture drawn from them knows it is old.
+  uint64_t version = 0;
+};
+
+// What a waveform adds to its block's pixels: nothing, or the peaks of a version at a volume,
+// with the decoding progress line `progress` pixels long (-1: no line).
+struct WaveLook {
+  bool drawn = false;
+  uint64_t version = 0;
+  int volume = 0;
+  int progress = -1;
+  bool operator==(const WaveLook&) const = default;
 };
 
 class ClipWaveform {
@@ -63,8 +75,20 @@ class ClipWaveform {
   // Draws the envelope over the block, limited to the visible part, and asks for peaks when
   // those it has were made for another block width, part or decoding state.
   void Draw(CDC* dc, const RECT& block, const RECT& visible) const;
+  // What Draw would show for the block, without drawing or asking for anything.
+  WaveLook Look(const RECT& block, const RECT& visible) const;
+  // Asks for peaks as Draw does, for a block whose picture is shown without drawing it.
+  void RequestIfStale(const RECT& block, const RECT& visible) const;
 
  private:
+  // Where Draw puts the bars; false when it draws nothing (and asks for nothing).
+  struct Columns {
+    int x0, baseline, h, w;
+  };
+  bool Place(const RECT& block, const RECT& visible, Columns& columns) const;
+  int ProgressPixels(const RECT& block) const;
+  void RequestFor(const RECT& block, const WavePeakState& state) const;
+
   CLayerListWnd* m_owner;
   std::string m_path;
   int m_sourceStart;

@@ -106,6 +106,8 @@ bool EditHistory::PushDelete(CLayer* track, std::unique_ptr<CMaterial> material)
   Entry& e = EntryFor(track, object);
   if (!known) e.before = object->Clone();
   e.afterTrack = nullptr;
+  // Off every track it shows nowhere; its picture is made again if it comes back.
+  material->DropPicture();
   e.owned = std::move(material);
   return true;
 }
@@ -163,6 +165,7 @@ void EditHistory::Apply(Record& record, bool toAfter) {
     touched.insert(from);
     std::unique_ptr<CMaterial> taken = from->DetachMaterial(e.object);
     if (taken) {
+      taken->DropPicture();
       e.owned = std::move(taken);
     } else {
       LogInfo("高级编辑：撤销记录的素材不在轨道上");

@@ -170,6 +170,7 @@ int CLayer::AddMaterial(int a, std::unique_ptr<CMaterial> m, BOOL fit) {
     // Every material of a track follows the track's sound switch, subtitles and transitions
     // too, so that a material put back by undo can take the switch as it is then.
     m->IsPlayA = IsPlaySound;
+    m->ForgetSourceCheck();
     m_materials[a] = std::move(m);
   }
   if (placed != m_selected) {
@@ -525,8 +526,10 @@ std::unique_ptr<CMaterial> CLayer::AttachMaterial(std::unique_ptr<CMaterial> m) 
   if (!m) return nullptr;
   WriteSide write(m_gate);
   if (m_materials.count(m->SPTime) != 0) return m;
-  // A material follows its track's sound switch wherever it comes back.
+  // A material follows its track's sound switch wherever it comes back, and its file may
+  // have gone or come back meanwhile.
   m->IsPlayA = IsPlaySound;
+  m->ForgetSourceCheck();
   const int start = m->SPTime;
   m_materials[start] = std::move(m);
   return nullptr;

@@ -31,6 +31,14 @@ constexpr int kSnapGuideReach = kSnapGuideWidth + 1;
 
 }  // namespace
 
+struct CLayerListWnd::BackBuffer {
+  // The DC goes first, so that the bitmap is never deleted while selected into it.
+  CBitmap bitmap;
+  CDC dc;
+  int width = 0;
+  int height = 0;
+};
+
 CLayerListWnd::CLayerListWnd(EditorPage* page) : m_page(page), m_ruler(this) {
   AddTrack(kLayerVideo, 0);
   m_separateAudio = AddTrack(kLayerAudio, 1);
@@ -312,18 +320,25 @@ void CLayerListWnd::OnPaint() {
   const int width = m_client.right - m_client.left;
   const int height = m_client.bottom - m_client.top;
   if (width <= 0 || height <= 0) return;
-  CDC memory;
-  CBitmap bitmap;
-  if (!memory.CreateCompatibleDC(&dc) || !bitmap.CreateCompatibleBitmap(&dc, width, height)) return;
-  CBitmap* old = memory.SelectObject(&bitmap);
+  if (!m_backBuffer || m_backBuffer->width != width || m_backBuffer->height != height) {
+    m_backBuffer.reset();
+    auto buffer = std::make_unique<BackBuffer>();
+    if (!buffer->dc.CreateCompatibleDC(&dc) || !buffer->bitmap.CreateCompatibleBitmap(&dc, width, height)) return;
+    buffer->dc.SelectObject(&buffer->bitmap);
+    buffer->width = width;
+    buffer->height = height;
+    m_backBuffer = std::move(buffer);
+  }
+  CDC& memory = m_backBuffer->dc;
+  const int saved = memory.SaveDC();
   // Only what was invalidated is drawn: a block dragged along one track repaints that track.
   RECT dirty = dc.m_ps.rcPaint;
   if (dirty.right > dirty.left && dirty.bottom > dirty.top) memory.IntersectClipRect(&dirty);
   else dirty = RECT{0, 0, width, height};
   DrawAll(&memory);
+  memory.RestoreDC(saved);
   dc.BitBlt(dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, &memory, dirty.left, dirty.top,
             SRCCOPY);
-  memory.SelectObject(old);
 }
 
 void CLayerListWnd::DrawAll(CDC* dc) {

@@ -390,6 +390,10 @@ class CLayerListWnd : public CWnd {
   int m_vMax = 0;
   int m_vPage = 0;
   std::atomic<int> m_waveNotices{0};
+  // The picture painting draws into before it goes on screen, kept from paint to paint: a
+  // new one for each step of a drag cost more than the step's drawing.
+  struct BackBuffer;
+  std::unique_ptr<BackBuffer> m_backBuffer;
   // The window other threads post to; null outside its life.
   std::atomic<HWND> m_postTarget{nullptr};
   // Last, so that it is joined before anything goes; it reaches only the post target.

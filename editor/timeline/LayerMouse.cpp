@@ -1,6 +1,6 @@
 // CLayer's view and controller side: hit tests of the header buttons and the blocks, presses,
 // trims and moves with the mouse, hover and cursors, the clip menu, the subtitle entry points
-// and the drawing of a row's header and body.
+// and the drawing of a row's header (its body: LayerBodyDraw.cpp).
 #include <algorithm>
 #include <cstdlib>
 
@@ -10,7 +10,6 @@
 #include "editor/timeline/EditHistory.h"
 #include "editor/timeline/Layer.h"
 #include "editor/timeline/LayerListWnd.h"
-#include "platform/ui/Brush.h"
 #include "platform/ui/DC.h"
 #include "skin/CPjMenu.h"
 #include "skin/ZBSkinLoader.h"
@@ -646,53 +645,4 @@ void CLayer::DrawHeader(CDC* dc, const RECT& row) {
   SIZE s = ImageSize(lock);
   m_lockButton = RECT{kButtonRight - s.cx / 2, row.bottom - 2 - s.cy / 2, kButtonRight, row.bottom - 2};
   DrawImage(dc, lock, m_lockButton);
-}
-
-void CLayer::DrawBody(CDC* dc, const RECT& row) {
-  const RECT body{kHeaderRight, row.top + 2, row.right, row.bottom};
-  COLORREF back = RGB(60, 60, 60);
-  if (!IsLayerLock) {
-    ZBSkinLoader* skin = GetEditorSkin();
-    if (!skin || !skin->GetColor("bottom_isack", back)) back = RGB(60, 60, 60);
-  }
-  dc->FillSolidRect(&body, back);
-  dc->FillSolidRect(kHeaderRight, row.bottom - 2, row.right - kHeaderRight, 2, RGB(102, 102, 102));
-  if (!m_owner) return;
-  const int saved = dc->SaveDC();
-  dc->IntersectClipRect(&body);
-  RECT clip{};
-  dc->GetClipBox(&clip);
-  const CLayerRulerBar& ruler = m_owner->GetRuler();
-  const int first = m_owner->GetHScrollPos() * 1000;
-  const int last = ruler.TimeAtRightEdge();
-  {
-    ReadSide read(m_gate);
-    for (const auto& [start, m] : m_materials) {
-      const int end = EndOf(*m);
-      const int x1 = ruler.XFromTime(start);
-      const int x2 = ruler.XFromTime(end);
-      // Blocks wholly outside the view cost a full drawing each and show nothing.
-      if (end <= first) continue;
-      if (start >= last) break;
-      // A repaint of part of the track leaves the blocks it does not touch as they stand,
-      // with the rectangle they were drawn in. A narrow block's icon and its outline's
-      // smoothed edge reach past its right edge.
-      if (std::max(x2 + 1, x1 + CMaterial::kLabelLeft) <= clip.left || x1 >= clip.right) {
-        m->CurRec = RECT{x1, row.top + 3, x2, row.bottom - 1};
-        continue;
-      }
-      const RECT visible{start < first ? ruler.XFromTime(first) : x1, row.top + 2,
-                         end > last ? ruler.XFromTime(last) : x2, row.bottom};
-      m->Draw(dc, RECT{x1, row.top + 2, x2, row.bottom}, visible, m.get() == m_selected);
-    }
-  }
-  if (IsLayerLock) {
-    CBrush hatch;
-    if (hatch.CreateHatchBrush(HS_FDIAGONAL, RGB(105, 105, 105))) {
-      int oldMode = dc->SetBkMode(TRANSPARENT);
-      dc->FillRect(&body, &hatch);
-      dc->SetBkMode(oldMode);
-    }
-  }
-  dc->RestoreDC(saved);
 }

@@ -8,8 +8,10 @@
 #include "core/MediaFileNames.h"
 #include "editor/EditorSkin.h"
 #include "editor/timeline/AudioWaveSrv.h"
+#include "editor/timeline/BlockPicture.h"
 #include "editor/timeline/ClipWaveform.h"
 #include "editor/timeline/JsonFields.h"
+#include "platform/base/Tick.h"
 
 std::atomic<int> CMaterial::s_live{0};
 
@@ -84,6 +86,24 @@ std::string CMaterial::GetDisplayName() const {
 }
 
 bool CMaterial::IsSourceUsable() const { return true; }
+
+bool CMaterial::IsSourceUsableForDrawing() {
+  const DWORD now = GetTickCount();
+  if (!m_sourceChecked || m_sourceCheckedPath != m_path || now - m_sourceCheckedAt >= kSourceRecheckMs) {
+    m_sourceUsable = IsSourceUsable();
+    m_sourceCheckedPath = m_path;
+    m_sourceCheckedAt = now;
+    m_sourceChecked = true;
+  }
+  return m_sourceUsable;
+}
+
+BlockPicture& CMaterial::GetPicture() {
+  if (!m_picture) m_picture = std::make_unique<BlockPicture>();
+  return *m_picture;
+}
+
+void CMaterial::DropPicture() { m_picture.reset(); }
 
 int CMaterial::GetDisplayDuration() const {
   switch (Speed) {

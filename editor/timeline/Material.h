@@ -20,9 +20,12 @@
 #include "platform/base/WinTypes.h"
 #include "platform/ui/GdiTypes.h"
 
+class BlockPicture;
 class CLayerListWnd;
 class CDC;
 class ClipWaveform;
+struct BlockLook;
+struct _ZB_IMAGEEX;
 namespace Gdiplus {
 class Graphics;
 class Image;
@@ -73,6 +76,23 @@ class CMaterial {
   // The skin image names of the block's icon.
   std::string GetIconName() const;
 
+  // IsSourceUsable as drawing sees it, without looking at the disk on every paint: the file
+  // is looked at again when the path changes, when the block is placed again
+  // (ForgetSourceCheck) and when the last look is kSourceRecheckMs old, so that a file deleted
+  // or put back outside the program shows at a paint soon after.
+  bool IsSourceUsableForDrawing();
+  void ForgetSourceCheck() { m_sourceChecked = false; }
+  static constexpr DWORD kSourceRecheckMs = 2000;
+  // The block's icon and where Draw puts it for the outline rectangle r; null without one.
+  _ZB_IMAGEEX* GetIcon(const RECT& r, RECT& where);
+  static void DrawIcon(CDC* dc, _ZB_IMAGEEX* icon, const RECT& where);
+  // Fills the material's side of the look Draw gives the block (selection, source, label,
+  // icon, waveform); the track fills in the geometry and its backdrop.
+  void DescribeLook(BlockLook& look, const RECT& block, const RECT& visible, bool selected);
+  // The picture the track keeps of the block; dropped while the block is out of view.
+  BlockPicture& GetPicture();
+  void DropPicture();
+
   // Materials alive in the process: each lives in exactly one place, so tests count them.
   static int LiveCount() { return s_live.load(); }
 
@@ -102,6 +122,12 @@ class CMaterial {
 
  private:
   static std::atomic<int> s_live;
+
+  bool m_sourceChecked = false;
+  bool m_sourceUsable = false;
+  std::string m_sourceCheckedPath;
+  DWORD m_sourceCheckedAt = 0;
+  std::unique_ptr<BlockPicture> m_picture;
 };
 
 // A material with a source time range: audio or video.

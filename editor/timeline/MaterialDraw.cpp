@@ -5,6 +5,7 @@
 #include <random>
 
 #include "editor/EditorSkin.h"
+#include "editor/timeline/BlockPicture.h"
 #include "editor/timeline/ClipWaveform.h"
 #include "editor/timeline/Material.h"
 #include "platform/ui/DC.h"
@@ -27,6 +28,42 @@ const char* SpeedTextKey(int speed) {
 
 }  // namespace
 
+_ZB_IMAGEEX* CMaterial::GetIcon(const RECT& r, RECT& where) {
+  ZBSkinLoader* skin = GetEditorSkin();
+  _ZB_IMAGEEX* icon = nullptr;
+  if (skin) {
+    skin->GetImage(IsSourceUsableForDrawing() ? GetIconName() : std::string("material_file_not_exists"), icon);
+  }
+  if (!icon || !icon->image) return nullptr;
+  const int iw = icon->source.right - icon->source.left;
+  const int ih = icon->source.bottom - icon->source.top;
+  const int x = r.left + 8 + (30 - iw) / 2;
+  const int y = r.top + (r.bottom - r.top - ih) / 2;
+  where = RECT{x, y, x + iw, y + ih};
+  return icon;
+}
+
+void CMaterial::DrawIcon(CDC* dc, _ZB_IMAGEEX* icon, const RECT& where) {
+  const int iw = where.right - where.left;
+  const int ih = where.bottom - where.top;
+  icon->image->Draw(dc->GetSafeHdc(), where.left, where.top, iw, ih, icon->source.left, icon->source.top, iw, ih,
+                    icon->minMask, icon->maxMask);
+}
+
+void CMaterial::DescribeLook(BlockLook& look, const RECT& block, const RECT& visible, bool selected) {
+  look.selected = selected;
+  look.usable = IsSourceUsableForDrawing();
+  look.type = MatT;
+  look.speed = Speed;
+  look.name = m_path;
+  look.skin = EditorSkinGeneration();
+  look.wave = WaveLook{};
+  if (m_waveform) {
+    m_waveform->SetVolume(IsPlayA ? Volume : 0);
+    look.wave = m_waveform->Look(block, visible);
+  }
+}
+
 void CMaterial::Draw(CDC* dc, const RECT& block, const RECT& visible, bool selected) {
   RECT r = block;
   r.top += 1;
@@ -36,7 +73,7 @@ void CMaterial::Draw(CDC* dc, const RECT& block, const RECT& visible, bool selec
   const float top = static_cast<float>(r.top);
   const float w = static_cast<float>(r.right - r.left - 1);
   const float h = static_cast<float>(r.bottom - r.top);
-  const bool usable = IsSourceUsable();
+  const bool usable = IsSourceUsableForDrawing();
   {
     Gdiplus::Graphics graphics(dc->GetSafeHdc());
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
@@ -56,17 +93,10 @@ void CMaterial::Draw(CDC* dc, const RECT& block, const RECT& visible, bool selec
     graphics.FillPath(&brush, &path);
   }
 
-  ZBSkinLoader* skin = GetEditorSkin();
   RECT textArea = r;
-  _ZB_IMAGEEX* icon = nullptr;
-  if (skin) skin->GetImage(usable ? GetIconName() : std::string("material_file_not_exists"), icon);
-  if (icon && icon->image) {
-    int iw = icon->source.right - icon->source.left;
-    int ih = icon->source.bottom - icon->source.top;
-    int x = r.left + 8 + (30 - iw) / 2;
-    int y = r.top + (r.bottom - r.top - ih) / 2;
-    icon->image->Draw(dc->GetSafeHdc(), x, y, iw, ih, icon->source.left, icon->source.top, iw, ih, icon->minMask,
-                      icon->maxMask);
+  RECT iconPlace{};
+  if (_ZB_IMAGEEX* icon = GetIcon(r, iconPlace)) {
+    DrawIcon(dc, icon, iconPlace);
     textArea.left = r.left + kLabelLeft;
   }
 
@@ -83,6 +113,7 @@ void CMaterial::Draw(CDC* dc, const RECT& block, const RECT& visible, bool selec
 
   std::string label = GetDisplayName();
   if (const char* key = SpeedTextKey(Speed)) label = "[" + EditorSkinText(key) + "] " + label;
+  ZBSkinLoader* skin = GetEditorSkin();
   HFONT font = nullptr;
   if (skin) skin->GetFont("font_songti14_bold", font);
   HGDIOBJ oldFont = font ? dc->SelectObject(static_cast<HGDIOBJ>(font)) : nullptr;
