@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/AsciiCase.h"
+#include "library/AdjustedPicture.h"
 #include "platform/ui/Gdiplus.h"
 #include "skin/ZBImage.h"
 
@@ -18,9 +19,6 @@ int Nearest(double v) { return static_cast<int>(std::lround(v)); }
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 // The format a file name asks for; false for one this program cannot write.
 bool FormatOfExtension(const std::filesystem::path& path, Gdiplus::ImageFormat* format) {
@@ -56,22 +54,23 @@ std::filesystem::path FreeSiblingName(const std::filesystem::path& path) {
   }
 }
 
-}  // namespace
+// A picture of up to this many pixels costs no more to adjust whole than a screenful drawn
+// through the matrix, so its copy is made at once and the view never shows anything else.
+constexpr long long kAdjustAtOncePixels = 1 << 20;
 
-// Running every pixel of a photo through the colour matrix costs far more than a whole redraw,
-// so it happens once per adjustment and source rectangle; panning and zooming then only scale
-// the adjusted copy. The key is compared on every draw because the editor sets the
-// adjustments straight into the fields.
-struct CPicture::AdjustedImage {
-  const ZBImage* image = nullptr;
-  const Gdiplus::Bitmap* bitmap = nullptr;
-  RECT source{0, 0, 0, 0};
-  int brightness = 0;
-  int contrast = 0;
-  int saturation = 0;
-  int opacityReduction = 0;
-  std::unique_ptr<Gdiplus::Bitmap> adjusted;
-};
+AdjustedPicture::Key KeyOf(const CPicture& picture) {
+  AdjustedPicture::Key key;
+  key.image = picture.m_image;
+  key.bitmap = picture.m_image ? picture.m_image->GetBitmap() : nullptr;
+  key.source = picture.m_source;
+  key.brightness = picture.m_brightness;
+  key.contrast = picture.m_contrast;
+  key.saturation = picture.m_saturation;
+  key.opacityReduction = picture.m_opacityReduction;
+  return key;
+}
+
+}  // namespace
 
 void CPicture::Assign(const CPicture& other) {
   if (&other == this) return;
@@ -110,8 +109,9 @@ void CPicture::Assign(const CPicture& other) {
 bool CPicture::SetImage(ZBImage* image) {
   if (m_image) return false;
   m_image = image;
-  // A new image may sit where a freed one was: nothing adjusted before may be reused.
-  m_adjusted.reset();
+  // A new image may sit where a freed one was: nothing adjusted before may be reused. Made
+  // now, so that every undo copy taken from this picture shares it.
+  m_adjusted = image ? std::make_shared<AdjustedPicture>() : nullptr;
   m_source = {0, 0, 0, 0};
   if (image) {
     m_source.right = static_cast<LONG>(image->GetWidth());
@@ -238,70 +238,65 @@ void CPicture::Crop(const RECT& window, const RECT& selection) {
 
 int CPicture::Draw(Gdiplus::Graphics* graphics) const {
   if (!m_image || !m_image->GetBitmap()) return 0;
+  Gdiplus::Bitmap* source = m_image->GetBitmap();
   graphics->TranslateTransform(m_rotationCentre.x, m_rotationCentre.y);
   graphics->RotateTransform(static_cast<Gdiplus::REAL>(m_rotation));
   graphics->TranslateTransform(-m_rotationCentre.x, -m_rotationCentre.y);
   const Gdiplus::RectF dest(m_originX, m_originY, static_cast<Gdiplus::REAL>(m_scaledWidth),
                             static_cast<Gdiplus::REAL>(m_scaledHeight));
-  if (Gdiplus::Bitmap* adjusted = Adjusted()) {
+  Gdiplus::ImageAttributes attributes;
+  Gdiplus::Bitmap* adjusted = nullptr;
+  if (Adjusting()) {
+    // The key is compared on every draw because the editor sets the adjustments straight
+    // into the fields.
+    BuildColorMatrix(&attributes);
+    AdjustedPicture& state = AdjustedState();
+    const AdjustedPicture::Key key = KeyOf(*this);
+    adjusted = state.Find(key);
+    if (!adjusted && static_cast<long long>(Width(m_source)) * Height(m_source) <= kAdjustAtOncePixels) {
+      adjusted = state.BuildNow(key, *source, attributes.GetColorMatrix());
+    }
+    if (!adjusted) state.Request(key, *source, attributes.GetColorMatrix());
+  }
+  if (adjusted) {
     graphics->DrawImage(adjusted, dest, 0.0f, 0.0f, static_cast<Gdiplus::REAL>(adjusted->GetWidth()),
                         static_cast<Gdiplus::REAL>(adjusted->GetHeight()), Gdiplus::UnitPixel);
   } else {
-    // Without adjustments the picture is drawn as it is; should the adjusted copy not be made
-    // (no memory for it), it is adjusted while drawing, slowly but in its right colours.
-    Gdiplus::ImageAttributes attributes;
-    if (Adjusting()) BuildColorMatrix(&attributes);
-    graphics->DrawImage(m_image->GetBitmap(), dest, static_cast<Gdiplus::REAL>(m_source.left),
-                        static_cast<Gdiplus::REAL>(m_source.top), static_cast<Gdiplus::REAL>(Width(m_source)),
-                        static_cast<Gdiplus::REAL>(Height(m_source)), Gdiplus::UnitPixel,
-                        Adjusting() ? &attributes : nullptr);
+    // Through the matrix only what shows is adjusted: one screenful, whatever the photo's size.
+    graphics->DrawImage(source, dest, static_cast<Gdiplus::REAL>(m_source.left), static_cast<Gdiplus::REAL>(m_source.top),
+                        static_cast<Gdiplus::REAL>(Width(m_source)), static_cast<Gdiplus::REAL>(Height(m_source)),
+                        Gdiplus::UnitPixel, Adjusting() ? &attributes : nullptr);
   }
   graphics->ResetTransform();
   return 1;
+}
+
+void CPicture::NotifyWhenAdjusted(HWND window, UINT message) const { AdjustedState().NotifyWhenReady(window, message); }
+
+bool CPicture::TakeAdjustedCopy() const {
+  if (!Adjusting() || !m_adjusted) return false;
+  bool taken = false;
+  m_adjusted->Find(KeyOf(*this), &taken);
+  return taken;
+}
+
+bool CPicture::WaitForAdjustedCopy() const {
+  if (!Adjusting() || !m_adjusted) return false;
+  return m_adjusted->WaitFor(KeyOf(*this)) != nullptr;
+}
+
+const Gdiplus::Bitmap* CPicture::AdjustedCopy() const {
+  if (!Adjusting() || !m_adjusted) return nullptr;
+  return m_adjusted->Current(KeyOf(*this));
 }
 
 bool CPicture::Adjusting() const {
   return m_brightness != 0 || m_contrast != 0 || m_saturation != 0 || m_opacityReduction != 0;
 }
 
-Gdiplus::Bitmap* CPicture::Adjusted() const {
-  if (!Adjusting()) return nullptr;
-  Gdiplus::Bitmap* source = m_image->GetBitmap();
-  if (!m_adjusted) m_adjusted = std::make_shared<AdjustedImage>();
-  AdjustedImage& cache = *m_adjusted;
-  const bool current = cache.adjusted && cache.image == m_image && cache.bitmap == source &&
-                       SameRect(cache.source, m_source) && cache.brightness == m_brightness &&
-                       cache.contrast == m_contrast && cache.saturation == m_saturation &&
-                       cache.opacityReduction == m_opacityReduction;
-  if (current) return cache.adjusted.get();
-  cache.adjusted.reset();
-  const int width = Width(m_source);
-  const int height = Height(m_source);
-  if (width <= 0 || height <= 0) return nullptr;
-  auto adjusted = std::make_unique<Gdiplus::Bitmap>(width, height);
-  if (adjusted->GetLastStatus() != Gdiplus::Ok) return nullptr;
-  {
-    Gdiplus::Graphics graphics(adjusted.get());
-    // Copied, not blended, so that a half-transparent picture keeps its own alpha.
-    graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-    Gdiplus::ImageAttributes attributes;
-    BuildColorMatrix(&attributes);
-    graphics.DrawImage(source,
-                       Gdiplus::RectF(0.0f, 0.0f, static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height)),
-                       static_cast<Gdiplus::REAL>(m_source.left), static_cast<Gdiplus::REAL>(m_source.top),
-                       static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height), Gdiplus::UnitPixel,
-                       &attributes);
-    if (graphics.GetLastStatus() != Gdiplus::Ok) return nullptr;
-  }
-  cache.image = m_image;
-  cache.bitmap = source;
-  cache.source = m_source;
-  cache.brightness = m_brightness;
-  cache.contrast = m_contrast;
-  cache.saturation = m_saturation;
-  cache.opacityReduction = m_opacityReduction;
-  cache.adjusted = std::move(adjusted);
-  return cache.adjusted.get();
+AdjustedPicture& CPicture::AdjustedState() const {
+  if (!m_adjusted) m_adjusted = std::make_shared<AdjustedPicture>();
+  return *m_adjusted;
 }
 
 void CPicture::BuildColorMatrix(Gdiplus::ImageAttributes* attributes) const {

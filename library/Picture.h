@@ -12,8 +12,10 @@
 
 #include "core/PlaneGeometry.h"
 #include "platform/base/Geometry.h"
+#include "platform/ui/Handles.h"
 #include "skin/RefPtr.h"
 
+class AdjustedPicture;
 class ZBImage;
 namespace Gdiplus {
 class Graphics;
@@ -45,8 +47,22 @@ class CPicture : public CRefObject {
   // Keeps the part of the picture under the selection (view coordinates); a selection that
   // covers none of it changes nothing.
   void Crop(const RECT& window, const RECT& selection);
-  // 1 when drawn, 0 without an image.
+  // 1 when drawn, 0 without an image. With its colours adjusted a large picture is drawn from
+  // its adjusted copy when that is ready; until then through the colour matrix, while the copy
+  // is made behind it.
   int Draw(Gdiplus::Graphics* graphics) const;
+  // The window is posted the message (no parameters) when an adjusted copy made behind the
+  // view is ready; TakeAdjustedCopy then takes it over.
+  void NotifyWhenAdjusted(HWND window, UINT message) const;
+  // True when a copy made behind the view was taken over for the current adjustments: the
+  // view then draws from it and should be redrawn.
+  bool TakeAdjustedCopy() const;
+  // Waits for the copies under way and takes over the one for the current adjustments; true
+  // when the view now draws from it.
+  bool WaitForAdjustedCopy() const;
+  // The adjusted copy the view draws from; null while there is none for the current
+  // adjustments (or nothing is adjusted).
+  const Gdiplus::Bitmap* AdjustedCopy() const;
   void BuildColorMatrix(Gdiplus::ImageAttributes* attributes) const;
   // Writes the cropped, turned and adjusted picture at its own resolution (the zoom only
   // changes the view) in the format of the extension (JPEG, PNG, BMP or TIFF). The file is
@@ -85,14 +101,12 @@ class CPicture : public CRefObject {
   PointF2 m_bottomRight;
 
  private:
-  struct AdjustedImage;
   // Whether any colour adjustment changes the picture.
   bool Adjusting() const;
-  // The source with its colour adjustments applied; null when they change nothing or the
-  // copy could not be made.
-  Gdiplus::Bitmap* Adjusted() const;
+  // What the adjusted copy for the current picture, crop and adjustments is made of.
+  AdjustedPicture& AdjustedState() const;
 
   // Shared by the copies the editor keeps as its history, so that stepping through it does
   // not hold one full-size copy of the photo per step.
-  mutable std::shared_ptr<AdjustedImage> m_adjusted;
+  mutable std::shared_ptr<AdjustedPicture> m_adjusted;
 };

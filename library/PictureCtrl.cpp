@@ -41,7 +41,17 @@ BOOL CPictureCtrl::Create(const char* text, DWORD style, const RECT& rect, CWnd*
 int CPictureCtrl::OnCreate(LPCREATESTRUCT cs) {
   if (CStatic::OnCreate(cs) == -1) return -1;
   GetClientRect(&m_client);
+  if (m_current) m_current->NotifyWhenAdjusted(m_hWnd, WM_PICTURE_ADJUSTED);
   return 0;
+}
+
+LRESULT CPictureCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PICTURE_ADJUSTED) {
+    // A copy for an adjustment since left behind is dropped and changes nothing on screen.
+    if (m_current && m_current->TakeAdjustedCopy()) Repaint();
+    return 0;
+  }
+  return CStatic::WindowProc(message, wParam, lParam);
 }
 
 int CPictureCtrl::LoadFile(const std::filesystem::path& path) {
@@ -59,6 +69,8 @@ int CPictureCtrl::LoadFile(const std::filesystem::path& path) {
   m_current = new CPicture;
   m_current->SetImage(m_image.get());
   m_current->m_opacityReduction = 0;
+  // Every undo copy shares this picture's adjusted copy, and with it this notice.
+  m_current->NotifyWhenAdjusted(m_hWnd, WM_PICTURE_ADJUSTED);
   if (m_hWnd) PlaceInWindow();
   Refresh();
   return 0;

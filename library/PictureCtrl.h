@@ -20,6 +20,9 @@ namespace Gdiplus {
 class Bitmap;
 }  // namespace Gdiplus
 
+// Posted to the view by the worker that made a picture's colour-adjusted copy; no parameters.
+inline constexpr UINT WM_PICTURE_ADJUSTED = 0x27C6;
+
 class CPictureCtrl : public CStatic {
  public:
   static constexpr int kModeIdle = 10;
@@ -60,6 +63,7 @@ class CPictureCtrl : public CStatic {
   void DrawItem(LPDRAWITEMSTRUCT item) override;
 
  protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   int OnCreate(LPCREATESTRUCT cs) override;
   void OnSize(UINT type, int cx, int cy) override;
   void OnMove(int x, int y) override;

@@ -4,8 +4,9 @@
 // time and the ratio (target <= 1.5 x). Then one redraw of a 1600 x 900 view while panning over
 // the photo at the zoom that fits it (clear, draw with the colour matrix), the median of 60
 // steps and its share of a 60 Hz frame (target <= 16 ms), and the same for the first redraw
-// after a colour slider moves (brightness and saturation by turns, the median of 40 moves).
-// Beside them, the way the editor drew before: the whole photo adjusted once per move, then
+// after a colour slider moves (brightness and saturation by turns, the median of 40 moves),
+// which draws through the colour matrix while the adjusted copy is made on a worker, and
+// how long after the last move that copy is ready. Beside them, the way the editor drew before: the whole photo adjusted once per move, then
 // the view scaled from that copy while panning; the ratios of ours to those.
 //
 // Arguments: [convert program] (default /usr/bin/convert: ImageMagick, apt-get install imagemagick).
@@ -107,6 +108,15 @@ int main(int argc, char** argv) {
   picture.SetViewRect(0, 0, 1600, 900);
   picture.Pan(0, 0);
   Gdiplus::Bitmap back(1600, 900);
+  {
+    // The teacher pans once the sliders have rested: over the adjusted copy the worker made.
+    Gdiplus::Graphics g(&back);
+    picture.Draw(&g);
+    if (!picture.WaitForAdjustedCopy()) {
+      std::fprintf(stderr, "the adjusted copy was not made\n");
+      return 1;
+    }
+  }
   std::vector<double> steps;
   for (int i = 0; i < 60; ++i) {
     const auto start = Clock::now();
@@ -141,6 +151,14 @@ int main(int argc, char** argv) {
   std::printf("the first redraw of a 1600x900 view after a slider's move (median of 40, worst %.1f ms):\n",
               steps.back());
   std::printf("  %.1f ms = %.2f of a 60 Hz frame (target <= 16 ms)\n", sliding, sliding / (1000.0 / 60.0));
+  // Meanwhile the worker makes the copy for the last move, once the slider rests.
+  const auto landStart = Clock::now();
+  if (!picture.WaitForAdjustedCopy()) {
+    std::fprintf(stderr, "the adjusted copy was not made\n");
+    return 1;
+  }
+  std::printf("the adjusted copy of the last move ready %.1f ms after it (on the worker, once the slider rests)\n",
+              Ms(Clock::now() - landStart));
 
   // The reference: the whole photo adjusted once after each move, then the view scaled from
   // that copy while panning, as the editor drew before.

@@ -142,6 +142,7 @@ Bitmap::Bitmap(INT width, INT height, INT stride, PixelFormat format, BYTE* scan
   }
   m_data->image = QImage(scan0, width, height, stride, qt);
   m_data->format = format;
+  m_data->borrowed = true;
 }
 
 Bitmap::Bitmap(const char* path, BOOL) {
@@ -184,7 +185,11 @@ Bitmap* Bitmap::Clone(const Rect& rect, PixelFormat format) const {
     copy->m_status = InvalidParameter;
     return copy;
   }
-  copy->m_data->image = m_data->image.copy(area).convertToFormat(StoredFormat(format));
+  // A clone of the whole picture in its own format shares the pixels until either side writes
+  // them (the toolkit copies on write, safely across threads), so that another thread can be
+  // handed a photo of millions of pixels for nothing.
+  const bool shared = !m_data->borrowed && area == m_data->image.rect() && StoredFormat(format) == m_data->image.format();
+  copy->m_data->image = shared ? m_data->image : m_data->image.copy(area).convertToFormat(StoredFormat(format));
   copy->m_data->format = format;
   return copy;
 }

@@ -86,6 +86,8 @@ class Bitmap : public Image {
   static Bitmap* FromFile(const char* path, BOOL useEmbeddedColorManagement = FALSE);
   static Bitmap* FromMemory(const void* bytes, std::size_t size);
   static Bitmap* FromHBITMAP(HBITMAP bitmap, void* palette);
+  // An independent bitmap, which may be used on another thread than this one. The whole
+  // picture in its own format costs nothing until one of the two is written.
   Bitmap* Clone(const Rect& rect, PixelFormat format) const;
   Bitmap* Clone(INT x, INT y, INT width, INT height, PixelFormat format) const {
     return Clone(Rect(x, y, width, height), format);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/ui/Gdiplus.h"
@@ -165,6 +166,30 @@ TEST_F(PictureView, EachCutNeedsTheToolAndAZeroSizeBandCutsNothing) {
 
   Drag({100, 100}, {300, 300});
   EXPECT_EQ(m_view.Current()->m_source.left, 2000) << "the tool is not armed any more";
+}
+
+// The move shows at once, drawn through the colour matrix; the photo's adjusted copy comes
+// from the worker, is taken over by the view and drawn from. A move left while its copy is
+// being made, and the view closed meanwhile, leave nothing behind.
+TEST_F(PictureView, ASlidersMoveShowsAtOnceAndTheAdjustedCopyTakesOverWhenReady) {
+  m_view.SetBrightness(40);
+  ui::ProcessMessages();
+  EXPECT_EQ(m_view.Current()->AdjustedCopy(), nullptr) << "the move did not wait for the whole photo";
+  // 200, 60, 40 raised by 0.4 of the range (102).
+  const COLORREF brighter = RGB(255, 162, 142);
+  const auto near = [](COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 1 && std::abs(GetGValue(a) - GetGValue(b)) <= 1 &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= 1;
+  };
+  EXPECT_TRUE(near(ui::ShownPixel(m_owner.m_hWnd, 200, 300), brighter));
+  ASSERT_TRUE(ui::WaitFor([&] { return m_view.Current()->AdjustedCopy() != nullptr; }, 60000));
+  ui::ProcessMessages();
+  EXPECT_TRUE(near(ui::ShownPixel(m_owner.m_hWnd, 200, 300), brighter));
+  EXPECT_TRUE(ui::SaveWindow(m_owner.m_hWnd, testing_support::TestOutputDir("library") / "picture-adjusted.png"));
+
+  m_view.SetContrast(30);
+  ui::ProcessMessages();
+  EXPECT_EQ(m_view.Current()->AdjustedCopy(), nullptr);
 }
 
 TEST(PictureViewEmpty, AFileThatDoesNotDecodeLeavesEveryToolIdle) {

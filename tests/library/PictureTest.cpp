@@ -347,24 +347,30 @@ fs::path WriteSmooth(const fs::path& path, int width, int height) {
   return path;
 }
 
-// The view as it showed when the whole source rectangle went through the colour matrix first
-// and the adjusted copy was then scaled into the view.
-void DrawFromWholeAdjustedSource(const CPicture& picture, Gdiplus::Bitmap* view) {
+// The whole source rectangle through the colour matrix in one draw.
+std::unique_ptr<Gdiplus::Bitmap> AdjustWholeSource(const CPicture& picture) {
   const RECT& s = picture.m_source;
   const int width = s.right - s.left;
   const int height = s.bottom - s.top;
-  Gdiplus::Bitmap adjusted(width, height);
-  {
-    Gdiplus::Graphics g(&adjusted);
-    g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-    Gdiplus::ImageAttributes attributes;
-    picture.BuildColorMatrix(&attributes);
-    g.DrawImage(picture.m_image->GetBitmap(),
-                Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height)),
-                static_cast<Gdiplus::REAL>(s.left), static_cast<Gdiplus::REAL>(s.top),
-                static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height), Gdiplus::UnitPixel,
-                &attributes);
-  }
+  auto adjusted = std::make_unique<Gdiplus::Bitmap>(width, height);
+  Gdiplus::Graphics g(adjusted.get());
+  g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+  Gdiplus::ImageAttributes attributes;
+  picture.BuildColorMatrix(&attributes);
+  g.DrawImage(picture.m_image->GetBitmap(),
+              Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height)),
+              static_cast<Gdiplus::REAL>(s.left), static_cast<Gdiplus::REAL>(s.top), static_cast<Gdiplus::REAL>(width),
+              static_cast<Gdiplus::REAL>(height), Gdiplus::UnitPixel, &attributes);
+  return adjusted;
+}
+
+// The view as it showed when the whole source rectangle went through the colour matrix first
+// and the adjusted copy was then scaled into the view.
+void DrawFromWholeAdjustedSource(const CPicture& picture, Gdiplus::Bitmap* view) {
+  const std::unique_ptr<Gdiplus::Bitmap> whole = AdjustWholeSource(picture);
+  Gdiplus::Bitmap& adjusted = *whole;
+  const int width = static_cast<int>(adjusted.GetWidth());
+  const int height = static_cast<int>(adjusted.GetHeight());
   Gdiplus::Graphics g(view);
   g.Clear(Gdiplus::Color(255, 64, 64, 64));
   g.TranslateTransform(picture.m_rotationCentre.x, picture.m_rotationCentre.y);
@@ -377,18 +383,25 @@ void DrawFromWholeAdjustedSource(const CPicture& picture, Gdiplus::Bitmap* view)
 }
 
 TEST_F(PictureModel, ASlidersMoveShowsWhatAdjustingTheWholePictureShowed) {
-  auto image = Load(WriteSmooth(m_folder / "smooth.png", 900, 600));
+  // A small picture's adjusted copy is made at once; a photo's is made behind the view, which
+  // meanwhile draws it through the matrix.
+  struct Photo {
+    const char* name;
+    int width, height;
+    bool behind;
+  } const kPhotos[] = {{"adjusted whole at once", 900, 600, false}, {"adjusted behind the view", 1500, 1000, true}};
   struct Case {
     const char* name;
     float scale;
     int rotation;
     RECT crop;  // in view coordinates; empty for none
+    bool small;  // the crop leaves a part small enough to adjust at once
   } const kCases[] = {
-      {"fitted, shrunk", 0.3f, 0, {}},
-      {"zoomed in, only a corner shows", 2.2f, 0, {}},
-      {"at its own size", 1.0f, 0, {}},
-      {"turned and shrunk", 0.45f, 90, {}},
-      {"cropped, turned back, shrunk", 0.6f, 270, {50, 40, 260, 170}},
+      {"fitted, shrunk", 0.3f, 0, {}, false},
+      {"zoomed in, only a corner shows", 2.2f, 0, {}, false},
+      {"at its own size", 1.0f, 0, {}, false},
+      {"turned and shrunk", 0.45f, 90, {}, false},
+      {"cropped, turned back, shrunk", 0.6f, 270, {50, 40, 260, 170}, true},
   };
   // One slider after another, as the colour pop-up moves them. Full contrast doubles every
   // step and clips a quarter of each channel's range at either end: there neighbours on both
@@ -397,30 +410,105 @@ TEST_F(PictureModel, ASlidersMoveShowsWhatAdjustingTheWholePictureShowed) {
     int brightness, contrast, saturation;
     int tolerance;
   } const kMoves[] = {{30, 0, 0, 1}, {31, 0, 0, 1}, {31, 45, 0, 1}, {31, 45, -20, 1}, {-25, 100, 60, 3}, {0, 0, 0, 1}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    CPicture picture;
-    picture.SetImage(image.get());
-    picture.SetViewRect(0, 0, 320, 200);
-    if (c.crop.right > c.crop.left) picture.Crop({0, 0, 320, 200}, c.crop);
-    picture.m_rotation = c.rotation;
-    picture.m_scale = c.scale;
-    picture.m_moved = 1;
-    picture.Recalc();
-    picture.Pan(14.0f, -9.0f);
-    picture.UpdateCorners();
-    Gdiplus::Bitmap shown(320, 200);
-    Gdiplus::Bitmap expected(320, 200);
-    for (const Slider& move : kMoves) {
-      SCOPED_TRACE(::testing::Message() << move.brightness << " " << move.contrast << " " << move.saturation);
-      picture.m_brightness = move.brightness;
-      picture.m_contrast = move.contrast;
-      picture.m_saturation = move.saturation;
-      DrawView(picture, &shown);
-      DrawFromWholeAdjustedSource(picture, &expected);
-      EXPECT_EQ(DifferingPixels(shown, expected, move.tolerance), 0);
+  for (const Photo& photo : kPhotos) {
+    SCOPED_TRACE(photo.name);
+    auto image = Load(WriteSmooth(m_folder / "smooth.png", photo.width, photo.height));
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.name);
+      CPicture picture;
+      picture.SetImage(image.get());
+      picture.SetViewRect(0, 0, 320, 200);
+      if (c.crop.right > c.crop.left) picture.Crop({0, 0, 320, 200}, c.crop);
+      picture.m_rotation = c.rotation;
+      picture.m_scale = c.scale;
+      picture.m_moved = 1;
+      picture.Recalc();
+      picture.Pan(14.0f, -9.0f);
+      picture.UpdateCorners();
+      Gdiplus::Bitmap shown(320, 200);
+      Gdiplus::Bitmap expected(320, 200);
+      for (const Slider& move : kMoves) {
+        SCOPED_TRACE(::testing::Message() << move.brightness << " " << move.contrast << " " << move.saturation);
+        picture.m_brightness = move.brightness;
+        picture.m_contrast = move.contrast;
+        picture.m_saturation = move.saturation;
+        DrawView(picture, &shown);
+        const bool adjusting = move.brightness != 0 || move.contrast != 0 || move.saturation != 0;
+        EXPECT_EQ(picture.AdjustedCopy() != nullptr, adjusting && (!photo.behind || c.small))
+            << "a slider's move never waits for the whole photo";
+        DrawFromWholeAdjustedSource(picture, &expected);
+        EXPECT_EQ(DifferingPixels(shown, expected, move.tolerance), 0);
+      }
     }
   }
+}
+
+// Each move of a slider supersedes the copy under way for the one before; what is left in
+// the end is the last move's copy, the very pixels of adjusting the whole picture, shared by
+// the undo copies.
+TEST_F(PictureModel, ABurstOfSliderMovesEndsWithTheCopyOfTheLastMove) {
+  auto image = Load(WriteSmooth(m_folder / "smooth.png", 1500, 1000));
+  CPicture picture;
+  picture.SetImage(image.get());
+  picture.m_scale = 0.3f;
+  picture.SetViewRect(0, 0, 320, 200);
+  Gdiplus::Bitmap shown(320, 200);
+  Gdiplus::Bitmap expected(320, 200);
+  for (int step = 1; step <= 24; ++step) {
+    if (step % 3) {
+      picture.m_brightness = step;
+    } else {
+      picture.m_saturation = -2 * step;
+    }
+    DrawView(picture, &shown);
+  }
+  ASSERT_TRUE(picture.WaitForAdjustedCopy());
+  const Gdiplus::Bitmap* copy = picture.AdjustedCopy();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetWidth(), 1500u);
+  EXPECT_EQ(copy->GetHeight(), 1000u);
+  DrawView(picture, &shown);
+  DrawFromWholeAdjustedSource(picture, &expected);
+  EXPECT_EQ(DifferingPixels(shown, expected, 0), 0);
+
+  CPicture step;
+  step.Assign(picture);
+  EXPECT_EQ(step.AdjustedCopy(), copy) << "an undo copy shares the adjusted picture";
+  // Back to an earlier move: its copy is gone and made anew.
+  picture.m_brightness = 5;
+  DrawView(picture, &shown);
+  EXPECT_EQ(picture.AdjustedCopy(), nullptr);
+  ASSERT_TRUE(picture.WaitForAdjustedCopy());
+  DrawView(picture, &shown);
+  DrawFromWholeAdjustedSource(picture, &expected);
+  EXPECT_EQ(DifferingPixels(shown, expected, 0), 0);
+}
+
+TEST_F(PictureModel, ASaveRightAfterASliderMoveWritesTheWholeAdjustedPicture) {
+  auto image = Load(WriteSmooth(m_folder / "smooth.png", 1500, 1000));
+  CPicture picture;
+  picture.SetImage(image.get());
+  picture.m_scale = 0.3f;
+  picture.SetViewRect(0, 0, 320, 200);
+  Gdiplus::Bitmap shown(320, 200);
+  picture.m_brightness = 25;
+  DrawView(picture, &shown);
+  picture.m_saturation = -40;
+  DrawView(picture, &shown);
+  ASSERT_EQ(picture.AdjustedCopy(), nullptr) << "the copy is still being made";
+  const fs::path saved = m_folder / "saved.png";
+  ASSERT_EQ(picture.SaveAs(saved), 1);
+  std::unique_ptr<Gdiplus::Bitmap> back(Gdiplus::Bitmap::FromFile(saved.string().c_str()));
+  ASSERT_EQ(back->GetWidth(), 1500u);
+  ASSERT_EQ(back->GetHeight(), 1000u);
+  const std::unique_ptr<Gdiplus::Bitmap> whole = AdjustWholeSource(picture);
+  int differing = 0;
+  for (int y = 0; y < 1000; y += 7) {
+    for (int x = 0; x < 1500; x += 7) {
+      if (!Close(PixelOf(*back, x, y), PixelOf(*whole, x, y), 0)) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(PictureModel, CroppingKeepsTheSelectedPartAndIgnoresSelectionsBesideThePicture) {

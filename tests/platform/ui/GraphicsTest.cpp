@@ -3,6 +3,8 @@
 // converted.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -553,6 +555,54 @@ TEST_F(GraphicsTest, LockBitsReadsAndWritesPixelsInTheAskedFormat) {
   ASSERT_EQ(bitmap.UnlockBits(&data), Ok);
   bitmap.GetPixel(0, 1, &pixel);
   EXPECT_EQ(pixel.GetValue(), 0xFF112233u);
+}
+
+// A clone of the whole picture shares its pixels until one side writes them, which neither
+// may notice; pixels borrowed from a caller are never shared, so the caller's writes stay its own.
+TEST_F(GraphicsTest, AClonedBitmapKeepsItsPixelsWhateverTheOriginalGoesThrough) {
+  struct Case {
+    const char* name;
+    std::function<void(Bitmap&)> write;
+  } const kWrites[] = {
+      {"a pixel set", [](Bitmap& b) { b.SetPixel(1, 0, Color(255, 1, 2, 3)); }},
+      {"drawn over", [](Bitmap& b) { Graphics(&b).Clear(Color(255, 9, 9, 9)); }},
+      {"locked and written", [](Bitmap& b) {
+         BitmapData data;
+         Rect all(0, 0, 4, 2);
+         ASSERT_EQ(b.LockBits(&all, ImageLockModeWrite, PixelFormat32bppARGB, &data), Ok);
+         static_cast<std::uint32_t*>(data.Scan0)[1] = 0xFF0000FFu;
+         ASSERT_EQ(b.UnlockBits(&data), Ok);
+       }},
+  };
+  for (const Case& c : kWrites) {
+    SCOPED_TRACE(c.name);
+    Bitmap original(4, 2, PixelFormat32bppARGB);
+    original.SetPixel(1, 0, Color(200, 10, 20, 30));
+    std::unique_ptr<Bitmap> clone(original.Clone(0, 0, 4, 2, PixelFormat32bppARGB));
+    ASSERT_EQ(clone->GetLastStatus(), Ok);
+    c.write(original);
+    Color pixel;
+    clone->GetPixel(1, 0, &pixel);
+    EXPECT_EQ(pixel.GetValue(), 0xC80A141Eu) << "the clone after the original was written";
+    std::unique_ptr<Bitmap> second(original.Clone(0, 0, 4, 2, PixelFormat32bppARGB));
+    Color before;
+    original.GetPixel(1, 0, &before);
+    c.write(*second);
+    second->SetPixel(1, 0, Color(255, 77, 77, 77));
+    original.GetPixel(1, 0, &pixel);
+    EXPECT_EQ(pixel.GetValue(), before.GetValue()) << "the original after its clone was written";
+  }
+
+  std::uint32_t pixels[8] = {0xFF112233u, 0xFF112233u, 0xFF112233u, 0xFF112233u,
+                             0xFF112233u, 0xFF112233u, 0xFF112233u, 0xFF112233u};
+  Bitmap borrowed(4, 2, 16, PixelFormat32bppARGB, reinterpret_cast<BYTE*>(pixels));
+  std::unique_ptr<Bitmap> clone(borrowed.Clone(0, 0, 4, 2, PixelFormat32bppARGB));
+  pixels[0] = 0xFF445566u;
+  Color pixel;
+  clone->GetPixel(0, 0, &pixel);
+  EXPECT_EQ(pixel.GetValue(), 0xFF112233u) << "the caller's later write is not the clone's";
+  Graphics(&borrowed).Clear(Color(255, 7, 8, 9));
+  EXPECT_EQ(pixels[5], 0xFF070809u) << "drawing into the bitmap still writes the caller's pixels";
 }
 
 TEST_F(GraphicsTest, ConversionsToAndFromGdiBitmaps) {

@@ -1,0 +1,161 @@
+#include "library/AdjustedPicture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <utility>
+
+#include "platform/base/Thread.h"
+#include "platform/ui/Gdiplus.h"
+#include "platform/ui/Wnd.h"
+
+namespace {
+
+// A slider sends a move for every step of a drag; a build starts once none came for this long.
+constexpr std::chrono::milliseconds kSettle{150};
+// About a million pixels a band: enough for the matrix's helper threads, and a build asked
+// to give up stops within a few milliseconds.
+constexpr int kBandPixels = 1 << 20;
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The source rectangle of the picture through the matrix, at its own size. At its own size no
+// neighbours are mixed, so band by band gives the very pixels of one draw of the whole.
+std::unique_ptr<Gdiplus::Bitmap> BuildCopy(Gdiplus::Bitmap& picture, const RECT& source,
+                                           const Gdiplus::ColorMatrix& matrix, const std::function<bool()>& abandon) {
+  const int width = source.right - source.left;
+  const int height = source.bottom - source.top;
+  if (width <= 0 || height <= 0) return nullptr;
+  auto copy = std::make_unique<Gdiplus::Bitmap>(width, height);
+  if (copy->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  Gdiplus::Graphics graphics(copy.get());
+  // Copied, not blended, so that a half-transparent picture keeps its own alpha.
+  graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+  Gdiplus::ImageAttributes attributes;
+  attributes.SetColorMatrix(&matrix);
+  const int bandRows = std::max(1, kBandPixels / width);
+  for (int top = 0; top < height; top += bandRows) {
+    if (abandon()) return nullptr;
+    const int rows = std::min(bandRows, height - top);
+    graphics.DrawImage(&picture,
+                       Gdiplus::RectF(0.0f, static_cast<Gdiplus::REAL>(top), static_cast<Gdiplus::REAL>(width),
+                                      static_cast<Gdiplus::REAL>(rows)),
+                       static_cast<Gdiplus::REAL>(source.left), static_cast<Gdiplus::REAL>(source.top + top),
+                       static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(rows), Gdiplus::UnitPixel,
+                       &attributes);
+    if (graphics.GetLastStatus() != Gdiplus::Ok) return nullptr;
+  }
+  return copy;
+}
+
+}  // namespace
+
+bool AdjustedPicture::Key::operator==(const Key& other) const {
+  return image == other.image && bitmap == other.bitmap && SameRect(source, other.source) &&
+         brightness == other.brightness && contrast == other.contrast && saturation == other.saturation &&
+         opacityReduction == other.opacityReduction;
+}
+
+AdjustedPicture::~AdjustedPicture() = default;
+
+Gdiplus::Bitmap* AdjustedPicture::Find(const Key& key, bool* taken) {
+  if (taken) *taken = false;
+  {
+    std::lock_guard lock(m_lock);
+    if (m_finished && m_finishedKey == key) {
+      m_ready = std::move(m_finished);
+      m_readyKey = key;
+      if (taken) *taken = true;
+    }
+    // Finished for an adjustment since left behind: nobody will ask for it.
+    m_finished.reset();
+    m_finishedKey.reset();
+  }
+  if (m_readyKey == key) return m_ready.get();
+  m_ready.reset();
+  m_readyKey.reset();
+  return nullptr;
+}
+
+const Gdiplus::Bitmap* AdjustedPicture::Current(const Key& key) const {
+  return m_readyKey == key ? m_ready.get() : nullptr;
+}
+
+void AdjustedPicture::Request(const Key& key, const Gdiplus::Bitmap& picture, const Gdiplus::ColorMatrix& matrix) {
+  if (m_readyKey == key) return;
+  std::lock_guard lock(m_lock);
+  if (m_failed == key || m_finishedKey == key) return;
+  if (m_waiting ? m_waiting->key == key : m_building == key) return;
+  Job job;
+  job.key = key;
+  job.picture.reset(picture.Clone(0, 0, static_cast<int>(picture.GetWidth()), static_cast<int>(picture.GetHeight()),
+                                  picture.GetPixelFormat()));
+  if (job.picture->GetLastStatus() != Gdiplus::Ok) {
+    m_failed = key;
+    return;
+  }
+  job.matrix = matrix;
+  m_waiting = std::move(job);
+  // Whatever is being built now is for an older adjustment.
+  ++m_generation;
+  if (!m_worker.joinable()) {
+    m_worker = platform::StartThread("pic-adjust", platform::ThreadPriority::Background,
+                                     [this](std::stop_token stop) { Run(stop); });
+  }
+  m_wake.notify_all();
+}
+
+Gdiplus::Bitmap* AdjustedPicture::BuildNow(const Key& key, Gdiplus::Bitmap& picture, const Gdiplus::ColorMatrix& matrix) {
+  std::unique_ptr<Gdiplus::Bitmap> copy = BuildCopy(picture, key.source, matrix, [] { return false; });
+  if (!copy) return nullptr;
+  m_ready = std::move(copy);
+  m_readyKey = key;
+  return m_ready.get();
+}
+
+Gdiplus::Bitmap* AdjustedPicture::WaitFor(const Key& key) {
+  {
+    std::unique_lock lock(m_lock);
+    m_wake.wait(lock, [this] { return !m_waiting && !m_building; });
+  }
+  return Find(key);
+}
+
+void AdjustedPicture::NotifyWhenReady(HWND window, UINT message) {
+  std::lock_guard lock(m_lock);
+  m_notify = window;
+  m_message = message;
+}
+
+void AdjustedPicture::Run(std::stop_token stop) {
+  std::unique_lock lock(m_lock);
+  for (;;) {
+    if (!m_wake.wait(lock, stop, [this] { return m_waiting.has_value(); })) return;
+    for (std::uint64_t seen = m_generation.load();; seen = m_generation.load()) {
+      if (!m_wake.wait_for(lock, stop, kSettle, [&] { return m_generation.load() != seen; })) break;
+    }
+    if (stop.stop_requested()) return;
+    Job job = std::move(*m_waiting);
+    m_waiting.reset();
+    m_building = job.key;
+    const std::uint64_t generation = m_generation.load();
+    lock.unlock();
+    std::unique_ptr<Gdiplus::Bitmap> copy = BuildCopy(
+        *job.picture, job.key.source, job.matrix, [&] { return stop.stop_requested() || Superseded(generation); });
+    job.picture.reset();
+    lock.lock();
+    m_building.reset();
+    if (!stop.stop_requested() && !Superseded(generation)) {
+      if (copy) {
+        m_finished = std::move(copy);
+        m_finishedKey = job.key;
+        if (m_notify) ::PostMessage(m_notify, m_message, 0, 0);
+      } else {
+        m_failed = job.key;
+      }
+    }
+    m_wake.notify_all();
+  }
+}

@@ -1,0 +1,86 @@
+// The colour-adjusted copy of a picture's source rectangle, which the picture editor's view
+// scales while panning and zooming. Running every pixel of a photo through the colour matrix
+// takes a second or two, so the copy is made on a worker thread once the sliders have rested;
+// meanwhile the view draws the picture through the matrix, which adjusts only what shows. A
+// newer adjustment supersedes a build under way, which stops at its next band; a build that
+// ends for an adjustment no longer asked for is dropped. The editor's undo copies of one
+// picture share one of these.
+//
+// Thread: the UI thread; the builds run on the worker ("pic-adjust"), from a snapshot of the
+// picture that the worker owns.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/base/Geometry.h"
+#include "platform/ui/GdiplusImage.h"
+#include "platform/ui/Handles.h"
+
+class AdjustedPicture {
+ public:
+  // What a copy was made of: the picture, the part of it, and the adjustments.
+  struct Key {
+    const void* image = nullptr;
+    const Gdiplus::Bitmap* bitmap = nullptr;
+    RECT source{0, 0, 0, 0};
+    int brightness = 0;
+    int contrast = 0;
+    int saturation = 0;
+    int opacityReduction = 0;
+    bool operator==(const Key& other) const;
+  };
+
+  AdjustedPicture() = default;
+  // Waits for a build under way to reach the end of its current band.
+  ~AdjustedPicture();
+  AdjustedPicture(const AdjustedPicture&) = delete;
+  AdjustedPicture& operator=(const AdjustedPicture&) = delete;
+
+  // The copy for `key`, taking over a finished build of it (then `taken` is set); null while
+  // there is none. Copies of other adjustments are dropped.
+  Gdiplus::Bitmap* Find(const Key& key, bool* taken = nullptr);
+  // The copy for `key` without taking anything over.
+  const Gdiplus::Bitmap* Current(const Key& key) const;
+  // Has the copy for `key` built behind the view, unless it is ready, asked for already, or
+  // could not be made. `matrix` is what the picture is drawn through.
+  void Request(const Key& key, const Gdiplus::Bitmap& picture, const Gdiplus::ColorMatrix& matrix);
+  // Builds the copy for `key` here and now; null when it cannot be made.
+  Gdiplus::Bitmap* BuildNow(const Key& key, Gdiplus::Bitmap& picture, const Gdiplus::ColorMatrix& matrix);
+  // Waits until the worker has nothing left to do, then as Find.
+  Gdiplus::Bitmap* WaitFor(const Key& key);
+  // The window is posted the message (no parameters) when a copy is ready to be taken over.
+  void NotifyWhenReady(HWND window, UINT message);
+
+ private:
+  struct Job {
+    Key key;
+    std::unique_ptr<Gdiplus::Bitmap> picture;  // the worker's own snapshot
+    Gdiplus::ColorMatrix matrix{};
+  };
+
+  void Run(std::stop_token stop);
+  bool Superseded(std::uint64_t generation) const { return m_generation.load() != generation; }
+
+  // The UI thread's:
+  std::optional<Key> m_readyKey;
+  std::unique_ptr<Gdiplus::Bitmap> m_ready;
+
+  std::atomic<std::uint64_t> m_generation{0};  // one more for each request
+  mutable std::mutex m_lock;
+  std::condition_variable_any m_wake;  // a request, or the worker's end of one
+  // Guarded by m_lock:
+  std::optional<Job> m_waiting;
+  std::optional<Key> m_building;
+  std::optional<Key> m_finishedKey;
+  std::unique_ptr<Gdiplus::Bitmap> m_finished;
+  std::optional<Key> m_failed;  // a copy that could not be made is not asked for again
+  HWND m_notify = nullptr;
+  UINT m_message = 0;
+  std::jthread m_worker;  // last: stops and joins before the members above go
+};
