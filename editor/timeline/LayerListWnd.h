@@ -348,6 +348,8 @@ class CLayerListWnd : public CWnd {
   int m_dubStart = -1;
   int m_dubEnd = 0;
   int m_dubPreviewStarted = 0;
+  // The engine reported an error for this recording: its material is the error's to remove.
+  bool m_dubFailed = false;
   std::string m_dubDevice;
   std::string m_dubPath;
   void* m_captureObject = nullptr;

@@ -127,6 +127,7 @@ int CLayerListWnd::StartDubbing() {
   m_dubStart = start;
   m_dubEnd = end;
   m_dubPreviewStarted = 0;
+  m_dubFailed = false;
   if (!playing && m_page) {
     m_page->PlayFromPlayHead();
     m_dubPreviewStarted = 1;
@@ -206,6 +207,7 @@ void CLayerListWnd::OnCaptureDone(int durationMs) {
 }
 
 void CLayerListWnd::OnDubbingError(int code, int flag) {
+  m_dubFailed = true;
   RequestDubbingEnd(-1);
   LogInfo("高级编辑：配音错误 %d（%d）", code, flag);
   ShowError(EditorSkinText(DubbingErrorKey(code)));
@@ -224,13 +226,18 @@ void CLayerListWnd::OnDubbingError(int code, int flag) {
 }
 
 void CLayerListWnd::OnDubbingDone(int length) {
-  // The material never claims more sound than the file holds.
-  std::string text;
-  int measured = -1;
-  if (!m_dubPath.empty() && GetThumbNailCache().GetAudioDuration(m_dubPath, text, &measured) && measured > 0) {
-    length = std::min(length, measured);
+  // A microphone that went away is reported as an error and then as an end. The end may come
+  // while the error's box still shows (its loop handles our messages); finishing the material
+  // then would leave the box nothing to remove.
+  if (!m_dubFailed) {
+    // The material never claims more sound than the file holds.
+    std::string text;
+    int measured = -1;
+    if (!m_dubPath.empty() && GetThumbNailCache().GetAudioDuration(m_dubPath, text, &measured) && measured > 0) {
+      length = std::min(length, measured);
+    }
+    if (CLayer* dubbing = FindTrack(kLayerDubbing, TRUE)) dubbing->EndDubbingClip(std::max(length, 1));
   }
-  if (CLayer* dubbing = FindTrack(kLayerDubbing, TRUE)) dubbing->EndDubbingClip(std::max(length, 1));
   m_dubRunning = 0;
   m_dubStart = -1;
   m_dubEnd = 0;

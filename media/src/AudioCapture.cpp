@@ -176,8 +176,15 @@ void CAudioCapture::CaptureThread() {
 
   if (ClaimFinish(Finisher::Capture)) {
     const int finished = FinishFile(run);
-    if (code == 0) code = finished;
-    if (!m_destroying) {
+    if (code == kAcMicrophoneGone) {
+      // Told as the watchdog tells a microphone that fell silent: the file holds what was
+      // heard, and its length follows.
+      if (!m_destroying) {
+        if (m_onError) m_onError(kAcMicrophoneGone, finished == kAcTrailer ? 1 : 0, m_user);
+        if (m_onDone) m_onDone(DurationMs(), m_user);
+      }
+    } else if (!m_destroying) {
+      if (code == 0) code = finished;
       if (code != 0) {
         if (m_onError) m_onError(code, 1, m_user);
       } else if (m_onDone) {
@@ -219,7 +226,7 @@ int CAudioCapture::CaptureLoop(RunState& run) {
     if (status == platform::av::PulseSource::ReadStatus::Interrupted) return 0;
     if (status == platform::av::PulseSource::ReadStatus::Failed) {
       LogLine(kLogError, "audio capture: the microphone \"%s\" went away.", run.source->SourceName().c_str());
-      return 0;
+      return kAcMicrophoneGone;
     }
     m_lastPacketMs = NowMs();
     if (Finished()) return 0;

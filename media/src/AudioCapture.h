@@ -1,9 +1,10 @@
 // CAudioCapture: records a microphone into an audio file (MP3 or AAC, the container chosen by
 // the file name's extension) for dubbing, optionally noise-suppressed, until a maximum length,
 // a stop or the end of the input. A watchdog finishes the file when the microphone stops
-// delivering sound for more than 2 s. The end of a run is reported once, through the
-// callbacks: onError with a code (then onDone after a watchdog abort) or onDone with the
-// recorded length.
+// delivering sound for more than 2 s; a microphone that goes away ends the run at once. The
+// end of a run is reported once, through the callbacks: onError with a code (then onDone
+// after code 99, when the file was finished with what was heard) or onDone with the recorded
+// length.
 //
 // Threads: Run, Stop and the destructor on the caller's thread; the capture thread "acap-run"
 // reads, encodes and writes; the watchdog "acap-watch" takes over the file only after the
@@ -27,6 +28,7 @@ namespace tramino {
 enum AudioCaptureCode : int {
   kAcThreadNotStarted = 11,
   kAcWatchdog = 99,        // no sound for more than 2 s; flag 1 when the trailer failed
+  kAcMicrophoneGone = 99,  // the same report for a microphone that went away under the run
   kAcInputOpen = 100,      // the microphone could not be opened
   kAcOutputContext = 120,  // no container for the file name
   kAcOutputStream = 123,

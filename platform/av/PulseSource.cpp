@@ -90,8 +90,12 @@ Result<std::unique_ptr<PulseSource>> PulseSource::Open(const std::string& source
     attr.prebuf = static_cast<std::uint32_t>(-1);
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(blockBytes);
-    if (pa_stream_connect_record(impl->stream, sourceName.empty() ? nullptr : sourceName.c_str(), &attr,
-                                 PA_STREAM_ADJUST_LATENCY) < 0) {
+    // The server moves a stream whose source goes away to another one; a named source is the
+    // one the user chose, and recording some other microphone instead would go unnoticed, so
+    // such a stream fails with its source and the reader hears of it.
+    const pa_stream_flags_t flags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_ADJUST_LATENCY | (sourceName.empty() ? 0 : PA_STREAM_DONT_MOVE));
+    if (pa_stream_connect_record(impl->stream, sourceName.empty() ? nullptr : sourceName.c_str(), &attr, flags) < 0) {
       return MakeError(pa_context_errno(c.Context()), "pa_stream_connect_record: " + c.LastError());
     }
     for (;;) {

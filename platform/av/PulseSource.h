@@ -22,13 +22,17 @@ struct SoundFormat {
 
 class PulseSource {
  public:
-  // sourceName empty: the default source. blockBytes: the size Read is normally called with.
+  // sourceName empty: the default source, followed wherever the server moves it. A named
+  // source is kept: when it goes away (unplugged, its module unloaded) the stream fails
+  // rather than carry on with another. blockBytes: the size Read is normally called with.
   static Result<std::unique_ptr<PulseSource>> Open(const std::string& sourceName, const SoundFormat& format,
                                                    std::size_t blockBytes, const char* streamName);
   ~PulseSource();
   PulseSource(const PulseSource&) = delete;
   PulseSource& operator=(const PulseSource&) = delete;
 
+  // Failed: the stream ended under the reader (its source went away, the server killed it or
+  // the connection broke); every later read fails as well.
   enum class ReadStatus { Ok, Interrupted, Failed };
   // Fills the whole buffer, waiting for the source as long as it takes. Gaps the server reports
   // in the recording are filled with silence so that time keeps its length.

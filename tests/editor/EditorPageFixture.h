@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,7 +87,10 @@ class FakePreview : public EditorPreview {
 
 class FakeEditorHost : public EditorHost {
  public:
-  void ShowError(const std::string& text) override { log.push_back("error " + text); }
+  void ShowError(const std::string& text) override {
+    log.push_back("error " + text);
+    if (whileErrorShows) whileErrorShows();
+  }
   void ShowInfo(const std::string& text) override { log.push_back("info " + text); }
   int ShowMessageBox(UINT, const std::string& text) override {
     log.push_back("ask " + text);
@@ -108,6 +112,8 @@ class FakeEditorHost : public EditorHost {
   int answer = IDYES;
   int modal = 0;
   std::string microphone = "velmar_mic";
+  // The program's box runs the message loop while it shows; a test that needs that sets this.
+  std::function<void()> whileErrorShows;
 };
 
 class EditorPageFixture : public testing::Test {

@@ -422,6 +422,21 @@ TEST_F(VoiceOver, ARefusedStartAndAnEngineErrorLeaveNoPartialMaterial) {
   Timeline().OnCaptureDone(2000);
   ProcessMessages();
   EXPECT_EQ(Dubbing()->GetMaterialCount(), 0u);
+
+  // The same, with the engine's end handled while the message still shows (the program's box
+  // runs the message loop).
+  page->GetMainPanel().OnDubbing();
+  ASSERT_TRUE(Timeline().IsDubbingRunning());
+  Timeline().UpdateDubbing(5000);
+  host.whileErrorShows = [this] {
+    Timeline().OnCaptureDone(3000);
+    ProcessMessages();
+  };
+  Timeline().OnCaptureError(99, 0);
+  ProcessMessages();
+  host.whileErrorShows = nullptr;
+  EXPECT_EQ(Dubbing()->GetMaterialCount(), 0u);
+  EXPECT_EQ(Dubbing()->GetRecordingMaterial(), nullptr);
 }
 
 // ---- pictures ----

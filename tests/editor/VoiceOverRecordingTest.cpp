@@ -2,6 +2,7 @@
 // the null sink is what the test microphone hears, and what lands on the dubbing track.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -79,4 +80,30 @@ TEST_F(VoiceOverRecording, ThreeSecondsOfTheToneLandAsTheDaysFirstRecording) {
   ASSERT_EQ(Dubbing()->GetMaterialCount(), 1u);
   EXPECT_NEAR(Dubbing()->GetMaterials().front()->GetDisplayDuration(), 3000, 150);
   EXPECT_GT(ToneShare(testing_support::DecodeMono(file.string(), 8000), 8000), 0.5) << "the file holds the tone";
+}
+
+TEST_F(VoiceOverRecording, AMicrophoneUnpluggedMidwayShowsItsMessageAndLeavesNoMaterial) {
+  auto tone = AvSession::Get().PlayTone(440);
+  auto microphone = AvSession::Get().AddMicrophone("velmar_spare_mic", "Spare-Microphone");
+  ASSERT_TRUE(microphone);
+  host.microphone = "velmar_spare_mic";
+  host.whileErrorShows = [] { platform::ui::testing::RunFor(500); };
+  Timeline().GetRuler().SetPlayPosition(0, FALSE);
+  page->GetMainPanel().OnDubbing();
+  ASSERT_TRUE(Timeline().IsDubbingRunning());
+  platform::ui::testing::RunFor(1000);
+  Timeline().GetRuler().SetPlayPosition(1000, FALSE);
+  ASSERT_EQ(Dubbing()->GetMaterialCount(), 1u);
+
+  ASSERT_TRUE(microphone->Unload());
+  const std::string message = "error " + Text("str_err_disconnect_mic");
+  ASSERT_TRUE(platform::ui::testing::WaitFor(
+      [&] { return std::find(host.log.begin(), host.log.end(), message) != host.log.end(); }, 10000))
+      << "the recording went on with another microphone, or ended as if nothing had happened";
+  platform::ui::testing::RunFor(500);
+  EXPECT_EQ(Dubbing()->GetMaterialCount(), 0u) << "the partial material is gone";
+  EXPECT_EQ(Dubbing()->GetRecordingMaterial(), nullptr);
+  EXPECT_FALSE(Timeline().IsDubbingRunning());
+  EXPECT_EQ(page->GetMainPanel().GetDubbingText(), Text("str_start_peiyin"));
+  EXPECT_TRUE(fs::exists(TodayFolder(m_save) / "Mic_000.mp3")) << "the partial file stays on disk";
 }

@@ -185,6 +185,21 @@ TEST_F(AudioCaptureTest, WatchdogFinishesTheFileOfASilentMicrophone) {
   ExpectFileHoldsReported(OutFile("stalled.mp3"), m_outcome.doneMs, 1152);
 }
 
+TEST_F(AudioCaptureTest, AMicrophoneThatGoesAwayIsReportedAndItsFileFinished) {
+  auto microphone = AvSession::Get().AddMicrophone("velmar_spare_mic", "Spare-Microphone");
+  ASSERT_TRUE(microphone);
+  ASSERT_EQ(Run("audio=Spare-Microphone", 60000, OutFile("unplugged.mp3")), TRAMINO_OK);
+  std::this_thread::sleep_for(1000ms);
+  ASSERT_TRUE(microphone->Unload());
+  ASSERT_TRUE(m_outcome.WaitForEnd(10s)) << "the run went on with another microphone";
+  std::lock_guard guard(m_outcome.lock);
+  ASSERT_EQ(m_outcome.errors.size(), 1u) << "a lost microphone is not a recording that ended well";
+  EXPECT_EQ(m_outcome.errors.front(), std::make_pair(99, 0)) << "the microphone's message, trailer written";
+  EXPECT_EQ(m_outcome.calls, 2);
+  EXPECT_GT(m_outcome.doneMs, 0);
+  ExpectFileHoldsReported(OutFile("unplugged.mp3"), m_outcome.doneMs, 1152);
+}
+
 TEST_F(AudioCaptureTest, FailuresAreReportedWithTheirCodes) {
   struct Case {
     const char* name;

@@ -229,6 +229,28 @@ AvSession::Tone::~Tone() {
   m_player.Wait(INFINITE);
 }
 
+std::unique_ptr<AvSession::Microphone> AvSession::AddMicrophone(const std::string& name,
+                                                                const std::string& description) {
+  std::string module;
+  if (Pactl({"load-module", "module-remap-source", "source_name=" + name, std::string("master=") + kSinkMonitor,
+             "source_properties=device.description=" + description},
+            &module) != 0) {
+    ADD_FAILURE() << "microphone " << name << " was not loaded: " << module;
+    return nullptr;
+  }
+  while (!module.empty() && (module.back() == '\n' || module.back() == '\r')) module.pop_back();
+  return std::unique_ptr<Microphone>(new Microphone(*this, module));
+}
+
+bool AvSession::Microphone::Unload() {
+  if (m_module.empty()) return false;
+  const bool unloaded = m_session.Pactl({"unload-module", m_module}) == 0;
+  if (unloaded) m_module.clear();
+  return unloaded;
+}
+
+AvSession::Microphone::~Microphone() { Unload(); }
+
 void AvSession::ShowPicture(const std::vector<std::uint32_t>& rgb) {
   xcb_connection_t* c = m_x->connection;
   const xcb_screen_t* screen = m_x->screen;

@@ -84,6 +84,25 @@ class AvSession {
   };
   std::unique_ptr<Tone> PlayTone(int frequency);
 
+  // A further microphone that hears the null sink as "velmar_mic" does, there while the object
+  // lives, for tests that take a microphone away under a recording.
+  class Microphone {
+   public:
+    ~Microphone();
+    Microphone(const Microphone&) = delete;
+    Microphone& operator=(const Microphone&) = delete;
+    // Unloads its module, as unplugging the device would; false when the server refused.
+    bool Unload();
+
+   private:
+    friend class AvSession;
+    Microphone(const AvSession& session, std::string module) : m_session(session), m_module(std::move(module)) {}
+    const AvSession& m_session;
+    std::string m_module;  // empty once unloaded
+  };
+  // name: the source's name; description: the name users see. Null when it cannot be loaded.
+  std::unique_ptr<Microphone> AddMicrophone(const std::string& name, const std::string& description);
+
   // Shows the picture (0xRRGGBB per pixel, top row first, the whole screen) as the desktop.
   void ShowPicture(const std::vector<std::uint32_t>& rgb);
   // Moves the pointer and presses or releases a button (1 left, 3 right) as a user would.

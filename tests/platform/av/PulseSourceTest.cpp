@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "tests/support/AvSession.h"
 
@@ -95,6 +96,25 @@ TEST_F(PulseSourceTest, InterruptEndsAWaitingRead) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   std::uint8_t small[64];
   EXPECT_EQ((*source)->Read(small, sizeof small), PulseSource::ReadStatus::Interrupted) << "and every later read";
+}
+
+TEST_F(PulseSourceTest, ANamedSourceThatGoesAwayFailsTheStream) {
+  auto microphone = AvSession::Get().AddMicrophone("velmar_spare_mic", "Spare-Microphone");
+  ASSERT_TRUE(microphone);
+  auto source = PulseSource::Open("velmar_spare_mic", {2, 44100, SampleKind::S16}, 4096, "test");
+  ASSERT_TRUE(source) << source.error().text;
+  std::vector<std::uint8_t> block(4096);
+  ASSERT_EQ((*source)->Read(block.data(), block.size()), PulseSource::ReadStatus::Ok);
+  ASSERT_TRUE(microphone->Unload());
+  // Moved to the default microphone, which hears the same tone, the stream would go on
+  // reading for as long as one cares to wait.
+  auto status = PulseSource::ReadStatus::Ok;
+  const auto started = std::chrono::steady_clock::now();
+  while (status == PulseSource::ReadStatus::Ok && std::chrono::steady_clock::now() - started < std::chrono::seconds(5)) {
+    status = (*source)->Read(block.data(), block.size());
+  }
+  EXPECT_EQ(status, PulseSource::ReadStatus::Failed);
+  EXPECT_EQ((*source)->Read(block.data(), block.size()), PulseSource::ReadStatus::Failed) << "and every later read";
 }
 
 TEST_F(PulseSourceTest, UnknownSourcesAndFormatsAreRefused) {
