@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -24,6 +25,13 @@
 
 namespace testing_support {
 
+// What the program finds beside itself in its folder.
+enum class ProgramFolder {
+  ProgramOnly,
+  // The recorder program (Tarvix), for runs that record.
+  WithRecorder,
+};
+
 class MainProgramRun {
  public:
   static constexpr DWORD kLimitMs = 30000;
@@ -36,13 +44,16 @@ class MainProgramRun {
     m_child->Wait(INFINITE);
   }
 
-  void Start() {
+  void Start(ProgramFolder folder = ProgramFolder::ProgramOnly) {
     ASSERT_TRUE(AvSession::Get().Ok());
     Result<platform::x11::XDisplay> display = platform::x11::XDisplay::Open();
     ASSERT_TRUE(display) << display.error().text;
     m_display.emplace(std::move(*display));
-    const std::filesystem::path program = MakeTempDir("program") / UniqueName("VelmarWeiKe");
+    const std::filesystem::path programFolder = MakeTempDir("program");
+    const std::filesystem::path program = programFolder / UniqueName("VelmarWeiKe");
     std::filesystem::copy_file(BinDir() / "VelmarWeiKe", program);
+    if (folder == ProgramFolder::WithRecorder)
+      std::filesystem::create_symlink(std::filesystem::read_symlink(BinDir() / "Tarvix"), programFolder / "Tarvix");
     m_data = GetDataFolder(FolderCreation::IfMissing);
     // The tests of one run share the data folder: only this run's log lines count.
     m_earlierLines = ReadLogLines(m_data).size();
@@ -72,6 +83,30 @@ class MainProgramRun {
 
   const platform::x11::TopLevelWindow& Frame() const { return *m_frame; }
   DWORD Pid() const { return m_child->Pid(); }
+
+  // F7 with the pointer on the main frame, the countdown's 3 s, `lessonMs` of lesson and F9:
+  // the recording's file as the log names it; empty when the program never says it finished.
+  std::filesystem::path RecordLesson(DWORD lessonMs) {
+    constexpr std::uint32_t kKeyF7 = 0xffc4, kKeyF9 = 0xffc6;  // X keysyms
+    // Keys go to the window under the pointer (no window manager gives the focus).
+    AvSession::Get().MovePointer((m_frame->rect.left + m_frame->rect.right) / 2, m_frame->rect.top + 20);
+    Sleep(300);
+    const std::size_t before = Lines().size();
+    AvSession::Get().PressKey(kKeyF7);
+    if (!WaitForLog({"主界面  ：开始录制"})) return {};
+    Sleep(3000 + lessonMs);
+    AvSession::Get().PressKey(kKeyF9);
+    const std::string finished = "主界面  ：结束录制（";
+    if (!WaitForLog({finished})) return {};
+    const std::vector<std::string> lines = Lines();
+    // The line ends with the recording's file.
+    for (std::size_t i = before; i < lines.size(); ++i) {
+      const std::size_t end = lines[i].find("）  ");
+      if (lines[i].find(finished) != std::string::npos && end != std::string::npos)
+        return std::filesystem::path(lines[i].substr(end + std::string("）  ").size()));
+    }
+    return {};
+  }
 
   // The program's windows shown now.
   std::vector<platform::x11::TopLevelWindow> Shown() {
