@@ -1,13 +1,15 @@
 // Materials dragged from the bin onto the timeline with a real pointer on the test's private X
 // server: XTEST presses and moves go through the window system, and the drag runs in the
 // desktop's own drag and drop loop, as a teacher's hand does it. The block lands on the track
-// of its kind, starting where the pointer let go.
+// of its kind, starting where the pointer let go, and comes back so from the saved project.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "editor/timeline/LayerListWnd.h"
 #include "media/Tramino.h"
@@ -108,7 +110,7 @@ class BinDragX : public EditorPageFixture {
   }
 };
 
-TEST_F(BinDragX, AMaterialDraggedFromTheBinLandsOnItsTrackWhereReleased) {
+TEST_F(BinDragX, MaterialsDraggedFromTheBinLandWhereReleasedAndComeBackFromTheProject) {
   const fs::path clip = media_test::FixturePath(media_test::Fixture::Mp4H264Aac);
   const fs::path sound = media_test::FixturePath(media_test::Fixture::Mp3Audio);
   ASSERT_FALSE(clip.empty());
@@ -150,6 +152,26 @@ TEST_F(BinDragX, AMaterialDraggedFromTheBinLandsOnItsTrackWhereReleased) {
 
   ui::ProcessMessages();
   EXPECT_TRUE(ui::SaveWindow(frame.m_hWnd, testing_support::TestOutputDir("editor") / "bin_drag_timeline.png"));
+
+  // What the hand put there comes back from the project file.
+  const auto blocks = [&] {
+    std::vector<std::tuple<int, std::string, int>> all;
+    for (CLayer* track : Timeline().GetTracks()) {
+      for (CMaterial* m : track->GetMaterials()) all.emplace_back(track->LayerType, m->GetPath(), m->SPTime);
+    }
+    return all;
+  };
+  const auto dropped = blocks();
+  ASSERT_EQ(dropped.size(), 3u);
+  const fs::path project = testing_support::MakeTempDir("拖拽") / "一课.vmv";
+  ASSERT_TRUE(page->SaveProject(project));
+  Timeline().ClearAllTracks();
+  Bin().ClearFiles();
+  ASSERT_TRUE(blocks().empty());
+  ASSERT_TRUE(page->LoadProject(project));
+  EXPECT_EQ(blocks(), dropped);
+  EXPECT_NE(Bin().FindItemByPath(clip.string()), nullptr);
+  EXPECT_NE(Bin().FindItemByPath(sound.string()), nullptr);
 }
 
 }  // namespace
