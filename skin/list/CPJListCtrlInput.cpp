@@ -59,6 +59,10 @@ LRESULT CPJListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       m_ctrlAtPress = KeyDown(VK_CONTROL);
       m_shiftAtPress = KeyDown(VK_SHIFT);
       OnLButtonDownHook(flags, x, y);
+      // An armed drag holds the mouse from the press: a pointer that has left the list by its
+      // first reported move (a quick hand, or moves merged while the press repainted) still
+      // starts the drag, and the release comes back here.
+      if (m_pendingCaptureMode == kCaptureDrag && GetCapture() != this) SetCapture();
       return 0;
     case WM_LBUTTONUP:
       if (m_leftButtonDown) {
@@ -66,6 +70,7 @@ LRESULT CPJListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnLButtonUpHook(flags, x, y);
         m_leftButtonDown = FALSE;
       }
+      if (m_captureMode == kCaptureNone && GetCapture() == this) ReleaseCapture();
       return 0;
     case WM_LBUTTONDBLCLK: {
       m_leftButtonDown = FALSE;
