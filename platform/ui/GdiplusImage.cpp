@@ -188,7 +188,9 @@ Bitmap* Bitmap::Clone(const Rect& rect, PixelFormat format) const {
   // A clone of the whole picture in its own format shares the pixels until either side writes
   // them (the toolkit copies on write, safely across threads), so that another thread can be
   // handed a photo of millions of pixels for nothing.
-  const bool shared = !m_data->borrowed && area == m_data->image.rect() && StoredFormat(format) == m_data->image.format();
+  // Not while the pixels are locked or painted on: those writes bypass the toolkit's copy.
+  const bool shared = !m_data->borrowed && !m_data->locked && !m_data->image.paintingActive() &&
+                      area == m_data->image.rect() && StoredFormat(format) == m_data->image.format();
   copy->m_data->image = shared ? m_data->image : m_data->image.copy(area).convertToFormat(StoredFormat(format));
   copy->m_data->format = format;
   return copy;

@@ -603,6 +603,25 @@ TEST_F(GraphicsTest, AClonedBitmapKeepsItsPixelsWhateverTheOriginalGoesThrough) 
   EXPECT_EQ(pixel.GetValue(), 0xFF112233u) << "the caller's later write is not the clone's";
   Graphics(&borrowed).Clear(Color(255, 7, 8, 9));
   EXPECT_EQ(pixels[5], 0xFF070809u) << "drawing into the bitmap still writes the caller's pixels";
+
+  // A clone taken while a Graphics draws on the original, or while its pixels are locked.
+  Bitmap painted(4, 2, PixelFormat32bppARGB);
+  {
+    Graphics g(&painted);
+    g.Clear(Color(255, 1, 1, 1));
+    std::unique_ptr<Bitmap> during(painted.Clone(0, 0, 4, 2, PixelFormat32bppARGB));
+    g.Clear(Color(255, 2, 2, 2));
+    during->GetPixel(0, 0, &pixel);
+    EXPECT_EQ(pixel.GetValue(), 0xFF010101u) << "drawing that went on after the clone";
+  }
+  BitmapData data;
+  Rect all(0, 0, 4, 2);
+  ASSERT_EQ(painted.LockBits(&all, ImageLockModeWrite, PixelFormat32bppARGB, &data), Ok);
+  std::unique_ptr<Bitmap> whileLocked(painted.Clone(0, 0, 4, 2, PixelFormat32bppARGB));
+  static_cast<std::uint32_t*>(data.Scan0)[0] = 0xFF0000FFu;
+  ASSERT_EQ(painted.UnlockBits(&data), Ok);
+  whileLocked->GetPixel(0, 0, &pixel);
+  EXPECT_EQ(pixel.GetValue(), 0xFF020202u) << "a write through the lock taken before the clone";
 }
 
 TEST_F(GraphicsTest, ConversionsToAndFromGdiBitmaps) {
