@@ -452,6 +452,8 @@ int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
   const bool canvasRows = only != "whiteboard";
   const bool whiteboardRows = only != "canvas";
+  // Each row shows as it is measured, also into a file: a long run cut short keeps its rows.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   char self[4096] = {};
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
   if (length <= 0) return 1;

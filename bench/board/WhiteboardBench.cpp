@@ -41,6 +41,7 @@
 #include "platform/av/ScreenGrabber.h"
 #include "platform/base/Thread.h"
 #include "platform/sys/ChildProcess.h"
+#include "platform/ui/UiRuntime.h"
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/WinStyles.h"
 #include "platform/ui/testing/UiTestSupport.h"
@@ -61,7 +62,7 @@ constexpr int kPerRow = 250;
 constexpr int kRepaints = 20;
 constexpr COLORREF kTabletColour = RGB(10, 200, 30);
 constexpr COLORREF kMouseColour = RGB(200, 10, 200);
-// A sample not seen by then counts with this time.
+// A sample not seen this long after the canvas took it counts as missed, with its time then.
 constexpr auto kGiveUp = std::chrono::milliseconds(500);
 // The key the binding sends the frame, and the one the script ends its set-up with.
 constexpr UINT kKeyCommand = 0x2AA2;
@@ -119,7 +120,7 @@ struct Sample {
 struct PathTimes {
   std::vector<double> ms;  // post to screen, per measured sample
   int largestBacklog = 0;
-  int missed = 0;  // not on screen within kGiveUp
+  int missed = 0;  // not on screen within kGiveUp of being taken
 };
 
 double Percentile(std::vector<double> v, double q) {
@@ -146,6 +147,7 @@ PathTimes Drive(platform::av::ScreenGrabber& grabber, const std::vector<Sample>&
                 const std::function<void(int)>& feed, const std::function<POINT()>& handledPoint) {
   const int count = static_cast<int>(samples.size());
   std::vector<Clock::time_point> handedOver(samples.size());
+  std::vector<Clock::time_point> taken(samples.size());  // when the loop saw the canvas take it
   std::atomic<int> fed{0};
   const Clock::time_point begin = Clock::now() + std::chrono::milliseconds(100);
   std::jthread feeder = platform::StartThread("bench-feed", [&](std::stop_token stop) {
@@ -166,12 +168,15 @@ PathTimes Drive(platform::av::ScreenGrabber& grabber, const std::vector<Sample>&
   while (Clock::now() < end) {
     int available = fed.load(std::memory_order_acquire);
     times.largestBacklog = std::max(times.largestBacklog, available - (handled + 1));
-    ui::ProcessMessages();
+    // One turn of the loop at a time: the screen is looked at between turns, so a longer
+    // pump would hide both the backlog and when a segment showed.
+    platform::ui::ProcessPendingMessages();
     available = fed.load(std::memory_order_acquire);
     const POINT last = handledPoint();
     for (int j = handled + 1; j < available; ++j) {
       const POINT& p = samples[static_cast<size_t>(j)].client;
       if (p.x == last.x && p.y == last.y) {
+        for (int k = handled + 1; k <= j; ++k) taken[static_cast<size_t>(k)] = Clock::now();
         handled = j;
         break;
       }
@@ -186,7 +191,7 @@ PathTimes Drive(platform::av::ScreenGrabber& grabber, const std::vector<Sample>&
       }
       const Clock::time_point from = handedOver[static_cast<size_t>(oldest)];
       if (RootPixel(grabber, s.screen.x, s.screen.y) != colour) {
-        if (Clock::now() - from < kGiveUp) break;
+        if (Clock::now() - taken[static_cast<size_t>(oldest)] < kGiveUp) break;
         ++times.missed;
       }
       times.ms.push_back(MsSince(from));
@@ -445,7 +450,7 @@ int RunWhiteboardRows(const std::string& self, const fs::path& folder) {
       std::printf("    post to screen, p99     tablet %8.3f ms  mouse %8.3f ms  ratio %5.2f (target <= 1.2)\n", r[1],
                   r[3], Ratio(r[1], r[3]));
       if (r[6] > 0 || r[7] > 0)
-        std::printf("    not on screen within %lld ms: tablet %d, mouse %d\n",
+        std::printf("    not on screen within %lld ms of being taken: tablet %d, mouse %d\n",
                     static_cast<long long>(kGiveUp.count()), static_cast<int>(r[6]), static_cast<int>(r[7]));
     }
     if (compositor) compositor->Kill();
