@@ -363,6 +363,9 @@ void CDrawWnd::Deselect(CDrawObj* object) {
 }
 
 void CDrawWnd::ClearSelection() {
+  // An empty selection shows nothing to take away; a whole repaint of a busy canvas at every
+  // new stroke would hold up the pen's next samples.
+  if (m_selection.empty()) return;
   m_selection.clear();
   if (m_hWnd) Invalidate(FALSE);
 }

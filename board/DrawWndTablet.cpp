@@ -59,7 +59,10 @@ LRESULT CDrawWnd::OnHandBoardData(WPARAM wParam, LPARAM lParam) {
   }
   if (m_tabStroke) {
     m_tabStroke = 0;
-    if (m_toolKind != DRAWKIND_SELECT) ClearSelection();
+    // Each segment went onto the window as the stroke's own drawing puts it (the same pen and
+    // smoothing, in the same order), and only the select tool shows a selection: letting go
+    // of the stroke changes no pixel, so the busy canvas is not repainted under the pen.
+    if (m_toolKind != DRAWKIND_SELECT) m_selection.clear();
   }
   m_tabLast = m_tabPenUp = point;
   return 0;

@@ -52,6 +52,7 @@ CLumbrixWnd::~CLumbrixWnd() {
   m_picture.Close(FALSE);
   if (m_canvas.m_hWnd) m_canvas.DestroyWindow();
   if (m_hWnd) DestroyWindow();
+  ReleasePaper();
 }
 
 BOOL CLumbrixWnd::Create(CWnd* parent, UINT id, DWORD style) {
@@ -215,7 +216,7 @@ void CLumbrixWnd::DrawView(CDC* dc) {
     return;
   }
   if (!m_bMainView) {
-    m_canvas.DrawRuledBackground(dc, &area);
+    DrawPaper(dc, area);
     {
       Gdiplus::Graphics graphics(dc->GetSafeHdc());
       m_picture.DrawPictures(&graphics);
@@ -242,6 +243,39 @@ void CLumbrixWnd::DrawView(CDC* dc) {
     return;
   }
   DrawPlaceholder(dc, area);
+}
+
+void CLumbrixWnd::DrawPaper(CDC* dc, const CRect& area) {
+  // Blank paper is one fill, as cheap as the copy.
+  if (m_canvas.m_pattern == 0) {
+    ReleasePaper();
+    m_canvas.DrawRuledBackground(dc, &area);
+    return;
+  }
+  const PaperKey key{area.right, area.bottom, m_canvas.m_backColor, m_canvas.m_pattern};
+  if (!m_paperBitmap.GetSafeHandle() || !(key == m_paperKey)) {
+    ReleasePaper();
+    // A fresh context at the pane's own coordinates, as the paint's buffer is: the copy has
+    // exactly the pixels the pattern would have drawn there.
+    if (key.right <= 0 || key.bottom <= 0 || !m_paperDc.CreateCompatibleDC(dc) ||
+        !m_paperBitmap.CreateCompatibleBitmap(dc, key.right, key.bottom)) {
+      ReleasePaper();
+      m_canvas.DrawRuledBackground(dc, &area);
+      return;
+    }
+    m_paperOld = m_paperDc.SelectObject(&m_paperBitmap);
+    m_canvas.DrawRuledBackground(&m_paperDc, &area);
+    m_paperKey = key;
+  }
+  dc->BitBlt(area.left, area.top, area.Width(), area.Height(), &m_paperDc, area.left, area.top, SRCCOPY);
+}
+
+void CLumbrixWnd::ReleasePaper() {
+  if (m_paperOld) m_paperDc.SelectObject(m_paperOld);
+  m_paperOld = nullptr;
+  m_paperBitmap.DeleteObject();
+  if (m_paperDc.GetSafeHdc()) m_paperDc.DeleteDC();
+  m_paperKey = PaperKey{};
 }
 
 void CLumbrixWnd::DrawPlaceholder(CDC* dc, const CRect& area) {

@@ -11,6 +11,8 @@
 
 #include "board/CameraPicture.h"
 #include "board/DrawWnd.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/Wnd.h"
 
 class CWBOfficeWnd;
@@ -74,12 +76,28 @@ class CLumbrixWnd : public CWnd {
 
  private:
   void DrawView(CDC* dc);
+  // A pane's paper: its colour and ruled pattern. A pattern is drawn once for the pane's size,
+  // colour and pattern and copied at every paint after, since its lines cost many times the copy.
+  void DrawPaper(CDC* dc, const CRect& area);
+  void ReleasePaper();
   void DrawPlaceholder(CDC* dc, const CRect& area);
   void OnPlayerTask(int result);
   void OnPlayerVSize();
   void OnWheelMessage(short delta);
   void CameraWatch();
   CCameraPicture* LivePicture() const;
+
+  struct PaperKey {
+    int right = 0;
+    int bottom = 0;
+    COLORREF color = 0;
+    int pattern = 0;
+    bool operator==(const PaperKey&) const = default;
+  };
+  CDC m_paperDc;
+  CBitmap m_paperBitmap;
+  CBitmap* m_paperOld = nullptr;
+  PaperKey m_paperKey;
 };
 
 // Offers to start the camera tool when it is installed in the program folder.

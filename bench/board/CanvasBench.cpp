@@ -7,7 +7,9 @@
 //   (c) 200 drag steps of a selected shape;
 //   (d) a full repaint with all five teaching aids laid on the same canvas.
 // Then the same again full-screen over another program's window (an xterm) under a window
-// manager (openbox), without and with xcompmgr, as desktop annotation has it.
+// manager (openbox), without and with xcompmgr, as desktop annotation has it. The whiteboard
+// rows (WhiteboardBench.h) run after the first; an argument "canvas" or "whiteboard" runs
+// only those.
 // Beside it, in the same run, a minimal program of the raw toolkit (QPainter on a translucent
 // frameless widget, update(rect)) draws the same scene and strokes, measured the same way.
 // Each side runs as a child process of this one (`--side ours|reference [--over-other]`); the
@@ -32,6 +34,8 @@
 #include <vector>
 
 #include "bench/BenchProcess.h"
+#include "bench/board/CanvasScene.h"
+#include "bench/board/WhiteboardBench.h"
 #include "board/DrawObj.h"
 #include "board/DrawWnd.h"
 #include "board/JiaoJu.h"
@@ -55,51 +59,7 @@ constexpr COLORREF kStrokeColour = RGB(10, 200, 30);
 constexpr COLORREF kDragColour = RGB(200, 10, 200);
 constexpr int kWaitMs = 500;
 
-// ---- the scene, the same for both sides ----
-
-struct Item {
-  int kind;
-  RECT bounds;
-  int angle;
-  COLORREF colour;
-  std::vector<POINT> points;
-  std::string text;
-};
-
-std::vector<Item> Scene() {
-  std::vector<Item> scene;
-  unsigned seed = 7;
-  auto next = [&seed](int range) {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
-  };
-  const COLORREF colours[] = {RGB(255, 49, 49), RGB(30, 60, 230), RGB(250, 160, 0), RGB(0, 120, 200)};
-  for (int i = 0; i < 100; ++i) {
-    Item stroke{DRAWKIND_PEN, {}, 0, colours[i % 4], {}, {}};
-    int x = next(kWidth - 300), y = next(kHeight - 300);
-    for (int p = 0; p < 200; ++p) {
-      x = std::clamp(x + next(11) - 4, 0, kWidth - 1);
-      y = std::clamp(y + next(11) - 5, 0, kHeight - 200);
-      stroke.points.push_back({x, y});
-    }
-    scene.push_back(std::move(stroke));
-  }
-  const int shapes[] = {DRAWKIND_RECT, DRAWKIND_ELLIPSE, DRAWKIND_TRIANGLE, DRAWKIND_STAR, DRAWKIND_POLYGON};
-  for (int i = 0; i < 100; ++i) {
-    const int x = next(kWidth - 200), y = next(kHeight - 300);
-    scene.push_back({shapes[i % 5], {x, y, x + 40 + next(150), y + 40 + next(120)}, i % 4 == 0 ? 30 : 0,
-                     colours[i % 4], {}, {}});
-  }
-  for (int i = 0; i < 50; ++i) {
-    const int x = next(kWidth - 200), y = next(kHeight - 300);
-    scene.push_back({DRAWKIND_HTEXT, {x, y, x + 100, y + 50}, 0, colours[i % 4], {}, "Note " + std::to_string(i)});
-  }
-  for (int i = 0; i < 50; ++i) {
-    const int x = next(kWidth - 200), y = next(kHeight - 300);
-    scene.push_back({DRAWKIND_LINE, {x, y, x + next(300) - 150, y + next(200)}, 0, colours[i % 4], {}, {}});
-  }
-  return scene;
-}
+using bench::SceneItem;
 
 // The new stroke runs in two rows below the scene, each move on a pixel of its own.
 POINT StrokePoint(int i) {
@@ -170,22 +130,7 @@ int RunOurs(bool overOther) {
   tool.settings = &settings;
   tool.kind = DRAWKIND_PEN;
   canvas.SetTool(&tool, FALSE);
-  for (const Item& item : Scene()) {
-    auto* object = new CDrawObj(item.kind, 0, item.bounds, &canvas);
-    object->m_color = item.colour;
-    object->m_angle = item.angle;
-    object->m_tableRows = object->m_tableCols = 4;
-    // Stored straight as fractions: adding point by point would draw each new segment.
-    for (POINT p : item.points)
-      object->m_points.push_back({static_cast<float>(p.x) / kWidth, static_cast<float>(p.y) / kHeight});
-    if (!item.points.empty()) object->RecalcPointBounds(TRUE);
-    if (!item.text.empty()) {
-      object->m_logFont = settings.logFont;
-      object->m_text = item.text;
-    }
-    canvas.AddObject(object);
-  }
-  canvas.ClearSelection();
+  bench::AddScene(canvas, settings);
   // Shown once it holds the scene: the strokes are not drawn point by point on the screen.
   canvas.ShowWindow(SW_SHOWNA);
   canvas.SetTool(&tool, TRUE);
@@ -321,9 +266,9 @@ class ReferenceCanvas : public QWidget {
     // Over another program it must stay above that program's window.
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | (overOther ? Qt::WindowStaysOnTopHint : Qt::WindowFlags()));
     setAttribute(Qt::WA_TranslucentBackground);
-    for (const Item& item : Scene()) m_scene.push_back(item);
+    m_scene = bench::Scene();
   }
-  std::vector<Item> m_scene;
+  std::vector<SceneItem> m_scene;
   QPolygon m_stroke;
   QRect m_dragged;
   bool m_aids = false;
@@ -336,7 +281,7 @@ class ReferenceCanvas : public QWidget {
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(QFont("DejaVu Sans", 26, QFont::Bold));
-    for (const Item& item : m_scene) {
+    for (const SceneItem& item : m_scene) {
       p.setPen(QPen(QColor(GetRValue(item.colour), GetGValue(item.colour), GetBValue(item.colour)), 5, Qt::SolidLine,
                     Qt::RoundCap, Qt::RoundJoin));
       const QRect r = QRect(QPoint(item.bounds.left, item.bounds.top), QPoint(item.bounds.right, item.bounds.bottom))
@@ -499,16 +444,25 @@ int RunRows(const std::string& self, const char* place, bool overOther) {
 
 int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[1]) == "--side") {
+    if (std::string(argv[2]) == "whiteboard") return argc > 3 ? bench::RunWhiteboardSide(argv[3]) : 1;
     const bool overOther = argc > 3 && std::string(argv[3]) == "--over-other";
     return std::string(argv[2]) == "ours" ? RunOurs(overOther) : RunReference(argc, argv, overOther);
   }
+  // "canvas" or "whiteboard" runs only those rows.
+  const std::string only = argc > 1 ? argv[1] : "";
+  const bool canvasRows = only != "whiteboard";
+  const bool whiteboardRows = only != "canvas";
+  // Each row shows as it is measured, also into a file: a long run cut short keeps its rows.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   char self[4096] = {};
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
   if (length <= 0) return 1;
   int status = 0;
   // Two sessions: a bare X server with the canvas over a window of its own program, then a
-  // desktop with a window manager and an xterm under a full-screen canvas.
+  // desktop with a window manager and an xterm under a full-screen canvas. The whiteboard
+  // rows run in the first.
   for (bool desktop : {false, true}) {
+    if (desktop && !canvasRows) break;
     if (desktop) setenv("VELMAR_AV_WM", "1", 1);
     const bench::PrivateSession session = bench::StartPrivateSession("bench-canvas", "1920x1080x24");
     if (session.display.empty()) {
@@ -518,7 +472,8 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("XDG_RUNTIME_DIR", (session.folder / "runtime").c_str(), 1);
     if (!desktop) {
-      status |= RunRows(self, "over a window of its own", false);
+      if (canvasRows) status |= RunRows(self, "over a window of its own", false);
+      if (whiteboardRows) status |= bench::RunWhiteboardRows(self, session.folder);
     } else {
       auto xterm = sys::ChildProcess::Start({"xterm", "-maximized", "-e", "sleep", "100000"},
                                             {sys::ChildOutput::Discard, sys::ChildInput::Null, {}});

@@ -1,12 +1,17 @@
 #include "platform/ui/Cursor.h"
 
+#include <xcb/xcb.h>
+
 #include <QCursor>
 #include <QGuiApplication>
+#include <QScreen>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/ui/Icon.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/impl/Compositor.h"
 #include "platform/ui/impl/GdiObjects.h"
 #include "platform/ui/impl/IconData.h"
 #include "platform/ui/impl/InputState.h"
@@ -107,6 +112,19 @@ BOOL GetCursorPos(LPPOINT point) {
 
 BOOL SetCursorPos(int x, int y) {
   SetLastMousePosition(QPoint(x, y));
-  if (!MouseIsSynthetic()) QCursor::setPos(x, y);
+  if (MouseIsSynthetic()) return TRUE;
+  // The toolkit asks the server where the pointer is before every move, a round trip each
+  // time; a pen tablet moves it with every sample, hundreds a second. Where the toolkit draws
+  // in device pixels the move goes to the server at once.
+  xcb_connection_t* connection = XConnection();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const std::uint32_t root = XRootWindow();
+  if (connection && root && screen && screen->devicePixelRatio() == 1.0) {
+    xcb_warp_pointer(connection, XCB_NONE, root, 0, 0, 0, 0, static_cast<std::int16_t>(x),
+                     static_cast<std::int16_t>(y));
+    xcb_flush(connection);
+    return TRUE;
+  }
+  QCursor::setPos(x, y);
   return TRUE;
 }

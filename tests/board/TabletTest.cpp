@@ -126,6 +126,52 @@ TEST_F(TabletTest, PressureStrokesBecomeTabletObjects) {
   EXPECT_TRUE(Canvas().m_selection.empty()) << "a pen-up lets go of the stroke";
 }
 
+TEST_F(TabletTest, AStrokeRepaintsOnlyWhereItBeginsAndShowsAsItsRepaintDrawsIt) {
+  // A full repaint of a busy canvas takes longer than many samples' time: neither the pen
+  // going down nor it lifting may ask for one.
+  OpenBinding<YouJi::CHandBoardYouJi>();
+  PlayAndSettle("range 4000 3000 1000\n");
+  Press();
+  ui::ProcessMessages();
+  CDrawWnd& canvas = Canvas();
+  // One sample as the binding posts it, handled at once.
+  auto sample = [&](int x, int y, int pressure) {
+    canvas.OnHandBoardData(kHandBoardSampleTag, reinterpret_cast<LPARAM>(new HandBoardSample{x, y, pressure, 0}));
+  };
+  CRect update;
+  sample(1000, 1000, 500);
+  canvas.GetUpdateRect(&update);
+  EXPECT_LT(update.Width(), 200) << "the pen going down repaints around the new stroke only";
+  EXPECT_LT(update.Height(), 200);
+  ui::ProcessMessages();
+  for (int i = 1; i <= 10; ++i) sample(1000 + 200 * i, 1000 + 100 * i, 600);
+  ui::ProcessMessages();
+  sample(3000, 2000, 0);
+  EXPECT_FALSE(canvas.GetUpdateRect(&update)) << "lifting the pen repaints nothing";
+  EXPECT_TRUE(canvas.m_selection.empty());
+
+  // What the segments left on the window is what the stroke's own drawing gives.
+  CRect client;
+  canvas.GetClientRect(&client);
+  std::vector<COLORREF> drawn;
+  for (int y = 0; y < client.Height(); ++y) {
+    for (int x = 0; x < client.Width(); ++x) drawn.push_back(ui::SurfacePixel(canvas.m_hWnd, x, y));
+  }
+  canvas.Invalidate(FALSE);
+  canvas.UpdateWindow();
+  ui::ProcessMessages();
+  int differing = 0, ink = 0;
+  for (int y = 0; y < client.Height(); ++y) {
+    for (int x = 0; x < client.Width(); ++x) {
+      const COLORREF now = ui::SurfacePixel(canvas.m_hWnd, x, y);
+      differing += now != drawn[static_cast<std::size_t>(y * client.Width() + x)];
+      ink += now == m_settings.color;
+    }
+  }
+  EXPECT_GT(ink, 500);
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(TabletTest, AnotherToolStopsTheSamples) {
   OpenBinding<YouJi::CHandBoardYouJi>();
   PlayAndSettle("range 4000 3000 1000\n");

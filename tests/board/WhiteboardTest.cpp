@@ -13,6 +13,7 @@
 #include "courseware/WBOfficeWnd.h"
 #include "tests/board/BoardFixture.h"
 #include "tests/platform/office/MiniPdf.h"
+#include "tests/skin/MemoryCanvas.h"
 
 namespace {
 
@@ -228,6 +229,49 @@ TEST_F(WhiteboardTest, HidingTheWhiteboardPausesTheCurrentPage) {
   Page().m_videosPaused = FALSE;
   m_board->ShowWindow(SW_HIDE);
   EXPECT_TRUE(Page().m_videosPaused);
+}
+
+TEST_F(WhiteboardTest, APaneShowsItsPaperAsDrawnAfterEveryChange) {
+  // A pane keeps its patterned paper between paints: after a change of colour, pattern or
+  // size it must show what drawing the paper afresh gives, never the paper before.
+  struct Step {
+    const char* name;
+    int pattern;
+    COLORREF back;
+    int boardWidth, boardHeight;
+  };
+  const Step steps[] = {
+      {"intersected on white", 4, RGB(255, 255, 255), 1000, 560},
+      {"painted again", 4, RGB(255, 255, 255), 1000, 560},
+      {"on red: grey lines", 4, RGB(255, 0, 0), 1000, 560},
+      {"matts", 3, RGB(255, 0, 0), 1000, 560},
+      {"a smaller page", 3, RGB(255, 0, 0), 800, 500},
+      {"blank", 0, RGB(255, 0, 0), 800, 500},
+      {"stave after blank", 6, RGB(200, 230, 255), 800, 500},
+  };
+  Page().SetLayout(3);
+  CLumbrixWnd* pane = Pane(1, 1);
+  ASSERT_NE(pane, nullptr);
+  CDrawWnd& canvas = pane->GetCanvas();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    m_board->MoveWindow(0, 0, step.boardWidth, step.boardHeight, TRUE);
+    canvas.m_pattern = step.pattern;
+    canvas.m_backColor = step.back;
+    pane->Invalidate(FALSE);
+    pane->UpdateWindow();
+    ui::ProcessMessages();
+    CRect client;
+    pane->GetClientRect(&client);
+    testing_support::MemoryCanvas fresh(client.Width(), client.Height(), RGB(0, 0, 0));
+    fresh.Dc().SetBkMode(OPAQUE);  // as a new context is
+    canvas.DrawRuledBackground(&fresh.Dc(), &client);
+    int differing = 0;
+    for (int y = 0; y < client.Height(); ++y) {
+      for (int x = 0; x < client.Width(); ++x) differing += ui::SurfacePixel(pane->m_hWnd, x, y) != fresh.At(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 TEST_F(WhiteboardTest, ToolChoicesReachEveryPage) {

@@ -30,6 +30,14 @@ xcb_connection_t* XConnection() {
   return x11 ? x11->connection() : nullptr;
 }
 
+std::uint32_t XRootWindow() {
+  xcb_connection_t* connection = XConnection();
+  if (!connection) return 0;
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+  for (int i = 0; i < ScreenNumber() && screens.rem > 1; ++i) xcb_screen_next(&screens);
+  return screens.rem ? screens.data->root : 0;
+}
+
 // Sees the selection owner changes among the toolkit's X events and leaves them to it.
 class Compositor::Filter : public QAbstractNativeEventFilter {
  public:
@@ -58,10 +66,8 @@ Compositor::Compositor() {
   xcb_connection_t* connection = XConnection();
   if (!connection) return;
   const int number = ScreenNumber();
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-  for (int i = 0; i < number && screens.rem > 1; ++i) xcb_screen_next(&screens);
-  if (!screens.rem) return;
-  m_root = screens.data->root;
+  m_root = XRootWindow();
+  if (!m_root) return;
 
   const std::string name = "_NET_WM_CM_S" + std::to_string(number);
   std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(

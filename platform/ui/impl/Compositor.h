@@ -4,6 +4,7 @@
 // Only platform/ui includes this header. Thread: the UI thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 struct xcb_connection_t;
@@ -13,6 +14,8 @@ namespace platform::ui::detail {
 // The toolkit's own X connection, or null when the windows are not X windows (the test
 // platform).
 xcb_connection_t* XConnection();
+// The root window of the screen our windows are on; 0 without an X connection.
+std::uint32_t XRootWindow();
 
 class Compositor {
  public:
