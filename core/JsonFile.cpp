@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "core/Log.h"
+#include "core/StyledJsonUtf16.h"
 #include "core/TextConvert.h"
 #include "platform/sys/FileSystem.h"
 
@@ -30,8 +31,12 @@ std::string JsonToText(const Json::Value& value) {
 }
 
 BOOL WriteJsonFile(const std::filesystem::path& path, const Json::Value& value) {
-  std::string bytes = "\xFF\xFE";
-  AppendUtf16LeBytes(bytes, JsonToText(value));
+  JsonFileWriter writer;
+  return writer.Write(path, value);
+}
+
+BOOL JsonFileWriter::Write(const std::filesystem::path& path, const Json::Value& value) {
+  const std::string_view bytes = StyledJsonUtf16LeFile(value, m_bytes);
   // Written beside and renamed over: a failed save leaves the previous file whole.
   if (auto written = platform::sys::ReplaceFileAtomically(path, bytes); !written) {
     LogInfo("json: %s not written: %s", path.string().c_str(), written.error().text.c_str());

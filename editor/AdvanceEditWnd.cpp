@@ -211,7 +211,7 @@ bool CAdvanceEditWnd::SaveProject(const std::filesystem::path& path) {
   GetTimeline().SaveTracks(timeline);
   Json::Value& bin = root["sources"] = Json::Value(Json::objectValue);
   m_listPanel.GetBin().SaveToJson(bin);
-  return WriteJsonFile(path, root) != FALSE;
+  return m_projectWriter.Write(path, root) != FALSE;
 }
 
 bool CAdvanceEditWnd::LoadProject(const std::filesystem::path& path) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/JsonFile.h"
 #include "editor/AdvListPanel.h"
 #include "editor/AdvPlayCtrlPanel.h"
 #include "editor/EditorPage.h"
@@ -88,4 +89,6 @@ class CAdvanceEditWnd : public ZBPanel, public EditorPage, public AdvancedEditPa
   bool m_cutArmed = false;
   bool m_undoArmed = false;
   bool m_redoArmed = false;
+  // Kept between saves: it holds the room for the file's megabytes.
+  JsonFileWriter m_projectWriter;
 };

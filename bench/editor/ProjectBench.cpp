@@ -15,8 +15,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "core/JsonFile.h"
+#include "core/StyledJsonUtf16.h"
 #include "core/TextConvert.h"
 #include "editor/ProjectFile.h"
 #include "editor/timeline/LayerListWnd.h"
@@ -94,11 +96,13 @@ int main() {
   const fs::path ours = folder / "ours.vmv";
   const fs::path reference = folder / "reference.json";
 
+  // The editor keeps its writer, and the writer its room, from one save to the next.
+  JsonFileWriter writer;
   const double saveMs = BestMs([&] {
     Json::Value document(Json::objectValue);
     timeline.SaveTracks(document["materias"]);
     document["sources"] = Json::Value(Json::objectValue);
-    WriteJsonFile(ours, document);
+    writer.Write(ours, document);
   });
   const double saveCpuMs = g_bestCpuMs;
   const double writeRefMs = BestMs([&] {
@@ -117,13 +121,12 @@ int main() {
     Json::Value document(Json::objectValue);
     timeline.SaveTracks(document["materias"]);
   });
-  std::string text;
-  const double textMs = BestMs([&] { text = JsonToText(root); });
-  std::string bytes;
-  const double convertMs = BestMs([&] {
-    bytes = "\xFF\xFE";
-    AppendUtf16LeBytes(bytes, text);
-  });
+  std::string room;
+  std::string_view bytes;
+  const double bytesMs = BestMs([&] { bytes = StyledJsonUtf16LeFile(root, room); });
+  std::string library = "\xFF\xFE";
+  AppendUtf16LeBytes(library, JsonToText(root));
+  if (bytes != library) std::printf("the bytes differ from the library's styled text\n");
   const double replaceMs = BestMs([&] {
     if (!platform::sys::ReplaceFileAtomically(ours, bytes)) std::printf("not written\n");
   });
@@ -146,8 +149,8 @@ int main() {
               saveCpuMs, writeRefMs, saveMs / writeRefMs);
   std::printf("save  %8.1f ms   reference write, same atomic replace %8.1f ms   ratio %.2f\n", saveMs, atomicRefMs,
               saveMs / atomicRefMs);
-  std::printf("      steps: tree %.1f ms, styled text %.1f ms, UTF-16 %.1f ms, atomic replace of %.1f MB %.1f ms\n",
-              treeMs, textMs, convertMs, static_cast<double>(bytes.size()) / (1024 * 1024), replaceMs);
+  std::printf("      steps: tree %.1f ms, styled UTF-16 bytes %.1f ms, atomic replace of %.1f MB %.1f ms\n", treeMs,
+              bytesMs, static_cast<double>(bytes.size()) / (1024 * 1024), replaceMs);
   std::printf("load  %8.1f ms   reference parse %8.1f ms   ratio %.2f (target <= 3)\n", loadMs, parseRefMs,
               loadMs / parseRefMs);
   fs::remove_all(folder);

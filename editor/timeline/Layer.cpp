@@ -558,13 +558,13 @@ void CLayer::WriteJson(Json::Value& object) {
       list.append(std::move(item));
     }
   }
-  object["materia"] = std::move(list);
-  object["LayerNo"] = LayerNo;
-  object["LayerType"] = LayerType;
-  object["IsLayerLock"] = IsLayerLock;
-  object["IsPlaySound"] = IsPlaySound;
-  object["LayerShowIdx"] = LayerShowIdx;
-  object["describe"] = TrackDescription(LayerType);
+  JsonMember(object, "materia") = std::move(list);
+  JsonMember(object, "LayerNo") = LayerNo;
+  JsonMember(object, "LayerType") = LayerType;
+  JsonMember(object, "IsLayerLock") = IsLayerLock;
+  JsonMember(object, "IsPlaySound") = IsPlaySound;
+  JsonMember(object, "LayerShowIdx") = LayerShowIdx;
+  JsonMember(object, "describe") = TrackDescription(LayerType);
 }
 
 bool CLayer::ReadJson(const Json::Value& object) {

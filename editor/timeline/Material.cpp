@@ -138,22 +138,22 @@ std::string CMaterial::GetIconName() const {
 }
 
 void CMaterial::WriteBaseJson(Json::Value& o) const {
-  o["FName"] = GetPath();
-  o["MatT"] = MatT;
-  o["MatS"] = MatS;
-  o["Dur"] = Dur;
-  o["Width"] = Width;
-  o["Height"] = Height;
-  o["SPTime"] = SPTime;
-  o["CurRec_left"] = static_cast<int>(CurRec.left);
-  o["CurRec_top"] = static_cast<int>(CurRec.top);
-  o["CurRec_right"] = static_cast<int>(CurRec.right);
-  o["CurRec_bottom"] = static_cast<int>(CurRec.bottom);
-  o["IsCuted"] = IsCuted;
-  o["Speed"] = Speed;
-  o["IsPlayA"] = IsPlayA;
-  o["Volume"] = Volume;
-  o["IsHaveA"] = IsHaveA;
+  JsonMember(o, "FName") = GetPath();
+  JsonMember(o, "MatT") = MatT;
+  JsonMember(o, "MatS") = MatS;
+  JsonMember(o, "Dur") = Dur;
+  JsonMember(o, "Width") = Width;
+  JsonMember(o, "Height") = Height;
+  JsonMember(o, "SPTime") = SPTime;
+  JsonMember(o, "CurRec_left") = static_cast<int>(CurRec.left);
+  JsonMember(o, "CurRec_top") = static_cast<int>(CurRec.top);
+  JsonMember(o, "CurRec_right") = static_cast<int>(CurRec.right);
+  JsonMember(o, "CurRec_bottom") = static_cast<int>(CurRec.bottom);
+  JsonMember(o, "IsCuted") = IsCuted;
+  JsonMember(o, "Speed") = Speed;
+  JsonMember(o, "IsPlayA") = IsPlayA;
+  JsonMember(o, "Volume") = Volume;
+  JsonMember(o, "IsHaveA") = IsHaveA;
 }
 
 void CMaterial::ReadBaseJson(const Json::Value& o) {
@@ -221,19 +221,19 @@ void CAVMaterial::SetRecordedLength(int ms) {
 
 void CAVMaterial::WriteAvJson(Json::Value& o, const char* describe) const {
   WriteBaseJson(o);
-  o["MaxDur"] = MaxDur;
+  JsonMember(o, "MaxDur") = MaxDur;
   Json::Value list(Json::arrayValue);
   int lastStart = 0;
   for (const auto& [start, length] : lipList) {
     Json::Value segment;
-    segment["start"] = start;
-    segment["duration"] = length;
+    JsonMember(segment, "start") = start;
+    JsonMember(segment, "duration") = length;
     list.append(std::move(segment));
     lastStart = start;
   }
-  o["lipList"] = std::move(list);
-  o["wavStarTime"] = lastStart;
-  if (describe) o["describe"] = describe;
+  JsonMember(o, "lipList") = std::move(list);
+  JsonMember(o, "wavStarTime") = lastStart;
+  if (describe) JsonMember(o, "describe") = Json::StaticString(describe);
 }
 
 void CAVMaterial::WriteJson(Json::Value& object) const { WriteAvJson(object, nullptr); }
@@ -292,7 +292,7 @@ bool CPicMaterial::IsSourceUsable() const { return IsPictureFile(m_path) && File
 
 void CPicMaterial::WriteJson(Json::Value& o) const {
   WriteBaseJson(o);
-  o["describe"] = "图片";
+  JsonMember(o, "describe") = Json::StaticString("图片");
 }
 
 // ---- CTextMaterial ----
@@ -340,18 +340,18 @@ bool CTextMaterial::IsSourceUsable() const { return !m_path.empty(); }
 
 void CTextMaterial::WriteJson(Json::Value& o) const {
   WriteBaseJson(o);
-  o["size_cx"] = size_cx;
-  o["size_cy"] = size_cy;
-  o["BottomCenter_X"] = static_cast<double>(BottomCenter_X);
-  o["BottomCenter_Y"] = static_cast<double>(BottomCenter_Y);
-  o["font_name"] = std::string(m_font.lfFaceName, strnlen(m_font.lfFaceName, sizeof m_font.lfFaceName));
-  o["font_color"] = static_cast<Json::UInt>(m_color);
-  o["font_height"] = static_cast<int>(m_font.lfHeight);
-  o["font_weight"] = static_cast<int>(m_font.lfWeight);
-  o["font_CharSet"] = static_cast<int>(m_font.lfCharSet);
-  o["font_italic"] = static_cast<int>(m_font.lfItalic);
-  o["font_underline"] = static_cast<int>(m_font.lfUnderline);
-  o["describe"] = "字幕";
+  JsonMember(o, "size_cx") = size_cx;
+  JsonMember(o, "size_cy") = size_cy;
+  JsonMember(o, "BottomCenter_X") = static_cast<double>(BottomCenter_X);
+  JsonMember(o, "BottomCenter_Y") = static_cast<double>(BottomCenter_Y);
+  JsonMember(o, "font_name") = std::string(m_font.lfFaceName, strnlen(m_font.lfFaceName, sizeof m_font.lfFaceName));
+  JsonMember(o, "font_color") = static_cast<Json::UInt>(m_color);
+  JsonMember(o, "font_height") = static_cast<int>(m_font.lfHeight);
+  JsonMember(o, "font_weight") = static_cast<int>(m_font.lfWeight);
+  JsonMember(o, "font_CharSet") = static_cast<int>(m_font.lfCharSet);
+  JsonMember(o, "font_italic") = static_cast<int>(m_font.lfItalic);
+  JsonMember(o, "font_underline") = static_cast<int>(m_font.lfUnderline);
+  JsonMember(o, "describe") = Json::StaticString("字幕");
 }
 
 void CTextMaterial::ReadJson(const Json::Value& o) {
@@ -415,11 +415,11 @@ std::string CZhuanChangMaterial::GetDisplayName() const {
 
 void CZhuanChangMaterial::WriteJson(Json::Value& o) const {
   WriteBaseJson(o);
-  o["MasikWidth"] = MasikWidth;
-  o["MasikSecond"] = MasikSecond;
-  o["XCnt"] = XCnt;
-  o["YCnt"] = YCnt;
-  o["describe"] = GetDisplayName();
+  JsonMember(o, "MasikWidth") = MasikWidth;
+  JsonMember(o, "MasikSecond") = MasikSecond;
+  JsonMember(o, "XCnt") = XCnt;
+  JsonMember(o, "YCnt") = YCnt;
+  JsonMember(o, "describe") = GetDisplayName();
 }
 
 void CZhuanChangMaterial::ReadJson(const Json::Value& o) {

@@ -155,6 +155,7 @@ class CAVMaterial : public CMaterial {
  protected:
   explicit CAVMaterial(int type) : CMaterial(type) {}
   void CopyAvFields(const CAVMaterial& other);
+  // `describe` is a literal or null: the tree keeps it by pointer.
   void WriteAvJson(Json::Value& object, const char* describe) const;
 };
 

@@ -214,6 +214,26 @@ TEST_F(ProjectFileTest, SaveLoadSaveKeepsEveryMaterialAndCharacter) {
   EXPECT_EQ(Timeline().GetHistory().Undo(), false) << "loading leaves nothing to undo";
 }
 
+// The page keeps the room for a project's bytes from one save to the next.
+TEST_F(ProjectFileTest, ASmallerProjectSavedAfterABiggerOneHasOnlyItsOwnBytes) {
+  Fill();
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_GE(Track(kLayerDubbing)->AddAudio("/录音/Mic_" + std::to_string(i) + ".mp3", 3000 + i * 2000, 1500, 3, 0), 0);
+  }
+  platform::ui::testing::ProcessMessages();
+  const std::string big = Saved("大.vmv");
+  Timeline().ClearAllTracks();
+  ASSERT_GE(Track(kLayerVideo)->AddPicture("/p/小 图.png", 0, 2000, 640, 480), 0);
+  const std::string small = Saved("小.vmv");
+  ASSERT_LT(small.size(), big.size());
+  // Read back and written by the library alone, the text comes out the same.
+  for (const std::string* bytes : {&big, &small}) {
+    Json::Value root;
+    ASSERT_TRUE(ParseJsonText(Utf16LeBytesToUtf8(std::string_view(*bytes).substr(2)), root));
+    EXPECT_EQ(*bytes, "\xFF\xFE" + Utf8ToUtf16LeBytes(JsonToText(root)));
+  }
+}
+
 TEST_F(ProjectFileTest, AnEmptySubtitleTrackIsWrittenAsNull) {
   Track(kLayerVideo)->AddPicture("/p/a.png", 0, 2000, 640, 480);
   const std::string text = Utf16LeBytesToUtf8(std::string_view(Saved("a.vmv")).substr(2));
