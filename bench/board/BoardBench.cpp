@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/BenchProcess.h"
+#include "bench/board/BenchBoardHost.h"
 #include "board/BoardHost.h"
 #include "board/CameraPicture.h"
 #include "board/LumbrixWnd.h"
@@ -58,36 +59,6 @@ double ProcessCpuSeconds(pid_t pid) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// The application's side of the board, as far as a live camera in one view needs it.
-class BenchBoard : public BoardHost {
- public:
-  BenchBoard() { SetBoardHost(this); }
-  ~BenchBoard() override { SetBoardHost(nullptr); }
-
-  CCameraPicture& GetLivePicture() override { return m_live; }
-  int GetWorkMode() override { return 1; }
-  int GetDefaultAngle() override { return 0; }
-  void StoreDefaultAngle(int) override {}
-  fs::path GetSavePath() override { return m_savePath; }
-  int ShowSkinBox(UINT, const std::string& key) override {
-    std::fprintf(stderr, "bench_board: message %s\n", key.c_str());
-    return IDNO;
-  }
-  std::string GetSkinText(const std::string& key) override { return key; }
-  ZBSkinLoader* GetBoardSkin() override { return nullptr; }
-  void OnLiveScaleChanged(float) override {}
-  bool IsMainWindowStarting() override { return false; }
-  void OpenMainCamera() override {}
-  void RefillCameraLists() override {}
-  void ClearMainCameraName() override {}
-  bool IsDocumentCameraPresent() override { return true; }
-  bool IsDocumentOpenOnWhiteboard(const std::string&) override { return false; }
-  void AfterDropOnView(bool) override {}
-  bool IsActivePaneFramed(const void*) override { return false; }
-
-  CCameraPicture m_live{PictureKind::DocumentCamera};
-  fs::path m_savePath;
-};
 
 struct Shown {
   platform::ui::VideoSurfaceCounts counts;
@@ -109,7 +80,7 @@ bool ShowLive(int seconds, const fs::path& folder, pid_t xServer, Shown* out) {
   if (Tramino_InitLib() != 0) return false;
   bool ok = false;
   {
-    BenchBoard board;
+    bench::BenchBoardHost board("bench_board", 1, true);
     board.m_savePath = folder;
     CWnd top;
     CLumbrixWnd view;

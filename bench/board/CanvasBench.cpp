@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "bench/BenchProcess.h"
+#include "bench/board/BenchBoardHost.h"
 #include "bench/board/CanvasScene.h"
 #include "bench/board/WhiteboardBench.h"
 #include "board/DrawObj.h"
@@ -408,15 +409,9 @@ int RunRows(const std::string& self, const char* place, bool overOther) {
   int status = 0;
   for (bool composited : {false, true}) {
     std::optional<sys::ChildProcess> compositor;
-    if (composited) {
-      auto started = sys::ChildProcess::Start({"xcompmgr"}, {sys::ChildOutput::Discard, sys::ChildInput::Null, {}});
-      if (!started) {
-        std::printf("xcompmgr did not start\n");
-        status = 1;
-        continue;
-      }
-      compositor.emplace(std::move(*started));
-      usleep(500000);
+    if (composited && !(compositor = bench::StartCompositor())) {
+      status = 1;
+      continue;
     }
     const auto ours = Side(self, "ours", overOther);
     const auto reference = Side(self, "reference", overOther);

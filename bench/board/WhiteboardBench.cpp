@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/BenchProcess.h"
+#include "bench/board/BenchBoardHost.h"
 #include "bench/board/CanvasScene.h"
 #include "board/BaiBanWnd.h"
 #include "board/BoardHost.h"
@@ -68,35 +69,6 @@ constexpr auto kGiveUp = std::chrono::milliseconds(500);
 constexpr UINT kKeyCommand = 0x2AA2;
 constexpr int kMarkerKey = 9;
 
-class BenchHost : public BoardHost {
- public:
-  BenchHost() { SetBoardHost(this); }
-  ~BenchHost() override { SetBoardHost(nullptr); }
-
-  CCameraPicture& GetLivePicture() override { return m_live; }
-  int GetWorkMode() override { return CBaiBanWnd::kWhiteboardMode; }
-  int GetDefaultAngle() override { return 0; }
-  void StoreDefaultAngle(int) override {}
-  fs::path GetSavePath() override { return m_savePath; }
-  int ShowSkinBox(UINT, const std::string& key) override {
-    std::fprintf(stderr, "bench_board_canvas: message %s\n", key.c_str());
-    return IDNO;
-  }
-  std::string GetSkinText(const std::string& key) override { return key; }
-  ZBSkinLoader* GetBoardSkin() override { return nullptr; }
-  void OnLiveScaleChanged(float) override {}
-  bool IsMainWindowStarting() override { return false; }
-  void OpenMainCamera() override {}
-  void RefillCameraLists() override {}
-  void ClearMainCameraName() override {}
-  bool IsDocumentCameraPresent() override { return false; }
-  bool IsDocumentOpenOnWhiteboard(const std::string&) override { return false; }
-  void AfterDropOnView(bool) override {}
-  bool IsActivePaneFramed(const void*) override { return false; }
-
-  CCameraPicture m_live{PictureKind::DocumentCamera};
-  fs::path m_savePath;
-};
 
 // The main frame as far as the tablet's keys go: the set-up waits for its marker key.
 class KeyWindow : public CWnd {
@@ -384,7 +356,7 @@ int RunWhiteboardSide(const fs::path& folder) {
   if (!grabber || Tramino_InitLib() != 0) return 1;
   int status = 1;
   {
-    BenchHost host;
+    BenchBoardHost host("bench_board_canvas", CBaiBanWnd::kWhiteboardMode, false);
     host.m_savePath = folder;
     tagDrawSettings settings;
     settings.SetDefaults();
@@ -421,15 +393,9 @@ int RunWhiteboardRows(const std::string& self, const fs::path& folder) {
   int status = 0;
   for (bool composited : {false, true}) {
     std::optional<sys::ChildProcess> compositor;
-    if (composited) {
-      auto started = sys::ChildProcess::Start({"xcompmgr"}, {sys::ChildOutput::Discard, sys::ChildInput::Null, {}});
-      if (!started) {
-        std::printf("xcompmgr did not start\n");
-        status = 1;
-        continue;
-      }
-      compositor.emplace(std::move(*started));
-      usleep(500000);
+    if (composited && !(compositor = StartCompositor())) {
+      status = 1;
+      continue;
     }
     const auto v = RunSide(self, folder);
     std::printf("%s, a four-pane whiteboard page at %dx%d:\n", composited ? "with xcompmgr" : "without a compositor",
