@@ -458,15 +458,9 @@ void ChangeNativeShape(WndState* state, const QRegion& added, const QRegion& rem
   }
   if (way == Way::Plain || (way == Way::Composited && TakesNoInput(state))) return;
   Entry& entry = found->second;
-  // Kept so that what goes lies wholly in the server's shape and what comes wholly outside it:
-  // then one exclusive-or carries both, and the server revalidates once instead of twice. A
-  // change that undoes one not yet sent cancels it.
   const QRegion gained = state->windowRegion ? (added & *state->windowRegion) : added;
-  const QRegion lost = state->windowRegion ? (removed & *state->windowRegion) : removed;
-  const QRegion restored = gained & entry.pendingRemoved;
-  const QRegion withdrawn = lost & entry.pendingAdded;
-  entry.pendingRemoved = (entry.pendingRemoved - restored) | (lost - withdrawn);
-  entry.pendingAdded = (entry.pendingAdded - withdrawn) | (gained - restored);
+  entry.pendingRemoved = (entry.pendingRemoved | removed) - gained;
+  entry.pendingAdded = (entry.pendingAdded - removed) | gained;
   ScheduleShapeFlush();
 }
 
@@ -485,9 +479,8 @@ void FlushNativeShape(WndState* state) {
   if (entry.way == Way::Composited) kind = XCB_SHAPE_SK_INPUT;
   else if (entry.way == Way::InputStandIn) target = entry.standIn;
   if (target == XCB_NONE) return;
-  if (removed.isEmpty()) SendRegion(connection, XCB_SHAPE_SO_UNION, kind, target, added);
-  else if (added.isEmpty()) SendRegion(connection, XCB_SHAPE_SO_SUBTRACT, kind, target, removed);
-  else SendRegion(connection, XCB_SHAPE_SO_INVERT, kind, target, removed | added);
+  if (!removed.isEmpty()) SendRegion(connection, XCB_SHAPE_SO_SUBTRACT, kind, target, removed);
+  if (!added.isEmpty()) SendRegion(connection, XCB_SHAPE_SO_UNION, kind, target, added);
   xcb_flush(connection);
 }
 
