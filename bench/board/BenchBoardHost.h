@@ -1,17 +1,22 @@
 // What the board benchmarks share: the application's side of the board as far as a view or a
-// whiteboard page needs it, and a compositing manager started on the benchmark's display.
+// whiteboard page needs it, a compositing manager started on the benchmark's display, and the
+// readings of their times and of the screen.
 #pragma once
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "board/BoardHost.h"
 #include "board/CameraPicture.h"
+#include "platform/av/ScreenGrabber.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/ui/WinStyles.h"
 
@@ -66,6 +71,20 @@ inline std::optional<platform::sys::ChildProcess> StartCompositor() {
   }
   usleep(500000);
   return std::move(*started);
+}
+
+// The q-quantile (0..1) of the values; 0 for none.
+inline double Percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+}
+
+// One pixel as the X server has it; asking also waits for everything sent before.
+inline COLORREF RootPixel(platform::av::ScreenGrabber& grabber, int x, int y) {
+  std::uint8_t bgrx[4] = {};
+  if (!grabber.Grab(x, y, 1, 1, bgrx, 4)) return CLR_INVALID;
+  return RGB(bgrx[2], bgrx[1], bgrx[0]);
 }
 
 }  // namespace bench

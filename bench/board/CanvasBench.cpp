@@ -48,6 +48,9 @@
 
 namespace {
 
+using bench::Percentile;
+using bench::RootPixel;
+
 using Clock = std::chrono::steady_clock;
 namespace sys = platform::sys;
 
@@ -82,18 +85,6 @@ struct Times {
 constexpr int kValues = 5;
 const int kAidKinds[] = {JIAOJU_RULER, JIAOJU_ISOSCELES_TRIANGLE, JIAOJU_RIGHT_TRIANGLE, JIAOJU_PROTRACTOR,
                          JIAOJU_COMPASS};
-
-double Percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
-}
-
-COLORREF RootPixel(platform::av::ScreenGrabber& grabber, int x, int y) {
-  std::uint8_t bgrx[4] = {};
-  if (!grabber.Grab(x, y, 1, 1, bgrx, 4)) return CLR_INVALID;
-  return RGB(bgrx[2], bgrx[1], bgrx[0]);
-}
 
 // Runs `pump` until the root window shows `colour` at (x, y); the milliseconds since `start`.
 double Until(platform::av::ScreenGrabber& grabber, Clock::time_point start, int x, int y, COLORREF colour,

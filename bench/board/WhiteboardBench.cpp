@@ -95,18 +95,6 @@ struct PathTimes {
   int missed = 0;  // not on screen within kGiveUp of being taken
 };
 
-double Percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
-}
-
-COLORREF RootPixel(platform::av::ScreenGrabber& grabber, int x, int y) {
-  std::uint8_t bgrx[4] = {};
-  if (!grabber.Grab(x, y, 1, 1, bgrx, 4)) return CLR_INVALID;
-  return RGB(bgrx[2], bgrx[1], bgrx[0]);
-}
-
 double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
