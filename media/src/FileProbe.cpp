@@ -2,7 +2,10 @@
 
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 #include "platform/base/Checked.h"
 
@@ -62,10 +65,93 @@ double MsPerUnit(const AVStream& stream) {
   return stream.time_base.den > 0 ? 1000.0 * stream.time_base.num / stream.time_base.den : 0.0;
 }
 
+// What a probe that needs no index learnt, kept per unchanged file. A timeline cuts many
+// blocks from one recording, and probing it again for each block opened its demuxer and
+// decoder every time.
+struct ProbeFacts {
+  int seekFlags = 0;
+  int durationMs = 0;
+  int frameCount = 0;
+  int pixelFormat = -1;
+  int width = 0;
+  int height = 0;
+  int bitRate = 0;
+  int framePeriodMs = 40;
+  bool audioOnly = false;
+  int audioMarker = -1;
+  int sampleFormat = -1;
+  int channels = 0;
+  int bitsPerSample = 0;
+  int sampleRate = 0;
+};
+
+class ProbeMemory {
+ public:
+  static ProbeMemory& Get() {
+    static ProbeMemory* memory = new ProbeMemory;  // probes may run while statics go away
+    return *memory;
+  }
+
+  bool Recall(const FileStamp& stamp, MediaInfo& info) {
+    ProbeFacts facts;
+    {
+      std::lock_guard guard(m_lock);
+      const auto it = m_files.find({stamp.device, stamp.inode});
+      if (it == m_files.end() || !(it->second.first == stamp)) return false;
+      facts = it->second.second;
+    }
+    info.Reset();
+    info.seekFlags = facts.seekFlags;
+    info.durationMs = facts.durationMs;
+    info.frameCount = facts.frameCount;
+    info.pixelFormat = facts.pixelFormat;
+    info.width = facts.width;
+    info.height = facts.height;
+    info.bitRate = facts.bitRate;
+    info.framePeriodMs = facts.framePeriodMs;
+    info.audioOnly = facts.audioOnly;
+    info.audioMarker = facts.audioMarker;
+    info.sampleFormat = facts.sampleFormat;
+    info.channels = facts.channels;
+    info.bitsPerSample = facts.bitsPerSample;
+    info.sampleRate = facts.sampleRate;
+    return true;
+  }
+
+  void Keep(const FileStamp& stamp, const MediaInfo& info) {
+    const ProbeFacts facts{info.seekFlags,     info.durationMs,  info.frameCount,    info.pixelFormat, info.width,
+                           info.height,        info.bitRate,     info.framePeriodMs, info.audioOnly,   info.audioMarker,
+                           info.sampleFormat,  info.channels,    info.bitsPerSample, info.sampleRate};
+    std::lock_guard guard(m_lock);
+    if (m_files.size() >= kFiles) m_files.clear();
+    m_files[{stamp.device, stamp.inode}] = {stamp, facts};
+  }
+
+ private:
+  static constexpr std::size_t kFiles = 256;
+  std::mutex m_lock;
+  // Guarded by m_lock:
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::pair<FileStamp, ProbeFacts>> m_files;
+};
+
+int ProbeFileContents(CSource& source, MediaInfo& info, bool* needIndex);
+
 }  // namespace
 
 int ProbeFile(CSource& source, MediaInfo& info, bool* needIndex) {
   *needIndex = false;
+  FileStamp stamp;
+  const bool stamped = source.GetFileStamp(&stamp);
+  if (stamped && ProbeMemory::Get().Recall(stamp, info)) return TRAMINO_OK;
+  const int result = ProbeFileContents(source, info, needIndex);
+  // A file that needs an index learns its duration on the index thread: probed anew each time.
+  if (stamped && result == TRAMINO_OK && !*needIndex) ProbeMemory::Get().Keep(stamp, info);
+  return result;
+}
+
+namespace {
+
+int ProbeFileContents(CSource& source, MediaInfo& info, bool* needIndex) {
   FileReader reader;
   if (const int result = OpenFileReader(source, reader, nullptr); result != TRAMINO_OK) return result;
   info.Reset();
@@ -130,6 +216,8 @@ int ProbeFile(CSource& source, MediaInfo& info, bool* needIndex) {
   }
   return TRAMINO_OK;
 }
+
+}  // namespace
 
 void BuildKeyFrameIndex(IndexJob job) {
   MediaInfo& info = *job.info;

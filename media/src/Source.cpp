@@ -1,5 +1,7 @@
 #include "media/src/Source.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <new>
 
@@ -50,6 +52,19 @@ int CSource::Clone(std::unique_ptr<CSource>* out) const {
   if (const int result = copy->Open(m_text.c_str()); result != TRAMINO_OK) return result;
   *out = std::move(copy);
   return TRAMINO_OK;
+}
+
+bool CSource::GetFileStamp(FileStamp* stamp) const {
+  if (m_kind != SourceKind::File || !m_file || !stamp) return false;
+  struct stat facts {};
+  if (::fstat(::fileno(m_file.get()), &facts) != 0) return false;
+  constexpr std::int64_t kNs = 1000000000;
+  stamp->device = facts.st_dev;
+  stamp->inode = facts.st_ino;
+  stamp->size = facts.st_size;
+  stamp->modifiedNs = std::int64_t{facts.st_mtim.tv_sec} * kNs + facts.st_mtim.tv_nsec;
+  stamp->changedNs = std::int64_t{facts.st_ctim.tv_sec} * kNs + facts.st_ctim.tv_nsec;
+  return true;
 }
 
 void CSource::Close() {

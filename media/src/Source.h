@@ -13,6 +13,17 @@ namespace tramino {
 
 enum class SourceKind : int { None = 0, File = 1, Camera = 2, Blank = 3 };
 
+// Which file an opened source reads and how it stood when opened: two equal stamps name the
+// same unchanged bytes (a rewrite moves the change time even when it keeps size and times).
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  std::int64_t changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 class CSource {
  public:
   // 2 for a null text, 11 when a file cannot be opened.
@@ -24,6 +35,8 @@ class CSource {
   SourceKind GetKind() const { return m_kind; }
   std::int64_t GetFileSize() const { return m_fileSize; }
   const std::string& GetText() const { return m_text; }
+  // Files only: false for other kinds or when the file cannot be looked at.
+  bool GetFileStamp(FileStamp* stamp) const;
   bool IsFile() const { return m_kind == SourceKind::File; }
 
   // Files only; the position is clamped to the file when its size is known.

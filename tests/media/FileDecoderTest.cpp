@@ -1,10 +1,13 @@
 // The file decoder behind a clip: probing, what it delivers in direct and render mode, start
 // positions, speeds, cuts and the sound that goes with the pictures.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -318,6 +321,43 @@ TEST(FileProbe, MediaInformationOfGeneratedFiles) {
     EXPECT_TRUE(info.HasUsableAudio()) << "every one of these files has sound";
     tramino::DestroyDecoder(decoder);
   }
+}
+
+TEST(FileProbe, AFileRewrittenOrReplacedIsProbedAnew) {
+  namespace fs = std::filesystem;
+  const fs::path file = testing_support::MakeTempDir() / "lesson.mp4";
+  const auto facts = [&](int* width, bool* sound) {
+    std::unique_ptr<IDecoder> decoder;
+    EXPECT_EQ(tramino::OpenSource(file.string().c_str(), true, nullptr, &decoder), TRAMINO_OK);
+    if (!decoder) return -1;
+    const tramino::MediaInfo& info = *decoder->GetMediaInfo();
+    const int duration = info.durationMs;
+    *width = info.width;
+    *sound = info.HasUsableAudio();
+    tramino::DestroyDecoder(decoder);
+    return duration;
+  };
+  int width = 0;
+  bool sound = false;
+  fs::copy_file(FixturePath(Fixture::Mp4H264Aac), file);
+  EXPECT_NEAR(facts(&width, &sound), 4000, 100);
+  EXPECT_NEAR(facts(&width, &sound), 4000, 100) << "the same file, asked again";
+  EXPECT_TRUE(sound);
+
+  // Rewritten in place with its old modification time put back: the same inode and times.
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  fs::copy_file(FixturePath(Fixture::RedMp4), file, fs::copy_options::overwrite_existing);
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  EXPECT_NEAR(facts(&width, &sound), 1000, 100);
+
+  // Replaced by another file under the same name.
+  const fs::path other = file.parent_path() / "other.mp4";
+  fs::copy_file(FixturePath(Fixture::Mp4H264Silent), other);
+  fs::rename(other, file);
+  EXPECT_NEAR(facts(&width, &sound), 4000, 100);
+  EXPECT_FALSE(sound);
 }
 
 TEST(Clip, LengthOnTheTimeline) {
