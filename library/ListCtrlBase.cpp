@@ -304,8 +304,12 @@ void CListCtrlBase::PostThumbnail(const std::string& path, THUMBNAIL_INFO& info)
   if (!window || !::IsWindow(window)) return;
   std::unique_ptr<THUMBNAIL_INFO> copy = info.TakeCopy();
   copy->Path = path;
-  THUMBNAIL_INFO* posted = copy.release();  // the list's handler takes it over
-  if (!::PostMessage(window, WM_FILELIST_THUMBNAIL, 0, reinterpret_cast<LPARAM>(posted))) delete posted;
+  m_postedThumbnails.Post(window, WM_FILELIST_THUMBNAIL, std::move(copy), PostedRecords<THUMBNAIL_INFO>::As::LParam, 0);
+}
+
+void CListCtrlBase::PostEntry(std::unique_ptr<LOCAL_FILE_INFO> entry, int generation) {
+  m_postedEntries.Post(GetSafeHwnd(), WM_FILELIST_ENTRY, std::move(entry), PostedRecords<LOCAL_FILE_INFO>::As::WParam,
+                       generation);
 }
 
 void CListCtrlBase::QueueThumbnailPath(const std::string& path) {
@@ -444,6 +448,9 @@ void CListCtrlBase::OnDestroyHook() {
   m_scanThread->Stop(GetSafeHwnd(), FALSE);
   m_thumbThread->Stop(GetSafeHwnd(), FALSE);
   DrainPostedRecords();
+  // The workers have ended; messages still queued for this window are dropped with it.
+  m_postedEntries.FreeAll();
+  m_postedThumbnails.FreeAll();
 }
 
 void CListCtrlBase::DrainPostedRecords() {
@@ -454,9 +461,9 @@ void CListCtrlBase::DrainPostedRecords() {
   while (pump->Peek(window, next)) {
     pump->Remove(window);
     if (next.window == window && next.message == WM_FILELIST_ENTRY) {
-      delete reinterpret_cast<LOCAL_FILE_INFO*>(next.wParam);
+      m_postedEntries.Take(reinterpret_cast<LOCAL_FILE_INFO*>(next.wParam));
     } else if (next.window == window && next.message == WM_FILELIST_THUMBNAIL) {
-      delete reinterpret_cast<THUMBNAIL_INFO*>(next.lParam);
+      m_postedThumbnails.Take(reinterpret_cast<THUMBNAIL_INFO*>(next.lParam));
     } else if (next.message == kPumpCloseMessage || next.message == kPumpQuitMessage) {
       continue;  // the window is going anyway
     } else {
@@ -750,12 +757,12 @@ void CListCtrlBase::OnScanDone(int generation) {
 LRESULT CListCtrlBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_FILELIST_ENTRY: {
-      std::unique_ptr<LOCAL_FILE_INFO> entry(reinterpret_cast<LOCAL_FILE_INFO*>(wParam));
+      std::unique_ptr<LOCAL_FILE_INFO> entry = m_postedEntries.Take(reinterpret_cast<LOCAL_FILE_INFO*>(wParam));
       EndEdit(TRUE);
       return InsertScannedEntry(std::move(entry), static_cast<int>(lParam));
     }
     case WM_FILELIST_THUMBNAIL:
-      return OnThumbnailReady(std::unique_ptr<THUMBNAIL_INFO>(reinterpret_cast<THUMBNAIL_INFO*>(lParam)));
+      return OnThumbnailReady(m_postedThumbnails.Take(reinterpret_cast<THUMBNAIL_INFO*>(lParam)));
     case WM_FILELIST_SCANDONE:
       OnScanDone(static_cast<int>(wParam));
       return 0;

@@ -24,6 +24,7 @@
 
 #include "core/CircleThread.h"
 #include "library/LibraryRecords.h"
+#include "library/PostedRecords.h"
 #include "skin/list/CPJListCtrl.h"
 
 class CListCtrlFileTip;
@@ -93,6 +94,8 @@ class CListCtrlBase : public CPJListCtrl {
   // Posts a copy of the record, with `path`, as WM_FILELIST_THUMBNAIL when the window exists;
   // the copy takes the picture over. Thumbnail worker.
   void PostThumbnail(const std::string& path, THUMBNAIL_INFO& info);
+  // Posts a found entry of the scan `generation` as WM_FILELIST_ENTRY. Scan worker.
+  void PostEntry(std::unique_ptr<LOCAL_FILE_INFO> entry, int generation);
 
   // ---- CPJListCtrl hooks ----
   BOOL PreTranslateKey(MSG* msg) override;
@@ -186,6 +189,9 @@ class CListCtrlBase : public CPJListCtrl {
 
   int m_previewItem = -1;  // whose picture the preview shows
 
+  // What the workers posted and the handlers have not taken yet.
+  PostedRecords<LOCAL_FILE_INFO> m_postedEntries;
+  PostedRecords<THUMBNAIL_INFO> m_postedThumbnails;
   mutable std::mutex m_queueLock;
   std::deque<std::string> m_thumbQueue;  // guarded by m_queueLock
   size_t m_thumbsQueued = 0;             // since the last rescan; guarded by m_queueLock

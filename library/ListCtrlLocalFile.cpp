@@ -1,12 +1,16 @@
 #include "library/ListCtrlLocalFile.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "core/FileUtils.h"
 #include "core/MediaFileNames.h"
 #include "library/FileListHost.h"
 #include "library/FillThumbnail.h"
 #include "library/MediaTexts.h"
+#include "platform/base/Thread.h"
 #include "platform/base/Tick.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Menu.h"
@@ -21,6 +25,12 @@ constexpr COLORREF kMenuHighlight = RGB(6, 153, 0);
 bool HasSizeText(int type) {
   return type == kHcaVideo || type == kHcaPicture || type == kHcaOther || type == kHcaDocument;
 }
+
+// A cached thumbnail is a JPEG of the recording's whole frame, so a list of a thousand
+// recordings with their pictures cached spends nearly all its time decoding them: a few
+// threads share that work. New pictures still come one at a time from the cache's single
+// engine player.
+int ThumbnailLanes() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
 
 std::string FileNameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -87,12 +97,7 @@ int CListCtrlLocalFile::OnFileFound(const LOCAL_FILE_INFO& entry, int generation
     return 0;
   }
   if (MinSizeFilter && entry.size < kMinListedSize) return 0;
-  auto copy = std::make_unique<LOCAL_FILE_INFO>(entry);
-  LOCAL_FILE_INFO* posted = copy.release();  // the list's handler takes it over
-  if (!GetSafeHwnd() ||
-      !::PostMessage(GetSafeHwnd(), WM_FILELIST_ENTRY, reinterpret_cast<WPARAM>(posted), generation)) {
-    delete posted;
-  }
+  PostEntry(std::make_unique<LOCAL_FILE_INFO>(entry), generation);
   return 1;
 }
 
@@ -107,12 +112,30 @@ void CListCtrlLocalFile::LoadThumbnails(int generation) {
       Sleep(200);
       continue;
     }
+    if (PendingThumbnails() == 0) return;
+    std::vector<std::jthread> helpers;
+    for (int lane = 1; lane < ThumbnailLanes(); ++lane) {
+      helpers.push_back(
+          platform::StartThread("pj-thumb-lane", [this, generation](std::stop_token) { LoadThumbnailLane(generation); }));
+    }
+    const bool drained = LoadThumbnailLane(generation);
+    // Joined here: the list's destructor waits for this pass, not for the helpers.
+    helpers.clear();
+    if (drained) return;
+  }
+}
+
+bool CListCtrlLocalFile::LoadThumbnailLane(int generation) {
+  while (!IsThumbnailCancelled(generation)) {
+    const HWND window = GetSafeHwnd();
+    if (!window || !::IsWindow(window) || !::IsWindowVisible(window)) return false;
     std::string path;
-    if (!TakeQueuedPath(path)) return;
+    if (!TakeQueuedPath(path)) return true;
     THUMBNAIL_INFO info;
     FillThumbnail(path, info);
     if (!info.Pixels.IsEmpty() || !info.IconPixels.IsEmpty() || info.Broken) PostThumbnail(path, info);
   }
+  return false;
 }
 
 // ---- UI thread ----

@@ -59,6 +59,9 @@ class CListCtrlLocalFile : public CListCtrlBase {
 
   // ---- slots ----
   void LoadThumbnails(int generation) override;
+  // One thread's share of a thumbnail pass: true once the queue is empty, false when the
+  // list went away, was hidden or the pass was cancelled.
+  bool LoadThumbnailLane(int generation);
   void ScanFolders(int generation) override;
   int OnFileFound(const LOCAL_FILE_INFO& entry, int generation, const FILE_LIST_FILTER& filter) override;
   BOOL CanRenameItem(int item, BOOL flag) override;

@@ -263,8 +263,7 @@ void CListCtrlMaterial::LoadThumbnails(DWORD) {
     if (info.Pixels.IsEmpty() && info.IconPixels.IsEmpty() && info.DurationMs < 0) continue;
     std::unique_ptr<THUMBNAIL_INFO> copy = info.TakeCopy();
     copy->Path = path;
-    THUMBNAIL_INFO* posted = copy.release();
-    if (!::PostMessage(window, WM_FILELIST_THUMBNAIL, 0, reinterpret_cast<LPARAM>(posted))) delete posted;
+    m_postedThumbnails.Post(window, WM_FILELIST_THUMBNAIL, std::move(copy), PostedRecords<THUMBNAIL_INFO>::As::LParam, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
@@ -301,13 +300,14 @@ THUMBNAIL_INFO* CListCtrlMaterial::CellThumbnail(int index) const {
 
 void CListCtrlMaterial::OnDestroyHook() {
   m_worker->Stop(GetSafeHwnd(), TRUE);
+  m_postedThumbnails.FreeAll();
   CPJListCtrl::OnDestroyHook();
 }
 
 LRESULT CListCtrlMaterial::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_FILELIST_THUMBNAIL:
-      return OnThumbnailReady(std::unique_ptr<THUMBNAIL_INFO>(reinterpret_cast<THUMBNAIL_INFO*>(lParam)));
+      return OnThumbnailReady(m_postedThumbnails.Take(reinterpret_cast<THUMBNAIL_INFO*>(lParam)));
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kCmdOpen: OnOpen(); return 0;

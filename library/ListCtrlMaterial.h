@@ -17,6 +17,7 @@
 
 #include "core/CircleThread.h"
 #include "library/LibraryRecords.h"
+#include "library/PostedRecords.h"
 #include "skin/list/CPJListCtrl.h"
 
 struct _ZB_IMAGEEX;
@@ -99,6 +100,7 @@ class CListCtrlMaterial : public CPJListCtrl {
   mutable std::mutex m_queueLock;
   std::deque<std::string> m_queue;  // guarded by m_queueLock
   std::unique_ptr<CPJCircleThread> m_worker;
+  PostedRecords<THUMBNAIL_INFO> m_postedThumbnails;  // posted by the worker, not yet taken
   uint32_t m_lastTick = 0;
 };
 

@@ -6,7 +6,7 @@
 // milliseconds, the cold ratio to the reference and the targets (first paint <= 200 ms, all
 // listed <= 1 s, warm <= 2 s, stall <= 50 ms, cold <= 1.0 x the reference).
 //
-// Arguments: [recordings] (default 1000).
+// Arguments: [recordings] (default 1000) [noref] (skips the reference, for profiling our side).
 #include <unistd.h>
 
 #include <chrono>
@@ -117,6 +117,7 @@ Pass Measure(List& list, Ticker& ticker, const std::string& folder, bool rescan)
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
+  const bool withReference = !(argc > 2 && std::string(argv[2]) == "noref");
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const fs::path root = fs::temp_directory_path() / ("bench-library-" + std::to_string(getpid()));
   setenv("HOME", root.c_str(), 1);  // the cache folder lands in a Documents folder of our own
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
   fs::create_directories(referenceOut);
   const auto referenceStart = Clock::now();
   for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!withReference) break;
     const std::string in = "'" + entry.path().string() + "'";
     Run("ffmpeg -nostdin -y -i " + in + " -frames:v 1 -vf scale=128:-2 '" +
         (referenceOut / (entry.path().stem().string() + ".jpg")).string() + "'");

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "core/MediaFileNames.h"
 #include "core/SqliteDb.h"
@@ -445,6 +447,40 @@ TEST_F(FileListTest, ThumbnailsArriveAndABrokenFileIsMarked) {
     m_list->ShowContextMenu(CPoint(60, 60));
     EXPECT_TRUE(saved);
   }
+}
+
+TEST_F(FileListTest, CachedThumbnailsWaitWhileHiddenAndAPassEndsWithTheList) {
+  const fs::path folder = MakeTempDir("lanes");
+  ASSERT_TRUE(MakeTestVideo(folder / "lesson-00.mp4", 1, 320, 180));
+  for (int i = 1; i < 16; ++i) {
+    fs::copy_file(folder / "lesson-00.mp4", folder / ("lesson-" + std::to_string(100 + i).substr(1) + ".mp4"));
+  }
+  const auto thumbnails = [&] {
+    int made = 0;
+    for (int i = 0; i < m_list->Count(); ++i) made += m_list->CellThumbnail(i) && !m_list->CellThumbnail(i)->Broken;
+    return made;
+  };
+  Create();
+  Scan(folder.string());
+  ASSERT_EQ(m_list->Count(), 16);
+  ASSERT_TRUE(ui::WaitFor([&] { return thumbnails() == 16; }, 60000));
+
+  // Pictures now come from the cache; a hidden list loads none of them until it is shown.
+  m_list->ShowWindow(SW_HIDE);
+  Rescan();
+  ASSERT_EQ(m_list->Count(), 16);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ui::ProcessMessages();
+  EXPECT_EQ(thumbnails(), 0);
+  EXPECT_EQ(m_list->PendingThumbnails(), 16u);
+  m_list->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(ui::WaitFor([&] { return thumbnails() == 16; }, 20000));
+  EXPECT_EQ(m_list->PendingThumbnails(), 0u);
+
+  // A list destroyed while its pass loads pictures waits for every thread of that pass.
+  Rescan();
+  m_list->DestroyWindow();
+  m_list.reset();
 }
 
 TEST_F(FileListTest, TheHoverPreviewGoesWhenThePointerLeavesTheList) {
