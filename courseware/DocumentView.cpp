@@ -203,9 +203,13 @@ void CDocumentView::OnPaint() {
   GetClientRect(&client);
   CDC memory;
   memory.CreateCompatibleDC(&dc);
-  CBitmap back;
-  back.CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
-  CBitmap* old = memory.SelectObject(&back);
+  const CSize size(std::max(1, client.Width()), std::max(1, client.Height()));
+  if (!m_back.GetSafeHandle() || size != m_backSize) {
+    m_back.DeleteObject();
+    m_back.CreateCompatibleBitmap(&dc, size.cx, size.cy);
+    m_backSize = size;
+  }
+  CBitmap* old = memory.SelectObject(&m_back);
   memory.FillSolidRect(&client, m_state == State::Showing ? Background() : kPageBack);
   if (m_state == State::Showing && m_renderer) {
     const PageKey key = CurrentKey();

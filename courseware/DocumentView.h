@@ -83,4 +83,8 @@ class CDocumentView : public CWnd {
   int m_page = 0;
   int m_top = 0;
   std::unique_ptr<PageRenderer> m_renderer;
+  // The picture each paint is composed in, kept while the size stays: a full-screen one is
+  // 8 MB, and fresh memory at every paint made the first turns slow.
+  CBitmap m_back;
+  CSize m_backSize;
 };

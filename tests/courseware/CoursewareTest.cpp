@@ -238,6 +238,35 @@ TEST_F(CoursewareTest, EveryKindOpensWithItsPagesAndStopsAtBothEnds) {
   EXPECT_TRUE(m_host.m_errors.empty());
 }
 
+TEST_F(CoursewareTest, AResizedViewPaintsAllOfItsNewSize) {
+  MakeWindows();
+  // First shown small, then grown past its first size both ways.
+  m_view.MoveWindow(0, 0, kWidth / 2, kHeight / 3, TRUE);
+  ASSERT_TRUE(m_view.OpenCourseware(CachedDocument("deck.pptx", 2, 720, 405 - 100).string()));
+  ASSERT_TRUE(WaitOpened());
+  CDocumentView* view = View();
+  view->UpdateWindow();
+  const COLORREF grey = RGB(20, 20, 20);
+  for (const CSize size : {CSize(kWidth / 2, kHeight), CSize(kWidth, kHeight / 2), CSize(kWidth, kHeight)}) {
+    SCOPED_TRACE(testing::Message() << size.cx << "x" << size.cy);
+    m_view.MoveWindow(0, 0, size.cx, size.cy, TRUE);
+    m_view.RecalcLayout();
+    view->UpdateWindow();
+    CRect client;
+    view->GetClientRect(&client);
+    ASSERT_EQ(client.Size(), size);
+    const CRect page = view->PageRect();
+    EXPECT_EQ(ui::SurfacePixel(view->m_hWnd, page.CenterPoint().x, page.CenterPoint().y), grey);
+    EXPECT_EQ(ui::SurfacePixel(view->m_hWnd, page.right - 2, page.bottom - 2), grey);
+    // Beside the fitted page, on both sides, the slides' background.
+    ASSERT_TRUE(page.top > 0 || page.left > 0);
+    const CPoint before = page.top > 0 ? CPoint(size.cx / 2, 0) : CPoint(0, size.cy / 2);
+    const CPoint after = page.top > 0 ? CPoint(size.cx / 2, size.cy - 1) : CPoint(size.cx - 1, size.cy / 2);
+    EXPECT_EQ(ui::SurfacePixel(view->m_hWnd, before.x, before.y), CDocumentView::kSlideBack);
+    EXPECT_EQ(ui::SurfacePixel(view->m_hWnd, after.x, after.y), CDocumentView::kSlideBack);
+  }
+}
+
 TEST_F(CoursewareTest, ASheetScrollsByTheViewHeightThenGoesOnToTheNextSheet) {
   MakeWindows();
   // 96 dpi: 300 x 1000 pt is 400 x 1333 px, so the first sheet takes three view heights.
