@@ -6,6 +6,10 @@
 //  - 20 jumps to pages nobody prepared (fixed random pages): the page rendered at the view's
 //    size, beside `pdftoppm -f N -l N -scale-to-x W -scale-to-y H` of the same page; each
 //    jump's ratio ours / pdftoppm (target <= 1.0 x), their median and the largest.
+//  - A generated 20-slide .pptx opened in the courseware container: cold (empty cache, the
+//    private profile prepared, as courseware mode prepares it on entry) until its first slide
+//    is shown, beside a bare `soffice --headless --convert-to pdf` of the same file (target
+//    <= 1.1 x), and again from the cache (target <= 200 ms). Skipped without LibreOffice.
 // Arguments: [pdftoppm program] (default /usr/bin/pdftoppm: apt-get install poppler-utils).
 #include <unistd.h>
 
@@ -19,13 +23,21 @@
 #include <string>
 #include <vector>
 
+#include "courseware/CoursewareHost.h"
+#include "courseware/CoursewareSetup.h"
 #include "courseware/DocumentView.h"
+#include "courseware/OfficeApplication.h"
+#include "courseware/OfficeContainer.h"
 #include "courseware/PageRenderer.h"
+#include "platform/office/OfficeConverter.h"
+#include "platform/office/OfficeInstall.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WinMessages.h"
+#include "platform/ui/Resource.h"
 #include "platform/ui/WinStyles.h"
 #include "platform/ui/testing/UiTestSupport.h"
+#include "skin/ZBSkinLoader.h"
 #include "tests/platform/office/MiniPdf.h"
 
 namespace {
@@ -104,6 +116,149 @@ bool Run(const std::vector<std::string>& argv) {
   if (!child) return false;
   child->Wait(INFINITE);
   return child->ExitCode().value_or(-1) == 0;
+}
+
+constexpr int kSlides = 20;
+constexpr int kOpenRounds = 3;
+
+// Twenty 16:9 slides, each a title, a list of six points and two shapes, as flat ODF.
+std::string SlideDeck() {
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+      "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+      "xmlns:presentation=\"urn:oasis:names:tc:opendocument:xmlns:presentation:1.0\" "
+      "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.2\" "
+      "office:mimetype=\"application/vnd.oasis.opendocument.presentation\">\n<office:styles/>\n"
+      "<office:automatic-styles><style:page-layout style:name=\"PM\"><style:page-layout-properties "
+      "fo:page-width=\"28cm\" fo:page-height=\"15.75cm\" style:print-orientation=\"landscape\"/>"
+      "</style:page-layout></office:automatic-styles>\n<office:master-styles><style:master-page "
+      "style:name=\"Default\" style:page-layout-name=\"PM\"/></office:master-styles>\n"
+      "<office:body><office:presentation>\n";
+  for (int i = 0; i < kSlides; ++i) {
+    const std::string n = std::to_string(i + 1);
+    s += "<draw:page draw:name=\"s" + n + "\" draw:master-page-name=\"Default\">";
+    s += "<draw:frame svg:x=\"1.5cm\" svg:y=\"1cm\" svg:width=\"25cm\" svg:height=\"2.5cm\"><draw:text-box>"
+         "<text:p>Lesson " + n + ": forces and motion</text:p></draw:text-box></draw:frame>";
+    s += "<draw:frame svg:x=\"1.5cm\" svg:y=\"4cm\" svg:width=\"15cm\" svg:height=\"10cm\"><draw:text-box>";
+    for (int line = 0; line < 6; ++line) {
+      s += "<text:p>" + n + "." + std::to_string(line + 1) +
+           " A body moves in a straight line unless a force acts on it.</text:p>";
+    }
+    s += "</draw:text-box></draw:frame>";
+    s += "<draw:rect svg:x=\"18cm\" svg:y=\"5cm\" svg:width=\"" + std::to_string(3 + i % 4) +
+         "cm\" svg:height=\"3cm\"/><draw:ellipse svg:x=\"19cm\" svg:y=\"9.5cm\" svg:width=\"5cm\" "
+         "svg:height=\"3cm\"/></draw:page>\n";
+  }
+  s += "</office:presentation></office:body></office:document>\n";
+  return s;
+}
+
+class Host : public CoursewareHost {
+ public:
+  ZBSkinLoader* GetSkin() override { return &skin; }
+  void ShowError(const std::string& text) override { std::fprintf(stderr, "courseware: %s\n", text.c_str()); }
+  void ShellOpen(const std::string&) override {}
+  void SelectMouseTool() override {}
+  void AddWarning(const std::string&) override {}
+  ZBSkinLoader skin;
+};
+
+// soffice converting `source` into `folder` with the profile, the way a script would.
+bool SofficeConvert(const platform::office::OfficeInstall& install, const fs::path& profile, const std::string& format,
+                    const fs::path& source, const fs::path& folder) {
+  return Run({install.soffice.string(), "--headless", "--norestore", "--nolockcheck",
+              "-env:UserInstallation=" + platform::office::FileUrl(profile), "--convert-to", format, "--outdir",
+              folder.string(), source.string()});
+}
+
+// The .pptx rows; false when something failed.
+bool OpenPresentation(const fs::path& folder) {
+  const auto install = platform::office::FindOfficeInstall();
+  if (!install) {
+    std::printf("no LibreOffice here: the .pptx rows are skipped\n");
+    return true;
+  }
+  const fs::path flat = folder / "lesson.fodp";
+  std::ofstream(flat, std::ios::binary) << SlideDeck();
+  // Making the file also fills the reference's profile: its first start is not what is timed.
+  const fs::path referenceProfile = folder / "reference-profile";
+  if (!SofficeConvert(*install, referenceProfile, "pptx", flat, folder)) {
+    std::fprintf(stderr, "soffice could not make the .pptx\n");
+    return false;
+  }
+  const fs::path pptx = folder / "lesson.pptx";
+
+  Host host;
+  if (!host.skin.LoadFromResource(AfxGetInstanceHandle(), 129)) return false;
+  SetCoursewareHost(&host);
+  CoursewareSetup& setup = CoursewareSetup::Get();
+  setup.SetInstall(install);
+  setup.SetFolders(folder / "cache", folder / "profile");
+  fs::create_directories(folder / "cache");
+  if (!platform::office::PrepareProfile(folder / "profile", *install)) {
+    std::fprintf(stderr, "the private profile could not be prepared\n");
+    return false;
+  }
+  CWnd frame;
+  COfficeContainer container;
+  if (!frame.CreateEx(0, nullptr, "bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, kWidth, kHeight),
+                      nullptr, 0) ||
+      !container.Create(&frame, 1003)) {
+    return false;
+  }
+  container.MoveWindow(0, 0, kWidth, kHeight, TRUE);
+  container.ShowWindow(SW_SHOW);
+  container.RecalcLayout();
+  ui::ProcessMessages();
+  const auto view = [&] { return container.m_pOfficeApp ? container.m_pOfficeApp->GetView() : nullptr; };
+  // Opens the file and waits for its first slide on the surface; -1 when it does not show.
+  const auto open = [&]() -> double {
+    const auto start = Clock::now();
+    if (!container.OpenCourseware(pptx.string())) return -1;
+    if (!ui::WaitFor([&] { return view() && view()->GetState() != CDocumentView::State::Converting; }, 240000) ||
+        view()->GetState() != CDocumentView::State::Showing || view()->GetPageCount() != kSlides) {
+      return -1;
+    }
+    view()->UpdateWindow();
+    return Ms(Clock::now() - start);
+  };
+
+  std::vector<double> cold, reference, cached;
+  bool ok = true;
+  // Alternating rounds, so that a busy moment of the machine falls on both alike.
+  for (int round = 0; round < kOpenRounds && ok; ++round) {
+    std::error_code ec;
+    fs::remove_all(folder / "cache", ec);
+    fs::create_directories(folder / "cache");
+    const double ours = open();
+    const double again = (container.CloseCourseware(), open());
+    container.CloseCourseware();
+    fs::remove_all(folder / "reference", ec);
+    const auto start = Clock::now();
+    const bool converted = SofficeConvert(*install, referenceProfile, "pdf", pptx, folder / "reference");
+    const double theirs = Ms(Clock::now() - start);
+    ok = ours > 0 && again > 0 && converted;
+    cold.push_back(ours);
+    cached.push_back(again);
+    reference.push_back(theirs);
+  }
+  ui::ProcessMessages();
+  container.DestroyWindow();
+  frame.DestroyWindow();
+  setup.Shutdown();
+  SetCoursewareHost(nullptr);
+  if (!ok) {
+    std::fprintf(stderr, "the .pptx did not open, or soffice failed\n");
+    return false;
+  }
+  std::printf("%d-slide .pptx to its first slide shown: cold median %.0f ms, bare soffice conversion median %.0f ms, "
+              "ratio %.2f x (target <= 1.1 x); from the cache median %.1f ms (target <= 200)\n",
+              kSlides, Median(cold), Median(reference), Median(cold) / Median(reference), Median(cached));
+  return true;
 }
 
 }  // namespace
@@ -206,6 +361,7 @@ int main(int argc, char** argv) {
   renderer->reset();
   view.DestroyWindow();
   frame.DestroyWindow();
+  const bool presented = OpenPresentation(folder);
   fs::remove_all(folder, ec);
-  return 0;
+  return presented ? 0 : 1;
 }
