@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -114,9 +115,13 @@ void CListCtrlLocalFile::LoadThumbnails(int generation) {
     }
     if (PendingThumbnails() == 0) return;
     std::vector<std::jthread> helpers;
-    for (int lane = 1; lane < ThumbnailLanes(); ++lane) {
-      helpers.push_back(
-          platform::StartThread("pj-thumb-lane", [this, generation](std::stop_token) { LoadThumbnailLane(generation); }));
+    try {
+      for (int lane = 1; lane < ThumbnailLanes(); ++lane) {
+        helpers.push_back(platform::StartThread(
+            "pj-thumb-lane", [this, generation](std::stop_token) { LoadThumbnailLane(generation); }));
+      }
+    } catch (const std::system_error&) {
+      // Fewer lanes, or this one alone: slower, never wrong.
     }
     const bool drained = LoadThumbnailLane(generation);
     // Joined here: the list's destructor waits for this pass, not for the helpers.
