@@ -284,6 +284,11 @@ void ShowDashedOverBelow(PaintedWnd& below, DashedWnd& dashed, std::uint32_t* wi
   ASSERT_TRUE(dashed.CreateEx(WS_EX_LAYERED | WS_EX_TOPMOST, nullptr, "dashed", WS_POPUP, place, nullptr, 0));
   ASSERT_TRUE(dashed.SetLayeredWindowAttributes(kKey, 255, LWA_COLORKEY));
   dashed.ShowWindow(SW_SHOW);
+  // Painted now: before its first paint the window is drawn all over, and a shape compared
+  // with it then matches without being busy at all.
+  dashed.UpdateWindow();
+  const int y = DashedWnd::kHeight - 1;
+  ASSERT_EQ(ui::SurfacePixel(dashed.m_hWnd, (y * 3) % 8 + 5, y), kKey) << "a gap between dashes";
   *window = ui::NativeWindow(dashed.m_hWnd);
   ASSERT_NE(*window, 0u);
 }
@@ -347,6 +352,17 @@ TEST(LayeredWindows, DrawingAndErasingOnABusyShapeReachTheScreen) {
     draw(CRect(120, 200, 130, 210), kDrawn);
     draw(CRect(400, 300, 600, 303), kDrawn);
     draw(CRect(400, 300, 600, 303), kKey);
+    // One DC that both wipes and draws: a single change that takes pixels away and adds others.
+    {
+      const CRect wipe(200, 10, 300, 50);
+      const CRect bar(500, 100, 560, 160);
+      dashed.later.emplace_back(wipe, kKey);
+      dashed.later.emplace_back(bar, kDrawn);
+      CDC* dc = dashed.GetDC();
+      dc->FillSolidRect(&wipe, kKey);
+      dc->FillSolidRect(&bar, kDrawn);
+      dashed.ReleaseDC(dc);
+    }
     EXPECT_TRUE(ui::WaitFor(shapeMatches, 5000)) << "the shape follows every change";
     struct Case {
       const char* name;
@@ -359,6 +375,10 @@ TEST(LayeredWindows, DrawingAndErasingOnABusyShapeReachTheScreen) {
         {"the cut shows the window below", {125, 30}, kBelow},
         {"the spot drawn inside the cut shows", {125, 205}, kDrawn},
         {"the wiped bar leaves the window below", {403, 301}, kBelow},
+        {"a wipe and a bar in one DC: the wiped part shows the window below", {250, 30}, kBelow},
+        {"a wipe and a bar in one DC: the bar shows over a gap", {530, 130}, kDrawn},
+        {"a wipe and a bar in one DC: the bar shows over a dash", {527, 130}, kDrawn},
+        {"a wipe and a bar in one DC: dashes elsewhere stay", {((470 * 3) % 8) + 1, 470}, kDrawn},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
