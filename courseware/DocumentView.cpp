@@ -204,10 +204,9 @@ void CDocumentView::OnPaint() {
   CDC memory;
   memory.CreateCompatibleDC(&dc);
   const CSize size(std::max(1, client.Width()), std::max(1, client.Height()));
-  if (!m_back.GetSafeHandle() || size != m_backSize) {
+  if (m_back.GetBitmapDimension() != size) {
     m_back.DeleteObject();
     m_back.CreateCompatibleBitmap(&dc, size.cx, size.cy);
-    m_backSize = size;
   }
   CBitmap* old = memory.SelectObject(&m_back);
   memory.FillSolidRect(&client, m_state == State::Showing ? Background() : kPageBack);

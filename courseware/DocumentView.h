@@ -86,5 +86,4 @@ class CDocumentView : public CWnd {
   // The picture each paint is composed in, kept while the size stays: a full-screen one is
   // 8 MB, and fresh memory at every paint made the first turns slow.
   CBitmap m_back;
-  CSize m_backSize;
 };
