@@ -46,6 +46,19 @@ std::unique_ptr<ZBImage> Load(const fs::path& path) {
   return image;
 }
 
+// The picture over `image` in a view of width x height, cropped when `crop` is not empty, then
+// turned and zoomed as the editor's controls leave it.
+void ShowInView(CPicture& picture, ZBImage* image, int width, int height, const RECT& crop, int rotation,
+                float scale) {
+  picture.SetImage(image);
+  picture.SetViewRect(0, 0, width, height);
+  if (crop.right > crop.left) picture.Crop({0, 0, width, height}, crop);
+  picture.m_rotation = rotation;
+  picture.m_scale = scale;
+  picture.m_moved = 1;
+  picture.Recalc();
+}
+
 // The colour at a point as 0..255 channels.
 struct Rgb {
   int r, g, b;
@@ -265,16 +278,10 @@ TEST_F(PictureModel, PanningAndZoomingAnAdjustedPictureShowsTheWholeAdjustedPict
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     CPicture picture;
-    picture.SetImage(image.get());
-    picture.SetViewRect(0, 0, 200, 150);
-    if (c.crop.right > c.crop.left) picture.Crop({0, 0, 200, 150}, c.crop);
     picture.m_brightness = c.brightness;
     picture.m_contrast = c.contrast;
     picture.m_saturation = c.saturation;
-    picture.m_rotation = c.rotation;
-    picture.m_scale = c.scale;
-    picture.m_moved = 1;
-    picture.Recalc();
+    ShowInView(picture, image.get(), 200, 150, c.crop, c.rotation, c.scale);
     Gdiplus::Bitmap shown(200, 150);
     Gdiplus::Bitmap expected(200, 150);
     // Several redraws while panning, each against adjusting the whole picture again.
@@ -416,13 +423,7 @@ TEST_F(PictureModel, ASlidersMoveShowsWhatAdjustingTheWholePictureShowed) {
     for (const Case& c : kCases) {
       SCOPED_TRACE(c.name);
       CPicture picture;
-      picture.SetImage(image.get());
-      picture.SetViewRect(0, 0, 320, 200);
-      if (c.crop.right > c.crop.left) picture.Crop({0, 0, 320, 200}, c.crop);
-      picture.m_rotation = c.rotation;
-      picture.m_scale = c.scale;
-      picture.m_moved = 1;
-      picture.Recalc();
+      ShowInView(picture, image.get(), 320, 200, c.crop, c.rotation, c.scale);
       picture.Pan(14.0f, -9.0f);
       picture.UpdateCorners();
       Gdiplus::Bitmap shown(320, 200);
