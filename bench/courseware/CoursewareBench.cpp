@@ -9,7 +9,9 @@
 //  - A generated 20-slide .pptx opened in the courseware container: cold (empty cache, the
 //    private profile prepared, as courseware mode prepares it on entry) until its first slide
 //    is shown, beside a bare `soffice --headless --convert-to pdf` of the same file (target
-//    <= 1.1 x), and again from the cache (target <= 200 ms). Skipped without LibreOffice.
+//    <= 1.1 x), and again from the cache (target <= 200 ms). soffice alone starts in one of two
+//    speeds about a second apart, at random, so the cold ratio is taken of the best round of
+//    each side; the medians print beside it. Skipped without LibreOffice.
 // Arguments: [pdftoppm program] (default /usr/bin/pdftoppm: apt-get install poppler-utils).
 #include <unistd.h>
 
@@ -119,7 +121,7 @@ bool Run(const std::vector<std::string>& argv) {
 }
 
 constexpr int kSlides = 20;
-constexpr int kOpenRounds = 3;
+constexpr int kOpenRounds = 5;
 
 // Twenty 16:9 slides, each a title, a list of six points and two shapes, as flat ODF.
 std::string SlideDeck() {
@@ -255,9 +257,13 @@ bool OpenPresentation(const fs::path& folder) {
     std::fprintf(stderr, "the .pptx did not open, or soffice failed\n");
     return false;
   }
-  std::printf("%d-slide .pptx to its first slide shown: cold median %.0f ms, bare soffice conversion median %.0f ms, "
-              "ratio %.2f x (target <= 1.1 x); from the cache median %.1f ms (target <= 200)\n",
-              kSlides, Median(cold), Median(reference), Median(cold) / Median(reference), Median(cached));
+  const double bestCold = *std::min_element(cold.begin(), cold.end());
+  const double bestReference = *std::min_element(reference.begin(), reference.end());
+  std::printf("%d-slide .pptx to its first slide shown, %d rounds: cold best %.0f ms (median %.0f), bare soffice "
+              "conversion best %.0f ms (median %.0f), ratio %.2f x (target <= 1.1 x; of the medians %.2f x); from "
+              "the cache median %.1f ms (target <= 200)\n",
+              kSlides, kOpenRounds, bestCold, Median(cold), bestReference, Median(reference), bestCold / bestReference,
+              Median(cold) / Median(reference), Median(cached));
   return true;
 }
 
