@@ -93,9 +93,10 @@ void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {
     // Key pixels show nothing: a compositor blends them away, and without one they lie
     // outside the window's shape.
     QImage part = state->surface.copy(r);
+    const int width = part.width();
     for (int y = 0; y < part.height(); ++y) {
       auto* row = reinterpret_cast<QRgb*>(part.scanLine(y));
-      for (int x = 0; x < part.width(); ++x) {
+      for (int x = 0; x < width; ++x) {
         if ((row[x] & 0x00FFFFFFu) == *key) row[x] = 0;
       }
     }

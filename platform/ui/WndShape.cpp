@@ -1,5 +1,6 @@
 // Window regions, layered windows and what the mouse sees at a point.
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -80,23 +81,37 @@ std::optional<QRgb> KeyOf(const WndState* state) {
 }
 
 // The pixels of one surface inside area (window coordinates) that the key and the alpha leave
-// shown.
+// shown. Rows whose spans match the row above lengthen its rectangles, as region operations
+// would: a region of one rectangle per row and span costs every later operation on it, here
+// and on the X server, several times over.
 QRegion ShownSpans(const WndState* state, const QRect& area, std::optional<QRgb> key, bool alpha) {
   std::vector<QRect> spans;
+  std::vector<QRect> row;
+  std::size_t above = 0;  // where the band the row may join starts in spans
   for (int y = area.top(); y <= area.bottom(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(state->surface.constScanLine(y));
+    const auto* pixels = reinterpret_cast<const QRgb*>(state->surface.constScanLine(y));
+    row.clear();
     int start = -1;
     for (int x = area.left(); x <= area.right() + 1; ++x) {
       bool shown = false;
       if (x <= area.right()) {
-        const QRgb p = row[x];
+        const QRgb p = pixels[x];
         shown = (!key || (p & 0x00FFFFFFu) != *key) && (!alpha || qAlpha(p) != 0);
       }
       if (shown && start < 0) start = x;
       if (!shown && start >= 0) {
-        spans.emplace_back(start, y, x - start, 1);
+        row.emplace_back(start, y, x - start, 1);
         start = -1;
       }
+    }
+    const bool joins = !row.empty() && spans.size() - above == row.size() && spans[above].bottom() == y - 1 &&
+                       std::equal(row.begin(), row.end(), spans.begin() + static_cast<std::ptrdiff_t>(above),
+                                  [](const QRect& a, const QRect& b) { return a.left() == b.left() && a.right() == b.right(); });
+    if (joins) {
+      for (std::size_t i = above; i < spans.size(); ++i) spans[i].setBottom(y);
+    } else if (!row.empty()) {
+      above = spans.size();
+      spans.insert(spans.end(), row.begin(), row.end());
     }
   }
   QRegion shown;
@@ -150,11 +165,15 @@ void UpdateVisibleMask(WndState* state, const QRect& windowRect) {
   if (area.isEmpty()) return;
   const QRegion old = state->visibleMask.Within(area);
   const QRegion shown = ComposedShown(state, area, KeyOf(state), state->perPixelAlpha);
-  if (shown == old) return;
+  // The two are built differently (rows of spans here, bands there), so == would tell apart
+  // equal regions: only their differences say whether anything changed.
+  const QRegion added = shown - old;
+  const QRegion removed = old - shown;
+  if (added.isEmpty() && removed.isEmpty()) return;
   state->visibleMask.Replace(area, shown);
   // Only what changed goes to the window system: a stroke segment must not cost the
   // whole region of a busy canvas.
-  if (state->widget) ChangeNativeShape(state, shown - old, old - shown);
+  if (state->widget) ChangeNativeShape(state, added, removed);
 }
 
 }  // namespace platform::ui::detail
