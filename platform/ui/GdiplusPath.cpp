@@ -1,6 +1,7 @@
 #include "platform/ui/GdiplusPath.h"
 
 #include <QPainterPathStroker>
+#include <QTransform>
 #include <algorithm>
 
 #include "platform/ui/impl/GdiplusData.h"
@@ -164,12 +165,23 @@ Status GraphicsPath::Transform(const Matrix* matrix) {
   return m_status = Ok;
 }
 
-Status GraphicsPath::Widen(const Pen* pen, const Matrix* matrix) {
+Status GraphicsPath::Widen(const Pen* pen, const Matrix* matrix, REAL flatness) {
   if (!pen) return m_status = InvalidParameter;
   if (pen->GetCustomStartCap() || pen->GetCustomEndCap()) return m_status = NotImplemented;
   QPainterPath path = m_data->path;
   if (matrix) path = platform::ui::detail::ToQTransform(*matrix).map(path);
-  m_data->path = QPainterPathStroker(platform::ui::detail::ToQPen(*pen)).createStroke(path);
+  const QPainterPath outline = QPainterPathStroker(platform::ui::detail::ToQPen(*pen)).createStroke(path);
+  // The outline is made of lines, as a widened path is: a kept outline filled again and
+  // again would otherwise split its curves anew at every fill. The toolkit splits curves
+  // to within half a unit, so the outline is split at a scale that makes that the flatness.
+  const qreal scale = 0.5 / (flatness > 0 ? flatness : FlatnessDefault);
+  const QTransform back = QTransform::fromScale(1 / scale, 1 / scale);
+  QPainterPath lines;
+  for (const QPolygonF& figure : outline.toSubpathPolygons(QTransform::fromScale(scale, scale))) {
+    lines.addPolygon(back.map(figure));
+    if (figure.isClosed()) lines.closeSubpath();
+  }
+  m_data->path = std::move(lines);
   m_data->path.setFillRule(Qt::WindingFill);
   m_data->figureOpen = false;
   return m_status = Ok;

@@ -59,9 +59,10 @@ class GraphicsPath {
   Status AddPath(const GraphicsPath* path, BOOL connect);
   Status Transform(const Matrix* matrix);
   // Replaces the path by the outline a stroke with the pen covers (the path transformed by
-  // matrix first, if given); filled with the pen's colour in winding mode, it shows what
-  // drawing the path with the pen shows. Pens with custom caps are not supported.
-  Status Widen(const Pen* pen, const Matrix* matrix = nullptr);
+  // matrix first, if given), made of lines that stray at most flatness from its curves;
+  // filled with the pen's colour in winding mode, it shows what drawing the path with the pen
+  // shows. Pens with custom caps are not supported.
+  Status Widen(const Pen* pen, const Matrix* matrix = nullptr, REAL flatness = FlatnessDefault);
   Status GetBounds(RectF* bounds, const Matrix* matrix = nullptr, const Pen* pen = nullptr) const;
   INT GetPointCount() const;
   BOOL IsVisible(REAL x, REAL y) const;

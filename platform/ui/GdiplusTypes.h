@@ -15,6 +15,9 @@ using ARGB = std::uint32_t;
 using PixelFormat = INT;
 using GraphicsState = UINT;
 
+// How far a line may stray from the curve it stands for where curves become lines.
+constexpr REAL FlatnessDefault = 1.0f / 4.0f;
+
 enum Status {
   Ok = 0,
   GenericError = 1,
