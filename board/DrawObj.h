@@ -176,4 +176,17 @@ class CDrawObj {
   std::unique_ptr<Gdiplus::GraphicsPath> m_strokeOutline;
   std::vector<Gdiplus::PointF> m_strokeOutlinePoints;
   Gdiplus::REAL m_strokeOutlineWidth = 0;
+
+  // A text's measured bounds and outline, and what they were made from: measuring the text
+  // and loading its glyphs' outlines anew was most of a text's drawing.
+  struct TextOutline {
+    std::string text;
+    LOGFONTW font{};
+    bool vertical = false;
+    POINT measuredAt{};
+    Gdiplus::RectF measured;
+    POINT pathAt{};
+    std::unique_ptr<Gdiplus::GraphicsPath> path;
+  };
+  std::unique_ptr<TextOutline> m_textOutline;
 };

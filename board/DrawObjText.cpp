@@ -1,5 +1,7 @@
 // Drawing texts and pictures.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "board/DrawObj.h"
 #include "platform/ui/DC.h"
@@ -21,23 +23,42 @@ void CDrawObj::DrawTextObject(Gdiplus::Graphics* g) {
   const Gdiplus::StringFormat format =
       vertical ? Gdiplus::StringFormat(Gdiplus::StringFormatFlagsDirectionVertical)
                : Gdiplus::StringFormat(Gdiplus::StringFormat::GenericDefault());
+  const auto same = [](POINT a, POINT b) { return a.x == b.x && a.y == b.y; };
 
+  TextOutline* kept = m_textOutline.get();
+  if (!kept || kept->text != m_text || std::memcmp(&kept->font, &logFont, sizeof logFont) != 0 ||
+      kept->vertical != vertical) {
+    m_textOutline = std::make_unique<TextOutline>();
+    kept = m_textOutline.get();
+    kept->text = m_text;
+    kept->font = logFont;
+    kept->vertical = vertical;
+  }
   // The bounds follow the text: an edit shows its new size from the next drawing on.
   const RECT stored = GetRect(FALSE);
-  Gdiplus::RectF measured;
-  g->MeasureString(m_text, &font, Gdiplus::PointF(static_cast<REAL>(stored.left), static_cast<REAL>(stored.top)),
-                   vertical ? &format : nullptr, &measured);
+  const POINT measuredAt{stored.left, stored.top};
+  if (!kept->path || !same(kept->measuredAt, measuredAt)) {
+    g->MeasureString(m_text, &font, Gdiplus::PointF(static_cast<REAL>(measuredAt.x), static_cast<REAL>(measuredAt.y)),
+                     vertical ? &format : nullptr, &kept->measured);
+    kept->measuredAt = measuredAt;
+  }
+  const Gdiplus::RectF& measured = kept->measured;
   SetRect(RECT{static_cast<LONG>(measured.X), static_cast<LONG>(measured.Y),
                static_cast<LONG>(measured.X + measured.Width), static_cast<LONG>(measured.Y + measured.Height)});
 
   const RECT r = GetRect(FALSE);
   const POINT s = DrawShift();
-  Gdiplus::FontFamily family;
-  font.GetFamily(&family);
-  Gdiplus::GraphicsPath path;
-  path.AddString(m_text, &family, font.GetStyle(), font.GetSize(),
-                 Gdiplus::PointF(static_cast<REAL>(r.left + s.x), static_cast<REAL>(r.top + s.y)), &format);
-  g->FillPath(&brush, &path);
+  const POINT pathAt{r.left + s.x, r.top + s.y};
+  if (!kept->path || !same(kept->pathAt, pathAt)) {
+    Gdiplus::FontFamily family;
+    font.GetFamily(&family);
+    auto path = std::make_unique<Gdiplus::GraphicsPath>();
+    path->AddString(m_text, &family, font.GetStyle(), font.GetSize(),
+                    Gdiplus::PointF(static_cast<REAL>(pathAt.x), static_cast<REAL>(pathAt.y)), &format);
+    kept->path = std::move(path);
+    kept->pathAt = pathAt;
+  }
+  g->FillPath(&brush, kept->path.get());
 }
 
 void CDrawObj::DrawPicture(Gdiplus::Graphics* g) {

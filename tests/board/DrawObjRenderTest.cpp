@@ -379,6 +379,59 @@ TEST_F(DrawObjRenderTest, TextBoundsFitTheTextFromTheNextDrawingOn) {
   EXPECT_EQ(InkCount(*Render(empty, 400, 300)), 0);
 }
 
+TEST_F(DrawObjRenderTest, ATextDrawnAgainAfterAChangeLooksLikeANewTextWithIt) {
+  // One object drawn after each change against a new object made with the same values: what
+  // a text keeps between drawings must follow all of them.
+  struct Change {
+    const char* name;
+    std::function<void(CDrawObj&)> apply;
+    POINT at{-1, -1};  // where its bounds must then start, when that is the change
+  };
+  const Change changes[] = {
+      {"text", [](CDrawObj& o) { o.m_text = "Xyz"; }},
+      {"size", [](CDrawObj& o) {
+         LOGFONTW font = TextFont();
+         font.lfHeight = -40;
+         o.SetLogFont(font);
+       }},
+      {"italic", [](CDrawObj& o) {
+         LOGFONTW font = TextFont();
+         font.lfHeight = -40;
+         font.lfItalic = TRUE;
+         o.SetLogFont(font);
+       }},
+      {"moved", [](CDrawObj& o) { o.SetRect(RECT{90, 120, 90, 120}); }, POINT{90, 120}},
+      {"turned", [](CDrawObj& o) { o.m_angle = 30; }},
+      {"colour", [](CDrawObj& o) { o.SetColor(RGB(0, 0, 255)); }},
+      {"vertical", [](CDrawObj& o) { o.m_kind = DRAWKIND_VTEXT; }},
+  };
+  FakeCanvas canvas(400, 300);
+  CDrawObj kept(DRAWKIND_HTEXT, 0, RECT{30, 40, 30, 40}, &canvas);
+  kept.SetLogFont(TextFont());
+  kept.m_text = "Ab";
+  Render(kept, 400, 300);
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    change.apply(kept);
+    // Bounds follow the text from the next drawing on; a turned text turns about them.
+    Render(kept, 400, 300);
+    auto again = Render(kept, 400, 300);
+    const RECT at = kept.GetRect(FALSE);
+    if (change.at.x >= 0) {
+      EXPECT_EQ(at.left, change.at.x);
+      EXPECT_EQ(at.top, change.at.y);
+    }
+    CDrawObj fresh(kept.m_kind, 0, RECT{at.left, at.top, at.left, at.top}, &canvas);
+    fresh.SetLogFont(kept.m_logFont);
+    fresh.m_text = kept.m_text;
+    fresh.m_angle = kept.m_angle;
+    fresh.SetColor(kept.m_color);
+    Render(fresh, 400, 300);
+    EXPECT_EQ(DifferingShare(*again, *Render(fresh, 400, 300)), 0.0);
+    EXPECT_GT(InkCount(*again), 50);
+  }
+}
+
 TEST_F(DrawObjRenderTest, TurnedSolidsTurnAboutTheCentreOfTheirBounds) {
   for (int kind : {int(DRAWKIND_CYLINDER), int(DRAWKIND_CONE), int(DRAWKIND_RECT), int(DRAWKIND_STAR)}) {
     SCOPED_TRACE(kind);
