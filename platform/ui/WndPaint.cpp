@@ -84,7 +84,9 @@ void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {
   if (state->surface.isNull()) return;
   QPainter painter(widget);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  const std::optional<QRgb> key = PresentedKey(state);
+  // Without a compositor the key pixels lie outside the window's shape, where whatever is
+  // painted stays unseen: the surface goes out as it is.
+  const std::optional<QRgb> key = KeyPixelsOutsideShape(state) ? std::nullopt : PresentedKey(state);
   for (const QRect& r : event->region()) {
     if (!key) {
       painter.drawImage(r, state->surface, r);

@@ -484,6 +484,12 @@ void FlushNativeShape(WndState* state) {
   xcb_flush(connection);
 }
 
+bool KeyPixelsOutsideShape(const WndState* state) {
+  if (!NativeShapesAvailable() || state->IsChild() || !state->IsLayered()) return false;
+  const Way way = WayOf(state);
+  return way == Way::Bounding || way == Way::InputStandIn;
+}
+
 unsigned NativeWindowOf(const WndState* state) { return state ? WindowOf(state) : 0; }
 
 unsigned InputStandInOf(const WndState* state) {

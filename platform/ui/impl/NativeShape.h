@@ -28,6 +28,10 @@ void ChangeNativeShape(WndState* state, const QRegion& added, const QRegion& rem
 // its shape.
 void FlushNativeShape(WndState* state);
 
+// Whether the X server shows none of a layered window's key pixels, whatever is painted
+// there: they lie outside its bounding shape (or it shows nothing at all).
+bool KeyPixelsOutsideShape(const WndState* state);
+
 // The X window of a top-level window (0 before it has one), and the input-only window that
 // stands in for it, if any. For tests and for stacking.
 unsigned NativeWindowOf(const WndState* state);
