@@ -176,6 +176,20 @@ class CDrawObj {
   std::unique_ptr<Gdiplus::GraphicsPath> m_strokeOutline;
   std::vector<Gdiplus::PointF> m_strokeOutlinePoints;
   Gdiplus::REAL m_strokeOutlineWidth = 0;
+  int m_strokeOutlineDraws = 0;  // since it was made
+  // The outline filled once into a picture of its own, kept while the outline, the colour
+  // and the drawing modes stay: blending it in is far cheaper than filling the outline of a
+  // long curve again at every paint. Made at the second drawing of an outline (a stroke being
+  // drawn changes at every sample), only while the canvas draws upright at whole pixels, and
+  // within a size and a budget shared by all strokes.
+  struct StrokePicture;
+  struct StrokePictureDeleter {
+    void operator()(StrokePicture* picture) const;
+  };
+  std::unique_ptr<StrokePicture, StrokePictureDeleter> m_strokePicture;
+  // Blends in the kept picture of the outline filled with colour, making it first; false
+  // where the graphics or the size rule it out.
+  bool DrawStrokePicture(Gdiplus::Graphics* g, const Gdiplus::Color& colour);
 
   // A text's measured bounds and outline, and what they were made from: measuring the text
   // and loading its glyphs' outlines anew was most of a text's drawing.

@@ -165,11 +165,89 @@ void CDrawObj::DrawPenStroke(Gdiplus::Graphics* g) {
     m_strokeOutline = std::move(outline);
     m_strokeOutlinePoints = std::move(points);
     m_strokeOutlineWidth = width;
+    m_strokeOutlineDraws = 0;
+    m_strokePicture.reset();
   }
   Color colour;
   pen->GetColor(&colour);
+  if (m_strokeOutlineDraws++ > 0 && DrawStrokePicture(g, colour)) return;
   const Gdiplus::SolidBrush ink(colour);
   g->FillPath(&ink, m_strokeOutline.get());
+}
+
+namespace {
+
+// A picture of 1 M pixels at most (a stroke across most of the screen is filled each time),
+// and 64 MiB for all of them.
+constexpr std::size_t kStrokePictureMaxBytes = std::size_t{4} << 20;
+constexpr std::size_t kStrokePicturesBudget = std::size_t{64} << 20;
+std::size_t g_strokePictureBytes = 0;  // UI thread only, as all drawing
+
+}  // namespace
+
+struct CDrawObj::StrokePicture {
+  Gdiplus::Bitmap bitmap;
+  std::size_t bytes;
+  Gdiplus::ARGB colour;
+  Gdiplus::SmoothingMode smoothing;
+  Gdiplus::PixelOffsetMode offset;
+  int left;
+  int top;
+  StrokePicture(int width, int height) : bitmap(width, height, Gdiplus::PixelFormat32bppPARGB),
+      bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+    g_strokePictureBytes += bytes;
+  }
+  ~StrokePicture() { g_strokePictureBytes -= bytes; }
+  StrokePicture(const StrokePicture&) = delete;
+  StrokePicture& operator=(const StrokePicture&) = delete;
+};
+
+void CDrawObj::StrokePictureDeleter::operator()(StrokePicture* picture) const { delete picture; }
+
+bool CDrawObj::DrawStrokePicture(Gdiplus::Graphics* g, const Color& colour) {
+  // The picture is only ever placed at whole pixels, unscaled, blended over what is there.
+  if (g->GetCompositingMode() != Gdiplus::CompositingModeSourceOver) return false;
+  Gdiplus::Matrix transform;
+  REAL e[6] = {};
+  if (g->GetTransform(&transform) != Gdiplus::Ok || transform.GetElements(e) != Gdiplus::Ok) return false;
+  if (e[0] != 1 || e[1] != 0 || e[2] != 0 || e[3] != 1 || e[4] != std::floor(e[4]) || e[5] != std::floor(e[5])) {
+    return false;
+  }
+  const Gdiplus::SmoothingMode smoothing = g->GetSmoothingMode();
+  const Gdiplus::PixelOffsetMode offset = g->GetPixelOffsetMode();
+  StrokePicture* kept = m_strokePicture.get();
+  if (!kept || kept->colour != colour.GetValue() || kept->smoothing != smoothing || kept->offset != offset) {
+    m_strokePicture.reset();
+    Gdiplus::RectF box;
+    if (m_strokeOutline->GetBounds(&box) != Gdiplus::Ok) return false;
+    // Two pixels round the outline for its smoothed edge.
+    const double left = std::floor(box.X) - 2;
+    const double top = std::floor(box.Y) - 2;
+    const double width = std::ceil(box.X + box.Width) + 2 - left;
+    const double height = std::ceil(box.Y + box.Height) + 2 - top;
+    if (!(width > 0 && height > 0) || width * height * 4 > static_cast<double>(kStrokePictureMaxBytes) ||
+        g_strokePictureBytes + static_cast<std::size_t>(width * height * 4) > kStrokePicturesBudget) {
+      return false;
+    }
+    std::unique_ptr<StrokePicture, StrokePictureDeleter> picture(
+        new StrokePicture(static_cast<int>(width), static_cast<int>(height)));
+    picture->colour = colour.GetValue();
+    picture->smoothing = smoothing;
+    picture->offset = offset;
+    picture->left = static_cast<int>(left);
+    picture->top = static_cast<int>(top);
+    Gdiplus::Graphics paper(&picture->bitmap);
+    if (paper.GetLastStatus() != Gdiplus::Ok) return false;
+    paper.Clear(Color(0, 0, 0, 0));
+    paper.SetSmoothingMode(smoothing);
+    paper.SetPixelOffsetMode(offset);
+    paper.TranslateTransform(static_cast<REAL>(-left), static_cast<REAL>(-top));
+    const Gdiplus::SolidBrush ink(colour);
+    if (paper.FillPath(&ink, m_strokeOutline.get()) != Gdiplus::Ok) return false;
+    m_strokePicture = std::move(picture);
+    kept = m_strokePicture.get();
+  }
+  return g->DrawImage(&kept->bitmap, kept->left, kept->top) == Gdiplus::Ok;
 }
 
 void CDrawObj::DrawHandBoardStroke(Gdiplus::Graphics* g) {

@@ -379,6 +379,72 @@ TEST_F(DrawObjRenderTest, TextBoundsFitTheTextFromTheNextDrawingOn) {
   EXPECT_EQ(InkCount(*Render(empty, 400, 300)), 0);
 }
 
+// A pen stroke keeps its filled outline as a picture from its second drawing on.
+TEST_F(DrawObjRenderTest, AKeptStrokeDrawsAsItsFilledOutlineAndFollowsEveryChange) {
+  constexpr Gdiplus::ARGB kBluePaper = 0xFF336699;
+  const auto wiggle = [](CDrawObj& o) {
+    AddPoints(o, {{40, 150}, {80, 60}, {120, 170}, {170, 50}, {230, 160}, {300, 70}});
+    o.SetWidth(9);
+    o.SetColor(RGB(250, 160, 0));
+  };
+  FakeCanvas canvas(400, 300);
+  CDrawObj kept(DRAWKIND_PEN, 0, RECT{}, &canvas);
+  wiggle(kept);
+  kept.SetAlpha(170);  // blended, so that the picture's blending is seen too
+  for (Gdiplus::ARGB paper : {kPaper, kBluePaper}) {
+    const auto filled = Render(kept, 400, 300, paper);
+    const auto pictured = Render(kept, 400, 300, paper);
+    EXPECT_GT(InkCount(*filled), 1500);
+    EXPECT_EQ(DifferingShare(*filled, *pictured), 0.0);
+    EXPECT_EQ(DifferingShare(*pictured, *Render(kept, 400, 300, paper)), 0.0);
+  }
+
+  // Through a clip, as a repaint of part of the canvas draws it.
+  {
+    const auto whole = Render(kept, 400, 300);
+    Bitmap part(400, 300, Gdiplus::PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&part);
+    g.Clear(Color(kPaper));
+    g.SetClip(Gdiplus::Rect(100, 80, 90, 60));
+    kept.Draw(&g);
+    for (int y = 0; y < 300; y += 3) {
+      for (int x = 0; x < 400; x += 3) {
+        const bool inside = x >= 100 && x < 190 && y >= 80 && y < 140;
+        Color got, want;
+        part.GetPixel(x, y, &got);
+        whole->GetPixel(x, y, &want);
+        ASSERT_EQ(got.GetValue(), inside ? want.GetValue() : kPaper) << x << "," << y;
+      }
+    }
+  }
+
+  struct Change {
+    const char* name;
+    std::function<void(CDrawObj&)> apply;
+  };
+  const Change changes[] = {
+      {"colour", [](CDrawObj& o) { o.SetColor(RGB(30, 60, 230)); }},
+      {"alpha", [](CDrawObj& o) { o.SetAlpha(255); }},
+      {"width", [](CDrawObj& o) { o.SetWidth(4); }},
+      {"moved", [](CDrawObj& o) {
+         const RECT r = o.GetRect(TRUE);
+         o.MoveTo(RECT{r.left + 37, r.top + 21, r.right + 37, r.bottom + 21});
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    change.apply(kept);
+    Render(kept, 400, 300);
+    const auto again = Render(kept, 400, 300);
+    CDrawObj fresh(DRAWKIND_PEN, 0, RECT{}, &canvas);
+    for (const Gdiplus::PointF& p : kept.GetPoints()) fresh.AddPoint(POINT{std::lround(p.X), std::lround(p.Y)});
+    fresh.SetWidth(static_cast<int>(kept.m_width));
+    fresh.SetColor(kept.m_color);
+    fresh.SetAlpha(kept.m_alpha);
+    EXPECT_EQ(DifferingShare(*again, *Render(fresh, 400, 300)), 0.0);
+  }
+}
+
 TEST_F(DrawObjRenderTest, ATextDrawnAgainAfterAChangeLooksLikeANewTextWithIt) {
   // One object drawn after each change against a new object made with the same values: what
   // a text keeps between drawings must follow all of them.
