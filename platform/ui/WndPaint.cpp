@@ -92,8 +92,7 @@ void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {
       painter.drawImage(r, state->surface, r);
       continue;
     }
-    // Key pixels show nothing: a compositor blends them away, and without one they lie
-    // outside the window's shape.
+    // Key pixels show nothing: a compositor blends them away.
     QImage part = state->surface.copy(r);
     const int width = part.width();
     for (int y = 0; y < part.height(); ++y) {
