@@ -176,7 +176,7 @@ class CDrawObj {
   std::unique_ptr<Gdiplus::GraphicsPath> m_strokeOutline;
   std::vector<Gdiplus::PointF> m_strokeOutlinePoints;
   Gdiplus::REAL m_strokeOutlineWidth = 0;
-  int m_strokeOutlineDraws = 0;  // since it was made
+  bool m_strokeOutlineDrawn = false;  // since it was made
   // The outline filled once into a picture of its own, kept while the outline, the colour
   // and the drawing modes stay: blending it in is far cheaper than filling the outline of a
   // long curve again at every paint. Made at the second drawing of an outline (a stroke being

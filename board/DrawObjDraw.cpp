@@ -1,5 +1,6 @@
 // Drawing an object: the dispatch by kind, the lines and strokes, and the selection tracker.
 #include <cmath>
+#include <utility>
 
 #include "board/DrawObj.h"
 #include "board/DrawObjGeometry.h"
@@ -165,12 +166,13 @@ void CDrawObj::DrawPenStroke(Gdiplus::Graphics* g) {
     m_strokeOutline = std::move(outline);
     m_strokeOutlinePoints = std::move(points);
     m_strokeOutlineWidth = width;
-    m_strokeOutlineDraws = 0;
+    m_strokeOutlineDrawn = false;
     m_strokePicture.reset();
   }
   Color colour;
   pen->GetColor(&colour);
-  if (m_strokeOutlineDraws++ > 0 && DrawStrokePicture(g, colour)) return;
+  const bool drawnBefore = std::exchange(m_strokeOutlineDrawn, true);
+  if (drawnBefore && DrawStrokePicture(g, colour)) return;
   const Gdiplus::SolidBrush ink(colour);
   g->FillPath(&ink, m_strokeOutline.get());
 }
