@@ -182,11 +182,20 @@ class CDrawObj {
   // long curve again at every paint. Made at the second drawing of an outline (a stroke being
   // drawn changes at every sample), only while the canvas draws upright at whole pixels, and
   // within a size and a budget shared by all strokes.
-  struct StrokePicture;
-  struct StrokePictureDeleter {
-    void operator()(StrokePicture* picture) const;
+  struct StrokePicture {
+    // Counted against the budget while it lives.
+    StrokePicture(int width, int height);
+    ~StrokePicture();
+    StrokePicture(const StrokePicture&) = delete;
+    StrokePicture& operator=(const StrokePicture&) = delete;
+    Gdiplus::Bitmap bitmap;
+    Gdiplus::ARGB colour = 0;
+    Gdiplus::SmoothingMode smoothing = Gdiplus::SmoothingModeDefault;
+    Gdiplus::PixelOffsetMode offset = Gdiplus::PixelOffsetModeDefault;
+    int left = 0;  // where its top-left pixel goes
+    int top = 0;
   };
-  std::unique_ptr<StrokePicture, StrokePictureDeleter> m_strokePicture;
+  std::unique_ptr<StrokePicture> m_strokePicture;
   // Blends in the kept picture of the outline filled with colour, making it first; false
   // where the graphics or the size rule it out.
   bool DrawStrokePicture(Gdiplus::Graphics* g, const Gdiplus::Color& colour);

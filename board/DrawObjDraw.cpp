@@ -185,26 +185,18 @@ constexpr std::size_t kStrokePictureMaxBytes = std::size_t{4} << 20;
 constexpr std::size_t kStrokePicturesBudget = std::size_t{64} << 20;
 std::size_t g_strokePictureBytes = 0;  // UI thread only, as all drawing
 
+std::size_t BytesOf(const Gdiplus::Bitmap& bitmap) {
+  return std::size_t{bitmap.GetWidth()} * std::size_t{bitmap.GetHeight()} * 4;
+}
+
 }  // namespace
 
-struct CDrawObj::StrokePicture {
-  Gdiplus::Bitmap bitmap;
-  std::size_t bytes;
-  Gdiplus::ARGB colour;
-  Gdiplus::SmoothingMode smoothing;
-  Gdiplus::PixelOffsetMode offset;
-  int left;
-  int top;
-  StrokePicture(int width, int height) : bitmap(width, height, Gdiplus::PixelFormat32bppPARGB),
-      bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
-    g_strokePictureBytes += bytes;
-  }
-  ~StrokePicture() { g_strokePictureBytes -= bytes; }
-  StrokePicture(const StrokePicture&) = delete;
-  StrokePicture& operator=(const StrokePicture&) = delete;
-};
+CDrawObj::StrokePicture::StrokePicture(int width, int height)
+    : bitmap(width, height, Gdiplus::PixelFormat32bppPARGB) {
+  g_strokePictureBytes += BytesOf(bitmap);
+}
 
-void CDrawObj::StrokePictureDeleter::operator()(StrokePicture* picture) const { delete picture; }
+CDrawObj::StrokePicture::~StrokePicture() { g_strokePictureBytes -= BytesOf(bitmap); }
 
 bool CDrawObj::DrawStrokePicture(Gdiplus::Graphics* g, const Color& colour) {
   // The picture is only ever placed at whole pixels, unscaled, blended over what is there.
@@ -231,8 +223,7 @@ bool CDrawObj::DrawStrokePicture(Gdiplus::Graphics* g, const Color& colour) {
         g_strokePictureBytes + static_cast<std::size_t>(width * height * 4) > kStrokePicturesBudget) {
       return false;
     }
-    std::unique_ptr<StrokePicture, StrokePictureDeleter> picture(
-        new StrokePicture(static_cast<int>(width), static_cast<int>(height)));
+    auto picture = std::make_unique<StrokePicture>(static_cast<int>(width), static_cast<int>(height));
     picture->colour = colour.GetValue();
     picture->smoothing = smoothing;
     picture->offset = offset;

@@ -437,7 +437,7 @@ TEST_F(DrawObjRenderTest, AKeptStrokeDrawsAsItsFilledOutlineAndFollowsEveryChang
     Render(kept, 400, 300);
     const auto again = Render(kept, 400, 300);
     CDrawObj fresh(DRAWKIND_PEN, 0, RECT{}, &canvas);
-    for (const Gdiplus::PointF& p : kept.GetPoints()) fresh.AddPoint(POINT{std::lround(p.X), std::lround(p.Y)});
+    for (const Gdiplus::PointF& p : kept.GetPoints()) fresh.AddPoint(POINT{static_cast<LONG>(std::lround(p.X)), static_cast<LONG>(std::lround(p.Y))});
     fresh.SetWidth(static_cast<int>(kept.m_width));
     fresh.SetColor(kept.m_color);
     fresh.SetAlpha(kept.m_alpha);
