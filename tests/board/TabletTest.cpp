@@ -76,12 +76,17 @@ class TabletTest : public BoardTest {
   // A press with the tablet tool arms the canvas and points the tablet at it.
   void Press() { Canvas().OnLButtonDown(0, CPoint(5, 5)); }
   // The script ends with a marker key, so waiting for it waits for everything before it.
+  // Plays the lines and a marker key after them, and waits for the marker's command: the
+  // lines' own commands may come first, so only the marker says they have all come.
   void PlayAndSettle(const std::string& lines) {
     const std::size_t before = m_keys.commands.size();
+    const std::pair<WPARAM, LPARAM> marker{1, 1009};
     Play(lines + "key 9 down\n");
-    ASSERT_TRUE(ui::WaitFor([&] { return m_keys.commands.size() > before; }));
-    ui::ProcessMessages();
+    ASSERT_TRUE(ui::WaitFor([&] {
+      return m_keys.commands.size() > before && m_keys.commands.back() == marker;
+    }));
     m_keys.commands.pop_back();
+    ui::ProcessMessages();
   }
 
   std::filesystem::path m_fifo;
