@@ -236,6 +236,37 @@ ChildProcess::ReadStatus ChildProcess::ReadOutput(std::string& appendTo, DWORD t
   return ReadStatus::Data;
 }
 
+bool ChildProcess::WriteInput(std::string_view data) {
+  if (!m_input.IsValid()) return false;
+  // Writing to a pipe nobody reads raises SIGPIPE, which would end this process: it is held
+  // back on this thread for the write and, when the write raised it, taken before it is let
+  // through again.
+  sigset_t pipeOnly;
+  sigset_t old;
+  sigemptyset(&pipeOnly);
+  sigaddset(&pipeOnly, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeOnly, &old);
+  bool ok = true;
+  bool broken = false;
+  while (!data.empty()) {
+    const ssize_t n = write(m_input.Get(), data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      broken = errno == EPIPE;
+      ok = false;
+      break;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (broken && !sigismember(&old, SIGPIPE)) {
+    const timespec now{};
+    while (sigtimedwait(&pipeOnly, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return ok;
+}
+
 void ChildProcess::CloseInput() { m_input.Reset(); }
 
 void ChildProcess::InterruptRead() {

@@ -59,6 +59,10 @@ class ChildProcess {
   // Any thread, while the object lives.
   void InterruptRead();
 
+  // Writes all of `data` to the child's input, waiting while the pipe is full. False without
+  // an input pipe or once the child stopped reading (it ended): never a signal that ends this
+  // process.
+  bool WriteInput(std::string_view data);
   void CloseInput();
 
   // WAIT_OBJECT_0 once the child has ended, WAIT_TIMEOUT, or WAIT_FAILED. INFINITE allowed.

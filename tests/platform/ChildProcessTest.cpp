@@ -183,6 +183,34 @@ TEST(ChildProcess, InputPipeEndsWhenClosed) {
   EXPECT_EQ(child->Wait(10000), WAIT_OBJECT_0);
 }
 
+TEST(ChildProcess, WrittenInputArrivesWholeAndAnEndedReaderFailsTheWrite) {
+  StartOptions options = Piped();
+  options.input = ChildInput::Pipe;
+  // More than a pipe holds, so the write waits for the child to read.
+  std::string data(1 << 20, 'x');
+  for (size_t i = 0; i < data.size(); i += 4096) data[i] = static_cast<char>('a' + i / 4096 % 26);
+  auto reader = ChildProcess::Start({"sh", "-c", "head -c 1048576 | cksum"}, options);
+  ASSERT_TRUE(reader);
+  auto sum = ChildProcess::Start({"cksum"}, options);
+  ASSERT_TRUE(sum);
+  EXPECT_TRUE(reader->WriteInput(data));
+  EXPECT_TRUE(sum->WriteInput(data));
+  sum->CloseInput();
+  EXPECT_EQ(ReadAll(*reader), ReadAll(*sum)) << "the child read all of it, in order";
+
+  // A child that ended reads nothing: the write fails and this process lives on.
+  auto gone = ChildProcess::Start({"true"}, options);
+  ASSERT_TRUE(gone);
+  ASSERT_EQ(gone->Wait(10000), WAIT_OBJECT_0);
+  EXPECT_FALSE(gone->WriteInput(data));
+  EXPECT_FALSE(gone->WriteInput("x")) << "and again";
+  gone->CloseInput();
+  EXPECT_FALSE(gone->WriteInput("x")) << "no input pipe";
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE)) << "no broken-pipe signal left waiting";
+}
+
 TEST(ChildProcess, ReleasedChildRunsOnAndLeavesNoZombie) {
   const fs::path marker = MakeTempDir("release") / "done";
   DWORD pid = 0;
