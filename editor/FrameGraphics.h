@@ -1,5 +1,5 @@
-// Drawing on a frame the engine hands out (24-bit rows, bottom row first) in top-down picture
-// coordinates, for the overlays the engine calls on its own threads.
+// Drawing on a frame the engine hands out (24-bit rows, bottom row first), or on a 32-bit one
+// laid out alike, in top-down picture coordinates, for the overlays of exported frames.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +7,9 @@
 #include "platform/ui/Gdiplus.h"
 
 struct FrameGraphics {
-  FrameGraphics(uint8_t* pixels, int width, int height)
-      : bitmap(width, height, width * 3, Gdiplus::PixelFormat24bppRGB, pixels), graphics(&bitmap) {
+  FrameGraphics(uint8_t* pixels, int width, int height, Gdiplus::PixelFormat format = Gdiplus::PixelFormat24bppRGB)
+      : bitmap(width, height, width * (format == Gdiplus::PixelFormat24bppRGB ? 3 : 4), format, pixels),
+        graphics(&bitmap) {
     graphics.ScaleTransform(1.0f, -1.0f);
     graphics.TranslateTransform(0.0f, static_cast<Gdiplus::REAL>(-height));
   }

@@ -7,7 +7,9 @@
 #include "editor/EditorSkin.h"
 #include "editor/FrameGraphics.h"
 #include "editor/TimelineComposer.h"
-#include "editor/timeline/Material.h"
+#include "editor/export/ExportJob.h"
+#include "editor/export/ExportJobProcess.h"
+#include "library/EditJobFiles.h"
 #include "platform/base/Tick.h"
 #include "platform/ui/Brush.h"
 #include "platform/ui/DC.h"
@@ -41,8 +43,6 @@ UINT RegisterProgressTemplate() {
   return CDlgExportProgress::IDD;
 }
 
-int RoundedSize(int size) { return size > 0 ? TimelineComposer::RoundPictureSize(size) : size; }
-
 CFont* DialogFont() {
   return GetFontCache()->GetFont(
       FontDesc(EditorSkinText("font_default"), -12, FW_NORMAL, 0, 0, 0, 0, 0, 0, GB2312_CHARSET));
@@ -54,6 +54,7 @@ CDlgExportProgress::CDlgExportProgress(CWnd* parent)
     : ZBDialogFrame(GetEditorSkin(), "child_export_prog_dlg", RegisterProgressTemplate(), parent) {}
 
 CDlgExportProgress::~CDlgExportProgress() {
+  if (m_process) m_process->Cancel();
   if (m_job.joinable()) m_job.join();
   if (m_exporter) {
     std::lock_guard lock(m_engineLock);
@@ -80,52 +81,72 @@ void CDlgExportProgress::SetJob(Mode mode, std::string output, int container, in
 void CDlgExportProgress::SetWatermarkJob(std::vector<std::string> files, std::string output, int container, int fps,
                                          int width, int height, int quality, int bitRate, int totalMs) {
   m_files = std::move(files);
-  m_materials = nullptr;
+  m_pieces.clear();
   SetJob(Mode::Watermark, std::move(output), container, fps, width, height, quality, bitRate, totalMs);
 }
 
-void CDlgExportProgress::SetHeadTailJob(const MaterialMap* materials, std::string output, int container, int fps,
+void CDlgExportProgress::SetHeadTailJob(std::vector<EditJobPiece> pieces, std::string output, int container, int fps,
                                         int width, int height, int quality, int bitRate, int totalMs) {
   m_files.clear();
-  m_materials = materials;
+  m_pieces = std::move(pieces);
   SetJob(Mode::HeadTail, std::move(output), container, fps, width, height, quality, bitRate, totalMs);
 }
 
-void CDlgExportProgress::SetMergeJob(const MaterialMap* materials, std::string output, int container, int /*fps*/,
+void CDlgExportProgress::SetMergeJob(std::vector<EditJobPiece> pieces, std::string output, int container, int /*fps*/,
                                      int width, int height, int quality, int bitRate, int totalMs) {
   m_files.clear();
-  m_materials = materials;
+  m_pieces = std::move(pieces);
   SetJob(Mode::Merge, std::move(output), container, 0, width, height, quality, bitRate, totalMs);
 }
 
 void CDlgExportProgress::SetConvertJob(std::vector<std::string> files, std::string output, int container, int fps,
                                        int width, int height, int quality, int bitRate, int totalMs) {
   m_files = std::move(files);
-  m_materials = nullptr;
+  m_pieces.clear();
   SetJob(Mode::Convert, std::move(output), container, fps, width, height, quality, bitRate, totalMs);
 }
 
 void CDlgExportProgress::SetGenerateJob(std::string output, int container, int width, int height, int fps,
                                         int quality, int bitRate, int totalMs) {
   m_files.clear();
-  m_materials = nullptr;
+  m_pieces.clear();
   SetJob(Mode::Generate, std::move(output), container, fps, width, height, quality, bitRate, totalMs);
 }
 
-OutVParam CDlgExportProgress::BuildOutParams() const {
-  OutVParam p{};
-  p.drawCursor = 0;
-  p.recordAudio = 1;
-  p.micDevice = -1;
-  p.micVolume = -1;
-  p.haloColor = 0x00FF00;
-  p.haloColorLeft = 0xFF0000;
-  p.haloColorRight = 0x0000FF;
-  p.outWidth = RoundedSize(m_width);
-  p.outHeight = RoundedSize(m_height);
-  p.fps = m_fps;
-  p.bitRate = m_bitRate;
-  return p;
+OutVParam CDlgExportProgress::BuildOutParams() const { return ExportOutParams(m_width, m_height, m_fps, m_bitRate); }
+
+ExportJobSpec CDlgExportProgress::BuildJobSpec() {
+  ExportJobSpec job;
+  switch (m_mode) {
+    case Mode::Watermark: job.mode = ExportJobSpec::Mode::Watermark; break;
+    case Mode::HeadTail: job.mode = ExportJobSpec::Mode::HeadTail; break;
+    case Mode::Merge: job.mode = ExportJobSpec::Mode::Merge; break;
+    default: job.mode = ExportJobSpec::Mode::Convert; break;
+  }
+  job.files = m_files;
+  job.pieces = m_pieces;
+  job.output = m_output;
+  job.container = m_container;
+  job.fps = m_fps;
+  job.width = m_width;
+  job.height = m_height;
+  job.quality = m_quality;
+  job.bitRate = m_bitRate;
+  if (m_mode == Mode::Watermark && (m_pWatermarkPicture || !m_watermarkText.empty())) {
+    // The engine hands out frames of the output size, which a job keeping the source's size
+    // learns from the source.
+    const OutVParam out = BuildOutParams();
+    int width = out.outWidth, height = out.outHeight;
+    if ((width <= 0 || height <= 0) && !m_files.empty()) {
+      ProbeVideoFile(m_files.front(), &width, &height, nullptr, nullptr, nullptr);
+    }
+    if (width > 0 && height > 0) {
+      job.overlayWidth = width;
+      job.overlayHeight = height;
+      job.overlay = RenderWatermark(width, height);
+    }
+  }
+  return job;
 }
 
 BOOL CDlgExportProgress::OnInitDialog() {
@@ -141,15 +162,36 @@ BOOL CDlgExportProgress::OnInitDialog() {
   SendDlgItemMessage(IDC_PROGRESS, PBM_SETRANGE32, 0, 100);
   m_startTick = GetTickCount64();
   SetTimer(kElapsedTimer, 400);
+  if (m_mode != Mode::Generate) m_process = std::make_unique<ExportJobProcess>(ExportJobProcess::DefaultProgram());
   m_job = std::thread([this] {
-    const int result = RunJob();
     // The UI thread reacts: a box or a timer started here would belong to the wrong thread.
+    if (m_process) {
+      PostMessage(WM_EXPORT_END, static_cast<WPARAM>(RunJobProcess()), 0);
+      return;
+    }
+    const int result = RunJob();
     PostMessage(result != 0 ? WM_EXPORT_END : WM_EXPORT_RUNNING, static_cast<WPARAM>(result), 0);
   });
   CenterWindow();
   return TRUE;
 }
 
+int CDlgExportProgress::RunJobProcess() {
+  // The program's words come on this thread and go on to the UI thread as the engine's did.
+  class Relay final : public ExportJobEvents {
+   public:
+    explicit Relay(CDlgExportProgress& dialog) : m_dialog(dialog) {}
+    void OnFrames(int durationMs) override { m_dialog.PostMessage(WM_EXPORT_FRAMES, durationMs, 0); }
+    void OnRunning() override { m_dialog.PostMessage(WM_EXPORT_RUNNING, 0, 0); }
+    void OnPosition(int ms) override { m_dialog.m_writtenMs = ms; }
+
+   private:
+    CDlgExportProgress& m_dialog;
+  } relay(*this);
+  return m_process->Run(BuildJobSpec(), relay);
+}
+
+// The advanced editor's timeline, with this process's engine.
 int CDlgExportProgress::RunJob() {
   void* exporter = nullptr;
   int r = Tramino_GetNewInstance(TRAMINO_EXPORTER, &exporter);
@@ -165,38 +207,7 @@ int CDlgExportProgress::RunJob() {
         if (ready) static_cast<CDlgExportProgress*>(user)->PostMessage(WM_EXPORT_FRAMES, durationMs, 0);
       },
       this);
-  switch (m_mode) {
-    case Mode::Generate:
-      TimelineComposer::For(TimelineComposer::kExport).BuildFromTracks(exporter, TRUE);
-      break;
-    case Mode::HeadTail:
-    case Mode::Merge:
-      if (m_materials) TimelineComposer::For(TimelineComposer::kExport).BuildFromMaterialMap(exporter, *m_materials);
-      break;
-    case Mode::Watermark:
-    case Mode::Convert:
-      for (const std::string& file : m_files) {
-        CClip* clip = nullptr;
-        const int added = Tramino_AddVFile(exporter, file.c_str(), 3, 50, &clip, 0, 1, 0);
-        if (added != 0) {
-          // The job goes on with the files before it.
-          Log(kLogWarning, "导出    ：文件未能加入(%d): %s", added, file.c_str());
-          break;
-        }
-      }
-      if (m_mode == Mode::Watermark && (m_pWatermarkPicture || !m_watermarkText.empty())) {
-        Tramino_SetVEnableMark(exporter, 1);
-        Tramino_RegMarkCB(
-            exporter,
-            [](void*, int32_t, uint8_t* pixels, int32_t, int32_t width, int32_t height, int32_t, void* user) {
-              static_cast<CDlgExportProgress*>(user)->DrawWatermark(pixels, width, height);
-            },
-            this);
-      }
-      break;
-    case Mode::None:
-      break;
-  }
+  TimelineComposer::For(TimelineComposer::kExport).BuildFromTracks(exporter, TRUE);
   Tramino_RegTaskJsCB(
       exporter,
       [](void*, int32_t result, void* user, int32_t) -> int32_t {
@@ -209,7 +220,7 @@ int CDlgExportProgress::RunJob() {
   r = Tramino_SetOutMediaTypeXxFileName(exporter, m_container, m_output.c_str());
   if (r != 0) return r;
   const OutVParam params = BuildOutParams();
-  r = Tramino_SetOutVParam(exporter, &params, m_quality, m_mode == Mode::HeadTail ? 1 : 0);
+  r = Tramino_SetOutVParam(exporter, &params, m_quality, 0);
   if (r != 0) return r;
   return Tramino_Run(exporter, nullptr, 1, 0, 0, 1);
 }
@@ -257,7 +268,9 @@ void CDlgExportProgress::KillTimers() {
 
 void CDlgExportProgress::StopJob(int result) {
   // A cancel while the job thread still builds waits for it: the exporter must not be freed
-  // under its feet.
+  // under its feet. The job program stops its engine and ends before the thread does, so
+  // nothing writes the output after the dialog.
+  if (m_process) m_process->Cancel();
   if (m_job.joinable()) m_job.join();
   KillTimer(kProgressTimer);
   {
@@ -301,7 +314,7 @@ void CDlgExportProgress::UpdateProgress(bool finished) {
   int percent = 0;
   {
     std::lock_guard lock(m_engineLock);
-    if (!m_exporter) return;
+    if (!m_exporter && !m_process) return;
     const int total = m_totalMs > 0 ? m_totalMs : m_probedMs.load();
     if (!finished && total <= 0) {
       SendDlgItemMessage(IDC_PROGRESS, PBM_SETRANGE32, 0, 100);
@@ -311,8 +324,8 @@ void CDlgExportProgress::UpdateProgress(bool finished) {
     if (finished) {
       percent = 100;
     } else {
-      int32_t position = 0;
-      Tramino_GetCurPosTime(m_exporter, &position);
+      int32_t position = m_writtenMs;
+      if (m_exporter) Tramino_GetCurPosTime(m_exporter, &position);
       percent = static_cast<int>(static_cast<double>(position) / total * 100.0);
     }
   }
@@ -364,7 +377,23 @@ void CDlgExportProgress::OnPaint() {
 
 void CDlgExportProgress::DrawWatermark(uint8_t* pixels, int width, int height) {
   if (!pixels || width <= 0 || height <= 0) return;
-  FrameGraphics frame(pixels, width, height);
+  ExportJobSpec job;
+  job.overlayWidth = width;
+  job.overlayHeight = height;
+  job.overlay = RenderWatermark(width, height);
+  BlendExportOverlay(job, pixels, width, height);
+}
+
+std::vector<uint8_t> CDlgExportProgress::RenderWatermark(int width, int height) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);
+  if (width <= 0 || height <= 0) return pixels;
+  // The drawing ends before the pixels are handed back.
+  DrawWatermarkOn(pixels.data(), width, height);
+  return pixels;
+}
+
+void CDlgExportProgress::DrawWatermarkOn(uint8_t* pixels, int width, int height) {
+  FrameGraphics frame(pixels, width, height, Gdiplus::PixelFormat32bppPARGB);
   if (m_pWatermarkPicture) {
     const int bw = m_pictureBox.right - m_pictureBox.left;
     const int bh = m_pictureBox.bottom - m_pictureBox.top;

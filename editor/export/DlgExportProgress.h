@@ -5,12 +5,15 @@
 // IDCANCEL when the job failed or the teacher cancelled; GetOutcome tells which, and the
 // caller shows the failure (the runner shows no box of its own).
 //
-// Thread: the UI thread. A job thread builds the job and starts the engine; the engine's
-// threads only post to the dialog or draw the watermark into the frame they hand out.
+// The advanced editor's job runs in this process (its timeline lives here); the others run in
+// the job program (ExportJobProcess), which the dialog starts, follows and cancels.
+//
+// Thread: the UI thread. A job thread builds the job and starts the engine or the job
+// program; the engine's threads and the job thread only post to the dialog, or draw the
+// advanced editor's overlays into the frame they hand out.
 #pragma once
 
 #include <atomic>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,16 +21,17 @@
 #include <vector>
 
 #include "core/DurationText.h"
+#include "library/EditJobRunner.h"
 #include "media/Tramino.h"
 #include "platform/ui/GdiTypes.h"
 #include "skin/ZBButton.h"
 #include "skin/ZBDialogFrame.h"
 
-class CMaterial;
+class ExportJobProcess;
+struct ExportJobSpec;
 namespace Gdiplus {
 class Image;
 }
-
 
 class CDlgExportProgress : public ZBDialogFrame {
  public:
@@ -43,18 +47,17 @@ class CDlgExportProgress : public ZBDialogFrame {
 
   enum class Mode { None, Watermark, HeadTail, Merge, Convert, Generate };
   enum class Outcome { None, Done, Cancelled, Failed };
-  using MaterialMap = std::map<int, std::unique_ptr<CMaterial>>;
 
   explicit CDlgExportProgress(CWnd* parent);
   ~CDlgExportProgress() override;
 
   void SetWatermarkJob(std::vector<std::string> files, std::string output, int container, int fps, int width,
                        int height, int quality, int bitRate, int totalMs);
-  void SetHeadTailJob(const MaterialMap* materials, std::string output, int container, int fps, int width, int height,
-                      int quality, int bitRate, int totalMs);
+  void SetHeadTailJob(std::vector<EditJobPiece> pieces, std::string output, int container, int fps, int width,
+                      int height, int quality, int bitRate, int totalMs);
   // Merges always keep the sources' frame rate.
-  void SetMergeJob(const MaterialMap* materials, std::string output, int container, int fps, int width, int height,
-                   int quality, int bitRate, int totalMs);
+  void SetMergeJob(std::vector<EditJobPiece> pieces, std::string output, int container, int fps, int width,
+                   int height, int quality, int bitRate, int totalMs);
   void SetConvertJob(std::vector<std::string> files, std::string output, int container, int fps, int width,
                      int height, int quality, int bitRate, int totalMs);
   // The advanced editor's timeline.
@@ -72,7 +75,7 @@ class CDlgExportProgress : public ZBDialogFrame {
   // How often Cancel was handled (once, however often it was pressed).
   int GetCancelCount() const { return m_cancelsHandled; }
 
-  // The watermark, read by the engine's thread while the job runs: set before DoModal.
+  // The watermark, read by the job thread when it starts: set before DoModal.
   Gdiplus::Image* m_pWatermarkPicture = nullptr;
   float m_pictureCenterX = 0, m_pictureCenterY = 0;
   int m_pictureTransparency = 100;
@@ -82,7 +85,11 @@ class CDlgExportProgress : public ZBDialogFrame {
   COLORREF m_textColor = 0;
   float m_textX = 0, m_textY = 0;
 
-  // The engine's per-frame drawing of a watermark job (24-bit rows, bottom row first).
+  // The watermark of a frame of this size as the job program blends it: premultiplied 32-bit
+  // rows, bottom row first.
+  std::vector<uint8_t> RenderWatermark(int width, int height);
+  // A frame (24-bit rows, bottom row first) with the watermark blended in as the job program
+  // does it.
   void DrawWatermark(uint8_t* pixels, int width, int height);
   void UpdateProgress(bool finished);
 
@@ -98,6 +105,11 @@ class CDlgExportProgress : public ZBDialogFrame {
   void SetJob(Mode mode, std::string output, int container, int fps, int width, int height, int quality, int bitRate,
               int totalMs);
   int RunJob();
+  int RunJobProcess();
+  // The job the program gets (not the advanced editor's).
+  ExportJobSpec BuildJobSpec();
+  // Onto premultiplied 32-bit rows, bottom row first.
+  void DrawWatermarkOn(uint8_t* pixels, int width, int height);
   void StopJob(int result);
   void KillTimers();
   CRect ElapsedRect() const;
@@ -105,13 +117,16 @@ class CDlgExportProgress : public ZBDialogFrame {
 
   Mode m_mode = Mode::None;
   std::vector<std::string> m_files;
-  const MaterialMap* m_materials = nullptr;
+  std::vector<EditJobPiece> m_pieces;
   std::string m_output;
   int m_container = 1;
   int m_width = 0, m_height = 0, m_fps = 0, m_bitRate = 0, m_quality = 100, m_totalMs = 0;
   std::atomic<int> m_probedMs{0};
 
   void* m_exporter = nullptr;
+  // The job program's run; made before the job thread starts, so the UI thread may read it.
+  std::unique_ptr<ExportJobProcess> m_process;
+  std::atomic<int> m_writtenMs{0};
   // Serialises the position read against stopping and freeing the exporter.
   std::mutex m_engineLock;
   std::thread m_job;

@@ -4,7 +4,6 @@
 
 #include "editor/EditorSkin.h"
 #include "editor/export/DlgExportProgress.h"
-#include "editor/timeline/Material.h"
 #include "library/EditJobRunner.h"
 #include "library/FileListHost.h"
 #include "platform/ui/Gdiplus.h"
@@ -26,23 +25,13 @@ class ExportRunnerService final : public EditJobRunner {
  public:
   EditJobOutcome RunTimeline(CWnd* parent, bool merge, const std::vector<EditJobPiece>& pieces,
                              const EditJobOutput& out) override {
-    CDlgExportProgress::MaterialMap materials;
-    for (const EditJobPiece& piece : pieces) {
-      std::unique_ptr<CMaterial> material;
-      if (piece.picture) {
-        material = std::make_unique<CPicMaterial>(nullptr, piece.path, piece.lengthMs, piece.width, piece.height);
-      } else {
-        material = std::make_unique<CVideoMaterial>(nullptr, piece.path, piece.lengthMs, piece.width, piece.height, 0);
-      }
-      materials[piece.startMs] = std::move(material);
-    }
     EnsureRunnerSkin();
     CDlgExportProgress runner(parent);
     if (merge) {
-      runner.SetMergeJob(&materials, out.path, out.container, out.fps, out.width, out.height, out.quality,
-                         out.bitRate, out.totalMs);
+      runner.SetMergeJob(pieces, out.path, out.container, out.fps, out.width, out.height, out.quality, out.bitRate,
+                         out.totalMs);
     } else {
-      runner.SetHeadTailJob(&materials, out.path, out.container, out.fps, out.width, out.height, out.quality,
+      runner.SetHeadTailJob(pieces, out.path, out.container, out.fps, out.width, out.height, out.quality,
                             out.bitRate, out.totalMs);
     }
     const INT_PTR result = runner.DoModal();

@@ -73,6 +73,8 @@ class AppEndToEnd : public testing::Test {
     m_programFolder = MakeTempDir("program");
     m_program = m_programFolder / UniqueName("VelmarWeiKe");
     fs::copy_file(BinDir() / "VelmarWeiKe", m_program);
+    // The simple-edit jobs run in the job program installed beside it.
+    fs::create_symlink(BinDir() / "VelmarExport", m_programFolder / "VelmarExport");
     // As after an earlier run, so that the log of this one is kept.
     m_data = GetDataFolder(FolderCreation::IfMissing);
   }

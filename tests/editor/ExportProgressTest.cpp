@@ -117,8 +117,7 @@ TEST_F(ExportProgressTest, TheOutputBlockRoundsSizesAndAMergeKeepsTheSourceRate)
     EXPECT_EQ(p.micDevice, -1);
   }
   CDlgExportProgress merge(nullptr);
-  CDlgExportProgress::MaterialMap none;
-  merge.SetMergeJob(&none, "out.mp4", 1, 30, 640, 480, 100, 0, 1000);
+  merge.SetMergeJob({}, "out.mp4", 1, 30, 640, 480, 100, 0, 1000);
   EXPECT_EQ(merge.GetMode(), CDlgExportProgress::Mode::Merge);
   EXPECT_EQ(merge.BuildOutParams().fps, 0);
 }
