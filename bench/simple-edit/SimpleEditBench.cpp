@@ -1,14 +1,16 @@
 // bench_simple_edit job <headtail|watermark|convert|merge> <work folder>
 //   Runs one simple-edit job through its dialog, as the page starts it: the dialog comes up on
 //   the files run.sh made in the work folder, its fields are set, Execute is pressed and the
-//   registered export runner writes the output into <work>/save/Output. Prints what the
-//   dialog handed the runner (key=value lines), so that run.sh can give ffmpeg the same job.
+//   registered export runner has the job program write the output into <work>/save/Output.
+//   Prints what the dialog handed the runner (key=value lines), so that run.sh can give ffmpeg
+//   the same job, and the peak memory of this process and of the job program.
 // bench_simple_edit grid [videos] [samples]
 //   The simple-edit page over a folder of stand-in videos (1000 by default): the UI thread's
 //   time for a page down of the grid and for one keystroke in the search box, each up to the
 //   painted cards; the median and the longest of the samples (20 by default), and their ratio
 //   to a 60 Hz frame (16 ms). Beside the wall time, the UI thread's own processor time, which
 //   other work on a busy machine does not inflate.
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -345,6 +347,11 @@ int main(int argc, char** argv) {
   }
   GetSqliteDb().Close();
   Tramino_FiniLib();
+  // The job ran in the job program: the peaks of both processes, for run.sh to show apart.
+  rusage self{}, children{};
+  getrusage(RUSAGE_SELF, &self);
+  getrusage(RUSAGE_CHILDREN, &children);
+  std::printf("ui_peak_kib=%ld\njob_peak_kib=%ld\n", self.ru_maxrss, children.ru_maxrss);
   if (status != 0) std::fprintf(stderr, "the %s job did not finish\n", argv[2]);
   return status;
 }

@@ -2,15 +2,15 @@
 # bench/simple-edit/run.sh <build-folder> [rounds] [jobs...]
 # The folder is configured with -DCMAKE_BUILD_TYPE=Release -DVELMAR_BUILD_BENCH=ON.
 # Makes a 60 s 1280x720 25 fps H.264 + AAC video and runs each simple-edit job on it through
-# its dialog and the export runner (bench_simple_edit), then the ffmpeg program doing the same
+# its dialog and the export runner, which runs it in the job program (bench_simple_edit), then the ffmpeg program doing the same
 # job with the encoder settings our runner was given (encoder, bit rate, quantiser range, key
 # frame distance, sound format; automatic thread count on both sides):
 #   headtail   a 5 s picture head and a 3 s video tail around the video (loop + concat)
 #   watermark  a PNG at 50 % and a text over the video (overlay + drawtext)
 #   convert    the video to AVI at 720x480
 #   merge      three 20 s videos end to end (concat)
-# Prints wall time, CPU time and peak memory (the best of the rounds, 2 by default) and their
-# ratios to ffmpeg (targets: wall and CPU <= 1.15, memory <= 1.1), what each output holds, and
+# Prints wall time, CPU time and peak memory (the best of the rounds, 2 by default; our peak is
+# the larger of the two processes, each also shown apart) and their ratios to ffmpeg (targets: wall and CPU <= 1.15, memory <= 1.1), what each output holds, and
 # for H.264 the encoder options both files carry. Then the grid of 1000 videos: a page change
 # and a search keystroke (median and longest, target <= 16 ms).
 set -euo pipefail
@@ -175,6 +175,8 @@ run_job() {
     printf '%-10s %-7s %8s %8s %9s %8s %8s %8s\n' "$job" "$side" "${!w}" "${!c}" "$((${!p} / 1024))" \
       "$(ratio "${!w}" "${!fw}")" "$(ratio "${!c}" "${!fc}")" "$(ratio "${!p}" "${!fp}")"
   done
+  echo "  ours: peak of the job program $(($(value "$job" job_peak_kib) / 1024)) MiB," \
+    "of the program with the dialog $(($(value "$job" ui_peak_kib) / 1024)) MiB (the row above: the larger)"
   describe ours "$work/${job}_ours.$ext"
   describe ffmpeg "$work/${job}_ffmpeg.$ext"
   if [ "$(field "$work/${job}_ours.$ext" v codec_name)" = h264 ]; then
