@@ -75,64 +75,97 @@ bool ParsePiece(const std::string& text, EditJobPiece& piece) {
   return !piece.path.empty();
 }
 
-// The part of the overlay that holds anything: frames outside it are left alone.
-struct OverlayBounds {
-  int top = 0, bottom = 0, left = 0, right = 0;  // rows and columns, end exclusive
-  bool Empty() const { return top >= bottom || left >= right; }
-};
-
-OverlayBounds BoundsOf(const ExportJobSpec& job) {
-  OverlayBounds b{job.overlayHeight, 0, job.overlayWidth, 0};
-  for (int y = 0; y < job.overlayHeight; ++y) {
-    const uint8_t* row = job.overlay.data() + static_cast<size_t>(y) * job.overlayWidth * 4;
-    for (int x = 0; x < job.overlayWidth; ++x) {
-      if (row[x * 4 + 3] == 0) continue;
-      b.top = std::min(b.top, y);
-      b.bottom = y + 1;
-      b.left = std::min(b.left, x);
-      b.right = std::max(b.right, x + 1);
-    }
-  }
-  return b;
-}
-
 bool HasOverlay(const ExportJobSpec& job) {
   return job.overlayWidth > 0 && job.overlayHeight > 0 &&
          job.overlay.size() == static_cast<size_t>(job.overlayWidth) * job.overlayHeight * 4;
 }
 
-void Blend(const ExportJobSpec& job, const OverlayBounds& bounds, uint8_t* pixels, int width, int height) {
-  if (!pixels || width <= 0 || height <= 0 || bounds.Empty()) return;
-  const bool same = width == job.overlayWidth && height == job.overlayHeight;
-  // Frame rows and columns the overlay's content covers.
-  const int top = same ? bounds.top : static_cast<int>(static_cast<int64_t>(bounds.top) * height / job.overlayHeight);
-  const int bottom = same ? bounds.bottom
-                          : static_cast<int>((static_cast<int64_t>(bounds.bottom) * height + job.overlayHeight - 1) /
-                                             job.overlayHeight);
-  const int left = same ? bounds.left : static_cast<int>(static_cast<int64_t>(bounds.left) * width / job.overlayWidth);
-  const int right = same ? bounds.right
-                         : static_cast<int>((static_cast<int64_t>(bounds.right) * width + job.overlayWidth - 1) /
-                                            job.overlayWidth);
-  for (int y = top; y < std::min(bottom, height); ++y) {
-    const int sy = same ? y : static_cast<int>(static_cast<int64_t>(y) * job.overlayHeight / height);
-    const uint8_t* src = job.overlay.data() + static_cast<size_t>(sy) * job.overlayWidth * 4;
-    uint8_t* dst = pixels + static_cast<size_t>(y) * width * 3;
-    for (int x = left; x < std::min(right, width); ++x) {
-      const int sx = same ? x : static_cast<int>(static_cast<int64_t>(x) * job.overlayWidth / width);
-      const uint8_t* s = src + sx * 4;
-      const int a = s[3];
-      if (a == 0) continue;
-      uint8_t* d = dst + x * 3;
-      const int keep = 255 - a;
-      for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(std::min(255, s[c] + (d[c] * keep + 127) / 255));
+// A premultiplied overlay value over a frame value: overlay + frame·(255 − alpha)/255,
+// rounded (exactly the frame where the overlay is clear).
+inline uint8_t Over(int overlay, int frame, int keep) {
+  const int x = frame * keep + 128;
+  return static_cast<uint8_t>(std::min(255, overlay + ((x + (x >> 8)) >> 8)));
+}
+
+// The overlay laid out as the frames are, for blending every frame of the job: colour and
+// "keep" (255 − alpha) per channel, so that a row blends byte by byte without a branch, and
+// per row the columns that hold anything (a mark at the top and a text at the bottom leave
+// most rows alone).
+struct PreparedOverlay {
+  int width = 0, height = 0;
+  std::vector<uint8_t> color;
+  std::vector<uint8_t> keep;
+  std::vector<std::pair<int, int>> rows;  // [first, last) column
+
+  explicit PreparedOverlay(const ExportJobSpec& job) {
+    if (!HasOverlay(job)) return;
+    width = job.overlayWidth;
+    height = job.overlayHeight;
+    const size_t pixels = static_cast<size_t>(width) * height;
+    color.resize(pixels * 3);
+    keep.resize(pixels * 3);
+    rows.assign(static_cast<size_t>(height), {0, 0});
+    for (size_t i = 0; i < pixels; ++i) {
+      const uint8_t* s = &job.overlay[i * 4];
+      for (int c = 0; c < 3; ++c) {
+        color[i * 3 + c] = s[c];
+        keep[i * 3 + c] = static_cast<uint8_t>(255 - s[3]);
+      }
+      if (s[3] == 0) continue;
+      auto& [first, last] = rows[i / width];
+      const int x = static_cast<int>(i % width);
+      if (first == last) first = x;
+      last = x + 1;
     }
   }
-}
+  bool Empty() const {
+    return std::none_of(rows.begin(), rows.end(), [](const auto& r) { return r.first < r.second; });
+  }
+
+  void BlendSameSize(uint8_t* pixels) const {
+    for (int y = 0; y < height; ++y) {
+      const auto [first, last] = rows[static_cast<size_t>(y)];
+      if (first >= last) continue;
+      const size_t from = (static_cast<size_t>(y) * width + first) * 3;
+      const size_t count = static_cast<size_t>(last - first) * 3;
+      const uint8_t* c = color.data() + from;
+      const uint8_t* k = keep.data() + from;
+      uint8_t* d = pixels + from;
+      for (size_t i = 0; i < count; ++i) {
+        const int x = d[i] * k[i] + 128;
+        d[i] = static_cast<uint8_t>(std::min(255, c[i] + ((x + (x >> 8)) >> 8)));
+      }
+    }
+  }
+
+  // A frame of another size: each frame pixel takes its nearest overlay pixel.
+  void BlendScaled(uint8_t* pixels, int frameWidth, int frameHeight) const {
+    for (int y = 0; y < frameHeight; ++y) {
+      const size_t sy = static_cast<size_t>(static_cast<int64_t>(y) * height / frameHeight);
+      if (rows[sy].first >= rows[sy].second) continue;
+      for (int x = 0; x < frameWidth; ++x) {
+        const size_t at = (sy * width + static_cast<size_t>(static_cast<int64_t>(x) * width / frameWidth)) * 3;
+        uint8_t* d = pixels + (static_cast<size_t>(y) * frameWidth + x) * 3;
+        for (int c = 0; c < 3; ++c) d[c] = Over(color[at + c], d[c], keep[at + c]);
+      }
+    }
+  }
+
+  void Blend(uint8_t* pixels, int frameWidth, int frameHeight) const {
+    if (!pixels || frameWidth <= 0 || frameHeight <= 0 || width <= 0) return;
+    if (frameWidth == width && frameHeight == height) {
+      BlendSameSize(pixels);
+    } else {
+      BlendScaled(pixels, frameWidth, frameHeight);
+    }
+  }
+};
 
 // What the engine's threads tell the job's thread.
 struct JobState {
-  const ExportJobSpec* job = nullptr;
-  OverlayBounds bounds;
+  explicit JobState(const ExportJobSpec& j) : job(&j), overlay(j) {}
+  const ExportJobSpec* job;
+  const PreparedOverlay overlay;
   ExportJobEvents* events = nullptr;
   std::mutex lock;
   std::condition_variable changed;
@@ -180,13 +213,13 @@ int Start(void* exporter, JobState& state) {
   } else {
     AddFiles(exporter, job);
   }
-  if (job.mode == ExportJobSpec::Mode::Watermark && !state.bounds.Empty()) {
+  if (job.mode == ExportJobSpec::Mode::Watermark && !state.overlay.Empty()) {
     Tramino_SetVEnableMark(exporter, 1);
     Tramino_RegMarkCB(
         exporter,
         [](void*, int32_t, uint8_t* pixels, int32_t, int32_t width, int32_t height, int32_t, void* user) {
           const JobState& s = *static_cast<JobState*>(user);
-          Blend(*s.job, s.bounds, pixels, width, height);
+          s.overlay.Blend(pixels, width, height);
         },
         &state);
   }
@@ -303,14 +336,12 @@ OutVParam ExportOutParams(int width, int height, int fps, int bitRate) {
 }
 
 void BlendExportOverlay(const ExportJobSpec& job, uint8_t* pixels, int width, int height) {
-  if (HasOverlay(job)) Blend(job, BoundsOf(job), pixels, width, height);
+  PreparedOverlay(job).Blend(pixels, width, height);
 }
 
 int RunExportJob(const ExportJobSpec& job, ExportJobEvents& events, const std::atomic<bool>& cancel) {
-  JobState state;
-  state.job = &job;
+  JobState state(job);
   state.events = &events;
-  if (HasOverlay(job)) state.bounds = BoundsOf(job);
   void* exporter = nullptr;
   int r = Tramino_GetNewInstance(TRAMINO_EXPORTER, &exporter);
   if (r != 0) return r;
