@@ -375,15 +375,6 @@ void CDlgExportProgress::OnPaint() {
   EndPaint(&ps);
 }
 
-void CDlgExportProgress::DrawWatermark(uint8_t* pixels, int width, int height) {
-  if (!pixels || width <= 0 || height <= 0) return;
-  ExportJobSpec job;
-  job.overlayWidth = width;
-  job.overlayHeight = height;
-  job.overlay = RenderWatermark(width, height);
-  BlendExportOverlay(job, pixels, width, height);
-}
-
 std::vector<uint8_t> CDlgExportProgress::RenderWatermark(int width, int height) {
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);
   if (width <= 0 || height <= 0) return pixels;

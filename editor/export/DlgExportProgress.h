@@ -88,9 +88,6 @@ class CDlgExportProgress : public ZBDialogFrame {
   // The watermark of a frame of this size as the job program blends it: premultiplied 32-bit
   // rows, bottom row first.
   std::vector<uint8_t> RenderWatermark(int width, int height);
-  // A frame (24-bit rows, bottom row first) with the watermark blended in as the job program
-  // does it.
-  void DrawWatermark(uint8_t* pixels, int width, int height);
   void UpdateProgress(bool finished);
 
  protected:

@@ -131,10 +131,7 @@ struct PreparedOverlay {
       const uint8_t* c = color.data() + from;
       const uint8_t* k = keep.data() + from;
       uint8_t* d = pixels + from;
-      for (size_t i = 0; i < count; ++i) {
-        const int x = d[i] * k[i] + 128;
-        d[i] = static_cast<uint8_t>(std::min(255, c[i] + ((x + (x >> 8)) >> 8)));
-      }
+      for (size_t i = 0; i < count; ++i) d[i] = Over(c[i], d[i], k[i]);
     }
   }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "editor/EditorSkin.h"
+#include "editor/export/ExportJob.h"
 #include "editor/timeline/Material.h"
 #include "media/Tramino.h"
 #include "platform/ui/Gdiplus.h"
@@ -172,7 +173,12 @@ TEST_F(ExportProgressTest, TheWatermarkPictureIsBlendedAndTheTextDrawn) {
   dialog.m_textY = 0.9f;
   const int w = 320, h = 240;
   std::vector<uint8_t> frame(w * h * 3, 0);
-  dialog.DrawWatermark(frame.data(), w, h);
+  // Drawn once as the job program gets it, then blended into the frame as it does.
+  ExportJobSpec job;
+  job.overlayWidth = w;
+  job.overlayHeight = h;
+  job.overlay = dialog.RenderWatermark(w, h);
+  BlendExportOverlay(job, frame.data(), w, h);
   // Top-down (x, y) in the bottom-up rows.
   auto at = [&](int x, int y) { return &frame[((h - 1 - y) * w + x) * 3]; };
   // The picture's box is centred at (80, 60): white at half strength over black.
