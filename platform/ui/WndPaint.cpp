@@ -67,7 +67,7 @@ void RunPaintMessages(HWND hwnd) {
 
 void SurfaceChanged(WndState* state, const QRect& windowRect) {
   UpdateVisibleMask(state, windowRect);
-  if (state->widget && !state->inWidgetPaint) state->widget->update(windowRect);
+  if (state->widget && !state->inWidgetPaint && !PresentShaped(state, windowRect)) state->widget->update(windowRect);
 }
 
 void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -9,10 +10,13 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWheelEvent>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -42,6 +46,9 @@ struct Entry {
   // change; the changes of one turn of the event loop go out as one.
   QRegion pendingRemoved;
   QRegion pendingAdded;
+  // Drawing held back while the server is behind (window coordinates): it goes after the
+  // shape changes that let it show.
+  QRegion heldPaint;
 };
 
 std::unordered_map<HWND, Entry>& Entries() {
@@ -84,6 +91,49 @@ std::size_t RectanglesPerRequest(xcb_connection_t* connection) {
   const std::size_t plain = xcb_get_setup(connection)->maximum_request_length;
   return plain > 6 ? (plain - 4) / 2 : 1;
 }
+
+// Keeps what goes to the X server within what it has done. On a busy shaped window a shape
+// change costs the server milliseconds, whatever its size; sent as fast as pen samples come,
+// the changes would queue up there with every pixel behind them, and the toolkit would stall
+// the program at its next paint over pixels still queued. A marker request with a reply goes
+// after each batch; until it is answered the server is behind, and the changes and drawing
+// of shaped windows gather to go out together.
+class ServerPace {
+ public:
+  static ServerPace& Instance() {
+    static ServerPace pace;
+    return pace;
+  }
+
+  bool Behind(xcb_connection_t* connection) {
+    if (!m_marker) return false;
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    const bool answered = xcb_poll_for_reply(connection, *m_marker, &reply, &error) != 0;
+    std::free(reply);
+    std::free(error);
+    // A server that answers nothing for this long is not kept up with by waiting.
+    if (answered || xcb_connection_has_error(connection) || Clock::now() - m_sent > kGiveUp) {
+      if (!answered) xcb_discard_reply(connection, *m_marker);
+      m_marker.reset();
+      return false;
+    }
+    return true;
+  }
+
+  // Call after sending a batch, before the flush that sends it.
+  void Mark(xcb_connection_t* connection) {
+    if (m_marker) xcb_discard_reply(connection, *m_marker);
+    m_marker = xcb_get_input_focus(connection).sequence;
+    m_sent = Clock::now();
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto kGiveUp = std::chrono::milliseconds(250);
+  std::optional<unsigned> m_marker;
+  Clock::time_point m_sent;
+};
 
 void SendRegion(xcb_connection_t* connection, xcb_shape_op_t op, xcb_shape_kind_t kind, xcb_window_t window,
                 const QRegion& region) {
@@ -364,8 +414,11 @@ Entry& Watch(WndState* state) {
   return entry;
 }
 
+bool SendPending(xcb_connection_t* connection, WndState* state, Entry& entry);
+
 // Sends the changes gathered during a turn of the event loop. Posted at low priority, it
-// runs after the messages already queued: a backlog of pen samples costs one change.
+// runs after the messages already queued: a backlog of pen samples costs one change. While
+// the server is behind, it looks again every millisecond.
 class ShapeFlusher : public QObject {
  public:
   static ShapeFlusher& Instance() {
@@ -373,28 +426,84 @@ class ShapeFlusher : public QObject {
     return *flusher;
   }
   void Schedule() {
-    if (m_posted) return;
+    if (m_posted || m_retry.isActive()) return;
     m_posted = true;
     QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+  }
+  void Retry() {
+    if (!m_retry.isActive()) m_retry.start();
   }
 
  protected:
   void customEvent(QEvent*) override {
     m_posted = false;
-    std::vector<HWND> pending;
-    for (const auto& [hwnd, entry] : Entries()) {
-      if (!entry.pendingAdded.isEmpty() || !entry.pendingRemoved.isEmpty()) pending.push_back(hwnd);
-    }
-    for (HWND hwnd : pending) {
-      if (WndState* state = StateOf(hwnd)) FlushNativeShape(state);
-    }
+    FlushAll();
   }
 
  private:
+  ShapeFlusher() {
+    m_retry.setInterval(1);
+    m_retry.setTimerType(Qt::PreciseTimer);
+    connect(&m_retry, &QTimer::timeout, this, [this] { FlushAll(); });
+  }
+
+  void FlushAll() {
+    xcb_connection_t* connection = XConnection();
+    if (connection && ServerPace::Instance().Behind(connection)) {
+      Retry();
+      return;
+    }
+    m_retry.stop();
+    std::vector<HWND> waiting;
+    for (const auto& [hwnd, entry] : Entries()) {
+      if (!entry.pendingAdded.isEmpty() || !entry.pendingRemoved.isEmpty() || !entry.heldPaint.isEmpty())
+        waiting.push_back(hwnd);
+    }
+    bool sent = false;
+    for (HWND hwnd : waiting) {
+      auto it = Entries().find(hwnd);
+      if (it == Entries().end()) continue;
+      if (!it->second.heldPaint.isEmpty()) {
+        // Painted at once, while the server has nothing of ours queued: the toolkit waits for
+        // the server before painting over pixels it still has to send, and behind new shape
+        // changes that wait would be theirs. The paint sends the window's changes first.
+        const QPointer<QWidget> widget = it->second.widget;
+        const QRegion held = std::exchange(it->second.heldPaint, QRegion());
+        if (widget) widget->repaint(held);
+        it = Entries().find(hwnd);
+        if (it == Entries().end()) continue;
+      }
+      WndState* state = StateOf(hwnd);
+      if (state && connection) sent = SendPending(connection, state, it->second) || sent;
+    }
+    if (sent) {
+      ServerPace::Instance().Mark(connection);
+      xcb_flush(connection);
+    }
+  }
+
   bool m_posted = false;
+  QTimer m_retry;
 };
 
 void ScheduleShapeFlush() { ShapeFlusher::Instance().Schedule(); }
+
+// Sends what the window gathered; false when nothing went out.
+bool SendPending(xcb_connection_t* connection, WndState* state, Entry& entry) {
+  if (entry.pendingAdded.isEmpty() && entry.pendingRemoved.isEmpty()) return false;
+  const QRegion removed = std::exchange(entry.pendingRemoved, QRegion());
+  const QRegion added = std::exchange(entry.pendingAdded, QRegion());
+  // A window whose way or native window changed since got its whole shape anew.
+  if (entry.window == XCB_NONE || entry.window != WindowOf(state) || entry.way != WayOf(state)) return false;
+  xcb_window_t target = entry.window;
+  xcb_shape_kind_t kind = XCB_SHAPE_SK_BOUNDING;
+  if (entry.way == Way::Composited) kind = XCB_SHAPE_SK_INPUT;
+  else if (entry.way == Way::InputStandIn) target = entry.standIn;
+  if (target == XCB_NONE) return false;
+  if (!removed.isEmpty()) SendRegion(connection, XCB_SHAPE_SO_SUBTRACT, kind, target, removed);
+  if (!added.isEmpty()) SendRegion(connection, XCB_SHAPE_SO_UNION, kind, target, added);
+  return true;
+}
 
 }  // namespace
 
@@ -443,6 +552,7 @@ void SetNativeShape(WndState* state) {
       break;
   }
   if (way != Way::InputStandIn) DropStandIn(connection, entry);
+  ServerPace::Instance().Mark(connection);
   xcb_flush(connection);
 }
 
@@ -466,22 +576,40 @@ void ChangeNativeShape(WndState* state, const QRegion& added, const QRegion& rem
 
 void FlushNativeShape(WndState* state) {
   auto found = Entries().find(state->hwnd);
-  if (found == Entries().end()) return;
-  Entry& entry = found->second;
-  if (entry.pendingAdded.isEmpty() && entry.pendingRemoved.isEmpty()) return;
-  const QRegion removed = std::exchange(entry.pendingRemoved, QRegion());
-  const QRegion added = std::exchange(entry.pendingAdded, QRegion());
   xcb_connection_t* connection = XConnection();
-  // A window whose way or native window changed since got its whole shape anew.
-  if (!connection || entry.window == XCB_NONE || entry.window != WindowOf(state) || entry.way != WayOf(state)) return;
-  xcb_window_t target = entry.window;
-  xcb_shape_kind_t kind = XCB_SHAPE_SK_BOUNDING;
-  if (entry.way == Way::Composited) kind = XCB_SHAPE_SK_INPUT;
-  else if (entry.way == Way::InputStandIn) target = entry.standIn;
-  if (target == XCB_NONE) return;
-  if (!removed.isEmpty()) SendRegion(connection, XCB_SHAPE_SO_SUBTRACT, kind, target, removed);
-  if (!added.isEmpty()) SendRegion(connection, XCB_SHAPE_SO_UNION, kind, target, added);
+  if (found == Entries().end() || !connection) return;
+  if (SendPending(connection, state, found->second)) {
+    ServerPace::Instance().Mark(connection);
+    xcb_flush(connection);
+  }
+}
+
+namespace {
+std::size_t g_heldPaints = 0;
+}  // namespace
+
+bool PresentShaped(WndState* state, const QRect& windowRect) {
+  if (state->IsChild()) return false;
+  auto found = Entries().find(state->hwnd);
+  if (found == Entries().end() || found->second.way != Way::Bounding || !found->second.widget) return false;
+  xcb_connection_t* connection = XConnection();
+  if (!connection) return false;
+  if (ServerPace::Instance().Behind(connection)) {
+    found->second.heldPaint |= windowRect;
+    ++g_heldPaints;
+    ShapeFlusher::Instance().Retry();
+    return true;
+  }
+  // Painted now, while the server has nothing of ours queued (see FlushAll); a paint later in
+  // the turn could find this turn's shape changes sent ahead of it and wait for them. A paint
+  // message still due goes the usual way: it must not run inside whatever drew.
+  if (state->frameDirty || !state->updateRegion.isEmpty()) return false;
+  const QPointer<QWidget> widget = found->second.widget;
+  widget->repaint(windowRect);
+  // What else is drawn before the server has this waits and goes out in one paint.
+  ServerPace::Instance().Mark(connection);
   xcb_flush(connection);
+  return true;
 }
 
 bool KeyPixelsOutsideShape(const WndState* state) {
@@ -489,6 +617,8 @@ bool KeyPixelsOutsideShape(const WndState* state) {
   const Way way = WayOf(state);
   return way == Way::Bounding || way == Way::InputStandIn;
 }
+
+std::size_t HeldPaintCount() { return g_heldPaints; }
 
 unsigned NativeWindowOf(const WndState* state) { return state ? WindowOf(state) : 0; }
 

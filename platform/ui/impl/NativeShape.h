@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QRegion>
+#include <cstddef>
 
 #include "platform/ui/impl/WndState.h"
 
@@ -27,6 +28,13 @@ void ChangeNativeShape(WndState* state, const QRegion& added, const QRegion& rem
 // Sends the changes gathered so far at once: what is about to be painted must not wait for
 // its shape.
 void FlushNativeShape(WndState* state);
+// Presents drawing of a window shaped by its pixels (false: not such a window, or a paint
+// message is due; the caller asks for a paint as usual). While the X server is still busy
+// with earlier changes the drawing is held back and presented with the next changes once the
+// server caught up; otherwise it is painted at once, its shape changes sent first.
+bool PresentShaped(WndState* state, const QRect& windowRect);
+// How often drawing was held back so far. For tests.
+std::size_t HeldPaintCount();
 
 // Whether the X server shows none of a layered window's key pixels, whatever is painted
 // there: they lie outside its bounding shape (or it shows nothing at all).

@@ -10,6 +10,8 @@ std::uint32_t NativeWindow(HWND hwnd) { return detail::NativeWindowOf(detail::St
 
 std::uint32_t InputStandIn(HWND hwnd) { return detail::InputStandInOf(detail::StateOf(hwnd)); }
 
+std::size_t HeldPaintCount() { return detail::HeldPaintCount(); }
+
 bool CompositorActive() { return detail::Compositor::Instance().Active(); }
 
 std::vector<std::string> NetWmState(HWND hwnd) { return detail::NetWmStateNames(NativeWindow(hwnd)); }

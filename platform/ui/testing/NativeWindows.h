@@ -3,6 +3,7 @@
 // whether the layer sees a compositing manager; the states the window manager is told.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ std::uint32_t NativeWindow(HWND hwnd);
 // 0 when nothing stands in for the window.
 std::uint32_t InputStandIn(HWND hwnd);
 bool CompositorActive();
+// How often drawing on a window shaped by its pixels waited for the X server to catch up.
+std::size_t HeldPaintCount();
 // The names in the X window's _NET_WM_STATE (empty without one).
 std::vector<std::string> NetWmState(HWND hwnd);
 

@@ -4,7 +4,8 @@
 // pixel the layered window; the shape follows what is drawn later; a window at alpha 5 leaves
 // the screen below unchanged and still takes clicks; a shape of more rectangles than one
 // request to the server carries arrives whole, and later drawing and erasing on it, many
-// changes within one turn of the event loop, still reach the screen.
+// changes within one turn of the event loop, still reach the screen, as does a stroke drawn
+// faster than the server takes its changes.
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -20,6 +21,7 @@
 #include "platform/sys/ChildProcess.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Pen.h"
+#include "platform/ui/UiRuntime.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/testing/NativeWindows.h"
 #include "platform/ui/testing/UiTestSupport.h"
@@ -384,6 +386,49 @@ TEST(LayeredWindows, DrawingAndErasingOnABusyShapeReachTheScreen) {
       SCOPED_TRACE(c.name);
       EXPECT_TRUE(ui::WaitFor([&] { return probe.Pixel(c.at.x, c.at.y) == Rgb(c.shown); }, 3000))
           << std::hex << probe.Pixel(c.at.x, c.at.y);
+    }
+    dashed.DestroyWindow();
+    below.DestroyWindow();
+  }
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
+
+// A stroke drawn faster than the server takes the changes of a busy shape: the drawing waits
+// for the server to catch up instead of queueing behind it, and every segment still shows.
+TEST(LayeredWindows, AStrokeFasterThanTheServerShowsWhole) {
+  ASSERT_TRUE(AvSession::Get().Ok());
+  ui::EnsureUiRuntime();
+  ASSERT_TRUE(ui::WaitFor([] { return !ui::CompositorActive(); }, 5000));
+  XProbe probe;
+  {
+    PaintedWnd below(kBelow, kBelow);
+    DashedWnd dashed;
+    std::uint32_t window = 0;
+    ASSERT_NO_FATAL_FAILURE(ShowDashedOverBelow(below, dashed, &window));
+    const auto shapeMatches = [&] {
+      return probe.Shape(window, XCB_SHAPE_SK_BOUNDING, DashedWnd::kWidth, DashedWnd::kHeight) ==
+             DrawnPixels(dashed.m_hWnd, DashedWnd::kWidth, DashedWnd::kHeight);
+    };
+    ASSERT_TRUE(ui::WaitFor(shapeMatches, 5000)) << "the busy shape arrives";
+
+    // A segment per turn of the event loop, as pen samples come, with no pause between.
+    const std::size_t heldBefore = ui::HeldPaintCount();
+    std::vector<CRect> segments;
+    for (int i = 0; i < 60; ++i) {
+      const CRect r(20 + i * 9, 60 + i * 6, 26 + i * 9, 66 + i * 6);
+      segments.push_back(r);
+      dashed.later.emplace_back(r, kDrawn);
+      CDC* dc = dashed.GetDC();
+      dc->FillSolidRect(&r, kDrawn);
+      dashed.ReleaseDC(dc);
+      platform::ui::ProcessPendingMessages();
+    }
+    EXPECT_GT(ui::HeldPaintCount(), heldBefore) << "the server fell behind and the drawing waited";
+    EXPECT_TRUE(ui::WaitFor(shapeMatches, 5000)) << "the shape follows every segment";
+    for (const CRect& r : segments) {
+      SCOPED_TRACE(testing::Message() << "segment at " << r.left << "," << r.top);
+      EXPECT_TRUE(ui::WaitFor([&] { return probe.Pixel(r.left + 3, r.top + 3) == Rgb(kDrawn); }, 3000))
+          << std::hex << probe.Pixel(r.left + 3, r.top + 3);
     }
     dashed.DestroyWindow();
     below.DestroyWindow();
