@@ -102,13 +102,18 @@ double MsSince(Clock::time_point start) {
 // Runs the UI loop while `feed` hands the samples over from its own thread, and times each
 // measured sample from its hand-over until its point shows in `colour`. `handledPoint` is
 // where the canvas last took a sample (client coordinates); every sample's point is unique,
-// so it tells how far the canvas got.
+// so it tells how far the canvas got. The screen is watched from a thread of its own, on the
+// grabber's own connection: the program's loop reads nothing back from the X server while
+// it draws, and a watcher on the same thread would stall it at every look and count the
+// samples that piled up meanwhile as the program's backlog.
 PathTimes Drive(platform::av::ScreenGrabber& grabber, const std::vector<Sample>& samples, COLORREF colour,
                 const std::function<void(int)>& feed, const std::function<POINT()>& handledPoint) {
   const int count = static_cast<int>(samples.size());
   std::vector<Clock::time_point> handedOver(samples.size());
   std::vector<Clock::time_point> taken(samples.size());  // when the loop saw the canvas take it
   std::atomic<int> fed{0};
+  std::atomic<int> published{-1};  // taken[] is written up to here
+  std::atomic<bool> allSeen{false};
   const Clock::time_point begin = Clock::now() + std::chrono::milliseconds(100);
   std::jthread feeder = platform::StartThread("bench-feed", [&](std::stop_token stop) {
     for (int i = 0; i < count && !stop.stop_requested(); ++i) {
@@ -120,16 +125,43 @@ PathTimes Drive(platform::av::ScreenGrabber& grabber, const std::vector<Sample>&
   });
 
   PathTimes times;
-  int handled = -1;  // the last sample the canvas took
-  int oldest = 0;    // the first measured sample not yet seen
   int lastMeasured = count - 1;
   while (lastMeasured >= 0 && !samples[static_cast<size_t>(lastMeasured)].measured) --lastMeasured;
+  std::jthread watcher = platform::StartThread("bench-watch", [&](std::stop_token stop) {
+    int oldest = 0;  // the first measured sample not yet seen
+    while (!stop.stop_requested() && oldest <= lastMeasured) {
+      const int handled = published.load(std::memory_order_acquire);
+      bool waiting = oldest > handled;
+      // Segments show in the order they were drawn: the oldest one not seen yet is looked for
+      // first, and nothing newer while it is missing.
+      while (oldest <= handled) {
+        const Sample& s = samples[static_cast<size_t>(oldest)];
+        if (!s.measured) {
+          ++oldest;
+          continue;
+        }
+        const Clock::time_point from = handedOver[static_cast<size_t>(oldest)];
+        if (RootPixel(grabber, s.screen.x, s.screen.y) != colour) {
+          if (Clock::now() - taken[static_cast<size_t>(oldest)] < kGiveUp) {
+            waiting = true;
+            break;
+          }
+          ++times.missed;
+        }
+        times.ms.push_back(MsSince(from));
+        ++oldest;
+      }
+      if (waiting) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    allSeen.store(true, std::memory_order_release);
+  });
+
+  int handled = -1;  // the last sample the canvas took
   const Clock::time_point end = begin + std::chrono::seconds(count / kRate + 10);
-  while (Clock::now() < end) {
+  while (Clock::now() < end && !allSeen.load(std::memory_order_acquire)) {
     int available = fed.load(std::memory_order_acquire);
     times.largestBacklog = std::max(times.largestBacklog, available - (handled + 1));
-    // One turn of the loop at a time: the screen is looked at between turns, so a longer
-    // pump would hide both the backlog and when a segment showed.
+    // One turn of the loop at a time: a longer pump would hide the backlog.
     platform::ui::ProcessPendingMessages();
     available = fed.load(std::memory_order_acquire);
     const POINT last = handledPoint();
@@ -138,27 +170,13 @@ PathTimes Drive(platform::av::ScreenGrabber& grabber, const std::vector<Sample>&
       if (p.x == last.x && p.y == last.y) {
         for (int k = handled + 1; k <= j; ++k) taken[static_cast<size_t>(k)] = Clock::now();
         handled = j;
+        published.store(handled, std::memory_order_release);
         break;
       }
     }
-    // Segments show in the order they were drawn: the oldest one not seen yet is looked for
-    // first, and nothing newer while it is missing.
-    while (oldest < count && oldest <= handled) {
-      const Sample& s = samples[static_cast<size_t>(oldest)];
-      if (!s.measured) {
-        ++oldest;
-        continue;
-      }
-      const Clock::time_point from = handedOver[static_cast<size_t>(oldest)];
-      if (RootPixel(grabber, s.screen.x, s.screen.y) != colour) {
-        if (Clock::now() - taken[static_cast<size_t>(oldest)] < kGiveUp) break;
-        ++times.missed;
-      }
-      times.ms.push_back(MsSince(from));
-      ++oldest;
-    }
-    if (oldest > lastMeasured) break;
   }
+  watcher.request_stop();
+  watcher.join();
   feeder.request_stop();
   return times;
 }
