@@ -6,6 +6,9 @@
 //   (b) a full repaint, until the X server has it;
 //   (c) 200 drag steps of a selected shape;
 //   (d) a full repaint with all five teaching aids laid on the same canvas.
+// Without a compositor the canvas's shape is its drawn pixels; beside (a) and (c) prints what
+// the X server alone takes for one change of that shape (a pixel added or taken away, asked by
+// a client of its own), the floor under every stroke segment and drag step there.
 // Then the same again full-screen over another program's window (an xterm) under a window
 // manager (openbox), without and with xcompmgr, as desktop annotation has it. The whiteboard
 // rows (WhiteboardBench.h) run after the first; an argument "canvas" or "whiteboard" runs
@@ -21,6 +24,8 @@
 #include <QtWidgets/QWidget>
 
 #include <unistd.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +49,7 @@
 #include "platform/sys/ChildProcess.h"
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/WinStyles.h"
+#include "platform/ui/testing/NativeWindows.h"
 #include "platform/ui/testing/UiTestSupport.h"
 
 namespace {
@@ -97,6 +103,26 @@ double Until(platform::av::ScreenGrabber& grabber, Clock::time_point start, int 
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The X server's time for one change of the window's bounding shape, median over 40: a pixel at
+// `at`, outside the shape, added and taken away in turns, each change followed by a round trip.
+// Asked on a connection of its own, so nothing of the program's is measured.
+double ServerShapeChange(std::uint32_t window, POINT at) {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  std::vector<double> ms;
+  if (!xcb_connection_has_error(connection)) {
+    const xcb_rectangle_t pixel{static_cast<int16_t>(at.x), static_cast<int16_t>(at.y), 1, 1};
+    for (int i = 0; i < 40; ++i) {
+      const Clock::time_point start = Clock::now();
+      xcb_shape_rectangles(connection, i % 2 == 0 ? XCB_SHAPE_SO_UNION : XCB_SHAPE_SO_SUBTRACT, XCB_SHAPE_SK_BOUNDING,
+                           XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0, 1, &pixel);
+      std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+  }
+  xcb_disconnect(connection);
+  return Percentile(ms, 0.5);
+}
+
 void Print(const Times& t) {
   std::printf("%.3f %.3f %.3f %.3f %.3f\n", Percentile(t.stroke, 0.5), Percentile(t.stroke, 0.99),
               Percentile(t.repaint, 0.5), Percentile(t.drag, 0.5), Percentile(t.repaintAids, 0.5));
@@ -127,6 +153,10 @@ int RunOurs(bool overOther) {
   canvas.ShowWindow(SW_SHOWNA);
   canvas.SetTool(&tool, TRUE);
   ui::RunFor(1000);
+  // Where the new stroke starts is empty yet. Only a canvas shaped by its pixels has a floor.
+  if (!platform::ui::testing::CompositorActive())
+    std::printf("shape %.3f\n", ServerShapeChange(platform::ui::testing::NativeWindow(canvas.m_hWnd), StrokePoint(0)));
+  ui::RunFor(200);
   Times times;
   const auto pump = [] { ui::ProcessMessages(); };
 
@@ -380,12 +410,18 @@ int RunReference(int argc, char** argv, bool overOther) {
 
 // ---- the run ----
 
-std::optional<std::vector<double>> Side(const std::string& self, const char* side, bool overOther) {
+// `shape`: the X server's time for one shape change, when the side printed one.
+std::optional<std::vector<double>> Side(const std::string& self, const char* side, bool overOther,
+                                        std::optional<double>* shape = nullptr) {
   std::vector<std::string> argv{self, "--side", side};
   if (overOther) argv.push_back("--over-other");
   std::istringstream out(bench::RunForOutput(argv));
   std::vector<double> values;
   for (std::string line; std::getline(out, line);) {
+    if (shape && line.rfind("shape ", 0) == 0) {
+      *shape = std::atof(line.c_str() + 6);
+      continue;
+    }
     std::istringstream fields(line);
     std::vector<double> got;
     for (double v; fields >> v;) got.push_back(v);
@@ -404,7 +440,8 @@ int RunRows(const std::string& self, const char* place, bool overOther) {
       status = 1;
       continue;
     }
-    const auto ours = Side(self, "ours", overOther);
+    std::optional<double> shape;
+    const auto ours = Side(self, "ours", overOther, &shape);
     const auto reference = Side(self, "reference", overOther);
     std::printf("%s, %s, 1920x1080 canvas with 300 objects:\n", composited ? "with xcompmgr" : "without a compositor",
                 place);
@@ -419,6 +456,9 @@ int RunRows(const std::string& self, const char* place, bool overOther) {
         std::printf("  %-28s ours %8.3f ms  toolkit %8.3f ms  ratio %5.2f (target %s, ratio <= 1.5)\n", names[i],
                     (*ours)[i], (*reference)[i], (*reference)[i] > 0 ? (*ours)[i] / (*reference)[i] : 0.0,
                     targets[i]);
+      if (shape)
+        std::printf("  the X server alone, one change of the canvas's shape: %.3f ms (under every segment and step)\n",
+                    *shape);
     }
     if (compositor) compositor->Kill();
     usleep(300000);
