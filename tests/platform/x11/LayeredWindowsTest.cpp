@@ -295,6 +295,33 @@ void ShowDashedOverBelow(PaintedWnd& below, DashedWnd& dashed, std::uint32_t* wi
   ASSERT_NE(*window, 0u);
 }
 
+// The dashed window keyed over a plain one without a compositor, shown until the X server
+// holds its whole busy shape; both windows go with it.
+struct BusyShape {
+  std::optional<XProbe> probe;
+  PaintedWnd below{kBelow, kBelow};
+  DashedWnd dashed;
+  std::uint32_t window = 0;
+
+  ~BusyShape() {
+    if (dashed.m_hWnd) dashed.DestroyWindow();
+    if (below.m_hWnd) below.DestroyWindow();
+  }
+  void Show() {
+    ASSERT_TRUE(AvSession::Get().Ok());
+    ui::EnsureUiRuntime();
+    ASSERT_TRUE(ui::WaitFor([] { return !ui::CompositorActive(); }, 5000));
+    probe.emplace();
+    ASSERT_NO_FATAL_FAILURE(ShowDashedOverBelow(below, dashed, &window));
+    ASSERT_TRUE(ui::WaitFor([&] { return Matches(); }, 5000)) << "the busy shape arrives";
+  }
+  // The server's shape of the window equals what is drawn on it.
+  bool Matches() {
+    return probe->Shape(window, XCB_SHAPE_SK_BOUNDING, DashedWnd::kWidth, DashedWnd::kHeight) ==
+           DrawnPixels(dashed.m_hWnd, DashedWnd::kWidth, DashedWnd::kHeight);
+  }
+};
+
 TEST(LayeredWindows, AShapeOfMoreRectanglesThanOneRequestCarriesShowsWhole) {
   ASSERT_TRUE(AvSession::Get().Ok());
   ui::EnsureUiRuntime();
@@ -326,20 +353,12 @@ TEST(LayeredWindows, AShapeOfMoreRectanglesThanOneRequestCarriesShowsWhole) {
 // of one turn of the event loop go to the server together, and spans across the rows where
 // the kept shape is split must come out whole.
 TEST(LayeredWindows, DrawingAndErasingOnABusyShapeReachTheScreen) {
-  ASSERT_TRUE(AvSession::Get().Ok());
-  ui::EnsureUiRuntime();
-  ASSERT_TRUE(ui::WaitFor([] { return !ui::CompositorActive(); }, 5000));
-  XProbe probe;
   {
-    PaintedWnd below(kBelow, kBelow);
-    DashedWnd dashed;
-    std::uint32_t window = 0;
-    ASSERT_NO_FATAL_FAILURE(ShowDashedOverBelow(below, dashed, &window));
-    const auto shapeMatches = [&] {
-      return probe.Shape(window, XCB_SHAPE_SK_BOUNDING, DashedWnd::kWidth, DashedWnd::kHeight) ==
-             DrawnPixels(dashed.m_hWnd, DashedWnd::kWidth, DashedWnd::kHeight);
-    };
-    ASSERT_TRUE(ui::WaitFor(shapeMatches, 5000)) << "the busy shape arrives";
+    BusyShape scene;
+    ASSERT_NO_FATAL_FAILURE(scene.Show());
+    XProbe& probe = *scene.probe;
+    DashedWnd& dashed = scene.dashed;
+    const auto shapeMatches = [&] { return scene.Matches(); };
 
     // One turn of the loop, several window DCs: a bar over many rows, a column cut through
     // it and the dashes, a spot drawn again inside the cut, a bar drawn and wiped again.
@@ -387,8 +406,6 @@ TEST(LayeredWindows, DrawingAndErasingOnABusyShapeReachTheScreen) {
       EXPECT_TRUE(ui::WaitFor([&] { return probe.Pixel(c.at.x, c.at.y) == Rgb(c.shown); }, 3000))
           << std::hex << probe.Pixel(c.at.x, c.at.y);
     }
-    dashed.DestroyWindow();
-    below.DestroyWindow();
   }
   EXPECT_EQ(ui::LiveWindowCount(), 0u);
 }
@@ -396,20 +413,12 @@ TEST(LayeredWindows, DrawingAndErasingOnABusyShapeReachTheScreen) {
 // A stroke drawn faster than the server takes the changes of a busy shape: the drawing waits
 // for the server to catch up instead of queueing behind it, and every segment still shows.
 TEST(LayeredWindows, AStrokeFasterThanTheServerShowsWhole) {
-  ASSERT_TRUE(AvSession::Get().Ok());
-  ui::EnsureUiRuntime();
-  ASSERT_TRUE(ui::WaitFor([] { return !ui::CompositorActive(); }, 5000));
-  XProbe probe;
   {
-    PaintedWnd below(kBelow, kBelow);
-    DashedWnd dashed;
-    std::uint32_t window = 0;
-    ASSERT_NO_FATAL_FAILURE(ShowDashedOverBelow(below, dashed, &window));
-    const auto shapeMatches = [&] {
-      return probe.Shape(window, XCB_SHAPE_SK_BOUNDING, DashedWnd::kWidth, DashedWnd::kHeight) ==
-             DrawnPixels(dashed.m_hWnd, DashedWnd::kWidth, DashedWnd::kHeight);
-    };
-    ASSERT_TRUE(ui::WaitFor(shapeMatches, 5000)) << "the busy shape arrives";
+    BusyShape scene;
+    ASSERT_NO_FATAL_FAILURE(scene.Show());
+    XProbe& probe = *scene.probe;
+    DashedWnd& dashed = scene.dashed;
+    const auto shapeMatches = [&] { return scene.Matches(); };
 
     // A segment per turn of the event loop, as pen samples come, with no pause between.
     const std::size_t heldBefore = ui::HeldPaintCount();
@@ -430,8 +439,6 @@ TEST(LayeredWindows, AStrokeFasterThanTheServerShowsWhole) {
       EXPECT_TRUE(ui::WaitFor([&] { return probe.Pixel(r.left + 3, r.top + 3) == Rgb(kDrawn); }, 3000))
           << std::hex << probe.Pixel(r.left + 3, r.top + 3);
     }
-    dashed.DestroyWindow();
-    below.DestroyWindow();
   }
   EXPECT_EQ(ui::LiveWindowCount(), 0u);
 }
