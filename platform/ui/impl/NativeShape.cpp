@@ -49,6 +49,7 @@ struct Entry {
   // Drawing held back while the server is behind (window coordinates): it goes after the
   // shape changes that let it show.
   QRegion heldPaint;
+  std::chrono::steady_clock::time_point inputShapeSent;  // of a composited window
 };
 
 std::unordered_map<HWND, Entry>& Entries() {
@@ -433,6 +434,9 @@ class ShapeFlusher : public QObject {
   void Retry() {
     if (!m_retry.isActive()) m_retry.start();
   }
+  void Later(std::chrono::milliseconds wait) {
+    if (!m_later.isActive() || m_later.remainingTime() > wait.count()) m_later.start(wait);
+  }
 
  protected:
   void customEvent(QEvent*) override {
@@ -445,6 +449,8 @@ class ShapeFlusher : public QObject {
     m_retry.setInterval(1);
     m_retry.setTimerType(Qt::PreciseTimer);
     connect(&m_retry, &QTimer::timeout, this, [this] { FlushAll(); });
+    m_later.setSingleShot(true);
+    connect(&m_later, &QTimer::timeout, this, [this] { FlushAll(); });
   }
 
   void FlushAll() {
@@ -484,6 +490,7 @@ class ShapeFlusher : public QObject {
 
   bool m_posted = false;
   QTimer m_retry;
+  QTimer m_later;
 };
 
 void ScheduleShapeFlush() { ShapeFlusher::Instance().Schedule(); }
@@ -491,6 +498,19 @@ void ScheduleShapeFlush() { ShapeFlusher::Instance().Schedule(); }
 // Sends what the window gathered; false when nothing went out.
 bool SendPending(xcb_connection_t* connection, WndState* state, Entry& entry) {
   if (entry.pendingAdded.isEmpty() && entry.pendingRemoved.isEmpty()) return false;
+  if (entry.way == Way::Composited) {
+    // An input shape only steers clicks, and a window manager may copy all of it onto its
+    // frame at every change (openbox does, a few milliseconds a time on a busy canvas, in
+    // the way of every pen segment): it follows the drawing at most every 50 ms.
+    constexpr auto kInputShapeEvery = std::chrono::milliseconds(50);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - entry.inputShapeSent < kInputShapeEvery) {
+      ShapeFlusher::Instance().Later(std::chrono::ceil<std::chrono::milliseconds>(entry.inputShapeSent +
+                                                                                 kInputShapeEvery - now));
+      return false;
+    }
+    entry.inputShapeSent = now;
+  }
   const QRegion removed = std::exchange(entry.pendingRemoved, QRegion());
   const QRegion added = std::exchange(entry.pendingAdded, QRegion());
   // A window whose way or native window changed since got its whole shape anew.

@@ -10,6 +10,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -101,6 +102,25 @@ class XProbe {
         &std::free);
     if (!property || xcb_get_property_value_length(property.get()) != 4) return std::nullopt;
     return *static_cast<const std::uint32_t*>(xcb_get_property_value(property.get()));
+  }
+
+  // From now on the server tells this client of every change of the window's shapes.
+  void FollowShapes(std::uint32_t window) {
+    xcb_shape_select_input(m_connection, window, 1);
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+  }
+  // How many changes of that kind the server told of since the last call.
+  int ShapeChangesTold(xcb_shape_kind_t kind) {
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    const std::uint8_t notify = xcb_get_extension_data(m_connection, &xcb_shape_id)->first_event + XCB_SHAPE_NOTIFY;
+    int count = 0;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+      if ((event->response_type & 0x7F) == notify &&
+          reinterpret_cast<const xcb_shape_notify_event_t*>(event)->shape_kind == kind)
+        ++count;
+      std::free(event);
+    }
+    return count;
   }
 
   bool BoundingShaped(std::uint32_t window) {
@@ -440,6 +460,60 @@ TEST(LayeredWindows, AStrokeFasterThanTheServerShowsWhole) {
           << std::hex << probe.Pixel(r.left + 3, r.top + 3);
     }
   }
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
+
+// With a compositor only clicks follow the drawn pixels, through the input shape, and a
+// window manager may copy all of it onto its frame at every change: during a burst of drawing
+// it goes to the server at most every 50 ms, and in the end it is whole.
+TEST(LayeredWindows, TheInputShapeFollowsABurstOfDrawingInAFewSteps) {
+  ASSERT_TRUE(AvSession::Get().Ok());
+  ui::EnsureUiRuntime();
+  auto manager = platform::sys::ChildProcess::Start({"xcompmgr"});
+  ASSERT_TRUE(manager) << "xcompmgr: " << manager.error().text;
+  ASSERT_TRUE(ui::WaitFor([] { return ui::CompositorActive(); }, 5000));
+  XProbe probe;
+  {
+    PaintedWnd keyed(kKey, kKey);
+    ASSERT_TRUE(keyed.CreateEx(WS_EX_LAYERED | WS_EX_TOPMOST, nullptr, "keyed", WS_POPUP, kPlace, nullptr, 0));
+    ASSERT_TRUE(keyed.SetLayeredWindowAttributes(kKey, 255, LWA_COLORKEY));
+    keyed.ShowWindow(SW_SHOW);
+    keyed.UpdateWindow();
+    const std::uint32_t window = ui::NativeWindow(keyed.m_hWnd);
+    ASSERT_NE(window, 0u);
+    const auto shapeMatches = [&] {
+      return probe.Shape(window, XCB_SHAPE_SK_INPUT, kPlace.Width(), kPlace.Height()) ==
+             DrawnPixels(keyed.m_hWnd, kPlace.Width(), kPlace.Height());
+    };
+    ASSERT_TRUE(ui::WaitFor(shapeMatches, 3000));
+    probe.FollowShapes(window);
+    ui::RunFor(100);
+    probe.ShapeChangesTold(XCB_SHAPE_SK_INPUT);
+
+    // A dot per turn of the event loop for 300 ms, as a pen draws.
+    const auto start = std::chrono::steady_clock::now();
+    int dots = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300)) {
+      const int x = 2 + (dots * 3) % 196;
+      const int y = 2 + (dots * 3 / 196) * 3 % 96;
+      CDC* dc = keyed.GetDC();
+      dc->FillSolidRect(x, y, 2, 2, kDrawn);
+      keyed.ReleaseDC(dc);
+      ++dots;
+      platform::ui::ProcessPendingMessages();
+    }
+    EXPECT_TRUE(ui::WaitFor(shapeMatches, 3000)) << "the input shape ends equal to the drawn pixels";
+    const int told = probe.ShapeChangesTold(XCB_SHAPE_SK_INPUT);
+    EXPECT_GE(dots, 50) << "the burst drew in many turns";
+    // 300 ms at one change per 50 ms, the first at once and the last after the burst; sent per
+    // turn it would be one per dot.
+    EXPECT_LE(told, 10) << dots << " dots";
+    EXPECT_GE(told, 2);
+    keyed.DestroyWindow();
+  }
+  manager->Kill();
+  manager->Wait(5000);
+  EXPECT_TRUE(ui::WaitFor([] { return !ui::CompositorActive(); }, 5000));
   EXPECT_EQ(ui::LiveWindowCount(), 0u);
 }
 
