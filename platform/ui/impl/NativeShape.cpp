@@ -9,8 +9,8 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QWheelEvent>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>

@@ -26,7 +26,7 @@ void SetNativeShape(WndState* state);
 // sent, together with the other changes of this turn of the event loop.
 void ChangeNativeShape(WndState* state, const QRegion& added, const QRegion& removed);
 // Sends the changes gathered so far at once: what is about to be painted must not wait for
-// its shape.
+// its shape. A composited window's input shape, which shows nothing, still keeps its pace.
 void FlushNativeShape(WndState* state);
 // Presents drawing of a window shaped by its pixels (false: not such a window, or a paint
 // message is due; the caller asks for a paint as usual). While the X server is still busy
