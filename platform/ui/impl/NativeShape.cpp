@@ -50,6 +50,11 @@ struct Entry {
   // shape changes that let it show.
   QRegion heldPaint;
   std::chrono::steady_clock::time_point inputShapeSent;  // of a composited window
+  // The window manager's frame around the window, once known to copy the window's shape
+  // onto itself: what shows is then what the frame's shape lets through.
+  xcb_window_t frame = XCB_NONE;
+  xcb_window_t frameOf = XCB_NONE;  // the native window `frame` was looked up for
+  bool frameFollows = false;
 };
 
 std::unordered_map<HWND, Entry>& Entries() {
@@ -107,7 +112,7 @@ class ServerPace {
   }
 
   bool Behind(xcb_connection_t* connection) {
-    if (!m_marker) return false;
+    if (!m_marker) return FramesBehind();
     void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
     const bool answered = xcb_poll_for_reply(connection, *m_marker, &reply, &error) != 0;
@@ -117,7 +122,7 @@ class ServerPace {
     if (answered || xcb_connection_has_error(connection) || Clock::now() - m_sent > kGiveUp) {
       if (!answered) xcb_discard_reply(connection, *m_marker);
       m_marker.reset();
-      return false;
+      return FramesBehind();
     }
     return true;
   }
@@ -129,15 +134,71 @@ class ServerPace {
     m_sent = Clock::now();
   }
 
+  // A window manager that copies a window's shape onto its frame does so once for every
+  // change it is told of, each copy as dear to the server as the change. Left to itself it
+  // falls behind a pen, and everything on the screen waits behind its copies: the server is
+  // behind until the frame has followed the change sent as request `sequence`.
+  void AwaitFrame(xcb_window_t frame, unsigned sequence) {
+    m_frames[frame] = Awaited{static_cast<uint16_t>(sequence), Clock::now()};
+  }
+
+  // The frame's shape changed after our request `sequence` (of the event) was done.
+  void FrameShaped(xcb_window_t frame, uint16_t sequence) {
+    auto it = m_frames.find(frame);
+    if (it != m_frames.end() && static_cast<int16_t>(sequence - it->second.sequence) >= 0) m_frames.erase(it);
+  }
+
+  void Forget(xcb_window_t frame) { m_frames.erase(frame); }
+
+  // The frames that did not follow within the give-up time: not waited for again until
+  // they show that they follow.
+  std::vector<xcb_window_t> TakeLaggards() { return std::exchange(m_laggards, {}); }
+
  private:
   using Clock = std::chrono::steady_clock;
   static constexpr auto kGiveUp = std::chrono::milliseconds(250);
+  struct Awaited {
+    uint16_t sequence;  // as events carry it
+    Clock::time_point since;
+  };
+
+  bool FramesBehind() {
+    const Clock::time_point now = Clock::now();
+    for (auto it = m_frames.begin(); it != m_frames.end();) {
+      if (now - it->second.since > kGiveUp) {
+        m_laggards.push_back(it->first);
+        it = m_frames.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    return !m_frames.empty();
+  }
+
   std::optional<unsigned> m_marker;
   Clock::time_point m_sent;
+  std::unordered_map<xcb_window_t, Awaited> m_frames;
+  std::vector<xcb_window_t> m_laggards;
 };
 
-void SendRegion(xcb_connection_t* connection, xcb_shape_op_t op, xcb_shape_kind_t kind, xcb_window_t window,
-                const QRegion& region) {
+bool ServerBehind(xcb_connection_t* connection) {
+  const bool behind = ServerPace::Instance().Behind(connection);
+  for (xcb_window_t frame : ServerPace::Instance().TakeLaggards()) {
+    for (auto& [hwnd, entry] : Entries()) {
+      if (entry.frame == frame) entry.frameFollows = false;
+    }
+  }
+  return behind;
+}
+
+uint8_t ShapeNotifyType(xcb_connection_t* connection) {
+  const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
+  return shape && shape->present ? static_cast<uint8_t>(shape->first_event + XCB_SHAPE_NOTIFY) : 0;
+}
+
+// The sequence number of the last request sent.
+unsigned SendRegion(xcb_connection_t* connection, xcb_shape_op_t op, xcb_shape_kind_t kind, xcb_window_t window,
+                    const QRegion& region) {
   std::vector<xcb_rectangle_t> rects;
   rects.reserve(static_cast<std::size_t>(region.rectCount()));
   for (const QRect& r : region) {
@@ -146,6 +207,7 @@ void SendRegion(xcb_connection_t* connection, xcb_shape_op_t op, xcb_shape_kind_
   }
   const std::size_t perRequest = RectanglesPerRequest(connection);
   std::size_t sent = 0;
+  unsigned sequence = 0;
   do {
     const std::size_t count = std::min(perRequest, rects.size() - sent);
     // A set in parts: the first part sets, the rest join it.
@@ -153,16 +215,18 @@ void SendRegion(xcb_connection_t* connection, xcb_shape_op_t op, xcb_shape_kind_
         (op == XCB_SHAPE_SO_SET && sent > 0) ? static_cast<xcb_shape_op_t>(XCB_SHAPE_SO_UNION) : op;
     // QRegion hands its rectangles out in y-x bands, and so does each run of them, which
     // spares the server a sort.
-    xcb_shape_rectangles(connection, partOp, kind, XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0,
-                         static_cast<uint32_t>(count), rects.data() + sent);
+    sequence = xcb_shape_rectangles(connection, partOp, kind, XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0,
+                                    static_cast<uint32_t>(count), rects.data() + sent)
+                   .sequence;
     sent += count;
   } while (sent < rects.size());
+  return sequence;
 }
 
-void SendShape(xcb_connection_t* connection, xcb_shape_kind_t kind, xcb_window_t window,
-               const std::optional<QRegion>& shape) {
-  if (shape) SendRegion(connection, XCB_SHAPE_SO_SET, kind, window, *shape);
-  else xcb_shape_mask(connection, XCB_SHAPE_SO_SET, kind, window, 0, 0, XCB_NONE);
+unsigned SendShape(xcb_connection_t* connection, xcb_shape_kind_t kind, xcb_window_t window,
+                   const std::optional<QRegion>& shape) {
+  if (shape) return SendRegion(connection, XCB_SHAPE_SO_SET, kind, window, *shape);
+  return xcb_shape_mask(connection, XCB_SHAPE_SO_SET, kind, window, 0, 0, XCB_NONE).sequence;
 }
 
 // The window's ancestor that is a child of the root: a window manager may have framed it,
@@ -176,6 +240,42 @@ xcb_window_t RootChildOf(xcb_connection_t* connection, xcb_window_t window) {
     window = tree->parent;
   }
   return XCB_NONE;
+}
+
+// Finds the frame a window manager put around the entry's window, and listens to its shape.
+void LearnFrame(xcb_connection_t* connection, Entry& entry) {
+  entry.frameOf = entry.window;
+  const xcb_window_t top = entry.window == XCB_NONE ? XCB_NONE : RootChildOf(connection, entry.window);
+  const xcb_window_t frame = top == entry.window ? XCB_NONE : top;
+  if (frame == entry.frame) return;
+  if (entry.frame != XCB_NONE) ServerPace::Instance().Forget(entry.frame);
+  entry.frame = frame;
+  entry.frameFollows = false;
+  if (frame == XCB_NONE) return;
+  xcb_shape_select_input(connection, frame, 1);
+  // A frame shaped already has taken ours, as far as can be told before a change; one that
+  // is not is taken to follow once its shape is seen to change.
+  Reply<xcb_shape_query_extents_reply_t> extents(
+      xcb_shape_query_extents_reply(connection, xcb_shape_query_extents(connection, frame), nullptr), &std::free);
+  entry.frameFollows = extents && extents->bounding_shaped;
+}
+
+void FrameShaped(const xcb_shape_notify_event_t* event) {
+  if (event->shape_kind != XCB_SHAPE_SK_BOUNDING) return;
+  bool ours = false;
+  for (auto& [hwnd, entry] : Entries()) {
+    if (entry.frame != event->affected_window) continue;
+    entry.frameFollows = true;
+    ours = true;
+  }
+  if (ours) ServerPace::Instance().FrameShaped(event->affected_window, event->sequence);
+}
+
+Entry* EntryOfWindow(xcb_window_t window) {
+  for (auto& [hwnd, entry] : Entries()) {
+    if (entry.window == window) return &entry;
+  }
+  return nullptr;
 }
 
 void StackStandIn(xcb_connection_t* connection, const Entry& entry, const WndState* state) {
@@ -305,7 +405,12 @@ class StandInFilter : public QAbstractNativeEventFilter {
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
     if (eventType != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    switch (event->response_type & 0x7F) {
+    const uint8_t type = event->response_type & 0x7F;
+    if (type != 0 && type == m_shapeNotify) {
+      FrameShaped(reinterpret_cast<const xcb_shape_notify_event_t*>(event));
+      return false;
+    }
+    switch (type) {
       case XCB_BUTTON_PRESS:
       case XCB_BUTTON_RELEASE:
       case XCB_MOTION_NOTIFY:
@@ -321,6 +426,19 @@ class StandInFilter : public QAbstractNativeEventFilter {
         // (never on news of a stand-in itself, which a restack of it would bring again).
         const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
         if (!OwnerOfStandIn(configure->window)) RestackStandIns();
+        return false;
+      }
+      case XCB_REPARENT_NOTIFY: {
+        const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+        xcb_connection_t* connection = XConnection();
+        if (Entry* entry = EntryOfWindow(reparent->window); entry && connection) LearnFrame(connection, *entry);
+        return false;
+      }
+      case XCB_UNMAP_NOTIFY: {
+        // A window manager drops the frame of a hidden window: it follows nothing.
+        const auto* unmap = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
+        if (Entry* entry = EntryOfWindow(unmap->window); entry && entry->frame != XCB_NONE)
+          ServerPace::Instance().Forget(entry->frame);
         return false;
       }
       default:
@@ -340,6 +458,9 @@ class StandInFilter : public QAbstractNativeEventFilter {
     }
     if (any) xcb_flush(connection);
   }
+
+ private:
+  const uint8_t m_shapeNotify = XConnection() ? ShapeNotifyType(XConnection()) : 0;
 };
 
 // Follows the widget of a shaped window: a new native window needs the shape anew, and a
@@ -405,6 +526,7 @@ Entry& Watch(WndState* state) {
     QObject::connect(widget, &QObject::destroyed, [hwnd, widget](QObject*) {
       auto it = Entries().find(hwnd);
       if (it == Entries().end() || it->second.widgetIdentity != widget) return;
+      if (it->second.frame != XCB_NONE) ServerPace::Instance().Forget(it->second.frame);
       if (xcb_connection_t* connection = XConnection()) {
         DropStandIn(connection, it->second);
         xcb_flush(connection);
@@ -416,6 +538,12 @@ Entry& Watch(WndState* state) {
 }
 
 bool SendPending(xcb_connection_t* connection, WndState* state, Entry& entry);
+
+// What shows of a window whose frame copies its shape waits for the copy.
+void AwaitFrame(const Entry& entry, unsigned sequence) {
+  if (entry.way == Way::Bounding && entry.frameFollows && entry.widget && entry.widget->isVisible())
+    ServerPace::Instance().AwaitFrame(entry.frame, sequence);
+}
 
 // Sends the changes gathered during a turn of the event loop. Posted at low priority, it
 // runs after the messages already queued: a backlog of pen samples costs one change. While
@@ -455,7 +583,7 @@ class ShapeFlusher : public QObject {
 
   void FlushAll() {
     xcb_connection_t* connection = XConnection();
-    if (connection && ServerPace::Instance().Behind(connection)) {
+    if (connection && ServerBehind(connection)) {
       Retry();
       return;
     }
@@ -520,8 +648,10 @@ bool SendPending(xcb_connection_t* connection, WndState* state, Entry& entry) {
   if (entry.way == Way::Composited) kind = XCB_SHAPE_SK_INPUT;
   else if (entry.way == Way::InputStandIn) target = entry.standIn;
   if (target == XCB_NONE) return false;
-  if (!removed.isEmpty()) SendRegion(connection, XCB_SHAPE_SO_SUBTRACT, kind, target, removed);
-  if (!added.isEmpty()) SendRegion(connection, XCB_SHAPE_SO_UNION, kind, target, added);
+  unsigned last = 0;
+  if (!removed.isEmpty()) last = SendRegion(connection, XCB_SHAPE_SO_SUBTRACT, kind, target, removed);
+  if (!added.isEmpty()) last = SendRegion(connection, XCB_SHAPE_SO_UNION, kind, target, added);
+  AwaitFrame(entry, last);
   return true;
 }
 
@@ -544,13 +674,14 @@ void SetNativeShape(WndState* state) {
   entry.pendingAdded = QRegion();
   // Without a native window yet, the shape goes out when the toolkit makes one.
   if (window == XCB_NONE) return;
+  if (entry.frameOf != window) LearnFrame(connection, entry);
 
   const std::optional<QRegion> shape = ShapeOf(state);
   const bool noInput = TakesNoInput(state);
   switch (way) {
     case Way::Plain:
     case Way::Bounding:
-      SendShape(connection, XCB_SHAPE_SK_BOUNDING, window, shape);
+      AwaitFrame(entry, SendShape(connection, XCB_SHAPE_SK_BOUNDING, window, shape));
       // The toolkit owns the input shape of a window that takes no input.
       if (!noInput) SendShape(connection, XCB_SHAPE_SK_INPUT, window, std::nullopt);
       break;
@@ -614,7 +745,7 @@ bool PresentShaped(WndState* state, const QRect& windowRect) {
   if (found == Entries().end() || found->second.way != Way::Bounding || !found->second.widget) return false;
   xcb_connection_t* connection = XConnection();
   if (!connection) return false;
-  if (ServerPace::Instance().Behind(connection)) {
+  if (ServerBehind(connection)) {
     found->second.heldPaint |= windowRect;
     ++g_heldPaints;
     ShapeFlusher::Instance().Retry();

@@ -5,16 +5,19 @@
 // the screen below unchanged and still takes clicks; a shape of more rectangles than one
 // request to the server carries arrives whole, and later drawing and erasing on it, many
 // changes within one turn of the event loop, still reach the screen, as does a stroke drawn
-// faster than the server takes its changes.
+// faster than the server takes its changes, and one under a frame that copies its shape.
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+
+#include <poll.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -458,6 +461,149 @@ TEST(LayeredWindows, AStrokeFasterThanTheServerShowsWhole) {
       SCOPED_TRACE(testing::Message() << "segment at " << r.left << "," << r.top);
       EXPECT_TRUE(ui::WaitFor([&] { return probe.Pixel(r.left + 3, r.top + 3) == Rgb(kDrawn); }, 3000))
           << std::hex << probe.Pixel(r.left + 3, r.top + 3);
+    }
+  }
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
+
+// A window manager of the least kind, on a connection and a thread of its own: it puts a frame
+// around a window and copies the window's shape onto the frame once for every change it is
+// told of, `delay` after it (openbox copies the same way), the first `copies` times.
+class FrameMaker {
+ public:
+  FrameMaker(std::uint32_t client, const CRect& place, int copies, std::chrono::milliseconds delay)
+      : m_connection(xcb_connect(nullptr, nullptr)),
+        m_client(client),
+        m_place(place),
+        m_copies(copies),
+        m_delay(delay) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    m_root = screen->root;
+    m_frame = xcb_generate_id(m_connection);
+    const uint32_t values[] = {1};
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_frame, screen->root, static_cast<int16_t>(place.left),
+                      static_cast<int16_t>(place.top), static_cast<uint16_t>(place.Width()),
+                      static_cast<uint16_t>(place.Height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_shape_select_input(m_connection, m_client, 1);
+    xcb_reparent_window(m_connection, m_client, m_frame, 0, 0);
+    xcb_map_window(m_connection, m_frame);
+    if (copies > 0)
+      xcb_shape_combine(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_SHAPE_SK_BOUNDING, m_frame, 0, 0,
+                        m_client);
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    m_thread = std::jthread([this](std::stop_token stop) { Run(stop); });
+  }
+  ~FrameMaker() {
+    m_thread.request_stop();
+    m_thread.join();
+    // The window outlives its frame, as when a window manager ends.
+    xcb_reparent_window(m_connection, m_client, m_root, m_place.left, m_place.top);
+    xcb_destroy_window(m_connection, m_frame);
+    xcb_disconnect(m_connection);
+  }
+  std::uint32_t Frame() const { return m_frame; }
+
+ private:
+  void Run(const std::stop_token& stop) {
+    const std::uint8_t notify = xcb_get_extension_data(m_connection, &xcb_shape_id)->first_event + XCB_SHAPE_NOTIFY;
+    pollfd fd{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+    int copied = 0;
+    while (!stop.stop_requested()) {
+      xcb_generic_event_t* event = xcb_poll_for_event(m_connection);
+      if (!event) {
+        ::poll(&fd, 1, 10);
+        continue;
+      }
+      const auto* shape = reinterpret_cast<const xcb_shape_notify_event_t*>(event);
+      if ((event->response_type & 0x7F) == notify && shape->affected_window == m_client &&
+          shape->shape_kind == XCB_SHAPE_SK_BOUNDING && copied < m_copies) {
+        ++copied;
+        std::this_thread::sleep_for(m_delay);
+        xcb_shape_combine(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_SHAPE_SK_BOUNDING, m_frame, 0, 0,
+                          m_client);
+        xcb_flush(m_connection);
+      }
+      std::free(event);
+    }
+  }
+
+  xcb_connection_t* m_connection;
+  std::uint32_t m_client;
+  CRect m_place;
+  std::uint32_t m_root = 0;
+  std::uint32_t m_frame = 0;
+  int m_copies;
+  std::chrono::milliseconds m_delay;
+  std::jthread m_thread;
+};
+
+// Under a window manager that copies a shaped window's shape onto its frame (openbox), what
+// shows is what the frame lets through, and each copy costs the server what the change did.
+// Drawing waits for the frame as for the server: a manager slower than the pen gets a change
+// per copy, not a queue of them. A frame that never follows, or stops following, is not
+// waited for for good.
+TEST(LayeredWindows, DrawingUnderAFrameThatCopiesTheShapeWaitsForEachCopy) {
+  struct Case {
+    const char* name;
+    int copies;
+    int mostChanges;    // told during the burst
+    bool framedShows;   // the frame shows the window's last drawing
+  };
+  const Case cases[] = {
+      // 400 ms at one copy per 40 ms at least; sent as the server takes them, several times more.
+      {"a slow manager", 1000, 400 / 40 + 3, true},
+      // Its frame keeps the third copy's shape: later drawing cannot show, but still goes out.
+      {"a manager that stops copying", 3, 100000, false},
+      {"a frame that never follows", 0, 100000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BusyShape scene;
+    ASSERT_NO_FATAL_FAILURE(scene.Show());
+    XProbe& probe = *scene.probe;
+    DashedWnd& dashed = scene.dashed;
+    FrameMaker manager(scene.window, CRect(0, 0, DashedWnd::kWidth, DashedWnd::kHeight), c.copies,
+                       std::chrono::milliseconds(40));
+    const auto frameMatches = [&] {
+      return probe.Shape(manager.Frame(), XCB_SHAPE_SK_BOUNDING, DashedWnd::kWidth, DashedWnd::kHeight) ==
+             DrawnPixels(dashed.m_hWnd, DashedWnd::kWidth, DashedWnd::kHeight);
+    };
+    if (c.copies > 0) {
+      ASSERT_TRUE(ui::WaitFor(frameMatches, 5000)) << "the frame took the shape";
+    }
+    probe.FollowShapes(scene.window);
+    ui::RunFor(300);
+    probe.ShapeChangesTold(XCB_SHAPE_SK_BOUNDING);
+
+    // A segment per turn of the event loop for 400 ms, as pen samples come, each on pixels of
+    // its own while there are any.
+    constexpr int kColumns = (DashedWnd::kWidth - 20) / 4;
+    constexpr int kRows = (DashedWnd::kHeight - 60) / 4;
+    std::vector<CRect> segments;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(400)) {
+      const int i = static_cast<int>(segments.size());
+      if (i < kColumns * kRows) {
+        const CRect r(CPoint(10 + i % kColumns * 4, 50 + i / kColumns * 4), CSize(3, 3));
+        segments.push_back(r);
+        dashed.later.emplace_back(r, kDrawn);
+        CDC* dc = dashed.GetDC();
+        dc->FillSolidRect(&r, kDrawn);
+        dashed.ReleaseDC(dc);
+      }
+      platform::ui::ProcessPendingMessages();
+    }
+    EXPECT_LE(probe.ShapeChangesTold(XCB_SHAPE_SK_BOUNDING), c.mostChanges) << segments.size() << " segments";
+    EXPECT_TRUE(ui::WaitFor([&] { return scene.Matches(); }, 5000)) << "the window's shape follows every segment";
+    if (c.copies > 100) {
+      EXPECT_TRUE(ui::WaitFor(frameMatches, 5000)) << "and so does the frame's";
+    }
+    if (!c.framedShows) continue;
+    for (std::size_t k = segments.size() > 5 ? segments.size() - 5 : 0; k < segments.size(); ++k) {
+      const CRect& r = segments[k];
+      EXPECT_TRUE(ui::WaitFor([&] { return probe.Pixel(r.left + 1, r.top + 1) == Rgb(kDrawn); }, 3000))
+          << std::hex << probe.Pixel(r.left + 1, r.top + 1) << " at " << std::dec << r.left << "," << r.top;
     }
   }
   EXPECT_EQ(ui::LiveWindowCount(), 0u);
