@@ -8,7 +8,8 @@
 //   (d) a full repaint with all five teaching aids laid on the same canvas.
 // Without a compositor the canvas's shape is its drawn pixels; beside (a) and (c) prints what
 // the X server alone takes for one change of that shape (a pixel added or taken away, asked by
-// a client of its own), the floor under every stroke segment and drag step there.
+// a client of its own; under a window manager that copies the shape onto its frame, until the
+// frame has followed), the floor under every stroke segment and drag step there.
 // Then the same again full-screen over another program's window (an xterm) under a window
 // manager (openbox), without and with xcompmgr, as desktop annotation has it. The whiteboard
 // rows (WhiteboardBench.h) run after the first; an argument "canvas" or "whiteboard" runs
@@ -32,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -103,19 +105,58 @@ double Until(platform::av::ScreenGrabber& grabber, Clock::time_point start, int 
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The window's ancestor that is a child of the root: the frame a window manager put around
+// it, or the window itself.
+xcb_window_t TopOf(xcb_connection_t* connection, xcb_window_t window) {
+  for (;;) {
+    auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    if (!tree) return window;
+    const bool top = tree->parent == tree->root || tree->parent == XCB_NONE;
+    const xcb_window_t parent = tree->parent;
+    std::free(tree);
+    if (top) return window;
+    window = parent;
+  }
+}
+
 // The X server's time for one change of the window's bounding shape, median over 40: a pixel at
 // `at`, outside the shape, added and taken away in turns, each change followed by a round trip.
-// Asked on a connection of its own, so nothing of the program's is measured.
-double ServerShapeChange(std::uint32_t window, POINT at) {
+// Under a window manager that copies the shape onto its frame, until the frame has followed
+// too (`*framed` tells). Asked on a connection of its own, so nothing of the program's is
+// measured.
+double ServerShapeChange(std::uint32_t window, POINT at, bool* framed) {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   std::vector<double> ms;
+  *framed = false;
   if (!xcb_connection_has_error(connection)) {
+    const xcb_window_t frame = TopOf(connection, window);
+    const xcb_query_extension_reply_t* shapeExtension = xcb_get_extension_data(connection, &xcb_shape_id);
+    const std::uint8_t notify = shapeExtension->first_event + XCB_SHAPE_NOTIFY;
+    if (frame != window) xcb_shape_select_input(connection, frame, 1);
     const xcb_rectangle_t pixel{static_cast<int16_t>(at.x), static_cast<int16_t>(at.y), 1, 1};
     for (int i = 0; i < 40; ++i) {
       const Clock::time_point start = Clock::now();
-      xcb_shape_rectangles(connection, i % 2 == 0 ? XCB_SHAPE_SO_UNION : XCB_SHAPE_SO_SUBTRACT, XCB_SHAPE_SK_BOUNDING,
-                           XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0, 1, &pixel);
+      const xcb_shape_op_t op = i % 2 == 0 ? XCB_SHAPE_SO_UNION : XCB_SHAPE_SO_SUBTRACT;
+      const unsigned sequence = xcb_shape_rectangles(connection, op, XCB_SHAPE_SK_BOUNDING,
+                                                     XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0, 1, &pixel)
+                                    .sequence;
       std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+      // The frame's change that came after this one.
+      while (frame != window && Clock::now() - start < std::chrono::milliseconds(kWaitMs)) {
+        xcb_generic_event_t* event = xcb_poll_for_event(connection);
+        if (!event) {
+          usleep(100);
+          continue;
+        }
+        const auto* shaped = reinterpret_cast<const xcb_shape_notify_event_t*>(event);
+        const bool followed = (event->response_type & 0x7F) == notify && shaped->affected_window == frame &&
+                              static_cast<int16_t>(shaped->sequence - static_cast<std::uint16_t>(sequence)) >= 0;
+        std::free(event);
+        if (followed) {
+          *framed = true;
+          break;
+        }
+      }
       ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
   }
@@ -154,8 +195,11 @@ int RunOurs(bool overOther) {
   canvas.SetTool(&tool, TRUE);
   ui::RunFor(1000);
   // Where the new stroke starts is empty yet. Only a canvas shaped by its pixels has a floor.
-  if (!platform::ui::testing::CompositorActive())
-    std::printf("shape %.3f\n", ServerShapeChange(platform::ui::testing::NativeWindow(canvas.m_hWnd), StrokePoint(0)));
+  if (!platform::ui::testing::CompositorActive()) {
+    bool framed = false;
+    const double shape = ServerShapeChange(platform::ui::testing::NativeWindow(canvas.m_hWnd), StrokePoint(0), &framed);
+    std::printf("%s %.3f\n", framed ? "framed" : "shape", shape);
+  }
   ui::RunFor(200);
   Times times;
   const auto pump = [] { ui::ProcessMessages(); };
@@ -410,17 +454,23 @@ int RunReference(int argc, char** argv, bool overOther) {
 
 // ---- the run ----
 
-// `shape`: the X server's time for one shape change, when the side printed one.
+// What one change of the canvas's shape costs, when the side printed it.
+struct ShapeFloor {
+  double ms;
+  bool framed;  // a window manager's copy onto its frame included
+};
+
 std::optional<std::vector<double>> Side(const std::string& self, const char* side, bool overOther,
-                                        std::optional<double>* shape = nullptr) {
+                                        std::optional<ShapeFloor>* shape = nullptr) {
   std::vector<std::string> argv{self, "--side", side};
   if (overOther) argv.push_back("--over-other");
   std::istringstream out(bench::RunForOutput(argv));
   std::vector<double> values;
   for (std::string line; std::getline(out, line);) {
-    if (shape && line.rfind("shape ", 0) == 0) {
-      *shape = std::atof(line.c_str() + 6);
-      continue;
+    for (const char* floor : {"shape ", "framed "}) {
+      if (!shape || line.rfind(floor, 0) != 0) continue;
+      *shape = ShapeFloor{std::atof(line.c_str() + std::strlen(floor)), floor[0] == 'f'};
+      line.clear();
     }
     std::istringstream fields(line);
     std::vector<double> got;
@@ -440,7 +490,7 @@ int RunRows(const std::string& self, const char* place, bool overOther) {
       status = 1;
       continue;
     }
-    std::optional<double> shape;
+    std::optional<ShapeFloor> shape;
     const auto ours = Side(self, "ours", overOther, &shape);
     const auto reference = Side(self, "reference", overOther);
     std::printf("%s, %s, 1920x1080 canvas with 300 objects:\n", composited ? "with xcompmgr" : "without a compositor",
@@ -456,9 +506,13 @@ int RunRows(const std::string& self, const char* place, bool overOther) {
         std::printf("  %-28s ours %8.3f ms  toolkit %8.3f ms  ratio %5.2f (target %s, ratio <= 1.5)\n", names[i],
                     (*ours)[i], (*reference)[i], (*reference)[i] > 0 ? (*ours)[i] / (*reference)[i] : 0.0,
                     targets[i]);
-      if (shape)
+      if (shape && shape->framed)
+        std::printf("  the X server alone, one change of the canvas's shape and the window manager's copy of it"
+                    " onto its frame: %.3f ms (under every segment and step)\n",
+                    shape->ms);
+      else if (shape)
         std::printf("  the X server alone, one change of the canvas's shape: %.3f ms (under every segment and step)\n",
-                    *shape);
+                    shape->ms);
     }
     if (compositor) compositor->Kill();
     usleep(300000);
