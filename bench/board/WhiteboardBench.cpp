@@ -6,7 +6,10 @@
 // a release per row, at the same rate, from a thread as well. "On screen" is the sample's
 // point readable in its stroke's colour on the X server's root window; the time runs from the
 // moment the feeding thread hands the sample over (for the tablet: writes its line, so the
-// backlog counted from there is an upper bound of the posted-but-unhandled samples).
+// backlog counted from there is an upper bound of the posted-but-unhandled samples). A
+// sample the feeding thread hands over a whole period late comes together with the next
+// one, as no tablet sends them: it joins the backlog only once it has waited a period, and
+// how many there were is printed.
 #include "bench/board/WhiteboardBench.h"
 
 #include <fcntl.h>
@@ -61,6 +64,7 @@ constexpr int kSamples = 5000;
 constexpr int kRate = 250;
 constexpr int kPerRow = 250;
 constexpr int kRepaints = 20;
+constexpr auto kPeriod = std::chrono::microseconds(1000000 / kRate);
 constexpr COLORREF kTabletColour = RGB(10, 200, 30);
 constexpr COLORREF kMouseColour = RGB(200, 10, 200);
 // A sample not seen this long after the canvas took it counts as missed, with its time then.
@@ -93,6 +97,7 @@ struct PathTimes {
   std::vector<double> ms;  // post to screen, per measured sample
   int largestBacklog = 0;
   int missed = 0;  // not on screen within kGiveUp of being taken
+  int late = 0;    // handed over a period or more after their time
 };
 
 double MsSince(Clock::time_point start) {
@@ -111,14 +116,17 @@ PathTimes Drive(platform::av::ScreenGrabber& grabber, const std::vector<Sample>&
   const int count = static_cast<int>(samples.size());
   std::vector<Clock::time_point> handedOver(samples.size());
   std::vector<Clock::time_point> taken(samples.size());  // when the loop saw the canvas take it
+  std::vector<char> onTime(samples.size());
   std::atomic<int> fed{0};
   std::atomic<int> published{-1};  // taken[] is written up to here
   std::atomic<bool> allSeen{false};
   const Clock::time_point begin = Clock::now() + std::chrono::milliseconds(100);
   std::jthread feeder = platform::StartThread("bench-feed", [&](std::stop_token stop) {
     for (int i = 0; i < count && !stop.stop_requested(); ++i) {
-      std::this_thread::sleep_until(begin + std::chrono::microseconds(1000000LL * i / kRate));
+      const Clock::time_point due = begin + std::chrono::microseconds(1000000LL * i / kRate);
+      std::this_thread::sleep_until(due);
       handedOver[static_cast<size_t>(i)] = Clock::now();
+      onTime[static_cast<size_t>(i)] = Clock::now() - due < kPeriod;
       feed(i);
       fed.store(i + 1, std::memory_order_release);
     }
@@ -160,7 +168,11 @@ PathTimes Drive(platform::av::ScreenGrabber& grabber, const std::vector<Sample>&
   const Clock::time_point end = begin + std::chrono::seconds(count / kRate + 10);
   while (Clock::now() < end && !allSeen.load(std::memory_order_acquire)) {
     int available = fed.load(std::memory_order_acquire);
-    times.largestBacklog = std::max(times.largestBacklog, available - (handled + 1));
+    int backlog = 0;
+    const Clock::time_point now = Clock::now();
+    for (int j = handled + 1; j < available; ++j)
+      backlog += onTime[static_cast<size_t>(j)] || now - handedOver[static_cast<size_t>(j)] >= kPeriod;
+    times.largestBacklog = std::max(times.largestBacklog, backlog);
     // One turn of the loop at a time: a longer pump would hide the backlog.
     platform::ui::ProcessPendingMessages();
     available = fed.load(std::memory_order_acquire);
@@ -178,6 +190,8 @@ PathTimes Drive(platform::av::ScreenGrabber& grabber, const std::vector<Sample>&
   watcher.request_stop();
   watcher.join();
   feeder.request_stop();
+  feeder.join();
+  times.late = static_cast<int>(std::count(onTime.begin(), onTime.begin() + fed.load(), 0));
   return times;
 }
 
@@ -232,7 +246,7 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-constexpr int kValues = 11;
+constexpr int kValues = 13;
 
 int MeasureOnPage(platform::av::ScreenGrabber& grabber, const fs::path& folder, CBaiBanWnd& board,
                   tagDrawSettings& settings) {
@@ -331,10 +345,10 @@ int MeasureOnPage(platform::av::ScreenGrabber& grabber, const fs::path& folder, 
   fs::remove(fifo, ec);
   if (status != 0) return status;
 
-  std::printf("%.3f %.3f %.3f %.3f %d %d %d %d %.3f %.3f %.3f\n", Percentile(tablet.ms, 0.5),
+  std::printf("%.3f %.3f %.3f %.3f %d %d %d %d %.3f %.3f %.3f %d %d\n", Percentile(tablet.ms, 0.5),
               Percentile(tablet.ms, 0.99), Percentile(mouse.ms, 0.5), Percentile(mouse.ms, 0.99), tablet.largestBacklog,
               mouse.largestBacklog, tablet.missed, mouse.missed, Percentile(blank, 0.5), Percentile(intersected, 0.5),
-              Percentile(intersectedFirst, 0.5));
+              Percentile(intersectedFirst, 0.5), tablet.late, mouse.late);
   return 0;
 }
 
@@ -421,6 +435,10 @@ int RunWhiteboardRows(const std::string& self, const fs::path& folder) {
                   r[2], Ratio(r[0], r[2]));
       std::printf("    post to screen, p99     tablet %8.3f ms  mouse %8.3f ms  ratio %5.2f (target <= 1.2)\n", r[1],
                   r[3], Ratio(r[1], r[3]));
+      if (r[11] > 0 || r[12] > 0)
+        std::printf("    handed over by the feeding thread a period late, with the next (in the backlog only after"
+                    " waiting a period): tablet %d, mouse %d\n",
+                    static_cast<int>(r[11]), static_cast<int>(r[12]));
       if (r[6] > 0 || r[7] > 0)
         std::printf("    not on screen within %lld ms of being taken: tablet %d, mouse %d\n",
                     static_cast<long long>(kGiveUp.count()), static_cast<int>(r[6]), static_cast<int>(r[7]));
