@@ -290,6 +290,14 @@ class DashedWnd : public CWnd {
   // Drawn since, straight onto the window; a repaint draws them again.
   std::vector<std::pair<CRect, COLORREF>> later;
 
+  // Draws straight onto the window, as a pen does.
+  void DrawNow(const CRect& r, COLORREF colour) {
+    later.emplace_back(r, colour);
+    CDC* dc = GetDC();
+    dc->FillSolidRect(&r, colour);
+    ReleaseDC(dc);
+  }
+
  protected:
   void OnPaint() override {
     CPaintDC dc(this);
@@ -385,17 +393,11 @@ TEST(LayeredWindows, DrawingAndErasingOnABusyShapeReachTheScreen) {
 
     // One turn of the loop, several window DCs: a bar over many rows, a column cut through
     // it and the dashes, a spot drawn again inside the cut, a bar drawn and wiped again.
-    const auto draw = [&](const CRect& r, COLORREF colour) {
-      dashed.later.emplace_back(r, colour);
-      CDC* dc = dashed.GetDC();
-      dc->FillSolidRect(&r, colour);
-      dashed.ReleaseDC(dc);
-    };
-    draw(CRect(10, 10, 310, 50), kDrawn);
-    draw(CRect(100, 0, 150, DashedWnd::kHeight), kKey);
-    draw(CRect(120, 200, 130, 210), kDrawn);
-    draw(CRect(400, 300, 600, 303), kDrawn);
-    draw(CRect(400, 300, 600, 303), kKey);
+    dashed.DrawNow(CRect(10, 10, 310, 50), kDrawn);
+    dashed.DrawNow(CRect(100, 0, 150, DashedWnd::kHeight), kKey);
+    dashed.DrawNow(CRect(120, 200, 130, 210), kDrawn);
+    dashed.DrawNow(CRect(400, 300, 600, 303), kDrawn);
+    dashed.DrawNow(CRect(400, 300, 600, 303), kKey);
     // One DC that both wipes and draws: a single change that takes pixels away and adds others.
     {
       const CRect wipe(200, 10, 300, 50);
@@ -449,10 +451,7 @@ TEST(LayeredWindows, AStrokeFasterThanTheServerShowsWhole) {
     for (int i = 0; i < 60; ++i) {
       const CRect r(20 + i * 9, 60 + i * 6, 26 + i * 9, 66 + i * 6);
       segments.push_back(r);
-      dashed.later.emplace_back(r, kDrawn);
-      CDC* dc = dashed.GetDC();
-      dc->FillSolidRect(&r, kDrawn);
-      dashed.ReleaseDC(dc);
+      dashed.DrawNow(r, kDrawn);
       platform::ui::ProcessPendingMessages();
     }
     EXPECT_GT(ui::HeldPaintCount(), heldBefore) << "the server fell behind and the drawing waited";
@@ -587,10 +586,7 @@ TEST(LayeredWindows, DrawingUnderAFrameThatCopiesTheShapeWaitsForEachCopy) {
       if (i < kColumns * kRows) {
         const CRect r(CPoint(10 + i % kColumns * 4, 50 + i / kColumns * 4), CSize(3, 3));
         segments.push_back(r);
-        dashed.later.emplace_back(r, kDrawn);
-        CDC* dc = dashed.GetDC();
-        dc->FillSolidRect(&r, kDrawn);
-        dashed.ReleaseDC(dc);
+        dashed.DrawNow(r, kDrawn);
       }
       platform::ui::ProcessPendingMessages();
     }
