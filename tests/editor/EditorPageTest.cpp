@@ -138,6 +138,10 @@ TEST_F(EditorPageTest, TheTransportLabelStepsAndStarts) {
 
   CAdvPlayCtrlPanel& transport = page->GetPlayPanel();
   page->GetMainPanel().SetZoom(10);
+  // The transport starts with its buttons at playing until its timer's first tick, which a
+  // quick test may come before.
+  transport.Tick();
+  EXPECT_FALSE(transport.IsPlaying());
   // An empty video track plays nothing.
   transport.Play(true);
   EXPECT_FALSE(transport.IsPlaying());
