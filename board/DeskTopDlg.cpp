@@ -52,7 +52,8 @@ void ReleaseTablet() {
 
 bool StoresKind(int item) { return item >= CDeskTopDlg::kItemLine && item <= CDeskTopDlg::kItemAids; }
 
-// The worker's wake-up: it sleeps on this until its time is up or it is asked to stop.
+// The worker's wake-up: it sleeps on this until its time is up, it is asked to stop, or
+// keeping the portrait on top was switched.
 struct KeepTopWait {
   std::mutex lock;
   std::condition_variable_any wake;
@@ -107,7 +108,8 @@ void CDeskTopDlg::KeepTopLoop(std::stop_token stop) {
       if (HWND hwnd = m_hWndForWorker.load()) ::PostMessage(hwnd, WM_DESKTOP_KEEPTOP, 0, 0);
     }
     std::unique_lock<std::mutex> lock(wait.lock);
-    wait.wake.wait_for(lock, stop, std::chrono::milliseconds(keep ? kKeepTopMs : 3000), [] { return false; });
+    wait.wake.wait_for(lock, stop, std::chrono::milliseconds(keep ? kKeepTopMs : 3000),
+                       [&] { return m_keepTop.load() != keep; });
   }
 }
 
@@ -218,7 +220,13 @@ void CDeskTopDlg::PlaceDialog(BOOL dock) {
 }
 
 void CDeskTopDlg::ShowDesktopMode(BOOL show) {
-  m_keepTop = show != FALSE;
+  const bool keep = show != FALSE;
+  if (m_keepTop.exchange(keep) != keep && keep) {
+    // A worker sleeping out its idle wait would leave the live portrait under another window
+    // for up to three seconds more: it looks at once.
+    { std::lock_guard<std::mutex> hold(Wait().lock); }
+    Wait().wake.notify_all();
+  }
   m_bDesktopMode = show;
   const DWORD now = Now();
   const DWORD since = now - s_lastShowTick;
