@@ -55,6 +55,9 @@ struct Entry {
   xcb_window_t frame = XCB_NONE;
   xcb_window_t frameOf = XCB_NONE;  // the native window `frame` was looked up for
   bool frameFollows = false;
+  // The last shape change the frame has yet to follow: its request's sequence number as
+  // events carry it, and when it went out.
+  std::optional<std::pair<uint16_t, std::chrono::steady_clock::time_point>> frameAwaited;
 };
 
 std::unordered_map<HWND, Entry>& Entries() {
@@ -112,7 +115,7 @@ class ServerPace {
   }
 
   bool Behind(xcb_connection_t* connection) {
-    if (!m_marker) return FramesBehind();
+    if (!m_marker) return false;
     void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
     const bool answered = xcb_poll_for_reply(connection, *m_marker, &reply, &error) != 0;
@@ -122,7 +125,7 @@ class ServerPace {
     if (answered || xcb_connection_has_error(connection) || Clock::now() - m_sent > kGiveUp) {
       if (!answered) xcb_discard_reply(connection, *m_marker);
       m_marker.reset();
-      return FramesBehind();
+      return false;
     }
     return true;
   }
@@ -134,58 +137,30 @@ class ServerPace {
     m_sent = Clock::now();
   }
 
-  // A window manager that copies a window's shape onto its frame does so once for every
-  // change it is told of, each copy as dear to the server as the change. Left to itself it
-  // falls behind a pen, and everything on the screen waits behind its copies: the server is
-  // behind until the frame has followed the change sent as request `sequence`.
-  void AwaitFrame(xcb_window_t frame, unsigned sequence) {
-    m_frames[frame] = Awaited{static_cast<uint16_t>(sequence), Clock::now()};
-  }
-
-  // The frame's shape changed after our request `sequence` (of the event) was done.
-  void FrameShaped(xcb_window_t frame, uint16_t sequence) {
-    auto it = m_frames.find(frame);
-    if (it != m_frames.end() && static_cast<int16_t>(sequence - it->second.sequence) >= 0) m_frames.erase(it);
-  }
-
-  void Forget(xcb_window_t frame) { m_frames.erase(frame); }
-
-  // The frames that did not follow within the give-up time: not waited for again until
-  // they show that they follow.
-  std::vector<xcb_window_t> TakeLaggards() { return std::exchange(m_laggards, {}); }
-
  private:
   using Clock = std::chrono::steady_clock;
   static constexpr auto kGiveUp = std::chrono::milliseconds(250);
-  struct Awaited {
-    uint16_t sequence;  // as events carry it
-    Clock::time_point since;
-  };
-
-  bool FramesBehind() {
-    const Clock::time_point now = Clock::now();
-    for (auto it = m_frames.begin(); it != m_frames.end();) {
-      if (now - it->second.since > kGiveUp) {
-        m_laggards.push_back(it->first);
-        it = m_frames.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    return !m_frames.empty();
-  }
-
   std::optional<unsigned> m_marker;
   Clock::time_point m_sent;
-  std::unordered_map<xcb_window_t, Awaited> m_frames;
-  std::vector<xcb_window_t> m_laggards;
 };
 
+// A window manager that copies a window's shape onto its frame does so once for every change
+// it is told of, each copy as dear to the server as the change. Left to itself it falls
+// behind a pen, and everything on the screen waits behind its copies: the server is also
+// behind while a frame has yet to follow a change. A frame that does not follow within the
+// give-up time is not waited for again until it shows that it follows.
 bool ServerBehind(xcb_connection_t* connection) {
-  const bool behind = ServerPace::Instance().Behind(connection);
-  for (xcb_window_t frame : ServerPace::Instance().TakeLaggards()) {
-    for (auto& [hwnd, entry] : Entries()) {
-      if (entry.frame == frame) entry.frameFollows = false;
+  if (ServerPace::Instance().Behind(connection)) return true;
+  constexpr auto kFrameGiveUp = std::chrono::milliseconds(250);
+  const auto now = std::chrono::steady_clock::now();
+  bool behind = false;
+  for (auto& [hwnd, entry] : Entries()) {
+    if (!entry.frameAwaited) continue;
+    if (now - entry.frameAwaited->second > kFrameGiveUp) {
+      entry.frameAwaited.reset();
+      entry.frameFollows = false;
+    } else {
+      behind = true;
     }
   }
   return behind;
@@ -248,9 +223,9 @@ void LearnFrame(xcb_connection_t* connection, Entry& entry) {
   const xcb_window_t top = entry.window == XCB_NONE ? XCB_NONE : RootChildOf(connection, entry.window);
   const xcb_window_t frame = top == entry.window ? XCB_NONE : top;
   if (frame == entry.frame) return;
-  if (entry.frame != XCB_NONE) ServerPace::Instance().Forget(entry.frame);
   entry.frame = frame;
   entry.frameFollows = false;
+  entry.frameAwaited.reset();
   if (frame == XCB_NONE) return;
   xcb_shape_select_input(connection, frame, 1);
   // A frame shaped already has taken ours, as far as can be told before a change; one that
@@ -260,15 +235,15 @@ void LearnFrame(xcb_connection_t* connection, Entry& entry) {
   entry.frameFollows = extents && extents->bounding_shaped;
 }
 
+// The frame's shape changed after our request `event->sequence` was done.
 void FrameShaped(const xcb_shape_notify_event_t* event) {
   if (event->shape_kind != XCB_SHAPE_SK_BOUNDING) return;
-  bool ours = false;
   for (auto& [hwnd, entry] : Entries()) {
     if (entry.frame != event->affected_window) continue;
     entry.frameFollows = true;
-    ours = true;
+    if (entry.frameAwaited && static_cast<int16_t>(event->sequence - entry.frameAwaited->first) >= 0)
+      entry.frameAwaited.reset();
   }
-  if (ours) ServerPace::Instance().FrameShaped(event->affected_window, event->sequence);
 }
 
 Entry* EntryOfWindow(xcb_window_t window) {
@@ -437,8 +412,7 @@ class StandInFilter : public QAbstractNativeEventFilter {
       case XCB_UNMAP_NOTIFY: {
         // A window manager drops the frame of a hidden window: it follows nothing.
         const auto* unmap = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
-        if (Entry* entry = EntryOfWindow(unmap->window); entry && entry->frame != XCB_NONE)
-          ServerPace::Instance().Forget(entry->frame);
+        if (Entry* entry = EntryOfWindow(unmap->window)) entry->frameAwaited.reset();
         return false;
       }
       default:
@@ -526,7 +500,6 @@ Entry& Watch(WndState* state) {
     QObject::connect(widget, &QObject::destroyed, [hwnd, widget](QObject*) {
       auto it = Entries().find(hwnd);
       if (it == Entries().end() || it->second.widgetIdentity != widget) return;
-      if (it->second.frame != XCB_NONE) ServerPace::Instance().Forget(it->second.frame);
       if (xcb_connection_t* connection = XConnection()) {
         DropStandIn(connection, it->second);
         xcb_flush(connection);
@@ -540,9 +513,9 @@ Entry& Watch(WndState* state) {
 bool SendPending(xcb_connection_t* connection, WndState* state, Entry& entry);
 
 // What shows of a window whose frame copies its shape waits for the copy.
-void AwaitFrame(const Entry& entry, unsigned sequence) {
+void AwaitFrame(Entry& entry, unsigned sequence) {
   if (entry.way == Way::Bounding && entry.frameFollows && entry.widget && entry.widget->isVisible())
-    ServerPace::Instance().AwaitFrame(entry.frame, sequence);
+    entry.frameAwaited.emplace(static_cast<uint16_t>(sequence), std::chrono::steady_clock::now());
 }
 
 // Sends the changes gathered during a turn of the event loop. Posted at low priority, it
