@@ -28,9 +28,12 @@ start() {
     3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   echo $! >"$dir/xvfb.pid"
 
+  # The null sink without rewinds keeps at most 50 ms ahead of the clock. With rewinds it
+  # starts 2 s ahead, and a player that joins takes back what was rendered: the monitor then
+  # drops as much of what is played next, so a recording made in the first seconds hears nothing.
   cat >"$dir/pulse/session.pa" <<EOF
 load-module module-native-protocol-unix socket=$dir/pulse/native auth-anonymous=1
-load-module module-null-sink sink_name=velmar_null rate=44100 channels=2 sink_properties=device.description=Test-Speakers
+load-module module-null-sink sink_name=velmar_null rate=44100 channels=2 norewinds=1 sink_properties=device.description=Test-Speakers
 load-module module-remap-source source_name=velmar_mic master=velmar_null.monitor source_properties=device.description=Test-Microphone
 set-default-sink velmar_null
 set-default-source velmar_mic
@@ -55,8 +58,8 @@ EOF
   PULSE_SERVER="unix:$dir/pulse/native" pactl info >/dev/null 2>&1 ||
     { stop "$dir"; die "PulseAudio did not start (see $dir/pulse/pulse.log)"; }
 
-  # An idle null sink wakes only every 2 s, so the first reader after a quiet spell waits that
-  # long for sound; one reader that never stops keeps it working in 10 ms steps.
+  # One reader that never stops keeps the sink working in 10 ms steps, so that a reader that
+  # comes later gets sound at once.
   PULSE_SERVER="unix:$dir/pulse/native" parec --device=velmar_null.monitor --latency-msec=10 \
     </dev/null >/dev/null 2>&1 &
   echo $! >"$dir/keeper.pid"
