@@ -126,7 +126,7 @@ PathTimes Drive(platform::av::ScreenGrabber& grabber, const std::vector<Sample>&
       const Clock::time_point due = begin + std::chrono::microseconds(1000000LL * i / kRate);
       std::this_thread::sleep_until(due);
       handedOver[static_cast<size_t>(i)] = Clock::now();
-      onTime[static_cast<size_t>(i)] = Clock::now() - due < kPeriod;
+      onTime[static_cast<size_t>(i)] = handedOver[static_cast<size_t>(i)] - due < kPeriod;
       feed(i);
       fed.store(i + 1, std::memory_order_release);
     }
