@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/base/WinTypes.h"
-#include "platform/ui/Handles.h"
+#include "platform/ui/window/Handles.h"
 
 inline constexpr char kAppVersionText[] = "V3.2.6.006";
 // Longest box text in UTF-16 units.

@@ -5,7 +5,7 @@
 #include "board/CameraPicture.h"
 #include "board/HeadWnd.h"
 #include "mainwnd/MainFrame.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/window/SystemMetrics.h"
 
 namespace {
 

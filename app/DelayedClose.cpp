@@ -2,7 +2,7 @@
 
 #include "app/VelmarWeiKeApp.h"
 #include "platform/base/Tick.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "app/AppMessageBox.h"
 #include "mainwnd/MainWndHost.h"
 #include "mainwnd/RahmenData.h"
-#include "platform/ui/WinApp.h"
+#include "platform/ui/window/WinApp.h"
 #include "record/RecordWndHost.h"
 #include "record/SeekerWnd.h"
 

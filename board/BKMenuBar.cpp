@@ -1,8 +1,8 @@
 #include "board/BKMenuBar.h"
 
 #include "board/BaiBanParaTip.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/window/WinStyles.h"
 
 CBKMenuBar::CBKMenuBar(CBaiBanParaTip* owner, ZBSkinLoader* skin) : m_pOwner(owner) {
   if (skin) LoadSkin(skin, "bk_menubar");

@@ -7,10 +7,10 @@
 #include "board/CameraPicture.h"
 #include "board/LumbrixWnd.h"
 #include "core/Log.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/WinMessages.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/WinMessages.h"
+#include "platform/ui/window/WinStyles.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "board/BKMenuBar.h"
 #include "board/WBContainer.h"
-#include "platform/ui/ColorButton.h"
+#include "platform/ui/controls/ColorButton.h"
 #include "skin/SolidWnd.h"
 #include "skin/ZBToolBar.h"
 

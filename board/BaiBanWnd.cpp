@@ -4,7 +4,7 @@
 #include "board/CameraPicture.h"
 #include "board/LumbrixWnd.h"
 #include "core/Log.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/window/WinStyles.h"
 
 // An empty board is white.
 CBaiBanWnd::CBaiBanWnd() : CSolidWnd(RGB(255, 255, 255)) {}

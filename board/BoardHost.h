@@ -10,7 +10,7 @@
 
 #include "platform/base/Geometry.h"
 #include "platform/base/WinTypes.h"
-#include "platform/ui/Handles.h"
+#include "platform/ui/window/Handles.h"
 
 class CCameraPicture;
 class CLumbrixWnd;

@@ -12,9 +12,9 @@
 #include "courseware/WBOfficeWnd.h"
 #include "editor/TimelineComposer.h"
 #include "media/Tramino.h"
-#include "platform/ui/GdiplusGraphics.h"
-#include "platform/ui/GdiplusImage.h"
-#include "platform/ui/GdiplusPen.h"
+#include "platform/ui/gdiplus/GdiplusGraphics.h"
+#include "platform/ui/gdiplus/GdiplusImage.h"
+#include "platform/ui/gdiplus/GdiplusPen.h"
 #include "skin/ZBImage.h"
 
 namespace {

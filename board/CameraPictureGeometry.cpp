@@ -11,9 +11,9 @@
 #include "board/LumbrixWnd.h"
 #include "core/Log.h"
 #include "media/Tramino.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/Resource.h"
+#include "platform/ui/window/WindowClass.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "board/DrawWnd.h"
 #include "board/DropDownBars.h"
 #include "board/DropDownOpener.h"
-#include "platform/ui/ScreenWindows.h"
+#include "platform/ui/window/ScreenWindows.h"
 #include "record/SizingSeeker.h"
 #include "skin/ZBDialogFrame.h"
 #include "skin/ZBToolBar.h"

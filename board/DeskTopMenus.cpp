@@ -6,8 +6,8 @@
 #include "board/DlgPolygonParam.h"
 #include "board/HandBoard.h"
 #include "core/Log.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/window/WinStyles.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "board/HeadWnd.h"
 #include "core/ConfigKeys.h"
 #include "core/Log.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/window/WinStyles.h"
 
 namespace {
 

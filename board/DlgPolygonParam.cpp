@@ -1,9 +1,9 @@
 #include "board/DlgPolygonParam.h"
 
 #include "board/BoardHost.h"
-#include "platform/ui/DataExchange.h"
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/dialog/DataExchange.h"
+#include "platform/ui/dialog/DialogTemplate.h"
+#include "platform/ui/window/WinStyles.h"
 #include "platform/ui/controls/Edit.h"
 
 namespace {

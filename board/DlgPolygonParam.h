@@ -3,7 +3,7 @@
 // so a refused count never reaches the settings. Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/Dialog.h"
+#include "platform/ui/dialog/Dialog.h"
 
 class CDlgPolygonParam : public CDialog {
  public:

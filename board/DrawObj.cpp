@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/Cursor.h"
+#include "platform/ui/input/Cursor.h"
 #include "skin/ZBImage.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "board/DrawObjCanvas.h"
 #include "board/DrawTool.h"
-#include "platform/ui/GdiTypes.h"
-#include "platform/ui/Gdiplus.h"
+#include "platform/ui/gdi/GdiTypes.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
 
 class ZBImage;
 

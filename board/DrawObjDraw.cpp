@@ -4,7 +4,7 @@
 
 #include "board/DrawObj.h"
 #include "board/DrawObjGeometry.h"
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/DC.h"
 
 using Gdiplus::Color;
 using Gdiplus::PointF;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/base/Geometry.h"
-#include "platform/ui/GdiplusTypes.h"
+#include "platform/ui/gdiplus/GdiplusTypes.h"
 
 namespace drawobj {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "board/DrawObj.h"
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/DC.h"
 #include "skin/ZBImage.h"
 
 using Gdiplus::REAL;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
-#include "platform/ui/GdiTypes.h"
+#include "platform/ui/gdi/GdiTypes.h"
 
 struct tagDrawSettings {
   int width = 5;

@@ -12,14 +12,14 @@
 #include "board/JiaoJu.h"
 #include "board/LumbrixWnd.h"
 #include "board/RubberBand.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/GdiObject.h"
-#include "platform/ui/Gdiplus.h"
-#include "platform/ui/KeyboardState.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/Rgn.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/GdiObject.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
+#include "platform/ui/input/KeyboardState.h"
+#include "platform/ui/gdi/Resource.h"
+#include "platform/ui/gdi/Rgn.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/window/WindowClass.h"
 
 namespace {
 

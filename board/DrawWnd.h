@@ -13,9 +13,9 @@
 
 #include "board/DrawObjCanvas.h"
 #include "board/DrawTool.h"
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/Wnd.h"
 
 class CDrawObj;
 class CDrawWnd;

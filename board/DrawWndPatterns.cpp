@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "board/DrawWnd.h"
-#include "platform/ui/Pen.h"
+#include "platform/ui/gdi/Pen.h"
 
 namespace {
 

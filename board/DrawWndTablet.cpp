@@ -6,9 +6,9 @@
 #include "board/DrawWnd.h"
 #include "board/HandBoard.h"
 #include "board/LumbrixWnd.h"
-#include "platform/ui/Cursor.h"
+#include "platform/ui/input/Cursor.h"
 #include "platform/devices/MouseEvent.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/window/SystemMetrics.h"
 
 void CDrawWnd::StartHandBoardInput() {
   if (CHandBoard* board = GetHandBoard(); board && m_hWnd) board->SetTarget(m_hWnd);

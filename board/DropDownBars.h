@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/ui/Brush.h"
+#include "platform/ui/gdi/Brush.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "skin/ZBProgressBar.h"
 #include "skin/ZBToolBar.h"

@@ -1,7 +1,7 @@
 #include "board/DropDownOpener.h"
 
 #include "board/DropDownBars.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/window/WinStyles.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 #include "skin/ZBToolBar.h"
 
 class ZBSkinLoader;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/ui/DC.h"
-#include "platform/ui/WinMessages.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/WinMessages.h"
+#include "platform/ui/window/WinStyles.h"
 
 namespace {
 constexpr UINT kFrameId = 1;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "board/DrawWnd.h"
-#include "platform/ui/Font.h"
+#include "platform/ui/gdi/Font.h"
 #include "platform/ui/controls/RichEdit.h"
 
 class CRichEdit : public CRichEditCtrl {

@@ -4,9 +4,9 @@
 
 #include "board/DrawWnd.h"
 #include "core/Log.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/WinApp.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/window/WinApp.h"
+#include "platform/ui/window/Wnd.h"
 
 namespace {
 

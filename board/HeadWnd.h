@@ -15,8 +15,8 @@
 
 #include "board/CameraPicture.h"
 #include "board/LumbrixWnd.h"  // WM_SET_CLASS_CURSOR
-#include "platform/ui/Brush.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/controls/Static.h"
 
 class CFont;

@@ -4,10 +4,10 @@
 
 #include "board/HeadWnd.h"
 #include "platform/base/Tick.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/Resource.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/input/VirtualKeys.h"
 
 namespace {
 

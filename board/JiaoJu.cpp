@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "board/DrawWnd.h"
-#include "platform/ui/Cursor.h"
+#include "platform/ui/input/Cursor.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/base/Geometry.h"
-#include "platform/ui/GdiplusTypes.h"
+#include "platform/ui/gdiplus/GdiplusTypes.h"
 
 namespace Gdiplus {
 class Graphics;

@@ -7,7 +7,7 @@
 #include "board/BoardHost.h"
 #include "board/DrawWnd.h"
 #include "board/JiaoJu.h"
-#include "platform/ui/Gdiplus.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinLoader.h"
 

@@ -11,9 +11,9 @@
 
 #include "board/CameraPicture.h"
 #include "board/DrawWnd.h"
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/Wnd.h"
 
 class CWBOfficeWnd;
 

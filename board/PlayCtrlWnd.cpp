@@ -3,8 +3,8 @@
 #include "board/CameraPicture.h"
 #include "board/LumbrixWnd.h"
 #include "platform/base/Tick.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/WindowClass.h"
 
 namespace {
 

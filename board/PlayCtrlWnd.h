@@ -4,7 +4,7 @@
 // Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 class CCameraPicture;
 class CLumbrixWnd;

@@ -5,9 +5,9 @@
 #include <numbers>
 
 #include "board/DrawTool.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Gdiplus.h"
-#include "platform/ui/Pen.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
+#include "platform/ui/gdi/Pen.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "board/LumbrixWnd.h"
 #include "courseware/WBOfficeWnd.h"
-#include "platform/ui/Pen.h"
-#include "platform/ui/WinMessages.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/gdi/Pen.h"
+#include "platform/ui/window/WinMessages.h"
+#include "platform/ui/window/WinStyles.h"
 
 CSplitterWndExEx::CSplitterWndExEx() {
   m_cxSplitter = m_cySplitter = 2;

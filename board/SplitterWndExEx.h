@@ -3,7 +3,7 @@
 // pictures and annotations. Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/SplitterWnd.h"
+#include "platform/ui/window/SplitterWnd.h"
 
 class CSplitterWndExEx : public CSplitterWnd {
  public:

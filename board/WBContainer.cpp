@@ -9,9 +9,9 @@
 #include "board/LumbrixWnd.h"
 #include "core/Log.h"
 #include "courseware/WBOfficeWnd.h"
-#include "platform/ui/WinMessages.h"
-#include "platform/ui/WinStyles.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/window/WinMessages.h"
+#include "platform/ui/window/WinStyles.h"
+#include "platform/ui/window/WindowClass.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "board/BoardHost.h"
 #include "board/CameraPicture.h"
 #include "core/Log.h"
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Rgn.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Rgn.h"
+#include "platform/ui/window/WindowClass.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {

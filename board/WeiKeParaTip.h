@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 #include "skin/ZBProgressBar.h"
 #include "skin/ZBToolBar.h"
 

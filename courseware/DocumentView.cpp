@@ -7,9 +7,9 @@
 #include "courseware/CoursewareHost.h"
 #include "courseware/CoursewareSetup.h"
 #include "platform/office/OfficeConverter.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/input/VirtualKeys.h"
 
 namespace fs = std::filesystem;
 

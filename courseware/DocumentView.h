@@ -10,7 +10,7 @@
 #include <string>
 
 #include "courseware/PageRenderer.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 enum class DocumentKind { Slides, Document, Sheet };
 

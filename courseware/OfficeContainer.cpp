@@ -8,9 +8,9 @@
 #include "courseware/CoursewareHost.h"
 #include "courseware/CoursewareSetup.h"
 #include "courseware/OfficeProcesses.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/FileDialog.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/shell/FileDialog.h"
 #include "skin/SkinText.h"
 #include "skin/ZBSkinLoader.h"
 

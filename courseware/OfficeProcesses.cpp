@@ -6,7 +6,7 @@
 #include "courseware/CoursewareSetup.h"
 #include "platform/base/Thread.h"
 #include "platform/office/OfficeConverter.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 #include "skin/SkinText.h"
 
 namespace {

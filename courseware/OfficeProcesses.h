@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/base/WinTypes.h"
-#include "platform/ui/WinMessages.h"
+#include "platform/ui/window/WinMessages.h"
 
 inline constexpr UINT WM_OFFICE_CLOSE_TIMEOUT = WM_USER + 200;
 

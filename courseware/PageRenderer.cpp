@@ -1,7 +1,7 @@
 #include "courseware/PageRenderer.h"
 
 #include "platform/base/Thread.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 PageRenderer::PageRenderer(platform::office::PdfDocument document, HWND notify, UINT message)
     : m_notify(notify), m_message(message), m_document(std::move(document)) {

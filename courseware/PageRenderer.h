@@ -16,7 +16,7 @@
 #include "platform/base/Result.h"
 #include "platform/base/WinTypes.h"
 #include "platform/office/PdfDocument.h"
-#include "platform/ui/Bitmap.h"
+#include "platform/ui/gdi/Bitmap.h"
 
 // One picture: the page scaled to width x height, rows [top, top + rows) of it.
 struct PageKey {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "courseware/CoursewareHost.h"
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/DC.h"
+#include "platform/ui/shell/Clipboard.h"
+#include "platform/ui/gdi/DC.h"
 #include "skin/SkinText.h"
 #include "skin/ZBSkinLoader.h"
 

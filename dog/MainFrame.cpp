@@ -4,8 +4,8 @@
 
 #include "platform/base/Tick.h"
 #include "platform/devices/Camtrel.h"
-#include "platform/ui/Handles.h"
-#include "platform/ui/WinApp.h"
+#include "platform/ui/window/Handles.h"
+#include "platform/ui/window/WinApp.h"
 
 using platform::devices::Camtrel;
 

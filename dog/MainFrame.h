@@ -11,7 +11,7 @@
 
 #include "core/CircleThread.h"
 #include "dog/DogServices.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 namespace platform::devices {
 class Camtrel;

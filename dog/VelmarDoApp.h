@@ -19,7 +19,7 @@
 #include "dog/DogServices.h"
 #include "dog/MainFrame.h"
 #include "platform/net/SocketClient.h"
-#include "platform/ui/WinApp.h"
+#include "platform/ui/window/WinApp.h"
 
 inline constexpr std::uint16_t kDogSocketPort = 6666;
 

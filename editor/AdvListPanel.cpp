@@ -7,7 +7,7 @@
 #include "editor/AdvanceEditWnd.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorSkin.h"
-#include "platform/ui/FileDialog.h"
+#include "platform/ui/shell/FileDialog.h"
 
 namespace {
 

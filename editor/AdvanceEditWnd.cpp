@@ -8,8 +8,8 @@
 #include "editor/TimelineComposer.h"
 #include "editor/TimelineDialogs.h"
 #include "editor/timeline/AudioWaveSrv.h"
-#include "platform/ui/KeyboardState.h"
-#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/input/KeyboardState.h"
+#include "platform/ui/input/VirtualKeys.h"
 
 namespace {
 

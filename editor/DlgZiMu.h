@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ColorButton.h"
+#include "platform/ui/controls/ColorButton.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "skin/ZBButton.h"

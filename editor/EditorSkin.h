@@ -8,7 +8,7 @@
 
 #include "platform/base/Geometry.h"
 #include "platform/base/WinTypes.h"
-#include "platform/ui/Handles.h"
+#include "platform/ui/window/Handles.h"
 
 class CWnd;
 class ZBButton;

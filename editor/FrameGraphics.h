@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/ui/Gdiplus.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
 
 struct FrameGraphics {
   FrameGraphics(uint8_t* pixels, int width, int height, Gdiplus::PixelFormat format = Gdiplus::PixelFormat24bppRGB)

@@ -10,7 +10,7 @@
 #include "editor/EditorSkin.h"
 #include "editor/export/DlgShengCheng.h"
 #include "platform/base/Tick.h"
-#include "platform/ui/FileDialog.h"
+#include "platform/ui/shell/FileDialog.h"
 
 CLayerMainWnd::CLayerMainWnd(CAdvanceEditWnd* editor)
     : ZBPanel(GetEditorSkin()),

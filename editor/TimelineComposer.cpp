@@ -10,9 +10,9 @@
 #include "editor/timeline/LayerListWnd.h"
 #include "editor/timeline/Material.h"
 #include "media/Tramino.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Gdiplus.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Font.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "platform/base/Thread.h"
-#include "platform/ui/Gdiplus.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
+#include "platform/ui/window/Wnd.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <thread>
 
 #include "platform/base/Geometry.h"
-#include "platform/ui/GdiplusImage.h"
-#include "platform/ui/Handles.h"
+#include "platform/ui/gdiplus/GdiplusImage.h"
+#include "platform/ui/window/Handles.h"
 
 class AdjustedPicture {
  public:

@@ -1,6 +1,6 @@
 #include "library/AttriFields.h"
 
-#include "platform/ui/WinMessages.h"
+#include "platform/ui/window/WinMessages.h"
 
 void FocusNextAttriField(CWnd* focus, ATTRI_FIELD& author, ATTRI_FIELD& subject, ATTRI_FIELD& keyword,
                          ATTRI_FIELD& description) {

@@ -1,6 +1,6 @@
 #include "library/BufferedPaint.h"
 
-#include "platform/ui/Bitmap.h"
+#include "platform/ui/gdi/Bitmap.h"
 
 void PaintBuffered(CWnd& wnd, const std::function<void(CDC& dc, const CRect& client)>& draw) {
   CPaintDC dc(&wnd);

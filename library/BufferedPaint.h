@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "platform/ui/DC.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/Wnd.h"
 
 // Begins and ends the window's paint; `draw` is not called for an empty client area.
 void PaintBuffered(CWnd& wnd, const std::function<void(CDC& dc, const CRect& client)>& draw);

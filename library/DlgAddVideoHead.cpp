@@ -9,10 +9,10 @@
 #include "library/EditJobFiles.h"
 #include "library/LibraryHost.h"
 #include "library/ThumbNailCache.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/FileDialog.h"
-#include "platform/ui/VirtualKeys.h"
-#include "platform/ui/WinMessages.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/shell/FileDialog.h"
+#include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/window/WinMessages.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "library/EditJobDlg.h"
 #include "library/EditJobFiles.h"
-#include "platform/ui/ThumbnailLoader.h"
+#include "platform/ui/shell/ThumbnailLoader.h"
 #include "skin/CPJEdit.h"
 
 class CDlgAddVideoHead : public CEditJobDlg {

@@ -10,8 +10,8 @@
 
 #include "library/EditJobDlg.h"
 #include "library/EditJobFiles.h"
-#include "platform/ui/ColorButton.h"
-#include "platform/ui/ThumbnailLoader.h"
+#include "platform/ui/controls/ColorButton.h"
+#include "platform/ui/shell/ThumbnailLoader.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "skin/CPJEdit.h"
 #include "skin/ZBProgressBar.h"

@@ -3,9 +3,9 @@
 #include "core/Log.h"
 #include "library/EditJobFiles.h"
 #include "library/LibraryHost.h"
-#include "platform/ui/BrowseForFolder.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/FileDialog.h"
+#include "platform/ui/shell/BrowseForFolder.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/shell/FileDialog.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "library/EditJobFiles.h"
 #include "library/LibraryHost.h"
 #include "platform/base/Tick.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Pen.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Pen.h"
 
 CEditJobDlg::CEditJobDlg(const char* skinName, CWnd* parent)
     : ZBDialogFrame(EditJobSkin(), skinName, RegisterEditJobTemplate(IDD), parent) {}

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/base/WinTypes.h"
-#include "platform/ui/GdiTypes.h"
+#include "platform/ui/gdi/GdiTypes.h"
 
 class CWnd;
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/window/WinStyles.h"
 
 namespace {
 

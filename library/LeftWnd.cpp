@@ -11,8 +11,8 @@
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
 #include "library/VideoEditWnd.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/WindowClass.h"
 
 namespace {
 

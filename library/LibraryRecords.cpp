@@ -1,6 +1,6 @@
 #include "library/LibraryRecords.h"
 
-#include "platform/ui/Icon.h"
+#include "platform/ui/gdi/Icon.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinRecords.h"
 

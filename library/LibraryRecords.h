@@ -10,8 +10,8 @@
 
 #include "platform/base/Geometry.h"
 #include "platform/base/WinTypes.h"
-#include "platform/ui/Handles.h"
-#include "platform/ui/ThumbnailLoader.h"
+#include "platform/ui/window/Handles.h"
+#include "platform/ui/shell/ThumbnailLoader.h"
 
 struct _ZB_IMAGEEX;
 

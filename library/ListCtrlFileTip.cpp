@@ -1,10 +1,10 @@
 #include "library/ListCtrlFileTip.h"
 
-#include "platform/ui/DC.h"
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/WinMessages.h"
-#include "platform/ui/WinStyles.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/window/WinMessages.h"
+#include "platform/ui/window/WinStyles.h"
+#include "platform/ui/window/WindowClass.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinRecords.h"
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 struct _ZB_IMAGEEX;
 

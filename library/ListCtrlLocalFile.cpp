@@ -13,10 +13,10 @@
 #include "library/MediaTexts.h"
 #include "platform/base/Thread.h"
 #include "platform/base/Tick.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/WinMessages.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/menu/Menu.h"
+#include "platform/ui/window/WinMessages.h"
+#include "platform/ui/window/WinStyles.h"
 #include "skin/CPjMenu.h"
 
 namespace {

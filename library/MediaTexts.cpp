@@ -4,7 +4,7 @@
 
 #include "platform/base/Tick.h"
 #include "platform/sys/FileSystem.h"
-#include "platform/ui/FileManager.h"
+#include "platform/ui/shell/FileManager.h"
 
 namespace {
 

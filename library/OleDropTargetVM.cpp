@@ -1,6 +1,6 @@
 #include "library/OleDropTargetVM.h"
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 namespace {
 

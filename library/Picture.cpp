@@ -8,7 +8,7 @@
 
 #include "core/AsciiCase.h"
 #include "library/AdjustedPicture.h"
-#include "platform/ui/Gdiplus.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
 #include "skin/ZBImage.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "core/PlaneGeometry.h"
 #include "platform/base/Geometry.h"
-#include "platform/ui/Handles.h"
+#include "platform/ui/window/Handles.h"
 #include "skin/RefPtr.h"
 
 class AdjustedPicture;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/ui/Cursor.h"
-#include "platform/ui/Gdiplus.h"
-#include "platform/ui/KeyboardState.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/VirtualKeys.h"
-#include "platform/ui/WinMessages.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
+#include "platform/ui/input/KeyboardState.h"
+#include "platform/ui/gdi/Resource.h"
+#include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/window/WinMessages.h"
+#include "platform/ui/window/WindowClass.h"
 #include "skin/ZBImage.h"
 
 namespace {

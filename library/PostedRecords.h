@@ -8,7 +8,7 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 template <class Record>
 class PostedRecords {

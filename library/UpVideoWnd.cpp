@@ -12,11 +12,11 @@
 #include "library/LibraryHost.h"
 #include "library/VideoEditWnd.h"
 #include "platform/sys/Folders.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/GdiConstants.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/dialog/DialogTemplate.h"
+#include "platform/ui/gdi/GdiConstants.h"
+#include "platform/ui/window/WindowClass.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {

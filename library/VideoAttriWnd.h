@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/ui/Font.h"
-#include "platform/ui/Rgn.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/Font.h"
+#include "platform/ui/gdi/Rgn.h"
+#include "platform/ui/window/Wnd.h"
 #include "skin/CPJEdit.h"
 
 class CVideoAttriWnd : public CWnd {

@@ -11,9 +11,9 @@
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
 #include "library/MediaTexts.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/WindowClass.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {

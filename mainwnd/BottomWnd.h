@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "mainwnd/PjWndTip.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 #include "record/RecordParaTip.h"
 #include "record/VideoParaTip.h"
 #include "record/VoiceParaTip.h"

@@ -5,7 +5,7 @@
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"
 #include "platform/base/Tick.h"
-#include "platform/ui/Cursor.h"
+#include "platform/ui/input/Cursor.h"
 #include "record/DlgRecordProcess.h"
 #include "record/RecordController.h"
 #include "record/RecordControllerLink.h"

@@ -7,7 +7,7 @@
 #include "core/SqliteDb.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/DC.h"
 #include "skin/DrawRoutines.h"
 #include "skin/ZBSkinLoader.h"
 

@@ -7,8 +7,8 @@
 #include "core/Log.h"
 #include "mainwnd/CenterPane.h"
 #include "mainwnd/MainWndHost.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Pen.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Pen.h"
 
 namespace {
 

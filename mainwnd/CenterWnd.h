@@ -10,7 +10,7 @@
 #include "board/OfficeCanvas.h"
 #include "board/ParaTips.h"
 #include "courseware/OfficeContainer.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 class ZBSkinLoader;
 

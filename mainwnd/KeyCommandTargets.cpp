@@ -4,7 +4,7 @@
 #include "library/VideoEditWnd.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"
-#include "platform/ui/WinApp.h"
+#include "platform/ui/window/WinApp.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "mainwnd/CenterPane.h"
-#include "platform/ui/DeviceNotify.h"
+#include "platform/ui/window/DeviceNotify.h"
 #include "skin/ZBWndFrameT.h"
 
 class CVideoEditWnd;

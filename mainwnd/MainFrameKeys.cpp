@@ -9,10 +9,10 @@
 #include "mainwnd/KeyCommandTargets.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"
-#include "platform/ui/HotKey.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/VirtualKeys.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/input/HotKey.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/window/WinStyles.h"
 #include "record/RecordController.h"
 
 namespace {

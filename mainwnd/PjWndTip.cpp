@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/WindowClass.h"
 #include "record/VirtualTip.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/FrameWnd.h"
+#include "platform/ui/window/FrameWnd.h"
 
 class CVirtualTip;
 

@@ -12,9 +12,9 @@
 #include "mainwnd/MainWndHost.h"
 #include "mainwnd/WBMenuBar.h"
 #include "platform/base/Tick.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/DataExchange.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/dialog/DataExchange.h"
+#include "platform/ui/window/WinStyles.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "mainwnd/RightWnd.h"
 #include "mainwnd/WBMenuBar.h"
 #include "platform/base/Tick.h"
-#include "platform/ui/Cursor.h"
+#include "platform/ui/input/Cursor.h"
 #include "skin/ZBSkinLoader.h"
 
 BOOL CRightWnd::OnMenuItem(CWBMenuBar* menu, int code) {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 class CPjMenu;
 

@@ -2,8 +2,8 @@
 
 #include "core/MediaFileNames.h"
 #include "core/SqliteDb.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/dialog/DialogTemplate.h"
 #include "platform/ui/controls/Edit.h"
 #include "skin/DialogOutline.h"
 #include "record/RecordWndHost.h"

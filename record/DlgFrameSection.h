@@ -7,7 +7,7 @@
 // Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/GdiTypes.h"
+#include "platform/ui/gdi/GdiTypes.h"
 #include "skin/ZBDialogFrame.h"
 
 class CDlgFrameSection : public ZBDialogFrame {

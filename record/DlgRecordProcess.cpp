@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "platform/base/Thread.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/dialog/DialogTemplate.h"
 #include "record/RecordWndHost.h"
 #include "skin/ZBSkinLoader.h"
 

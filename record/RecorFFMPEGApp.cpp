@@ -13,7 +13,7 @@
 #include "platform/av/Microphones.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "record/RecordServices.h"
 #include "record/SegmentJoin.h"
 

@@ -11,7 +11,7 @@
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/sys/Folders.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "record/SegmentJoin.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "platform/base/Tick.h"
 #include "platform/sys/FileSystem.h"
 #include "platform/sys/Folders.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/window/Wnd.h"
 
 namespace fs = std::filesystem;
 

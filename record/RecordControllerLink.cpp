@@ -6,8 +6,8 @@
 #include "record/RecordController.h"
 #include "record/RecordServices.h"
 #include "record/RecordWndHost.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/window/WinStyles.h"
 
 int CRecordControllerLink::StartRecord(const RECT& rect) { return GetRecordController().StartRecord(rect); }
 

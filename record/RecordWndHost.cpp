@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/dialog/DialogTemplate.h"
 
 namespace {
 RecordWndHost* g_host = nullptr;

@@ -4,7 +4,7 @@
 
 #include "platform/base/Thread.h"
 #include "platform/sys/ChildProcess.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 using platform::sys::ChildProcess;
 

@@ -3,8 +3,8 @@
 // rebuilds that shape itself. Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/Rgn.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/Rgn.h"
+#include "platform/ui/window/Wnd.h"
 
 class CSeekerBaseWnd : public CWnd {
  public:

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/base/WinTypes.h"
-#include "platform/ui/WinMessages.h"
+#include "platform/ui/window/WinMessages.h"
 #include "record/RecordController.h"
 #include "record/SeekerBaseWnd.h"
 

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "platform/ui/Brush.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/HotKey.h"
-#include "platform/ui/MoveSizeLoop.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/VirtualKeys.h"
-#include "platform/ui/WinApp.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/input/HotKey.h"
+#include "platform/ui/window/MoveSizeLoop.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/window/WinApp.h"
+#include "platform/ui/window/WinStyles.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/SqliteDb.h"
 #include "media/Tramino.h"
 #include "platform/sys/Folders.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "record/DlgFrameSection.h"
 #include "record/RecordController.h"
 #include "record/RecordWndHost.h"

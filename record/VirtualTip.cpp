@@ -1,8 +1,8 @@
 #include "record/VirtualTip.h"
 
-#include "platform/ui/DC.h"
-#include "platform/ui/Rgn.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Rgn.h"
+#include "platform/ui/window/WindowClass.h"
 #include "skin/ZBToolBar.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <initializer_list>
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 class ZBToolBar;
 

@@ -7,12 +7,12 @@
 #include <limits>
 
 #include "platform/base/Utf.h"
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/KeyboardState.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Font.h"
+#include "platform/ui/input/KeyboardState.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/input/VirtualKeys.h"
 #include "skin/FontCache.h"
 #include "skin/ZBSkinLoader.h"
 

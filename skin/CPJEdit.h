@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "platform/ui/Brush.h"
+#include "platform/ui/gdi/Brush.h"
 #include "platform/ui/controls/Edit.h"
 
 class CDC;

@@ -4,10 +4,10 @@
 #include <unordered_set>
 
 #include "core/Log.h"
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/Icon.h"
-#include "platform/ui/Pen.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/Icon.h"
+#include "platform/ui/gdi/Pen.h"
+#include "platform/ui/window/SystemMetrics.h"
 
 namespace {
 

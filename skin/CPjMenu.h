@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "platform/ui/Brush.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Menu.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Font.h"
+#include "platform/ui/menu/Menu.h"
 
 // The data of one owner-drawn item. Items are told from other owner-drawn data by a registry
 // of live items (with the tag), so foreign item data is never read through.

@@ -1,6 +1,6 @@
 #include "skin/CaptionPlate.h"
 
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/DC.h"
 #include "skin/ZBParseBase.h"
 
 BOOL DrawCaptionAnchorsOnPlate(ZBFrameSkin& frame, CDC* dc, const RECT* origin, BOOL maximized, COLORREF plate) {

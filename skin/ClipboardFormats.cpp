@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ui/Clipboard.h"
+#include "platform/ui/shell/Clipboard.h"
 
 namespace skin {
 

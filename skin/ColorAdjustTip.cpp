@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "core/SqliteDb.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/GdiConstants.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/GdiConstants.h"
+#include "platform/ui/window/WindowClass.h"
 #include "skin/DrawRoutines.h"
 #include "skin/FontCache.h"
 #include "skin/WindowVisibility.h"

@@ -7,7 +7,7 @@
 // it or its owner was hidden. Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/FrameWnd.h"
+#include "platform/ui/window/FrameWnd.h"
 #include "skin/ZBProgressBar.h"
 #include "skin/ZBToolBar.h"
 

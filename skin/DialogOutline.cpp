@@ -1,8 +1,8 @@
 #include "skin/DialogOutline.h"
 
-#include "platform/ui/Brush.h"
-#include "platform/ui/GdiObject.h"
-#include "platform/ui/Pen.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/GdiObject.h"
+#include "platform/ui/gdi/Pen.h"
 #include "skin/ZBParseBase.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // outline. Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/DC.h"
 
 // `r` is the window rectangle the skin draws in; `caption` the skin's caption height;
 // `background` is not drawn when it is kNoColor.

@@ -1,8 +1,8 @@
 #include "skin/DrawRoutines.h"
 
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/Brush.h"
-#include "platform/ui/Pen.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/Pen.h"
 
 void DrawFramedRect(CDC* dc, COLORREF color, int penWidth, int left, int top, int right, int bottom) {
   if (!dc) return;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/base/Geometry.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Rgn.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Rgn.h"
 
 // A hollow rectangle outline of the pen width, centred on the rectangle's edges; the DC's
 // pen and brush are as before afterwards. Nothing for a null DC.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Font.h"
+#include "platform/ui/gdi/Font.h"
 #include "skin/RefPtr.h"
 
 struct FontDesc {

@@ -1,13 +1,13 @@
 #include "skin/SkinControl.h"
 
 #include "core/Log.h"
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/GdiConstants.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/ToolTipCtrl.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/GdiConstants.h"
+#include "platform/ui/gdi/Resource.h"
+#include "platform/ui/controls/ToolTipCtrl.h"
+#include "platform/ui/window/WindowClass.h"
 #include "skin/ZBSkinBase.h"
 
 namespace skin {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 class ZBSkinBase;
 

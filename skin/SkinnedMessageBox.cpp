@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/ui/Brush.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Icon.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Font.h"
+#include "platform/ui/gdi/Icon.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/ui/DC.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/WindowClass.h"
 #include "skin/DrawRoutines.h"
 #include "skin/WindowVisibility.h"
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/ui/FrameWnd.h"
+#include "platform/ui/window/FrameWnd.h"
 #include "skin/ZBProgressBar.h"
 
 class ZBSkinLoader;

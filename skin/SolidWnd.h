@@ -3,7 +3,7 @@
 // resize does not flicker. Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 class CSolidWnd : public CWnd {
  public:

@@ -1,6 +1,6 @@
 #include "skin/WindowVisibility.h"
 
-#include "platform/ui/Cursor.h"
+#include "platform/ui/input/Cursor.h"
 
 BOOL IsCursorOverWindow(CWnd* window) {
   if (!window || !::IsWindow(window->m_hWnd) || !window->IsWindowVisible()) return FALSE;

@@ -2,7 +2,7 @@
 // them, and hiding them. Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 // TRUE when the window exists and is visible and the cursor lies inside its window
 // rectangle, whatever covers it there.

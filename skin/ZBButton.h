@@ -7,7 +7,7 @@
 // Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 #include "skin/ZBDirectUIBase.h"
 
 class ZBButtonSkin : public ZBDirectUIBase {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/ui/Brush.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/window/WindowClass.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-#include "platform/ui/Dialog.h"
+#include "platform/ui/dialog/Dialog.h"
 #include "skin/ZBFrameWindow.h"
 
 class ZBSkinLoader;

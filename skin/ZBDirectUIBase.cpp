@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 ZBDirectUIBase::~ZBDirectUIBase() { m_host = nullptr; }
 

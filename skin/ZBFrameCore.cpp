@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/DC.h"
 #include "platform/base/Tick.h"
-#include "platform/ui/GdiObject.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/Rgn.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/gdi/GdiObject.h"
+#include "platform/ui/menu/Menu.h"
+#include "platform/ui/gdi/Rgn.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "skin/SkinText.h"
 #include "skin/ZBImage.h"
 

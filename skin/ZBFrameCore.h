@@ -7,8 +7,8 @@
 // Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/ToolTipCtrl.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/controls/ToolTipCtrl.h"
+#include "platform/ui/window/Wnd.h"
 #include "skin/ZBFrameSkin.h"
 
 class CDC;

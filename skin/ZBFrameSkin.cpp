@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/ui/Brush.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Icon.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Icon.h"
 #include "skin/SkinText.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinLoader.h"

@@ -6,8 +6,8 @@
 // Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/DC.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/Wnd.h"
 #include "skin/ZBFrameCore.h"
 
 template <typename Base>

@@ -1,11 +1,11 @@
 #include "skin/ZBImage.h"
 
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Gdiplus.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/Rgn.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
+#include "platform/ui/gdi/Resource.h"
+#include "platform/ui/gdi/Rgn.h"
+#include "platform/ui/window/Wnd.h"
 #include "skin/ZBParseBase.h"
 
 using namespace Gdiplus;

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform/base/Geometry.h"
-#include "platform/ui/Handles.h"
+#include "platform/ui/window/Handles.h"
 
 namespace Gdiplus {
 class Bitmap;

@@ -1,6 +1,6 @@
 #include "skin/ZBPanel.h"
 
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/DC.h"
 #include "skin/SkinControl.h"
 
 namespace {

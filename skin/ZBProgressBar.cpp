@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/DC.h"
 #include "skin/SkinText.h"
 
 namespace {

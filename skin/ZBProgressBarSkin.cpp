@@ -1,8 +1,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/ui/DC.h"
-#include "platform/ui/Font.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Font.h"
 #include "skin/SkinText.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBProgressBar.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/DC.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "skin/SkinText.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinLoader.h"

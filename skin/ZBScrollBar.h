@@ -7,7 +7,7 @@
 // Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/controls/ScrollInfo.h"
+#include "platform/ui/window/ScrollInfo.h"
 #include "skin/SkinControl.h"
 #include "skin/ZBSkinBase.h"
 

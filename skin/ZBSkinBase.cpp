@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/Brush.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Gdiplus.h"
-#include "platform/ui/Icon.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Font.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
+#include "platform/ui/gdi/Icon.h"
+#include "platform/ui/menu/Menu.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "skin/SkinText.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinLoader.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/Handles.h"
-#include "platform/ui/WinMessages.h"
+#include "platform/ui/window/Handles.h"
+#include "platform/ui/window/WinMessages.h"
 #include "skin/ZBLayout.h"
 #include "skin/ZBParseBase.h"
 #include "skin/ZBSkinRecords.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/ui/GdiObject.h"
-#include "platform/ui/GdiplusTypes.h"
-#include "platform/ui/Icon.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/WinStyles.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/GdiObject.h"
+#include "platform/ui/gdiplus/GdiplusTypes.h"
+#include "platform/ui/gdi/Icon.h"
+#include "platform/ui/menu/Menu.h"
+#include "platform/ui/gdi/Resource.h"
+#include "platform/ui/window/WinStyles.h"
+#include "platform/ui/window/Wnd.h"
 #include "core/Log.h"
 #include "skin/SkinText.h"
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/Handles.h"
+#include "platform/ui/window/Handles.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBParseBase.h"
 #include "skin/ZBSkinRecords.h"

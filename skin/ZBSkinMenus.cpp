@@ -1,6 +1,6 @@
 // The skin's menus: a Menu element fills a popup menu from its Item children, and an Item
 // inserts or updates one item, with the submenu its own children describe.
-#include "platform/ui/Menu.h"
+#include "platform/ui/menu/Menu.h"
 #include "skin/SkinText.h"
 #include "skin/ZBSkinLoader.h"
 

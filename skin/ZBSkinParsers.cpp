@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/ui/Cursor.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Icon.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/Font.h"
+#include "platform/ui/gdi/Icon.h"
 #include "skin/SkinText.h"
 #include "skin/ZBSkinLoader.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/base/Geometry.h"
-#include "platform/ui/Handles.h"
+#include "platform/ui/window/Handles.h"
 #include "skin/ZBParseBase.h"
 
 class ZBImage;

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "platform/ui/Cursor.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/window/WindowClass.h"
 #include "skin/ZBFrameWindow.h"
 
 template <typename Base = CWnd>

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "core/Log.h"
-#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/dialog/DialogTemplate.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Static.h"
 #include "skin/SkinnedMessageBox.h"

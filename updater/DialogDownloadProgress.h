@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/ui/Dialog.h"
+#include "platform/ui/dialog/Dialog.h"
 #include "platform/ui/controls/ProgressCtrl.h"
 
 class CHexwellApp;

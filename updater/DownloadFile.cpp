@@ -12,7 +12,7 @@
 #include "core/AsciiCase.h"
 #include "core/Log.h"
 #include "platform/base/Tick.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 std::atomic<int> g_downloadCancel{0};
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/ui/WinApp.h"
+#include "platform/ui/window/WinApp.h"
 
 // The settings of section "UPDATE" of the configuration store, with their built-in values.
 struct UpdateSettings {

@@ -18,7 +18,7 @@
 #include "board/CameraPicture.h"
 #include "platform/av/ScreenGrabber.h"
 #include "platform/sys/ChildProcess.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/window/WinStyles.h"
 
 namespace bench {
 

@@ -28,8 +28,8 @@
 #include "core/Log.h"
 #include "media/Tramino.h"
 #include "platform/sys/ChildProcess.h"
-#include "platform/ui/VideoWindowSurface.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/window/VideoWindowSurface.h"
+#include "platform/ui/window/WinStyles.h"
 #include "platform/ui/testing/UiTestSupport.h"
 
 namespace fs = std::filesystem;

@@ -45,9 +45,9 @@
 #include "platform/av/ScreenGrabber.h"
 #include "platform/base/Thread.h"
 #include "platform/sys/ChildProcess.h"
-#include "platform/ui/UiRuntime.h"
-#include "platform/ui/WinMessages.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/window/UiRuntime.h"
+#include "platform/ui/window/WinMessages.h"
+#include "platform/ui/window/WinStyles.h"
 #include "platform/ui/testing/UiTestSupport.h"
 
 namespace bench {

@@ -20,7 +20,7 @@
 #include "editor/timeline/LayerListWnd.h"
 #include "editor/timeline/Material.h"
 #include "media/Tramino.h"
-#include "platform/ui/WinMessages.h"
+#include "platform/ui/window/WinMessages.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/editor/FakeEditorPage.h"
 

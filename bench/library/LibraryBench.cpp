@@ -23,9 +23,9 @@
 #include "library/ListCtrlLocalFile.h"
 #include "media/Tramino.h"
 #include "platform/base/Tick.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/WinMessages.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/gdi/Resource.h"
+#include "platform/ui/window/WinMessages.h"
+#include "platform/ui/window/WinStyles.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
 

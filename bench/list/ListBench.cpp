@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/TextCompare.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/shell/TextCompare.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/TableViewReference.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/list/CPJListCtrl.h"

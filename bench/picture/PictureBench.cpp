@@ -22,7 +22,7 @@
 
 #include "library/Picture.h"
 #include "platform/sys/ChildProcess.h"
-#include "platform/ui/Gdiplus.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBImage.h"
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/ui/DC.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Resource.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinLoader.h"

@@ -6,8 +6,8 @@
 #include "core/Log.h"
 #include "core/MediaFileNames.h"
 #include "editor/EditorSkin.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/FileManager.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/shell/FileManager.h"
 #include "skin/SkinText.h"
 #include "skin/ZBSkinLoader.h"
 

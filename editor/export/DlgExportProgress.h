@@ -23,7 +23,7 @@
 #include "core/DurationText.h"
 #include "library/EditJobRunner.h"
 #include "media/Tramino.h"
-#include "platform/ui/GdiTypes.h"
+#include "platform/ui/gdi/GdiTypes.h"
 #include "skin/ZBButton.h"
 #include "skin/ZBDialogFrame.h"
 

@@ -6,7 +6,7 @@
 #include "editor/export/DlgExportProgress.h"
 #include "library/EditJobRunner.h"
 #include "library/FileListHost.h"
-#include "platform/ui/Gdiplus.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "editor/timeline/ClipWaveform.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/WinTypes.h"
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/DC.h"
 
 struct BlockLook {
   struct Box {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "editor/timeline/AudioWaveSrv.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Gdiplus.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
 
 int WaveColumnHeight(int peak, int h, int volume) { return std::min(h, peak * h / 127 * volume / 50); }
 

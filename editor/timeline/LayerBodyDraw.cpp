@@ -15,8 +15,8 @@
 #include "editor/timeline/ClipWaveform.h"
 #include "editor/timeline/Layer.h"
 #include "editor/timeline/LayerListWnd.h"
-#include "platform/ui/Brush.h"
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/DC.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {

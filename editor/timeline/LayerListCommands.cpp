@@ -9,7 +9,7 @@
 #include "editor/timeline/EditHistory.h"
 #include "editor/timeline/LayerListWnd.h"
 #include "library/MediaTexts.h"
-#include "platform/ui/Cursor.h"
+#include "platform/ui/input/Cursor.h"
 #include "skin/CPjMenu.h"
 #include "skin/SkinnedMessageBox.h"
 

@@ -26,7 +26,7 @@
 #include "editor/timeline/LayerRulerBar.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/WinTypes.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 class EditorPage;
 class COleDropTargetVM;

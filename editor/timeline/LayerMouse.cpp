@@ -10,7 +10,7 @@
 #include "editor/timeline/EditHistory.h"
 #include "editor/timeline/Layer.h"
 #include "editor/timeline/LayerListWnd.h"
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/DC.h"
 #include "skin/CPjMenu.h"
 #include "skin/ZBSkinLoader.h"
 

@@ -3,9 +3,9 @@
 
 #include "editor/EditorSkin.h"
 #include "editor/timeline/LayerRulerBar.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Gdiplus.h"
-#include "platform/ui/Pen.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
+#include "platform/ui/gdi/Pen.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "platform/base/Geometry.h"
 #include "platform/base/WinTypes.h"
-#include "platform/ui/GdiTypes.h"
+#include "platform/ui/gdi/GdiTypes.h"
 
 class BlockPicture;
 class CLayerListWnd;

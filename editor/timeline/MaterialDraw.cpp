@@ -8,8 +8,8 @@
 #include "editor/timeline/BlockPicture.h"
 #include "editor/timeline/ClipWaveform.h"
 #include "editor/timeline/Material.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Gdiplus.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {

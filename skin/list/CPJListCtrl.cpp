@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/Log.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/window/WindowClass.h"
 #include "skin/FontCache.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Font.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/dnd/DropFiles.h"
 #include "platform/ui/dnd/OleDragDrop.h"
 #include "skin/list/PJListTypes.h"

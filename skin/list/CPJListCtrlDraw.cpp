@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/Brush.h"
-#include "platform/ui/Pen.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/Pen.h"
 #include "skin/list/CPJListCtrl.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/ui/ListViewNotify.h"
+#include "platform/ui/controls/ListViewNotify.h"
 
 // Frees a cell value or an item's data; stored beside the value it frees.
 using PJLIST_FREE_ROUTINE = void (*)(ULONG_PTR value);

@@ -15,7 +15,7 @@
 #include "platform/base/Thread.h"
 #include "platform/base/Tick.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinLoader.h"
 #include "tests/skin/MemoryCanvas.h"

@@ -16,7 +16,7 @@
 #include "core/Log.h"
 #include "core/TextConvert.h"
 #include "media/Tramino.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/window/WinStyles.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
 #include "tests/support/TestHome.h"

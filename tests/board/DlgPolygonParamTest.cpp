@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/DataExchange.h"
-#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/dialog/DataExchange.h"
+#include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/board/BoardFixture.h"
 #include "tests/skin/DuringModal.h"

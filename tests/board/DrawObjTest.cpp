@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/ui/Cursor.h"
+#include "platform/ui/input/Cursor.h"
 #include "tests/board/DrawObjCanvasFake.h"
 
 namespace {

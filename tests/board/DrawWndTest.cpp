@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "board/DrawObj.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/WinMessages.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/Resource.h"
+#include "platform/ui/window/WinMessages.h"
+#include "platform/ui/window/WinStyles.h"
 #include "platform/ui/testing/UiTestSupport.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "board/DrawObj.h"
 #include "board/DrawWnd.h"
-#include "platform/ui/Gdiplus.h"
-#include "platform/ui/WinMessages.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
+#include "platform/ui/window/WinMessages.h"
 #include "skin/ZBImage.h"
 #include "tests/board/BoardFixture.h"
 #include "tests/skin/MemoryCanvas.h"

@@ -13,8 +13,8 @@
 #include "board/DrawWnd.h"
 #include "platform/av/ScreenGrabber.h"
 #include "platform/sys/ChildProcess.h"
-#include "platform/ui/WinMessages.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/window/WinMessages.h"
+#include "platform/ui/window/WinStyles.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/support/AvSession.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "board/DrawWnd.h"
-#include "platform/ui/Gdiplus.h"
-#include "platform/ui/Pen.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
+#include "platform/ui/gdi/Pen.h"
 #include "tests/skin/MemoryCanvas.h"
 #include "tests/support/TestHome.h"
 

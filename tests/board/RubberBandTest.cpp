@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board/DrawTool.h"
-#include "platform/ui/Gdiplus.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/skin/MemoryCanvas.h"
 

@@ -10,9 +10,9 @@
 
 #include "board/DrawObj.h"
 #include "board/DrawWnd.h"
-#include "platform/ui/VirtualKeys.h"
-#include "platform/ui/WinMessages.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/window/WinMessages.h"
+#include "platform/ui/window/WinStyles.h"
 #include "platform/ui/testing/UiTestSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "board/LumbrixWnd.h"
 #include "courseware/WBOfficeWnd.h"
 #include "platform/sys/Folders.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/DropSupport.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"

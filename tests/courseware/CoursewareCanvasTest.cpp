@@ -5,7 +5,7 @@
 
 #include "board/LumbrixWnd.h"
 #include "board/OfficeCanvas.h"
-#include "platform/ui/Gdiplus.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
 #include "tests/courseware/CoursewareFixture.h"
 #include "tests/skin/MemoryCanvas.h"
 

@@ -16,8 +16,8 @@
 #include "courseware/PPTApplication.h"
 #include "courseware/WBOfficeWnd.h"
 #include "platform/office/OfficeConverter.h"
-#include "platform/ui/FileDialog.h"
-#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/shell/FileDialog.h"
+#include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/testing/DropSupport.h"
 #include "tests/courseware/CoursewareFixture.h"
 

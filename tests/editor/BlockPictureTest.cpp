@@ -12,7 +12,7 @@
 
 #include "editor/timeline/AudioWaveSrv.h"
 #include "editor/timeline/ClipWaveform.h"
-#include "platform/ui/Brush.h"
+#include "platform/ui/gdi/Brush.h"
 #include "tests/editor/TimelineWindowFixture.h"
 #include "tests/support/TestHome.h"
 

@@ -10,7 +10,7 @@
 
 #include "editor/EditorSkin.h"
 #include "editor/TimelineDialogs.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBProgressBar.h"
 #include "skin/ZBSkinLoader.h"

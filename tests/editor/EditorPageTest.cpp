@@ -8,7 +8,7 @@
 #include "core/ConfigKeys.h"
 #include "core/SqliteDb.h"
 #include "editor/timeline/LayerListWnd.h"
-#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/input/VirtualKeys.h"
 #include "tests/editor/EditorPageFixture.h"
 #include "tests/support/TestHome.h"
 

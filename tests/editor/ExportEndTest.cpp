@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "editor/EditorSkin.h"
-#include "platform/ui/FileManager.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/shell/FileManager.h"
+#include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/SessionBus.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"

@@ -11,7 +11,7 @@
 
 #include "editor/EditorSkin.h"
 #include "media/Tramino.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
 #include "tests/media/MediaFixtures.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "editor/timeline/AudioWaveSrv.h"
-#include "platform/ui/Menu.h"
+#include "platform/ui/menu/Menu.h"
 #include "platform/ui/testing/DropSupport.h"
 #include "tests/support/TestHome.h"
 #include "platform/ui/dnd/OleDragDrop.h"

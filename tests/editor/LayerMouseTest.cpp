@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "core/JsonFile.h"
-#include "platform/ui/Menu.h"
+#include "platform/ui/menu/Menu.h"
 #include "tests/editor/TimelineWindowFixture.h"
 #include "tests/support/TestHome.h"
 

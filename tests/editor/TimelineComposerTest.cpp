@@ -13,7 +13,7 @@
 
 #include "editor/timeline/Material.h"
 #include "media/Tramino.h"
-#include "platform/ui/Gdiplus.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/editor/TimelineFixture.h"
 #include "tests/media/MediaFixtures.h"

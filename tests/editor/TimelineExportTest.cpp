@@ -18,7 +18,7 @@
 #include "editor/export/DlgExportProgress.h"
 #include "editor/timeline/Material.h"
 #include "media/Tramino.h"
-#include "platform/ui/Gdiplus.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/editor/TimelineFixture.h"
 #include "tests/media/MediaFixtures.h"

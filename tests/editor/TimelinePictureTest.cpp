@@ -12,7 +12,7 @@
 #include "editor/EditorSkin.h"
 #include "editor/timeline/AudioWaveSrv.h"
 #include "editor/timeline/LayerListWnd.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
 #include "tests/editor/FakeEditorPage.h"

@@ -13,8 +13,8 @@
 
 #include "editor/EditorSkin.h"
 #include "editor/timeline/LayerListWnd.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/Resource.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
 #include "tests/editor/FakeEditorPage.h"

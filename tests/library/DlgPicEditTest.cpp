@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/Gdiplus.h"
-#include "platform/ui/WinMessages.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
+#include "platform/ui/window/WinMessages.h"
+#include "platform/ui/window/WinStyles.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ColorAdjustTip.h"
 #include "tests/library/LibraryTestHost.h"

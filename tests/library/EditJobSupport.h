@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "library/EditJobRunner.h"
-#include "platform/ui/WinMessages.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/window/WinMessages.h"
+#include "platform/ui/window/WinStyles.h"
 
 namespace editjobtest {
 

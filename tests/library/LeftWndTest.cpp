@@ -9,7 +9,7 @@
 #include "core/ConfigKeys.h"
 #include "library/LeftWnd.h"
 #include "library/VideoEditWnd.h"
-#include "platform/ui/WinMessages.h"
+#include "platform/ui/window/WinMessages.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/core/StoreTestUtil.h"
 #include "tests/library/EditPageTestSupport.h"

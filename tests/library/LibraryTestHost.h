@@ -14,7 +14,7 @@
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
 #include "library/VideoEditWnd.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/gdi/Resource.h"
 #include "skin/CPJEdit.h"
 #include "skin/ZBSkinLoader.h"
 

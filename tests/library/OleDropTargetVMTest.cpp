@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "library/OleDropTargetVM.h"
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/shell/Clipboard.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/dnd/DropFiles.h"
 #include "platform/ui/dnd/GlobalMemory.h"
 #include "platform/ui/testing/DropSupport.h"

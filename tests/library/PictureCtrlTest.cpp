@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/ui/Gdiplus.h"
-#include "platform/ui/VirtualKeys.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
+#include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/window/WinStyles.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/support/TestHome.h"
 

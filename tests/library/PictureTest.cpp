@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/Gdiplus.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBImage.h"
 #include "tests/support/TestHome.h"

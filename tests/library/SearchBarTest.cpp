@@ -4,8 +4,8 @@
 
 #include "library/SearchWnd.h"
 #include "library/VideoListCtrl.h"
-#include "platform/ui/VirtualKeys.h"
-#include "platform/ui/WinMessages.h"
+#include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/window/WinMessages.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/core/StoreTestUtil.h"
 #include "tests/library/LibraryTestHost.h"

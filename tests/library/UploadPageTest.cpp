@@ -7,7 +7,7 @@
 #include "core/SqliteDb.h"
 #include "library/UpVideoWnd.h"
 #include "library/VideoEditWnd.h"
-#include "platform/ui/WinMessages.h"
+#include "platform/ui/window/WinMessages.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/core/StoreTestUtil.h"
 #include "tests/library/EditPageTestSupport.h"

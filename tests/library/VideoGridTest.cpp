@@ -5,8 +5,8 @@
 
 #include "library/VideoListCtrl.h"
 #include "media/Tramino.h"
-#include "platform/ui/WinMessages.h"
-#include "platform/ui/controls/ScrollInfo.h"
+#include "platform/ui/window/WinMessages.h"
+#include "platform/ui/window/ScrollInfo.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/core/StoreTestUtil.h"
 #include "tests/library/EditPageTestSupport.h"

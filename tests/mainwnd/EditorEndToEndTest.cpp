@@ -26,7 +26,7 @@
 #include "library/VideoEditWnd.h"
 #include "media/Tramino.h"
 #include "platform/sys/Folders.h"
-#include "platform/ui/FileDialog.h"
+#include "platform/ui/shell/FileDialog.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/mainwnd/MainFrameFixture.h"
 #include "tests/support/AvSession.h"

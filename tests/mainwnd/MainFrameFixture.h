@@ -10,7 +10,7 @@
 #include "core/SqliteDb.h"
 #include "core/ConfigKeys.h"
 #include "mainwnd/MainFrame.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
 #include "tests/mainwnd/StandInHost.h"

@@ -7,9 +7,9 @@
 
 #include <optional>
 
-#include "platform/ui/Cursor.h"
+#include "platform/ui/input/Cursor.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/window/WindowClass.h"
 #include "record/VirtualTip.h"
 #include "tests/support/TestHome.h"
 

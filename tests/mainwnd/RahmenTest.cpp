@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/ui/Resource.h"
+#include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinLoader.h"

@@ -10,8 +10,8 @@
 
 #include "library/MaterialIndex.h"
 #include "mainwnd/RightWnd.h"
-#include "platform/ui/FileDialog.h"
-#include "platform/ui/GdiplusImage.h"
+#include "platform/ui/shell/FileDialog.h"
+#include "platform/ui/gdiplus/GdiplusImage.h"
 #include "tests/mainwnd/MainFrameFixture.h"
 #include "tests/support/TestHome.h"
 

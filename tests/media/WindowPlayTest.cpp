@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "media/Tramino.h"
-#include "platform/ui/UiRuntime.h"
-#include "platform/ui/VideoWindowSurface.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/UiRuntime.h"
+#include "platform/ui/window/VideoWindowSurface.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/media/MediaFixtures.h"
 #include "tests/support/TestHome.h"

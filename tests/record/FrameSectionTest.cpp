@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Brush.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/VirtualKeys.h"
-#include "platform/ui/WinApp.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/window/WinApp.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/DlgFrameSection.h"
 #include "tests/record/RecordWindowsHost.h"

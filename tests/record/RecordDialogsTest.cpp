@@ -7,7 +7,7 @@
 
 #include "core/MediaFileNames.h"
 #include "core/SqliteDb.h"
-#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/DlgAttri.h"

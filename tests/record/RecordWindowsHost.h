@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/Resource.h"
-#include "platform/ui/WinApp.h"
+#include "platform/ui/gdi/Resource.h"
+#include "platform/ui/window/WinApp.h"
 #include "record/RecordWndHost.h"
 #include "skin/ZBSkinLoader.h"
 

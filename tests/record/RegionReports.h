@@ -2,7 +2,7 @@
 // Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 #include "record/SizingSeeker.h"
 
 class RegionReportsWindow : public CWnd {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/DC.h"
-#include "platform/ui/WinApp.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/WinApp.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/SeekerWnd.h"
 #include "tests/record/RecordWindowsHost.h"

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "platform/ui/HotKey.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/VirtualKeys.h"
-#include "platform/ui/WinApp.h"
+#include "platform/ui/input/HotKey.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/window/WinApp.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/SizingSeeker.h"
 #include "tests/record/RegionReports.h"

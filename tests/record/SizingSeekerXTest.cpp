@@ -2,7 +2,7 @@
 // session's own connection stands for another program whose Esc reaches the frame.
 #include <gtest/gtest.h>
 
-#include "platform/ui/WinApp.h"
+#include "platform/ui/window/WinApp.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/SizingSeeker.h"
 #include "tests/record/RegionReports.h"

@@ -7,7 +7,7 @@
 
 #include "core/ConfigKeys.h"
 #include "core/SqliteDb.h"
-#include "platform/ui/WinApp.h"
+#include "platform/ui/window/WinApp.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/DlgRecordSet.h"
 #include "record/RecordController.h"

@@ -10,7 +10,7 @@
 
 #include "core/SqliteDb.h"
 #include "media/Tramino.h"
-#include "platform/ui/WinApp.h"
+#include "platform/ui/window/WinApp.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/RecordController.h"
 #include "record/VoiceParaTip.h"

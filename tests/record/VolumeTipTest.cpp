@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/WinApp.h"
+#include "platform/ui/window/WinApp.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/VolumeTip.h"
 #include "record/VolumeTipSystem.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/shell/Clipboard.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/testing/UiTestSupport.h"
 
 namespace {

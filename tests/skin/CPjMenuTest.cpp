@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/ui/Icon.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/VirtualKeys.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/Icon.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/skin/MemoryCanvas.h"
 #include "tests/support/TestHome.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/SqliteDb.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/WinApp.h"
+#include "platform/ui/gdi/Resource.h"
+#include "platform/ui/window/WinApp.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ColorAdjustTip.h"
 #include "skin/ZBSkinLoader.h"

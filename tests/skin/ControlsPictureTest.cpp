@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ui/testing/UiTestSupport.h"
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/DC.h"
 #include "skin/CPJEdit.h"
 #include "skin/ZBPanel.h"
 #include "skin/ZBProgressBar.h"

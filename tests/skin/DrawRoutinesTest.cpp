@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/Brush.h"
-#include "platform/ui/Pen.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/Pen.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ClipboardFormats.h"
 #include "skin/DrawRoutines.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 namespace testing_support {
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/DC.h"
 #include "platform/ui/testing/UiTestSupport.h"
 
 namespace testing_support {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/base/Utf.h"
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/ToolTipCtrl.h"
+#include "platform/ui/shell/Clipboard.h"
+#include "platform/ui/controls/ToolTipCtrl.h"
 #include "platform/ui/testing/DropSupport.h"
-#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/support/TestHome.h"
 

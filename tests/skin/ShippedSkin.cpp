@@ -1,6 +1,6 @@
 #include "tests/skin/ShippedSkin.h"
 
-#include "platform/ui/Resource.h"
+#include "platform/ui/gdi/Resource.h"
 
 namespace testing_support {
 

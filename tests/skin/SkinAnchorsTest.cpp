@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "platform/ui/Cursor.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/GdiObject.h"
-#include "platform/ui/Icon.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/Font.h"
+#include "platform/ui/gdi/GdiObject.h"
+#include "platform/ui/gdi/Icon.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
 

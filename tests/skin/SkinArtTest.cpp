@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/Brush.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/GdiObject.h"
-#include "platform/ui/Icon.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Font.h"
+#include "platform/ui/gdi/GdiObject.h"
+#include "platform/ui/gdi/Icon.h"
+#include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/SkinText.h"
 #include "skin/ZBSkinLoader.h"

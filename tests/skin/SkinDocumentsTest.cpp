@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/GdiObject.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/gdi/GdiObject.h"
+#include "platform/ui/menu/Menu.h"
+#include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
 #include "skin/ZBXMLElement.h"

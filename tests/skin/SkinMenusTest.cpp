@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ui/Menu.h"
+#include "platform/ui/menu/Menu.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/Gdiplus.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
+#include "platform/ui/gdi/Resource.h"
 #include "skin/ZBParseBase.h"
 #include "tests/support/TestHome.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/DC.h"
-#include "platform/ui/Rgn.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Rgn.h"
+#include "platform/ui/gdi/Resource.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinLoader.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Cursor.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/Rgn.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/menu/Menu.h"
+#include "platform/ui/gdi/Resource.h"
+#include "platform/ui/gdi/Rgn.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBButton.h"
 #include "skin/ZBSkinLoader.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/skin/TestSkin.h"
 

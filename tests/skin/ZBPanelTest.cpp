@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/ToolTipCtrl.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/controls/ToolTipCtrl.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/skin/TestSkin.h"
 

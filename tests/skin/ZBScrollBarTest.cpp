@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/skin/TestSkin.h"
 

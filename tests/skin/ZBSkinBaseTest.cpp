@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Font.h"
-#include "platform/ui/GdiObject.h"
-#include "platform/ui/Menu.h"
+#include "platform/ui/gdi/Font.h"
+#include "platform/ui/gdi/GdiObject.h"
+#include "platform/ui/menu/Menu.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBImage.h"
 #include "tests/skin/MemoryCanvas.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/controls/ScrollInfo.h"
-#include "platform/ui/ToolTipCtrl.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/window/ScrollInfo.h"
+#include "platform/ui/controls/ToolTipCtrl.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/skin/TestSkin.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/Resource.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/gdi/Resource.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
 #include "tests/skin/TestSkin.h"

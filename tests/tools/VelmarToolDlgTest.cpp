@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/shell/Clipboard.h"
+#include "platform/ui/menu/Menu.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/skin/DuringModal.h"

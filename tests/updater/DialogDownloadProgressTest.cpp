@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/ui/testing/UiTestSupport.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/window/WinStyles.h"
 #include "tests/support/TestHome.h"
 #include "updater/DialogDownloadProgress.h"
 #include "updater/DownloadFile.h"

@@ -6,7 +6,7 @@
 #include "tests/support/HttpsTestServer.h"
 #include "tests/support/TestHome.h"
 #include "tests/updater/PackageFixtures.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/window/WinStyles.h"
 #include "updater/HexwellApp.h"
 #include "updater/StagedInstall.h"
 #include "updater/UpdateSignature.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/ui/WinApp.h"
+#include "platform/ui/window/WinApp.h"
 
 // The whole command line, compared exactly: "Install" or "install " open the dialog.
 bool IsInstallCommand(const std::string& commandLine);

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/ui/Dialog.h"
+#include "platform/ui/dialog/Dialog.h"
 #include "tools/velmartool/DiagnosticsProbes.h"
 #include "tools/velmartool/ToolTexts.h"
 

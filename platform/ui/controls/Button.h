@@ -11,7 +11,7 @@
 // Thread: the UI thread only.
 #pragma once
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 class CButton : public CWnd {
  public:

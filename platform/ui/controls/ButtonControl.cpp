@@ -3,13 +3,13 @@
 // owner draw and the layer's own drawing of the other kinds.
 #include <algorithm>
 
-#include "platform/ui/Brush.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/Rgn.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/VirtualKeys.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/dialog/Dialog.h"
+#include "platform/ui/gdi/Rgn.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/window/WindowClass.h"
 #include "platform/ui/impl/ControlSupport.h"
 #include "platform/ui/impl/DialogNavigation.h"
 #include "platform/ui/impl/SystemClasses.h"

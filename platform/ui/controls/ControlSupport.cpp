@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/Brush.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/SystemMetrics.h"
 
 namespace platform::ui::detail {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/ui/Brush.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/impl/ControlSupport.h"
 #include "platform/ui/impl/SystemClasses.h"
 #include "platform/ui/impl/WndState.h"

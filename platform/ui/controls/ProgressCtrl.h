@@ -3,7 +3,7 @@
 // fills evenly; without it the bar is drawn in blocks. Thread: the UI thread only.
 #pragma once
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 constexpr DWORD PBS_SMOOTH = 0x01;
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "platform/base/Utf.h"
-#include "platform/ui/Brush.h"
-#include "platform/ui/Caret.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/input/Caret.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Font.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/window/WindowClass.h"
 #include "platform/ui/controls/RichEdit.h"
 #include "platform/ui/impl/ControlSupport.h"
 #include "platform/ui/impl/SystemClasses.h"

@@ -2,12 +2,12 @@
 // icons, owner draw, and the clicks of SS_NOTIFY labels.
 #include <cstdlib>
 
-#include "platform/ui/Brush.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Icon.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Icon.h"
+#include "platform/ui/gdi/Resource.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/window/WindowClass.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/impl/ControlSupport.h"
 #include "platform/ui/impl/SystemClasses.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/base/Utf.h"
-#include "platform/ui/Brush.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Font.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/controls/ToolTipCtrl.h"
 #include "platform/ui/impl/SystemClasses.h"
 #include "platform/ui/impl/WndState.h"

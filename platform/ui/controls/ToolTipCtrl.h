@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 inline constexpr const char* TOOLTIPS_CLASS = "tooltips_class32";
 

@@ -3,10 +3,10 @@
 #include <map>
 #include <memory>
 
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/WinMessages.h"
-#include "platform/ui/WinStyles.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/shell/Clipboard.h"
+#include "platform/ui/window/WinMessages.h"
+#include "platform/ui/window/WinStyles.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/dnd/DropFiles.h"
 #include "platform/ui/dnd/GlobalMemory.h"
 #include "platform/ui/dnd/OleDragDrop.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/ui/Handles.h"
+#include "platform/ui/window/Handles.h"
 
 struct DROPFILES {
   DWORD pFiles = sizeof(DROPFILES);  // where the first path starts, from the block's start

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "platform/ui/Handles.h"
+#include "platform/ui/window/Handles.h"
 
 constexpr UINT GMEM_FIXED = 0x0000;
 constexpr UINT GMEM_MOVEABLE = 0x0002;

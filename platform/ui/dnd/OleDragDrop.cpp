@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "platform/base/Utf.h"
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/shell/Clipboard.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/dnd/DropFiles.h"
 #include "platform/ui/dnd/GlobalMemory.h"
 #include "platform/ui/impl/ClipboardMime.h"

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "platform/base/Geometry.h"
-#include "platform/ui/Handles.h"
+#include "platform/ui/window/Handles.h"
 
 class CWnd;
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "platform/ui/Handles.h"
+#include "platform/ui/window/Handles.h"
 
 namespace platform::ui::detail {
 

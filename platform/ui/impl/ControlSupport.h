@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 class CDC;
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/DC.h"
 #include "platform/ui/impl/GdiObjects.h"
 
 namespace platform::ui::detail {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/ui/UiRuntime.h"
-#include "platform/ui/WinApp.h"
+#include "platform/ui/window/UiRuntime.h"
+#include "platform/ui/window/WinApp.h"
 #include "platform/ui/impl/WndInternals.h"
 
 namespace platform::ui::detail {

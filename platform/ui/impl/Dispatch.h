@@ -1,7 +1,7 @@
 // How messages reach windows on the UI thread. Only platform/ui includes this header.
 #pragma once
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 namespace platform::ui::detail {
 

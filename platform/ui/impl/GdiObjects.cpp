@@ -1,6 +1,6 @@
 #include "platform/ui/impl/GdiObjects.h"
 
-#include "platform/ui/GdiObject.h"
+#include "platform/ui/gdi/GdiObject.h"
 
 namespace platform::ui::detail {
 

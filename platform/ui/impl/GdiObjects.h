@@ -14,8 +14,8 @@
 #include <optional>
 #include <unordered_map>
 
-#include "platform/ui/GdiObject.h"
-#include "platform/ui/GdiTypes.h"
+#include "platform/ui/gdi/GdiObject.h"
+#include "platform/ui/gdi/GdiTypes.h"
 
 namespace platform::ui::detail {
 

@@ -9,10 +9,10 @@
 #include <QTransform>
 #include <vector>
 
-#include "platform/ui/GdiplusBrush.h"
-#include "platform/ui/GdiplusImage.h"
-#include "platform/ui/GdiplusPath.h"
-#include "platform/ui/GdiplusPen.h"
+#include "platform/ui/gdiplus/GdiplusBrush.h"
+#include "platform/ui/gdiplus/GdiplusImage.h"
+#include "platform/ui/gdiplus/GdiplusPath.h"
+#include "platform/ui/gdiplus/GdiplusPen.h"
 #include "platform/ui/impl/GdiObjects.h"
 
 namespace platform::ui::detail {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/GdiplusGraphics.h"
+#include "platform/ui/gdiplus/GdiplusGraphics.h"
 #include "platform/ui/impl/DcObject.h"
 #include "platform/ui/impl/GdiplusData.h"
 

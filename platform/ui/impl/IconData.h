@@ -7,7 +7,7 @@
 #include <QImage>
 #include <cstdint>
 
-#include "platform/ui/Handles.h"
+#include "platform/ui/window/Handles.h"
 
 namespace platform::ui::detail {
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ui/Menu.h"
+#include "platform/ui/menu/Menu.h"
 
 namespace platform::ui::detail {
 

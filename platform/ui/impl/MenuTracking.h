@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/ui/Menu.h"
+#include "platform/ui/menu/Menu.h"
 
 class QWidget;
 

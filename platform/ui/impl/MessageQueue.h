@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/ui/WinMessages.h"
+#include "platform/ui/window/WinMessages.h"
 
 namespace platform::ui::detail {
 

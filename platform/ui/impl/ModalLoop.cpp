@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/ui/UiRuntime.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/UiRuntime.h"
+#include "platform/ui/window/Wnd.h"
 
 namespace platform::ui::detail {
 namespace {

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ui/UiRuntime.h"
-#include "platform/ui/WinApp.h"
+#include "platform/ui/window/UiRuntime.h"
+#include "platform/ui/window/WinApp.h"
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/MessageQueue.h"
 #include "platform/ui/impl/ModalLoop.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/GdiplusText.h"
+#include "platform/ui/gdiplus/GdiplusText.h"
 #include "platform/ui/impl/GdiObjects.h"
 #include "platform/ui/impl/TextLayout.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/ui/Wnd.h"
-#include "platform/ui/WinStyles.h"
+#include "platform/ui/window/Wnd.h"
+#include "platform/ui/window/WinStyles.h"
 
 namespace platform::ui::detail {
 

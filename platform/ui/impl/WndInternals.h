@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/impl/WndState.h"
 
 namespace platform::ui::detail {

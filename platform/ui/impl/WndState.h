@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/Wnd.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/window/Wnd.h"
+#include "platform/ui/window/WindowClass.h"
 #include "platform/ui/impl/BandedRegion.h"
 
 namespace platform::ui::detail {

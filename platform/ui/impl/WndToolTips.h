@@ -2,7 +2,7 @@
 // this header. Thread: the UI thread.
 #pragma once
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 
 namespace platform::ui::detail {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/Handles.h"
+#include "platform/ui/window/Handles.h"
 
 namespace platform::ui::testing {
 

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/ui/UiRuntime.h"
-#include "platform/ui/VirtualKeys.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/UiRuntime.h"
+#include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/impl/DcObject.h"
 #include "platform/ui/impl/InputState.h"
 #include "platform/ui/impl/MenuTracking.h"

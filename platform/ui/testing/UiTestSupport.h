@@ -10,8 +10,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/ui/GdiTypes.h"
-#include "platform/ui/Handles.h"
+#include "platform/ui/gdi/GdiTypes.h"
+#include "platform/ui/window/Handles.h"
 
 namespace platform::ui::testing {
 

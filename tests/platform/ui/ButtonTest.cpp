@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "platform/ui/DC.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/input/VirtualKeys.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

@@ -2,7 +2,7 @@
 // text, file lists and private formats look like when they come back.
 #include <cstring>
 
-#include "platform/ui/Clipboard.h"
+#include "platform/ui/shell/Clipboard.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

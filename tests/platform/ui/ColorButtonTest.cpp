@@ -2,7 +2,7 @@
 // "More colours…".
 #include <vector>
 
-#include "platform/ui/ColorButton.h"
+#include "platform/ui/controls/ColorButton.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // origins, brushes and the lifetime of selected objects. Memory DCs over bitmaps.
 #include <cstring>
 
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/Brush.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Pen.h"
-#include "platform/ui/Rgn.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Pen.h"
+#include "platform/ui/gdi/Rgn.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

@@ -1,10 +1,10 @@
 // USB arrivals for registered windows: the Windows form of the device-interface name, delivered
 // as WM_DEVICECHANGE on the UI thread, only to windows still registered.
-#include "platform/ui/DeviceNotify.h"
+#include "platform/ui/window/DeviceNotify.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/support/TestHome.h"
 

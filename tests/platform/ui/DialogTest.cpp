@@ -1,15 +1,15 @@
 // Dialogs made from templates: their controls, initialisation and focus, the item helpers,
 // the dialog keys (Tab, arrows, Enter, Esc, mnemonics), the default push button, the close
 // box, and the picture of the layer's controls.
-#include "platform/ui/Dialog.h"
+#include "platform/ui/dialog/Dialog.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/input/VirtualKeys.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

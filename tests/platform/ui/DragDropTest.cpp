@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/ui/Clipboard.h"
+#include "platform/ui/shell/Clipboard.h"
 #include "platform/ui/dnd/DropFiles.h"
 #include "platform/ui/dnd/GlobalMemory.h"
 #include "platform/ui/dnd/OleDragDrop.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ui/FileManager.h"
+#include "platform/ui/shell/FileManager.h"
 #include "platform/ui/testing/SessionBus.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/support/TestHome.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/ui/DC.h"
-#include "platform/ui/Gdiplus.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

@@ -9,11 +9,11 @@
 #include <set>
 #include <vector>
 
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Gdiplus.h"
-#include "platform/ui/GdiplusRegion.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Font.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
+#include "platform/ui/gdiplus/GdiplusRegion.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

@@ -1,10 +1,10 @@
 // Input: clicks and double clicks, the wheel, capture, hover and leave tracking, keys with
 // virtual-key codes, characters and input-method text, cursors, and synthetic messages.
 #include "platform/base/Utf.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/KeyboardState.h"
-#include "platform/ui/VirtualKeys.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/input/KeyboardState.h"
+#include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/window/WindowClass.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

@@ -1,9 +1,9 @@
 // Shaped and layered windows: window regions, colour keys and alpha, as the mouse sees them.
 #include <functional>
 
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Rgn.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Rgn.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

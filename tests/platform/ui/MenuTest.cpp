@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Menu.h"
+#include "platform/ui/menu/Menu.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // in which order, submenus, owner-drawn items, dismissing, and where the menu appears.
 #include <algorithm>
 
-#include "platform/ui/DC.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Font.h"
+#include "platform/ui/menu/Menu.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/input/VirtualKeys.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

@@ -1,5 +1,5 @@
 // Message-only windows: never shown and without size, yet their messages and timers work.
-#include "platform/ui/Handles.h"
+#include "platform/ui/window/Handles.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "platform/base/Thread.h"
-#include "platform/ui/UiRuntime.h"
-#include "platform/ui/WinApp.h"
+#include "platform/ui/window/UiRuntime.h"
+#include "platform/ui/window/WinApp.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

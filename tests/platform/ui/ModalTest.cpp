@@ -6,10 +6,10 @@
 #include <functional>
 #include <thread>
 
-#include "platform/ui/Dialog.h"
-#include "platform/ui/UiRuntime.h"
-#include "platform/ui/VirtualKeys.h"
-#include "platform/ui/WinApp.h"
+#include "platform/ui/dialog/Dialog.h"
+#include "platform/ui/window/UiRuntime.h"
+#include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/window/WinApp.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

@@ -2,10 +2,10 @@
 // raster operations) and DrawEdge, to the pixel.
 #include <array>
 
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/Brush.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

@@ -2,7 +2,7 @@
 // with the mouse, presses its own caption buttons, and the system frame hit-tests by style.
 #include <algorithm>
 
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/DC.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

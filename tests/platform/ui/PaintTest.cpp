@@ -1,9 +1,9 @@
 // The window paint cycle: WM_PAINT clipped to the update region, background erasing, DCs
 // outside WM_PAINT, children over their parent, the non-client frame, and redraw on resize.
-#include "platform/ui/Brush.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Pen.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Pen.h"
+#include "platform/ui/window/WindowClass.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

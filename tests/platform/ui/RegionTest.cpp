@@ -1,8 +1,8 @@
 // Regions: combining, shapes, offsets, boxes and filling.
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/Brush.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Rgn.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Rgn.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

@@ -1,11 +1,11 @@
 // Resources compiled into the program: documents, pictures, icons and cursors by type and
 // number.
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Gdiplus.h"
-#include "platform/ui/Icon.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
+#include "platform/ui/gdi/Icon.h"
+#include "platform/ui/gdi/Resource.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/SplitterWnd.h"
+#include "platform/ui/window/SplitterWnd.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace {

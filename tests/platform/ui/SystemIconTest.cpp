@@ -2,10 +2,10 @@
 // asked for, transparent around a picture of the right colour.
 #include <set>
 
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/GdiObject.h"
-#include "platform/ui/Icon.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/GdiObject.h"
+#include "platform/ui/gdi/Icon.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

@@ -2,7 +2,7 @@
 // the default processing that opens it from the System box or a right click on the caption.
 #include <algorithm>
 
-#include "platform/ui/Menu.h"
+#include "platform/ui/menu/Menu.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

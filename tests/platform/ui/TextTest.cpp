@@ -1,8 +1,8 @@
 // Text: DrawText boxes and formats, measuring, the face mapping to installed fonts, TextOut.
-#include "platform/ui/Bitmap.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/TextCompare.h"
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Font.h"
+#include "platform/ui/shell/TextCompare.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

@@ -1,6 +1,6 @@
 // Thumbnails decoded on any thread: scaled sizes, the camera's orientation tag, pictures that
 // cannot be read, and the icons and MIME types of file types.
-#include "platform/ui/ThumbnailLoader.h"
+#include "platform/ui/shell/ThumbnailLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/ui/FileTypeIcon.h"
+#include "platform/ui/shell/FileTypeIcon.h"
 #include "tests/support/TestHome.h"
 
 namespace {

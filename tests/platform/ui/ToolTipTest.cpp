@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/ui/Cursor.h"
+#include "platform/ui/input/Cursor.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

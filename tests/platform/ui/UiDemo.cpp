@@ -4,16 +4,16 @@
 #include <cstring>
 #include <string>
 
-#include "platform/ui/Brush.h"
-#include "platform/ui/Cursor.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Gdiplus.h"
-#include "platform/ui/Pen.h"
-#include "platform/ui/Rgn.h"
-#include "platform/ui/UiRuntime.h"
-#include "platform/ui/WinApp.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Font.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
+#include "platform/ui/gdi/Pen.h"
+#include "platform/ui/gdi/Rgn.h"
+#include "platform/ui/window/UiRuntime.h"
+#include "platform/ui/window/WinApp.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
 
 namespace {

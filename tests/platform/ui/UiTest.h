@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/support/TestHome.h"
 

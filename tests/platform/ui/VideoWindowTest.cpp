@@ -9,8 +9,8 @@
 
 #include "platform/av/VideoSurface.h"
 #include "platform/base/Thread.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/VideoWindowSurface.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/window/VideoWindowSurface.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

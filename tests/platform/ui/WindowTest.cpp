@@ -1,7 +1,7 @@
 // Windows: creation and destruction order, geometry and the default frame, moving, sizing,
 // maximizing, showing, stacking, family, subclassing, focus and activation.
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/WindowClass.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/window/WindowClass.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

@@ -1,6 +1,6 @@
 // Tips of a window's own parts: the window names the tool under the pointer and is asked
 // for its text when the tip shows.
-#include "platform/ui/ToolTipCtrl.h"
+#include "platform/ui/controls/ToolTipCtrl.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/platform/ui/UiTest.h"
 

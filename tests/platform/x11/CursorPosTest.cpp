@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/ui/Cursor.h"
+#include "platform/ui/input/Cursor.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/support/AvSession.h"
 

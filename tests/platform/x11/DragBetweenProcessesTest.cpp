@@ -8,8 +8,8 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/shell/Clipboard.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/dnd/DropFiles.h"
 #include "platform/ui/dnd/GlobalMemory.h"
 #include "platform/ui/dnd/OleDragDrop.h"

@@ -1,15 +1,15 @@
 // Hot keys against the test's private X server, with the session's own connection as the
 // other program: its key presses reach our window as WM_HOTKEY, a key it holds cannot be
 // taken, and the keys we give back (or that go with our window) are free for it again.
-#include "platform/ui/HotKey.h"
+#include "platform/ui/input/HotKey.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/ui/VirtualKeys.h"
-#include "platform/ui/WinMessages.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/window/WinMessages.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/support/AvSession.h"
 

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "platform/sys/ChildProcess.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Pen.h"
-#include "platform/ui/UiRuntime.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Pen.h"
+#include "platform/ui/window/UiRuntime.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/NativeWindows.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/support/AvSession.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Rgn.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/Rgn.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/NativeWindows.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/support/AvSession.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sys/Processes.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/support/AvSession.h"
 

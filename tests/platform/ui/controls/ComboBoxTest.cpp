@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/controls/Edit.h"
 #include "tests/platform/ui/controls/ControlTest.h"
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/ui/Brush.h"
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/Brush.h"
+#include "platform/ui/gdi/DC.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {

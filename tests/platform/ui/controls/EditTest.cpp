@@ -4,10 +4,10 @@
 // under it, committed text typed).
 #include "platform/ui/controls/Edit.h"
 
-#include "platform/ui/Caret.h"
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/input/Caret.h"
+#include "platform/ui/shell/Clipboard.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/input/VirtualKeys.h"
 #include "tests/platform/ui/controls/ControlTest.h"
 
 namespace uitest {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/VirtualKeys.h"
-#include "platform/ui/controls/ScrollInfo.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/window/ScrollInfo.h"
 #include "tests/platform/ui/controls/ControlTest.h"
 
 namespace uitest {

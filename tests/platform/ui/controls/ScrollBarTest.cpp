@@ -1,6 +1,6 @@
 // Windows' own scroll bars: positions kept in range, bars that show and hide with what there
 // is to scroll, and presses on arrows, track and thumb with the notifications they send.
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "tests/platform/ui/controls/ControlTest.h"
 
 namespace uitest {

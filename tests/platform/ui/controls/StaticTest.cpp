@@ -2,7 +2,7 @@
 // parent has none), alignment, owner draw, and clicks only with SS_NOTIFY.
 #include "platform/ui/controls/Static.h"
 
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "tests/platform/ui/controls/ControlTest.h"
 
 namespace uitest {

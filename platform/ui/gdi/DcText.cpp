@@ -1,0 +1,179 @@
+// CDC: text.
+#include <QPainter>
+
+#include "platform/base/Utf.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/impl/DcDrawing.h"
+#include "platform/ui/impl/TextLayout.h"
+
+using namespace platform::ui::detail;
+
+namespace {
+
+const ResolvedFont& FontOf(const DcObject& dc) {
+  static const std::shared_ptr<FontObject> fallback = LookupFont(GetStockObject(SYSTEM_FONT));
+  return (dc.attrs.font ? dc.attrs.font : fallback)->Resolved();
+}
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+void DrawUnderline(QPainter& p, const QFontMetricsF& metrics, const TextLine& line, double x, double baseline) {
+  if (line.underline < 0 || line.underline >= line.text.size()) return;
+  const double from = x + metrics.horizontalAdvance(line.text.left(line.underline));
+  const double width = metrics.horizontalAdvance(line.text.mid(line.underline, 1));
+  const double y = std::floor(baseline) + std::max(1.0, std::round(metrics.underlinePos()));
+  p.fillRect(QRectF(std::round(from), y, std::max(1.0, std::round(width)), 1), p.pen().color());
+}
+
+}  // namespace
+
+int CDC::DrawText(const char* text, int count, LPRECT rect, UINT format) {
+  if (!text) return 0;
+  const std::string s = count < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(count));
+  return DrawText(s, rect, format);
+}
+
+int CDC::DrawText(const std::string& text, LPRECT rect, UINT format) {
+  auto dc = LookupDc(m_hDC);
+  if (!dc || !rect) return 0;
+  const ResolvedFont& font = FontOf(*dc);
+  const QFontMetricsF metrics(font.font);
+  const CRect box(*rect);
+  const bool single = (format & DT_SINGLELINE) != 0;
+
+  TextLayoutOptions options;
+  options.wrap = !single && (format & DT_WORDBREAK);
+  options.breakOnNewlines = !single;
+  if (format & DT_NOPREFIX) options.prefix = TextLayoutOptions::Prefix::None;
+  else if (format & DT_HIDEPREFIX) options.prefix = TextLayoutOptions::Prefix::Hide;
+  else if (format & DT_PREFIXONLY) options.prefix = TextLayoutOptions::Prefix::Only;
+  else options.prefix = TextLayoutOptions::Prefix::Show;
+  if (format & DT_END_ELLIPSIS) options.ellipsis = TextLayoutOptions::Ellipsis::End;
+  else if (format & DT_WORD_ELLIPSIS) options.ellipsis = TextLayoutOptions::Ellipsis::Word;
+  else if (format & DT_PATH_ELLIPSIS) options.ellipsis = TextLayoutOptions::Ellipsis::Path;
+  if (options.wrap || options.ellipsis != TextLayoutOptions::Ellipsis::None) options.maxWidth = box.Width();
+  if (format & DT_EXPANDTABS) options.tabWidth = 8.0 * std::max(font.avgCharWidth, 1);
+
+  const std::vector<TextLine> lines = LayoutText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                                                 metrics, options);
+  const int lineHeight = font.Height();
+  const int total = lineHeight * static_cast<int>(lines.size());
+  if (format & DT_CALCRECT) {
+    double widest = 0;
+    for (const TextLine& line : lines) widest = std::max(widest, line.width);
+    rect->right = rect->left + static_cast<LONG>(widest);
+    rect->bottom = rect->top + total;
+    return total;
+  }
+
+  int top = box.top;
+  if (single && (format & DT_VCENTER)) top = box.top + (box.Height() - lineHeight) / 2;
+  else if (single && (format & DT_BOTTOM)) top = box.bottom - lineHeight;
+  const int result = single && (format & (DT_VCENTER | DT_BOTTOM)) ? top - box.top + lineHeight : total;
+
+  Drawing d = BeginDrawing(m_hDC);
+  if (!d || lines.empty()) return result;
+  const QPoint offset = d.Offset();
+  QRegion clip = d.clip;
+  if (!(format & DT_NOCLIP)) clip &= QRegion(QRect(box.left, box.top, box.Width(), box.Height()).translated(offset));
+  if (clip.isEmpty()) return result;
+
+  QPainter p(d.target);
+  p.setClipRegion(clip);
+  p.setFont(font.font);
+  p.setPen(ToQColor(d.dc->attrs.textColor));
+  QRect painted;
+  int y = top;
+  for (const TextLine& line : lines) {
+    int x = box.left;
+    if (format & DT_CENTER) x = box.left + (box.Width() - static_cast<int>(line.width)) / 2;
+    else if (format & DT_RIGHT) x = box.right - static_cast<int>(line.width);
+    const QRect cell = QRect(x, y, static_cast<int>(line.width), lineHeight).translated(offset);
+    if (d.dc->attrs.bkMode == OPAQUE) p.fillRect(cell, ToQColor(d.dc->attrs.bkColor));
+    const double baseline = y + offset.y() + font.ascent;
+    if (options.prefix != TextLayoutOptions::Prefix::Only) p.drawText(QPointF(x + offset.x(), baseline), line.text);
+    DrawUnderline(p, metrics, line, x + offset.x(), baseline);
+    painted |= cell;
+    y += lineHeight;
+  }
+  p.end();
+  d.Touch(painted.adjusted(-2, -2, 2, 2));
+  return result;
+}
+
+BOOL CDC::TextOut(int x, int y, const std::string& text) {
+  Drawing d = BeginDrawing(m_hDC);
+  if (!d.dc) return FALSE;
+  DcAttributes& a = d.dc->attrs;
+  const ResolvedFont& font = FontOf(*d.dc);
+  const QFontMetricsF metrics(font.font);
+  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const int width = static_cast<int>(std::lround(metrics.horizontalAdvance(s)));
+  if (a.textAlign & TA_UPDATECP) {
+    x = a.currentPosition.x();
+    y = a.currentPosition.y();
+  }
+  int left = x;
+  const UINT horizontal = a.textAlign & TA_CENTER;
+  if (horizontal == TA_CENTER) left = x - width / 2;
+  else if (horizontal == TA_RIGHT) left = x - width;
+  int top = y;
+  const UINT vertical = a.textAlign & TA_BASELINE;
+  if (vertical == TA_BASELINE) top = y - font.ascent;
+  else if (vertical == TA_BOTTOM) top = y - font.Height();
+  if (a.textAlign & TA_UPDATECP) a.currentPosition.setX(horizontal == TA_RIGHT ? x - width : x + width);
+  if (!d) return TRUE;
+
+  QPainter p(d.target);
+  p.setClipRegion(d.clip);
+  p.setFont(font.font);
+  p.setPen(ToQColor(a.textColor));
+  p.translate(d.Offset());
+  const double angle = d.dc->attrs.font ? d.dc->attrs.font->logFont.lfEscapement / 10.0 : 0.0;
+  if (angle != 0.0) {
+    // Escapement turns the text counter-clockwise around its reference point.
+    p.translate(x, y);
+    p.rotate(-angle);
+    p.translate(-x, -y);
+  }
+  const QRect cell(left, top, width, font.Height());
+  if (a.bkMode == OPAQUE) p.fillRect(cell, ToQColor(a.bkColor));
+  p.drawText(QPointF(left, top + font.ascent), s);
+  const QRect painted = p.transform().mapRect(cell).adjusted(-2, -2, 2, 2);
+  p.end();
+  d.Touch(painted);
+  return TRUE;
+}
+
+CSize CDC::GetTextExtent(const char* text, int count) const {
+  if (!text) return CSize();
+  return GetTextExtent(count < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(count)));
+}
+
+CSize CDC::GetTextExtent(const std::string& text) const {
+  auto dc = LookupDc(m_hDC);
+  if (!dc) return CSize();
+  const ResolvedFont& font = FontOf(*dc);
+  const QFontMetricsF metrics(font.font);
+  const double width = metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  return CSize(static_cast<int>(std::lround(width)), font.Height());
+}
+
+BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const {
+  auto dc = LookupDc(m_hDC);
+  if (!dc || !tm) return FALSE;
+  const ResolvedFont& font = FontOf(*dc);
+  *tm = TEXTMETRIC{};
+  tm->tmHeight = font.Height();
+  tm->tmAscent = font.ascent;
+  tm->tmDescent = font.descent;
+  tm->tmInternalLeading = font.internalLeading;
+  tm->tmAveCharWidth = font.avgCharWidth;
+  tm->tmMaxCharWidth = font.maxCharWidth;
+  tm->tmWeight = font.font.weight();
+  tm->tmItalic = font.font.italic() ? 1 : 0;
+  tm->tmUnderlined = font.font.underline() ? 1 : 0;
+  tm->tmStruckOut = font.font.strikeOut() ? 1 : 0;
+  tm->tmCharSet = dc->attrs.font ? dc->attrs.font->logFont.lfCharSet : DEFAULT_CHARSET;
+  return TRUE;
+}

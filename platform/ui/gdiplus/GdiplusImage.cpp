@@ -1,0 +1,283 @@
+#include "platform/ui/gdiplus/GdiplusImage.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <cstring>
+
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/impl/GdiplusData.h"
+
+using platform::ui::detail::ImageData;
+
+namespace Gdiplus {
+namespace {
+
+QImage::Format QtFormat(PixelFormat format) {
+  switch (format) {
+    case PixelFormat32bppARGB: return QImage::Format_ARGB32;
+    case PixelFormat32bppPARGB: return QImage::Format_ARGB32_Premultiplied;
+    case PixelFormat32bppRGB: return QImage::Format_RGB32;
+    case PixelFormat24bppRGB: return QImage::Format_BGR888;
+    default: return QImage::Format_Invalid;
+  }
+}
+
+// How the pixels are kept: 24-bit images as 32-bit, which every drawing call takes fast.
+QImage::Format StoredFormat(PixelFormat format) {
+  return format == PixelFormat24bppRGB ? QImage::Format_RGB32 : QtFormat(format);
+}
+
+// Fills the data from an encoded picture; the status says why when it cannot. A photo's
+// orientation tag is applied, so it shows upright as in every other viewer; a picture past
+// the toolkit's allocation limit does not decode.
+Status Decode(ImageData& data, const QByteArray& bytes) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  QImage image;
+  if (!reader.read(&image)) return UnknownImageFormat;
+  if (image.hasAlphaChannel()) {
+    data.image = image.convertToFormat(QImage::Format_ARGB32);
+    data.format = PixelFormat32bppARGB;
+  } else {
+    data.image = image.convertToFormat(QImage::Format_RGB32);
+    data.format = PixelFormat24bppRGB;
+  }
+  return Ok;
+}
+
+Status ReadFile(const char* path, QByteArray* bytes) {
+  if (!path) return InvalidParameter;
+  QFile file(QString::fromUtf8(path));
+  if (!file.open(QIODevice::ReadOnly)) return file.exists() ? AccessDenied : FileNotFound;
+  *bytes = file.readAll();
+  return Ok;
+}
+
+}  // namespace
+
+Image::Image() : m_data(std::make_unique<ImageData>()) {}
+
+Image::~Image() = default;
+
+Image* Image::FromFile(const char* path, BOOL icm) { return Bitmap::FromFile(path, icm); }
+
+Image* Image::FromMemory(const void* bytes, std::size_t size) { return Bitmap::FromMemory(bytes, size); }
+
+Image* Image::Clone() const {
+  auto* copy = new Bitmap(0, 0);
+  copy->m_data->image = m_data->image.copy();
+  copy->m_data->format = m_data->format;
+  copy->m_status = m_status;
+  return copy;
+}
+
+UINT Image::GetWidth() const { return static_cast<UINT>(m_data->image.width()); }
+
+UINT Image::GetHeight() const { return static_cast<UINT>(m_data->image.height()); }
+
+PixelFormat Image::GetPixelFormat() const { return m_data->format; }
+
+Status Image::Save(const char* path, ImageFormat format, int jpegQuality) const {
+  if (!path || m_data->image.isNull()) return m_status = InvalidParameter;
+  const char* kind = format == ImageFormat::Jpeg   ? "JPG"
+                     : format == ImageFormat::Bmp  ? "BMP"
+                     : format == ImageFormat::Tiff ? "TIFF"
+                                                   : "PNG";
+  const QImage& image = m_data->image;
+  const bool saved = format == ImageFormat::Png ? image.save(QString::fromUtf8(path), kind)
+                                                : image.convertToFormat(QImage::Format_RGB32)
+                                                      .save(QString::fromUtf8(path), kind, jpegQuality);
+  return m_status = saved ? Ok : Win32Error;
+}
+
+Status ImageAttributes::SetColorKey(const Color& low, const Color& high, ColorAdjustType) {
+  m_hasKey = true;
+  m_low = low;
+  m_high = high;
+  return Ok;
+}
+
+Status ImageAttributes::ClearColorKey(ColorAdjustType) {
+  m_hasKey = false;
+  return Ok;
+}
+
+Status ImageAttributes::SetColorMatrix(const ColorMatrix* matrix, ColorMatrixFlags, ColorAdjustType) {
+  if (!matrix) return InvalidParameter;
+  m_matrix = *matrix;
+  m_hasMatrix = true;
+  return Ok;
+}
+
+Status ImageAttributes::ClearColorMatrix(ColorAdjustType) {
+  m_hasMatrix = false;
+  return Ok;
+}
+
+Bitmap::Bitmap(INT width, INT height, PixelFormat format) {
+  if (width < 0 || height < 0 || QtFormat(format) == QImage::Format_Invalid) {
+    m_status = InvalidParameter;
+    return;
+  }
+  m_data->format = format;
+  if (width == 0 || height == 0) return;
+  m_data->image = QImage(width, height, StoredFormat(format));
+  if (m_data->image.isNull()) {
+    m_status = OutOfMemory;
+    return;
+  }
+  m_data->image.fill(format == PixelFormat32bppRGB || format == PixelFormat24bppRGB ? 0xFF000000u : 0u);
+}
+
+Bitmap::Bitmap(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0) {
+  const QImage::Format qt = QtFormat(format);
+  if (!scan0 || width <= 0 || height <= 0 || qt == QImage::Format_Invalid) {
+    m_status = InvalidParameter;
+    return;
+  }
+  m_data->image = QImage(scan0, width, height, stride, qt);
+  m_data->format = format;
+  m_data->borrowed = true;
+}
+
+Bitmap::Bitmap(const char* path, BOOL) {
+  QByteArray bytes;
+  m_status = ReadFile(path, &bytes);
+  if (m_status == Ok) m_status = Decode(*m_data, bytes);
+}
+
+Bitmap::Bitmap(HBITMAP bitmap, void*) {
+  auto object = platform::ui::detail::LookupBitmap(bitmap);
+  if (!object) {
+    m_status = InvalidParameter;
+    return;
+  }
+  m_data->image = object->image.convertToFormat(QImage::Format_RGB32);
+  m_data->format = PixelFormat32bppRGB;
+}
+
+Bitmap* Bitmap::FromFile(const char* path, BOOL icm) { return new Bitmap(path, icm); }
+
+Bitmap* Bitmap::FromMemory(const void* bytes, std::size_t size) {
+  auto* bitmap = new Bitmap(0, 0);
+  if (!bytes || size == 0) {
+    bitmap->m_status = InvalidParameter;
+    return bitmap;
+  }
+  bitmap->m_status =
+      Decode(*bitmap->m_data, QByteArray::fromRawData(static_cast<const char*>(bytes), static_cast<qsizetype>(size)));
+  // The decoded pixels are a copy: the bytes may go away now.
+  bitmap->m_data->image.detach();
+  return bitmap;
+}
+
+Bitmap* Bitmap::FromHBITMAP(HBITMAP bitmap, void* palette) { return new Bitmap(bitmap, palette); }
+
+Bitmap* Bitmap::Clone(const Rect& rect, PixelFormat format) const {
+  auto* copy = new Bitmap(0, 0);
+  const QRect area(rect.X, rect.Y, rect.Width, rect.Height);
+  if (QtFormat(format) == QImage::Format_Invalid || !m_data->image.rect().contains(area)) {
+    copy->m_status = InvalidParameter;
+    return copy;
+  }
+  // A clone of the whole picture in its own format shares the pixels until either side writes
+  // them (the toolkit copies on write, safely across threads), so that another thread can be
+  // handed a photo of millions of pixels for nothing.
+  // Not while the pixels are locked or painted on: those writes bypass the toolkit's copy.
+  const bool shared = !m_data->borrowed && !m_data->locked && !m_data->image.paintingActive() &&
+                      area == m_data->image.rect() && StoredFormat(format) == m_data->image.format();
+  copy->m_data->image = shared ? m_data->image : m_data->image.copy(area).convertToFormat(StoredFormat(format));
+  copy->m_data->format = format;
+  return copy;
+}
+
+Status Bitmap::GetPixel(INT x, INT y, Color* color) const {
+  const QImage& image = m_data->image;
+  if (!color || !image.rect().contains(x, y)) return m_status = InvalidParameter;
+  QRgb rgb = image.pixel(x, y);
+  if (image.format() == QImage::Format_ARGB32_Premultiplied) rgb = qUnpremultiply(rgb);
+  *color = Color(static_cast<ARGB>(rgb));
+  return m_status = Ok;
+}
+
+Status Bitmap::SetPixel(INT x, INT y, const Color& color) {
+  QImage& image = m_data->image;
+  if (!image.rect().contains(x, y) || m_data->locked) return m_status = InvalidParameter;
+  image.setPixelColor(x, y, platform::ui::detail::ToQColor(color));
+  return m_status = Ok;
+}
+
+Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, BitmapData* data) {
+  ImageData& d = *m_data;
+  const QRect area = rect ? QRect(rect->X, rect->Y, rect->Width, rect->Height) : d.image.rect();
+  const QImage::Format wanted = QtFormat(format);
+  if (!data || wanted == QImage::Format_Invalid || area.isEmpty() || !d.image.rect().contains(area)) {
+    return m_status = InvalidParameter;
+  }
+  if (d.locked) return m_status = WrongState;
+  const int bytesPerPixel = format == PixelFormat24bppRGB ? 3 : 4;
+  d.lockRect = Rect(area.x(), area.y(), area.width(), area.height());
+  d.lockFlags = flags;
+  data->Width = static_cast<UINT>(area.width());
+  data->Height = static_cast<UINT>(area.height());
+  data->PixelFormat = format;
+  if (!(flags & ImageLockModeUserInputBuf) && d.image.format() == wanted) {
+    // The pixels themselves.
+    data->Stride = static_cast<INT>(d.image.bytesPerLine());
+    data->Scan0 = d.image.scanLine(area.y()) + static_cast<std::ptrdiff_t>(area.x()) * bytesPerPixel;
+  } else {
+    const QImage part = d.image.copy(area).convertToFormat(wanted);
+    if (!(flags & ImageLockModeUserInputBuf)) {
+      data->Stride = static_cast<INT>(part.bytesPerLine());
+      d.lockBuffer.assign(part.constBits(), part.constBits() + part.sizeInBytes());
+      data->Scan0 = d.lockBuffer.data();
+    } else if (!data->Scan0) {
+      return m_status = InvalidParameter;
+    }
+    if (flags & ImageLockModeRead) {
+      for (int y = 0; y < area.height(); ++y) {
+        std::memcpy(static_cast<uchar*>(data->Scan0) + static_cast<std::ptrdiff_t>(y) * data->Stride,
+                    part.constScanLine(y), static_cast<std::size_t>(area.width()) * bytesPerPixel);
+      }
+    }
+  }
+  d.locked = true;
+  return m_status = Ok;
+}
+
+Status Bitmap::UnlockBits(BitmapData* data) {
+  ImageData& d = *m_data;
+  if (!data || !d.locked) return m_status = WrongState;
+  d.locked = false;
+  const bool direct = data->Scan0 != d.lockBuffer.data() && !(d.lockFlags & ImageLockModeUserInputBuf);
+  if ((d.lockFlags & ImageLockModeWrite) && !direct) {
+    // Written pixels in another format go back into the image.
+    const QImage written(static_cast<const uchar*>(data->Scan0), static_cast<int>(data->Width),
+                         static_cast<int>(data->Height), data->Stride, QtFormat(data->PixelFormat));
+    QPainter painter(&d.image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(d.lockRect.X, d.lockRect.Y), written);
+  }
+  d.lockBuffer.clear();
+  return m_status = Ok;
+}
+
+Status Bitmap::GetHBITMAP(const Color& background, HBITMAP* out) const {
+  if (!out) return m_status = InvalidParameter;
+  QImage composed(m_data->image.size(), QImage::Format_ARGB32_Premultiplied);
+  composed.fill(platform::ui::detail::ToQColor(Color(255, background.GetR(), background.GetG(), background.GetB())));
+  {
+    QPainter painter(&composed);
+    painter.drawImage(0, 0, m_data->image);
+  }
+  *out = CreateBitmap(composed.width(), composed.height(), 1, 32, nullptr);
+  if (auto object = platform::ui::detail::LookupBitmap(*out)) object->image = std::move(composed);
+  return m_status = *out ? Ok : OutOfMemory;
+}
+
+}  // namespace Gdiplus

@@ -1,0 +1,286 @@
+// Window painting: the surface, the update region, WM_NCPAINT/WM_PAINT and window DCs.
+#include <QPaintEvent>
+#include <QPainter>
+#include <cstring>
+
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Rgn.h"
+#include "platform/ui/impl/CaretState.h"
+#include "platform/ui/impl/DcObject.h"
+#include "platform/ui/impl/Dispatch.h"
+#include "platform/ui/impl/NativeShape.h"
+#include "platform/ui/impl/VideoWindows.h"
+#include "platform/ui/impl/WndInternals.h"
+#include "platform/ui/impl/WndWidget.h"
+
+namespace platform::ui::detail {
+
+void ResizeSurface(WndState* state, QSize size) {
+  if (state->surface.size() == size) return;
+  QImage next;
+  if (!size.isEmpty()) {
+    next = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    next.fill(state->perPixelAlpha ? 0u : 0xFFFFFFFFu);
+    if (!state->surface.isNull()) {
+      const int rows = std::min(size.height(), state->surface.height());
+      const int bytes = std::min(size.width(), state->surface.width()) * 4;
+      for (int y = 0; y < rows; ++y) std::memcpy(next.scanLine(y), state->surface.constScanLine(y), bytes);
+    }
+  }
+  state->surface = std::move(next);
+  state->visibleMask.Crop(QRect(QPoint(0, 0), size));
+}
+
+void InvalidateClientRegion(WndState* state, const QRegion& clientRegion, bool erase) {
+  const QRegion region = clientRegion & QRegion(QRect(QPoint(0, 0), state->client.size()));
+  if (region.isEmpty()) return;
+  state->updateRegion |= region;
+  state->eraseNeeded = state->eraseNeeded || erase;
+  if (state->widget) state->widget->update(region.translated(state->client.topLeft()));
+}
+
+void InvalidateFrame(WndState* state) {
+  state->frameDirty = true;
+  if (!state->widget) return;
+  const QRegion frame = QRegion(state->WindowRectLocal()) - QRegion(state->client);
+  if (!frame.isEmpty()) state->widget->update(frame);
+}
+
+void RunPaintMessages(HWND hwnd) {
+  WndState* state = StateOf(hwnd);
+  if (!state) return;
+  if (state->frameDirty) {
+    state->frameDirty = false;
+    SendToWindow(state->wnd, WM_NCPAINT, 1, 0);
+    if (!(state = StateOf(hwnd))) return;
+  }
+  if (!state->updateRegion.isEmpty()) {
+    SendToWindow(state->wnd, WM_PAINT, 0, 0);
+    if (!(state = StateOf(hwnd))) return;
+    // A handler that did not validate would be asked again and again; once is enough.
+    state->updateRegion = QRegion();
+    state->eraseNeeded = false;
+    // A picture the media engine shows lies over whatever the window painted.
+    VideoWindowPainted(hwnd);
+  }
+}
+
+void SurfaceChanged(WndState* state, const QRect& windowRect) {
+  UpdateVisibleMask(state, windowRect);
+  if (state->widget && !state->inWidgetPaint && !PresentShaped(state, windowRect)) state->widget->update(windowRect);
+}
+
+void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {
+  WndState* state = StateOf(hwnd);
+  if (!state) return;
+  if (state->frameDirty || !state->updateRegion.isEmpty()) {
+    state->inWidgetPaint = true;
+    RunPaintMessages(hwnd);
+    if (!(state = StateOf(hwnd))) return;
+    state->inWidgetPaint = false;
+  }
+  // The pixels about to show need their shape on the server along with them.
+  if (!state->IsChild()) FlushNativeShape(state);
+  if (state->surface.isNull()) return;
+  QPainter painter(widget);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  // Without a compositor the key pixels lie outside the window's shape, where whatever is
+  // painted stays unseen: the surface goes out as it is.
+  const std::optional<QRgb> key = KeyPixelsOutsideShape(state) ? std::nullopt : PresentedKey(state);
+  for (const QRect& r : event->region()) {
+    if (!key) {
+      painter.drawImage(r, state->surface, r);
+      continue;
+    }
+    // Key pixels show nothing: a compositor blends them away.
+    QImage part = state->surface.copy(r);
+    const int width = part.width();
+    for (int y = 0; y < part.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(part.scanLine(y));
+      for (int x = 0; x < width; ++x) {
+        if ((row[x] & 0x00FFFFFFu) == *key) row[x] = 0;
+      }
+    }
+    painter.drawImage(r.topLeft(), part);
+  }
+  PaintCaretOverlay(hwnd, painter);
+}
+
+}  // namespace platform::ui::detail
+
+using namespace platform::ui::detail;
+
+namespace {
+
+QRegion ClientRegionOf(const WndState* state, LPCRECT rect) {
+  if (!rect) return QRegion(QRect(QPoint(0, 0), state->client.size()));
+  const CRect r(*rect);
+  return QRegion(QRect(r.left, r.top, r.Width(), r.Height()));
+}
+
+}  // namespace
+
+// ---- window DCs ----
+
+namespace {
+
+// The screen DC: for measuring and making compatible objects, and a source that reads the
+// screen.
+HDC ScreenDc() {
+  const HDC hdc = CreateCompatibleDC(nullptr);
+  if (auto dc = LookupDc(hdc)) dc->screen = true;
+  return hdc;
+}
+
+}  // namespace
+
+HDC GetDC(HWND hwnd) {
+  if (!hwnd) return ScreenDc();
+  return MakeWindowDc(hwnd, DcKind::Client);
+}
+
+HDC GetWindowDC(HWND hwnd) {
+  if (!hwnd) return ScreenDc();
+  return MakeWindowDc(hwnd, DcKind::Window);
+}
+
+int ReleaseDC(HWND hwnd, HDC hdc) {
+  auto dc = LookupDc(hdc);
+  if (!dc || dc->hwnd != hwnd) return 0;
+  dc->Flush();
+  if (WndState* state = StateOf(hwnd)) --state->openDcs;
+  return GdiTable::Instance().Remove(hdc) ? 1 : 0;
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
+  WndState* state = StateOf(hwnd);
+  if (!state || !paint) return nullptr;
+  const QRegion region = state->updateRegion & QRegion(QRect(QPoint(0, 0), state->client.size()));
+  const bool erase = state->eraseNeeded;
+  state->updateRegion = QRegion();
+  state->eraseNeeded = false;
+  HDC hdc = MakeWindowDc(hwnd, DcKind::Paint, region);
+  if (auto dc = LookupDc(hdc)) dc->widgetPaint = state->inWidgetPaint;
+  *paint = PAINTSTRUCT{};
+  paint->hdc = hdc;
+  const QRect box = region.boundingRect();
+  paint->rcPaint = region.isEmpty() ? RECT{} : RECT{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
+  if (erase) paint->fErase = SendToWindow(state->wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
+  return hdc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+  if (!paint) return FALSE;
+  ReleaseDC(hwnd, paint->hdc);
+  return TRUE;
+}
+
+CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
+
+CDC* CWnd::GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
+
+int CWnd::ReleaseDC(CDC* dc) { return dc ? ::ReleaseDC(m_hWnd, dc->m_hDC) : 0; }
+
+CDC* CWnd::BeginPaint(PAINTSTRUCT* paint) { return CDC::FromHandle(::BeginPaint(m_hWnd, paint)); }
+
+void CWnd::EndPaint(const PAINTSTRUCT* paint) { ::EndPaint(m_hWnd, paint); }
+
+// ---- invalidation ----
+
+BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase) {
+  WndState* state = StateOf(hwnd);
+  if (!state) return FALSE;
+  InvalidateClientRegion(state, ClientRegionOf(state, rect), erase != FALSE);
+  return TRUE;
+}
+
+BOOL ValidateRect(HWND hwnd, LPCRECT rect) {
+  WndState* state = StateOf(hwnd);
+  if (!state) return FALSE;
+  state->updateRegion -= ClientRegionOf(state, rect);
+  if (state->updateRegion.isEmpty()) state->eraseNeeded = false;
+  return TRUE;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  WndState* state = StateOf(hwnd);
+  if (!state) return FALSE;
+  if (IsWindowVisible(hwnd)) RunPaintMessages(hwnd);
+  return TRUE;
+}
+
+BOOL RedrawWindow(HWND hwnd, LPCRECT rect, HRGN region, UINT flags) {
+  WndState* state = StateOf(hwnd);
+  if (!state) return FALSE;
+  QRegion area = ClientRegionOf(state, rect);
+  if (region) {
+    auto object = LookupRegion(region);
+    if (!object) return FALSE;
+    area = object->region;
+  }
+  if (flags & RDW_INVALIDATE) InvalidateClientRegion(state, area, (flags & RDW_ERASE) != 0);
+  if (flags & RDW_VALIDATE) state->updateRegion -= area;
+  if ((flags & RDW_FRAME) && (flags & RDW_INVALIDATE)) InvalidateFrame(state);
+  if (flags & RDW_ALLCHILDREN) {
+    for (HWND child : ChildrenOf(hwnd)) RedrawWindow(child, nullptr, nullptr, flags & ~RDW_UPDATENOW);
+  }
+  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+    UpdateWindow(hwnd);
+    if (flags & RDW_ALLCHILDREN) {
+      for (HWND child : ChildrenOf(hwnd)) UpdateWindow(child);
+    }
+  }
+  return TRUE;
+}
+
+void CWnd::Invalidate(BOOL erase) { ::InvalidateRect(m_hWnd, nullptr, erase); }
+void CWnd::InvalidateRect(LPCRECT rect, BOOL erase) { ::InvalidateRect(m_hWnd, rect, erase); }
+
+void CWnd::InvalidateRgn(CRgn* region, BOOL erase) {
+  WndState* state = StateOf(this);
+  if (!state) return;
+  if (!region) {
+    Invalidate(erase);
+    return;
+  }
+  if (auto object = LookupRegion(region->m_hObject)) InvalidateClientRegion(state, object->region, erase != FALSE);
+}
+
+void CWnd::ValidateRect(LPCRECT rect) { ::ValidateRect(m_hWnd, rect); }
+
+void CWnd::ValidateRgn(CRgn* region) {
+  WndState* state = StateOf(this);
+  if (!state) return;
+  if (!region) {
+    ValidateRect(nullptr);
+    return;
+  }
+  if (auto object = LookupRegion(region->m_hObject)) state->updateRegion -= object->region;
+}
+
+void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
+
+BOOL CWnd::RedrawWindow(LPCRECT rect, CRgn* region, UINT flags) {
+  return ::RedrawWindow(m_hWnd, rect, region ? static_cast<HRGN>(region->m_hObject) : nullptr, flags);
+}
+
+BOOL CWnd::GetUpdateRect(LPRECT rect, BOOL) {
+  WndState* state = StateOf(this);
+  if (!state) return FALSE;
+  const QRect box = state->updateRegion.boundingRect();
+  if (rect) {
+    *rect = state->updateRegion.isEmpty()
+                ? RECT{}
+                : RECT{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
+  }
+  return state->updateRegion.isEmpty() ? FALSE : TRUE;
+}
+
+int CWnd::GetUpdateRgn(CRgn* region, BOOL) {
+  WndState* state = StateOf(this);
+  auto object = region ? LookupRegion(region->m_hObject) : nullptr;
+  if (!state || !object) return RGN_ERROR;
+  object->region = state->updateRegion;
+  if (object->region.isEmpty()) return NULLREGION;
+  return object->region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
