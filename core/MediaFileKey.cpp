@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "core/PlainFile.h"
-#include "media/Tramino.h"
+#include "platform/base/Md5.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/FileSystem.h"
 
@@ -20,8 +20,5 @@ std::string MakeFileKey(const std::filesystem::path& path) {
                 written.wHour, written.wMinute, written.wSecond, static_cast<unsigned long long>(facts->size));
   const std::string text = path.string() + stamp;
 
-  // The engine's digest works before the engine is started.
-  char digest[33] = {};
-  Tramino_StrTransTo32ByteMd5(text.c_str(), digest);
-  return digest;
+  return platform::Md5Hex(text);
 }

@@ -4,7 +4,7 @@
 
 #include "media/api/ApiCommon.h"
 #include "media/src/Exporter.h"
-#include "media/src/Md5.h"
+#include "platform/base/Md5.h"
 #include "media/src/PictureRegistry.h"
 #include "media/src/Player.h"
 #include "media/src/ScrnCapture.h"
@@ -111,7 +111,7 @@ int32_t Tramino_GetFileInfo(const char* path, int32_t* width, int32_t* height, i
 
 void Tramino_StrTransTo32ByteMd5(const char* text, char* out) {
   if (!text || !out) return;
-  const std::string digest = Md5Hex(text);
+  const std::string digest = platform::Md5Hex(text);
   std::memcpy(out + std::strlen(out), digest.c_str(), digest.size() + 1);
 }
 

@@ -1,9 +1,9 @@
-#include "media/src/Md5.h"
+#include "platform/base/Md5.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace tramino {
+namespace platform {
 namespace {
 
 constexpr std::uint32_t kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
@@ -119,4 +119,4 @@ std::string Md5Hex(std::string_view bytes) {
   return hex;
 }
 
-}  // namespace tramino
+}  // namespace platform
