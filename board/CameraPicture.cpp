@@ -7,7 +7,7 @@
 #include "board/BoardHost.h"
 #include "board/LumbrixWnd.h"
 #include "board/Snapshot.h"
-#include "core/AsciiCase.h"
+#include "platform/base/AsciiCase.h"
 #include "core/Log.h"
 #include "courseware/WBOfficeWnd.h"
 #include "editor/TimelineComposer.h"

@@ -9,6 +9,7 @@
 #include "board/LumbrixWnd.h"
 #include "core/Log.h"
 #include "courseware/WBOfficeWnd.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/window/WinMessages.h"
 #include "platform/ui/window/WinStyles.h"
 #include "platform/ui/window/WindowClass.h"
@@ -16,12 +17,6 @@
 namespace {
 
 constexpr char kPageClass[] = "CWBContainer";
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
 
 std::unique_ptr<CWnd> MakePane(CWnd* parent, UINT id, DWORD style) {
   auto pane = std::make_unique<CLumbrixWnd>();
@@ -236,7 +231,7 @@ BOOL CWBContainer::IsDocumentOpen(const std::string& path) {
   BOOL open = FALSE;
   ForEachPane([&](CLumbrixWnd* pane) {
     pane->Invalidate(FALSE);
-    if (pane->m_pOfficeWnd && SameIgnoringCase(pane->m_pOfficeWnd->GetFilePath(), path)) open = TRUE;
+    if (pane->m_pOfficeWnd && EqualsIgnoringAsciiCase(pane->m_pOfficeWnd->GetFilePath(), path)) open = TRUE;
   });
   return open;
 }

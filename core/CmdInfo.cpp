@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/base/Utf.h"
 #include "platform/sys/Folders.h"
 
@@ -23,13 +24,6 @@ std::string FirstChars(const std::string& text, std::size_t count) {
   std::size_t pos = 0;
   for (std::size_t chars = 0; chars < count && pos < text.size(); ++chars) platform::DecodeUtf8(text, pos);
   return text.substr(0, pos);
-}
-
-std::size_t FindIgnoringCase(std::string_view text, std::string_view what) {
-  const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
-  const auto found = std::search(text.begin(), text.end(), what.begin(), what.end(),
-                                 [&](char a, char b) { return lower(a) == lower(b); });
-  return found == text.end() ? std::string_view::npos : static_cast<std::size_t>(found - text.begin());
 }
 
 // Which current modes win over a new mode of each rank.
@@ -58,7 +52,7 @@ void CCmdInfo::ParseCommandLine(const std::string& commandLine) {
 
   // A program started through its URL protocol gets only what follows the prefix.
   const std::string prefix = GetUrlPrefix(m_modulePath);
-  if (const std::size_t at = FindIgnoringCase(text, prefix); at != std::string::npos) {
+  if (const std::size_t at = FindIgnoringAsciiCase(text, prefix); at != std::string::npos) {
     text.erase(at, prefix.size());
     text = Unquoted(text);
   }

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "core/AsciiCase.h"
+#include "platform/base/AsciiCase.h"
 #include "core/FileUtils.h"
 #include "core/SqliteDb.h"
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <mutex>
 
-#include "core/AsciiCase.h"
+#include "platform/base/AsciiCase.h"
 #include "core/ConfigKeys.h"
 #include "core/FileUtils.h"
 #include "core/MediaFileKey.h"

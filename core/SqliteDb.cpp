@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "core/AsciiCase.h"
+#include "platform/base/AsciiCase.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "platform/base/Tick.h"

@@ -10,6 +10,7 @@
 #include "courseware/OfficeProcesses.h"
 #include "courseware/PDFApplication.h"
 #include "courseware/PPTApplication.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/office/OfficeInstall.h"
 #include "skin/SkinText.h"
 
@@ -115,7 +116,7 @@ std::string MissingText(office::OfficeComponent component) {
 COfficeApplication* CreateOfficeApplication(const std::string& path, std::string& errorText) {
   const auto dot = path.rfind('.');
   if (dot == std::string::npos) return nullptr;
-  const std::string ext = skin::ToLowerAscii(path.substr(dot));
+  const std::string ext = AsciiLower(path.substr(dot));
   CoursewareSetup& setup = CoursewareSetup::Get();
   const auto install = setup.Install();
   const std::string program = install ? install->soffice.string() : std::string();
@@ -189,6 +190,6 @@ std::string GetFileVersionText(const std::string& exePath) {
 }
 
 int CompareVersionText(const std::string& a, const std::string& b) {
-  const std::string la = skin::ToLowerAscii(a), lb = skin::ToLowerAscii(b);
+  const std::string la = AsciiLower(a), lb = AsciiLower(b);
   return la.compare(lb) < 0 ? -1 : (la == lb ? 0 : 1);
 }

@@ -8,6 +8,7 @@
 #include "courseware/CoursewareHost.h"
 #include "courseware/CoursewareSetup.h"
 #include "courseware/OfficeProcesses.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/shell/FileDialog.h"
@@ -22,7 +23,7 @@ constexpr int kOpenBarHeight = 240;
 bool IsPresentation(const std::string& path) {
   const auto dot = path.rfind('.');
   if (dot == std::string::npos) return false;
-  const std::string ext = skin::ToLowerAscii(path.substr(dot + 1));
+  const std::string ext = AsciiLower(path.substr(dot + 1));
   return ext == "ppt" || ext == "pptx" || ext == "dps";
 }
 
@@ -134,7 +135,7 @@ BOOL COfficeContainer::OpenCourseware(const std::string& path) {
   }
   ::SetCursor(oldCursor);
   ArmRefitTimer();
-  std::string lower = skin::ToLowerAscii(path);
+  std::string lower = AsciiLower(path);
   if (lower.find(".ppt") == std::string::npos) {
     const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     LogInfo("主程序  ：打开课件:%s,用时：%d ms", path.c_str(), static_cast<int>(spent.count()));

@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "courseware/CoursewareSetup.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/base/Thread.h"
 #include "platform/office/OfficeConverter.h"
 #include "platform/ui/window/Wnd.h"
@@ -12,7 +13,7 @@
 namespace {
 
 bool IsOfficeName(const std::string& exeName) {
-  std::string name = skin::ToLowerAscii(exeName);
+  std::string name = AsciiLower(exeName);
   for (const char* suffix : {".exe", ".bin"}) {
     const std::string s(suffix);
     if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0) name.resize(name.size() - s.size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "courseware/CoursewareHost.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/shell/Clipboard.h"
 #include "platform/ui/gdi/DC.h"
 #include "skin/SkinText.h"
@@ -19,7 +20,7 @@ CRect HostArea(CWnd* host) {
 
 int KindOf(const std::string& path) {
   const auto dot = path.rfind('.');
-  const std::string ext = dot == std::string::npos ? std::string() : skin::ToLowerAscii(path.substr(dot));
+  const std::string ext = dot == std::string::npos ? std::string() : AsciiLower(path.substr(dot));
   if (ext == ".ppt" || ext == ".pptx") return CWBOfficeWnd::kPresentation;
   if (ext == ".doc" || ext == ".docx") return CWBOfficeWnd::kWord;
   if (ext == ".xls" || ext == ".xlsx") return CWBOfficeWnd::kSheet;

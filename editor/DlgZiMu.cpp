@@ -8,6 +8,7 @@
 #include "core/MediaFileNames.h"
 #include "editor/EditorSkin.h"
 #include "library/ThumbNailCache.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/base/Utf.h"
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/DC.h"
@@ -299,7 +300,7 @@ LRESULT CDlgZiMu::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CDlgZiMu::SetFace(const std::string& face) {
-  if (face.empty() || skin::ToLowerAscii(face) == skin::ToLowerAscii(FaceOf(m_font))) return;
+  if (face.empty() || AsciiLower(face) == AsciiLower(FaceOf(m_font))) return;
   CopyFace(m_font, face);
   Invalidate(FALSE);
 }

@@ -7,6 +7,7 @@
 #include "library/EditJobFiles.h"
 #include "library/LibraryHost.h"
 #include "library/ThumbNailCache.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/shell/FileDialog.h"
@@ -26,12 +27,6 @@ constexpr int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 
 void SetFace(LOGFONTW& font, const std::string& face) {
   std::strncpy(font.lfFaceName, face.c_str(), sizeof font.lfFaceName - 1);
   font.lfFaceName[sizeof font.lfFaceName - 1] = 0;
-}
-
-bool SameNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 void DrawPixelsFaded(CDC* dc, const ThumbnailPixels& pixels, const RECT& rect, int transparency) {
@@ -366,7 +361,7 @@ BOOL CDlgAddWaterMark::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int index = m_faces.GetCurSel();
     std::string face;
     if (index >= 0) m_faces.GetLBText(index, face);
-    if (!face.empty() && !SameNoCase(face, m_font.lfFaceName)) {
+    if (!face.empty() && !EqualsIgnoringAsciiCase(face, m_font.lfFaceName)) {
       SetFace(m_font, face);
       m_textRect.SetRectEmpty();
       if (m_textOn) Invalidate(FALSE);

@@ -11,6 +11,7 @@
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
 #include "media/Tramino.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/base/Tick.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/dialog/DialogTemplate.h"
@@ -33,11 +34,6 @@ constexpr int kJobHeight = 500;
 constexpr int kFormatContainers[] = {1, 0, 2, 3};  // "mp4", "avi", "flv", "wmv"
 constexpr int kWidths[] = {-1, 720, 1280, 1920};
 constexpr int kHeights[] = {-1, 480, 720, 1080};
-
-std::string ToLower(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return text;
-}
 
 std::string FormatWithName(const std::string& key, const std::string& name) {
   std::string format = LibraryText(key);
@@ -106,7 +102,7 @@ void SplitDurationMs(int ms, int* hours, int* minutes, int* seconds) {
 }
 
 int ContainerOfExtension(const std::string& path) {
-  const std::string ext = ToLower(fs::path(path).extension().string());
+  const std::string ext = AsciiLower(fs::path(path).extension().string());
   if (ext == ".avi") return 0;
   if (ext == ".flv") return 2;
   if (ext == ".wmv") return 3;

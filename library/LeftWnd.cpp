@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/AsciiCase.h"
+#include "platform/base/AsciiCase.h"
 #include "core/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/SqliteDb.h"

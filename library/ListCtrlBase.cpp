@@ -11,6 +11,7 @@
 #include "library/FileListHost.h"
 #include "library/ListCtrlFileTip.h"
 #include "library/ThumbNailCache.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/DirectoryReader.h"
 #include "platform/sys/Folders.h"
@@ -85,8 +86,8 @@ int CompareByKey(const LOCAL_FILE_INFO& a, const LOCAL_FILE_INFO& b, const std::
 BOOL MatchKeywords(const std::string& text, const std::string& keywords, BOOL ignoreCase, BOOL matchAll) {
   if (text.empty()) return FALSE;
   if (keywords.empty()) return TRUE;
-  const std::string haystack = ignoreCase ? skin::ToLowerAscii(text) : text;
-  const std::vector<std::string> words = SplitKeywords(ignoreCase ? skin::ToLowerAscii(keywords) : keywords);
+  const std::string haystack = ignoreCase ? AsciiLower(text) : text;
+  const std::vector<std::string> words = SplitKeywords(ignoreCase ? AsciiLower(keywords) : keywords);
   if (words.empty()) return TRUE;
   for (const std::string& word : words) {
     const bool found = haystack.find(word) != std::string::npos;
@@ -249,7 +250,7 @@ BOOL CListCtrlBase::IsFilteredOut(int type, const std::string& name, const FILE_
     if (!ShowFiles) return TRUE;
     if (!ExtensionFilter.empty()) {
       const size_t dot = name.rfind('.');
-      const std::string extension = dot == std::string::npos ? std::string() : skin::ToLowerAscii(name.substr(dot));
+      const std::string extension = dot == std::string::npos ? std::string() : AsciiLower(name.substr(dot));
       if (ExtensionFilter.find(extension + ";") == std::string::npos) return TRUE;
     }
   }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/AsciiCase.h"
+#include "platform/base/AsciiCase.h"
 #include "library/AdjustedPicture.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "skin/ZBImage.h"

@@ -12,6 +12,7 @@
 #include "core/TextConvert.h"
 #include "library/MediaTexts.h"
 #include "media/Tramino.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/gdi/Bitmap.h"
 #include "platform/ui/shell/FileTypeIcon.h"
 #include "platform/ui/gdi/Icon.h"
@@ -62,12 +63,7 @@ std::string ExtensionOf(const std::string& path) {
   return p.has_extension() ? p.extension().string() : std::string();
 }
 
-bool IsProgramExtension(const std::string& extension) {
-  if (extension.size() != 4) return false;
-  std::string lower;
-  for (char c : extension) lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
-  return lower == ".exe";
-}
+bool IsProgramExtension(const std::string& extension) { return EqualsIgnoringAsciiCase(extension, ".exe"); }
 
 void Fill(ThumbnailLoad& load, ThumbnailPixels* picture, int* width, int* height) {
   if (width) *width = load.sourceWidth;

@@ -1,6 +1,6 @@
 #include "library/VideoEditWnd.h"
 
-#include "core/AsciiCase.h"
+#include "platform/base/AsciiCase.h"
 #include "core/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/MediaFileNames.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "core/AsciiCase.h"
+#include "platform/base/AsciiCase.h"
 #include "core/MediaFileNames.h"
 #include "core/ShellOpen.h"
 #include "core/SqliteDb.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/AsciiCase.h"
+#include "platform/base/AsciiCase.h"
 #include "core/Log.h"
 #include "core/SocketProtocol.h"
 #include "core/SystemUtils.h"

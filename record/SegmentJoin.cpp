@@ -3,7 +3,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "core/AsciiCase.h"
+#include "platform/base/AsciiCase.h"
 #include "core/Log.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/FileSystem.h"

@@ -10,6 +10,7 @@
 #include "core/ShellOpen.h"
 #include "core/SqliteDb.h"
 #include "media/Tramino.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "record/DlgFrameSection.h"
@@ -40,11 +41,6 @@ constexpr const char* kEffectKeys[] = {"str_effcient_none", "str_effcient_meifu"
 
 void ShowErrorBox(const char* key) {
   if (RecordWndHost* host = GetRecordWndHost()) host->ShowError(host->GetSkinText(key));
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
 }
 
 bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
@@ -227,7 +223,7 @@ BOOL CVideoParaTip::RebuildCameraLists() {
   m_portraitNames.clear();
   for (const Camera& camera : ListCameras()) {
     const std::string& name = camera.first;
-    const std::string path = Lower(camera.second);
+    const std::string path = AsciiLower(camera.second);
     if (m_bForeignCameras) {
       if (Has(path, "pid_c498")) {
         m_mainNames.insert(m_mainNames.begin(), name);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/AsciiCase.h"
+#include "platform/base/AsciiCase.h"
 #include "core/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/ShellOpen.h"

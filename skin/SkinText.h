@@ -1,18 +1,12 @@
-// Small text helpers of the skin framework: the skin document compares its element and
-// attribute names and its keywords without regard to letter case, and reads numbers the way
-// the C library's "%i" and atoi read them. Pure functions; any thread.
+// Small text helpers of the skin framework: the skin document reads numbers the way the C
+// library's "%i" and atoi read them (its names and keywords compare without regard to ASCII
+// letter case: platform/base/AsciiCase.h). Pure functions; any thread.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace skin {
-
-// Letter case is folded for ASCII only: every name and keyword of the skin document is ASCII.
-char ToLowerAscii(char c);
-std::string ToLowerAscii(std::string_view text);
-bool EqualsNoCase(std::string_view a, std::string_view b);
-bool ContainsNoCase(std::string_view text, std::string_view word);
 
 // Blanks are space, tab, CR and LF, the white space of a hand-written document.
 bool IsBlank(char c);

@@ -1,5 +1,6 @@
 #include "skin/XmlText.h"
 
+#include "platform/base/AsciiCase.h"
 #include "platform/base/Utf.h"
 #include "skin/SkinText.h"
 
@@ -83,7 +84,7 @@ std::size_t MatchNamedReference(std::string_view segment, std::size_t i, std::st
       {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}, {"nbsp;", ' '},
   };
   for (const Named& n : kNamed) {
-    if (segment.size() - i >= n.name.size() && EqualsNoCase(segment.substr(i, n.name.size()), n.name)) {
+    if (segment.size() - i >= n.name.size() && EqualsIgnoringAsciiCase(segment.substr(i, n.name.size()), n.name)) {
       out.push_back(n.text);
       return n.name.size();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/gdi/Bitmap.h"
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/DC.h"
@@ -440,7 +441,7 @@ void ZBFrameCore::PaintFrame(CDC* dc, BOOL windowDC) {
       if (!::IsWindowVisible(child)) continue;
       // A dialog paints its frame behind group boxes, which draw only their outline.
       CWnd* control = CWnd::FromHandle(child);
-      const bool groupBox = control && skin::EqualsNoCase(control->GetClassName(), "Button") &&
+      const bool groupBox = control && EqualsIgnoringAsciiCase(control->GetClassName(), "Button") &&
                             (control->GetStyle() & BS_TYPEMASK) == BS_GROUPBOX;
       if (groupBox && m_kind == Kind::Dialog) continue;
       CRect childRect;

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/Font.h"
 #include "skin/SkinText.h"
@@ -61,14 +62,14 @@ BOOL ZBProgressBarSkin::ParseProgress(const ZBXMLElement& element) {
   auto progress = std::make_unique<_ZB_PROGRESS>();
   progress->name = Fixed(name);
   const std::string style = element.GetAttribute("Style");
-  progress->orientation = skin::EqualsNoCase(style, "Vert") ? _ZB_PROGRESS::kVertical : _ZB_PROGRESS::kHorizontal;
+  progress->orientation = EqualsIgnoringAsciiCase(style, "Vert") ? _ZB_PROGRESS::kVertical : _ZB_PROGRESS::kHorizontal;
   const std::string state = element.GetAttribute("State");
-  if (skin::ContainsNoCase(state, "InVisible")) progress->flags &= ~_ZB_PROGRESS::kVisible;
-  if (skin::ContainsNoCase(state, "Disable")) progress->flags &= ~_ZB_PROGRESS::kEnabled;
-  if (skin::ContainsNoCase(state, "ShowTitle")) progress->flags |= _ZB_PROGRESS::kShowTitle;
-  if (skin::ContainsNoCase(state, "ShowText")) progress->flags |= _ZB_PROGRESS::kShowText;
-  if (skin::ContainsNoCase(state, "ShowTip")) progress->flags |= _ZB_PROGRESS::kShowNumber;
-  if (skin::ContainsNoCase(style, "ShowPercent")) progress->flags |= _ZB_PROGRESS::kShowPercent;
+  if (ContainsIgnoringAsciiCase(state, "InVisible")) progress->flags &= ~_ZB_PROGRESS::kVisible;
+  if (ContainsIgnoringAsciiCase(state, "Disable")) progress->flags &= ~_ZB_PROGRESS::kEnabled;
+  if (ContainsIgnoringAsciiCase(state, "ShowTitle")) progress->flags |= _ZB_PROGRESS::kShowTitle;
+  if (ContainsIgnoringAsciiCase(state, "ShowText")) progress->flags |= _ZB_PROGRESS::kShowText;
+  if (ContainsIgnoringAsciiCase(state, "ShowTip")) progress->flags |= _ZB_PROGRESS::kShowNumber;
+  if (ContainsIgnoringAsciiCase(style, "ShowPercent")) progress->flags |= _ZB_PROGRESS::kShowPercent;
   progress->title = Fixed(element.GetAttribute("Title"));
   progress->text = Fixed(element.GetAttribute("Text"));
 
@@ -107,11 +108,11 @@ BOOL ZBProgressBarSkin::ParseProgress(const ZBXMLElement& element) {
 BOOL ZBProgressBarSkin::ParseFill(const ZBXMLElement& element, int& kind, COLORREF& color, _ZB_IMAGEEX*& image,
                                   std::unique_ptr<_ZB_IMAGEEX>& owned) {
   const std::string type = element.GetAttribute("Type");
-  if (skin::EqualsNoCase(type, "Image")) {
+  if (EqualsIgnoringAsciiCase(type, "Image")) {
     const ZBXMLElement* e = element.FindChild("Image");
     if (!e || !ReadImage(e, image, owned)) return FALSE;
     kind = _ZB_PROGRESS::kImageFill;
-  } else if (skin::EqualsNoCase(type, "Color")) {
+  } else if (EqualsIgnoringAsciiCase(type, "Color")) {
     const ZBXMLElement* e = element.FindChild("Color");
     if (!e || !ReadColor(e->GetAttribute("Value"), color)) return FALSE;
     kind = _ZB_PROGRESS::kColorFill;

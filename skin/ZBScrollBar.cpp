@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "skin/SkinText.h"
@@ -35,9 +36,9 @@ BOOL ZBScrollBarSkin::ParseSkin(const ZBXMLElement* windowSkin, std::string_view
   const ZBXMLElement* skin = FindSkinElement(windowSkin, skinName);
   if (!skin || !m_loader) return FALSE;
   const std::string style = skin->GetAttribute("Style");
-  if (skin::EqualsNoCase(style, "Horz")) {
+  if (EqualsIgnoringAsciiCase(style, "Horz")) {
     m_orientation = kHorizontal;
-  } else if (skin::EqualsNoCase(style, "Vert")) {
+  } else if (EqualsIgnoringAsciiCase(style, "Vert")) {
     m_orientation = kVertical;
   } else {
     return FALSE;
@@ -76,8 +77,8 @@ BOOL ZBScrollBarSkin::ParseButton(const ZBXMLElement& element) {
   }
   const std::string name = element.GetAttribute("Name");
   RECT* target = nullptr;
-  if (skin::EqualsNoCase(name, "Left") || skin::EqualsNoCase(name, "Top")) target = m_firstSprites;
-  if (skin::EqualsNoCase(name, "Right") || skin::EqualsNoCase(name, "Bottom")) target = m_secondSprites;
+  if (EqualsIgnoringAsciiCase(name, "Left") || EqualsIgnoringAsciiCase(name, "Top")) target = m_firstSprites;
+  if (EqualsIgnoringAsciiCase(name, "Right") || EqualsIgnoringAsciiCase(name, "Bottom")) target = m_secondSprites;
   if (target) std::copy(std::begin(looks), std::end(looks), target);
   return TRUE;
 }
@@ -89,7 +90,7 @@ BOOL ZBScrollBarSkin::ParseThumb(const ZBXMLElement& element) {
     if (name.empty() || m_thumbParts.count(name)) return FALSE;
     _ZB_PART part;
     if (!m_loader->ParseRectRef(child->GetAttribute("Rect"), part.rect)) return FALSE;
-    part.mode = skin::EqualsNoCase(child->GetAttribute("Mode"), "Tile") ? _ZB_PART::kTile : _ZB_PART::kStretch;
+    part.mode = EqualsIgnoringAsciiCase(child->GetAttribute("Mode"), "Tile") ? _ZB_PART::kTile : _ZB_PART::kStretch;
     m_thumbParts.emplace(name, part);
   }
   return TRUE;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/gdi/Bitmap.h"
 #include "platform/ui/gdi/Brush.h"
 #include "platform/ui/gdi/DC.h"
@@ -71,7 +72,7 @@ const ZBXMLElement* ZBSkinBase::FindSkinElement(const ZBXMLElement* windowSkin, 
   for (const auto& skin : windowSkin->Children()) {
     if (!skin->NameIs("Skin")) continue;
     const std::string cls = skin->GetAttribute("Class");
-    if (!cls.empty() && skin::EqualsNoCase(cls, m_className) && skin::EqualsNoCase(skin->GetAttribute("Name"), skinName)) {
+    if (!cls.empty() && EqualsIgnoringAsciiCase(cls, m_className) && EqualsIgnoringAsciiCase(skin->GetAttribute("Name"), skinName)) {
       return skin.get();
     }
   }
@@ -213,7 +214,7 @@ BOOL ZBSkinBase::ParsePosition(const ZBXMLElement* element) {
 BOOL ZBSkinBase::ParseBackground(const ZBXMLElement* element) {
   if (!m_loader) return FALSE;
   const std::string type = element->GetAttribute("Type");
-  if (skin::EqualsNoCase(type, "Image")) {
+  if (EqualsIgnoringAsciiCase(type, "Image")) {
     m_backgroundKind = kImageBackground;
     const ZBXMLElement* image = element->FindChild("Image");
     if (!image) return TRUE;
@@ -226,7 +227,7 @@ BOOL ZBSkinBase::ParseBackground(const ZBXMLElement* element) {
     }
     return TRUE;
   }
-  if (skin::EqualsNoCase(type, "Color")) {
+  if (EqualsIgnoringAsciiCase(type, "Color")) {
     m_backgroundKind = kColorBackground;
     const ZBXMLElement* color = element->FindChild("Color");
     if (!color) return TRUE;
@@ -251,9 +252,9 @@ BOOL ZBSkinBase::ParseBorder(const ZBXMLElement* element) {
 
 BOOL ZBSkinBase::ParseTransparency(const ZBXMLElement* element) {
   const std::string type = element->GetAttribute("Type");
-  if (skin::EqualsNoCase(type, "Integrated")) {
+  if (EqualsIgnoringAsciiCase(type, "Integrated")) {
     m_transparencyKind = kIntegrated;
-  } else if (skin::EqualsNoCase(type, "Partial")) {
+  } else if (EqualsIgnoringAsciiCase(type, "Partial")) {
     m_transparencyKind = kPartial;
   } else {
     m_transparencyKind = kOpaque;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/gdi/GdiObject.h"
 #include "platform/ui/gdiplus/GdiplusTypes.h"
 #include "platform/ui/gdi/Icon.h"
@@ -263,7 +264,7 @@ std::map<int, std::string> ZBSkinLoader::GetWindowRes(std::string_view windowNam
     for (const auto& windowRes : section->Children()) {
       if (!windowRes->NameIs("WindowRes")) continue;
       for (const auto& wnd : windowRes->Children()) {
-        if (!wnd->NameIs("Wnd") || !skin::EqualsNoCase(wnd->GetAttribute("Name"), windowName)) continue;
+        if (!wnd->NameIs("Wnd") || !EqualsIgnoringAsciiCase(wnd->GetAttribute("Name"), windowName)) continue;
         std::string caption = wnd->GetAttribute("Text");
         ExpandStringRefs(caption);
         if (!caption.empty()) texts[-1] = caption;

@@ -1,5 +1,6 @@
 // The skin's menus: a Menu element fills a popup menu from its Item children, and an Item
 // inserts or updates one item, with the submenu its own children describe.
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/menu/Menu.h"
 #include "skin/SkinText.h"
 #include "skin/ZBSkinLoader.h"
@@ -29,16 +30,16 @@ UINT ItemState(const std::string& value) {
   if (value.empty()) return MF_DISABLED;
   UINT state = 0;
   ForEachKeyword(value, [&](std::string_view word) {
-    if (skin::EqualsNoCase(word, "Disable")) state |= MFS_GRAYED;
-    else if (skin::EqualsNoCase(word, "Default")) state |= MFS_DEFAULT;
-    else if (skin::EqualsNoCase(word, "Checked")) state |= MFS_CHECKED;
+    if (EqualsIgnoringAsciiCase(word, "Disable")) state |= MFS_GRAYED;
+    else if (EqualsIgnoringAsciiCase(word, "Default")) state |= MFS_DEFAULT;
+    else if (EqualsIgnoringAsciiCase(word, "Checked")) state |= MFS_CHECKED;
   });
   return state;
 }
 
 bool IsSeparator(const std::string& type) {
   bool separator = false;
-  ForEachKeyword(type, [&](std::string_view word) { separator = separator || skin::EqualsNoCase(word, "Separator"); });
+  ForEachKeyword(type, [&](std::string_view word) { separator = separator || EqualsIgnoringAsciiCase(word, "Separator"); });
   return separator;
 }
 

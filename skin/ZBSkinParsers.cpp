@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/Font.h"
 #include "platform/ui/gdi/Icon.h"
@@ -24,7 +25,7 @@ enum class Match { Contains, Equals };
 template <std::size_t N>
 int KeywordValue(const std::string& value, const Keyword (&keywords)[N], int otherwise, Match match = Match::Equals) {
   for (const Keyword& k : keywords) {
-    if (match == Match::Contains ? skin::ContainsNoCase(value, k.word) : skin::EqualsNoCase(value, k.word)) {
+    if (match == Match::Contains ? ContainsIgnoringAsciiCase(value, k.word) : EqualsIgnoringAsciiCase(value, k.word)) {
       return k.value;
     }
   }
@@ -34,7 +35,7 @@ int KeywordValue(const std::string& value, const Keyword (&keywords)[N], int oth
 int AnchorId(const ZBXMLElement& element, const std::string& name, int& nextId) {
   static constexpr const char* kFixed[] = {"System", "Minimize", "Maximize", "Restore", "Help", "Close"};
   for (std::size_t i = 0; i < std::size(kFixed); ++i) {
-    if (skin::EqualsNoCase(name, kFixed[i])) return static_cast<int>(i) + 1;
+    if (EqualsIgnoringAsciiCase(name, kFixed[i])) return static_cast<int>(i) + 1;
   }
   const std::string id = element.GetAttribute("ID");
   return id.empty() ? nextId++ : skin::ToInt(id);
@@ -42,9 +43,9 @@ int AnchorId(const ZBXMLElement& element, const std::string& name, int& nextId) 
 
 int AnchorState(const std::string& value) {
   int state = _ZB_ANCHOR::kVisible | _ZB_ANCHOR::kEnabled;
-  if (skin::ContainsNoCase(value, "InVisible")) state &= ~_ZB_ANCHOR::kVisible;
-  if (skin::ContainsNoCase(value, "Disable")) state &= ~_ZB_ANCHOR::kEnabled;
-  if (skin::ContainsNoCase(value, "PushDown")) state |= _ZB_ANCHOR::kPushed;
+  if (ContainsIgnoringAsciiCase(value, "InVisible")) state &= ~_ZB_ANCHOR::kVisible;
+  if (ContainsIgnoringAsciiCase(value, "Disable")) state &= ~_ZB_ANCHOR::kEnabled;
+  if (ContainsIgnoringAsciiCase(value, "PushDown")) state |= _ZB_ANCHOR::kPushed;
   return state;
 }
 
@@ -56,9 +57,9 @@ constexpr Keyword kCenterOrRight[] = {{"Center", 2}, {"Right", 4}};
 constexpr Keyword kLeftOrCenter[] = {{"Left", 1}, {"Center", 2}};
 
 HCURSOR AnchorCursor(const std::string& value) {
-  if (skin::EqualsNoCase(value, "Arrow")) return LoadCursor(nullptr, IDC_ARROW);
-  if (skin::EqualsNoCase(value, "Hand")) return LoadCursor(nullptr, IDC_HAND);
-  if (skin::EqualsNoCase(value, "Help")) return LoadCursor(nullptr, IDC_HELP);
+  if (EqualsIgnoringAsciiCase(value, "Arrow")) return LoadCursor(nullptr, IDC_ARROW);
+  if (EqualsIgnoringAsciiCase(value, "Hand")) return LoadCursor(nullptr, IDC_HAND);
+  if (EqualsIgnoringAsciiCase(value, "Help")) return LoadCursor(nullptr, IDC_HELP);
   return nullptr;
 }
 
@@ -82,7 +83,7 @@ BOOL ZBSkinLoader::ParseRectRef(std::string value, RECT& out) const {
 BOOL ZBSkinLoader::ParseBorder(const ZBXMLElement* element, BOOL& resizing, COLORREF& color, int& left, int& top,
                                int& right, int& bottom) const {
   if (!element || !element->NameIs("Border")) return TRUE;
-  if (skin::EqualsNoCase(element->GetAttribute("Style"), "Resizing")) resizing = TRUE;
+  if (EqualsIgnoringAsciiCase(element->GetAttribute("Style"), "Resizing")) resizing = TRUE;
   if (const std::string value = element->GetAttribute("Color"); !value.empty() && !ParseColorRef(value, color)) {
     return FALSE;
   }
@@ -105,7 +106,7 @@ BOOL ZBSkinLoader::ParseParts(const ZBXMLElement* element, ZBPartMap& parts) con
     if (name.empty() || parts.count(name)) return FALSE;
     _ZB_PART part;
     if (!ParseRectRef(child->GetAttribute("Rect"), part.rect)) return FALSE;
-    part.mode = skin::EqualsNoCase(child->GetAttribute("Mode"), "Tile") ? _ZB_PART::kTile : _ZB_PART::kStretch;
+    part.mode = EqualsIgnoringAsciiCase(child->GetAttribute("Mode"), "Tile") ? _ZB_PART::kTile : _ZB_PART::kStretch;
     parts.emplace(name, part);
   }
   return TRUE;
@@ -162,9 +163,9 @@ BOOL ZBSkinLoader::ParseFont(const ZBXMLElement* element, HFONT& out) const {
     // A size from the document is negated and scaled below; no real font is beyond this.
     size = std::clamp(size, -kMaxFontSize, kMaxFontSize);
   }
-  const int weight = skin::EqualsNoCase(element->GetAttribute("Weight"), "Bold") ? FW_BOLD : FW_NORMAL;
-  const bool italic = skin::EqualsNoCase(element->GetAttribute("Italic"), "true");
-  const bool underline = skin::EqualsNoCase(element->GetAttribute("Underline"), "true");
+  const int weight = EqualsIgnoringAsciiCase(element->GetAttribute("Weight"), "Bold") ? FW_BOLD : FW_NORMAL;
+  const bool italic = EqualsIgnoringAsciiCase(element->GetAttribute("Italic"), "true");
+  const bool underline = EqualsIgnoringAsciiCase(element->GetAttribute("Underline"), "true");
   HFONT font = CreateFont(-size, 0, 0, 0, weight, italic, underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
   if (!font) return FALSE;

@@ -5,6 +5,7 @@
 #include <new>
 #include <system_error>
 
+#include "platform/base/AsciiCase.h"
 #include "skin/SkinText.h"
 #include "skin/XmlText.h"
 
@@ -65,7 +66,7 @@ bool ZBXMLElement::ParseElement(std::string_view text, std::size_t& pos, int dep
     if (pos >= text.size()) return false;
     auto attribute = std::make_unique<ZBXMLAttribute>(this);
     if (!attribute->Parse(text, pos)) return false;
-    m_attributes[skin::ToLowerAscii(attribute->Name())] = std::move(attribute);
+    m_attributes[AsciiLower(attribute->Name())] = std::move(attribute);
   }
 
   const std::string endTag = "</" + m_name + ">";
@@ -126,11 +127,11 @@ std::unique_ptr<ZBXMLElement> ZBXMLElement::ParseFile(const std::filesystem::pat
 }
 
 std::string ZBXMLElement::GetAttribute(std::string_view name) const {
-  const auto found = m_attributes.find(skin::ToLowerAscii(name));
+  const auto found = m_attributes.find(AsciiLower(name));
   return found == m_attributes.end() ? std::string() : found->second->Value();
 }
 
-BOOL ZBXMLElement::NameIs(std::string_view name) const { return skin::EqualsNoCase(m_name, name) ? TRUE : FALSE; }
+BOOL ZBXMLElement::NameIs(std::string_view name) const { return EqualsIgnoringAsciiCase(m_name, name) ? TRUE : FALSE; }
 
 const ZBXMLElement* ZBXMLElement::FindChild(std::string_view name) const {
   for (const auto& child : m_children) {

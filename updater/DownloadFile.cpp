@@ -9,7 +9,7 @@
 
 #include <curl/curl.h>
 
-#include "core/AsciiCase.h"
+#include "platform/base/AsciiCase.h"
 #include "core/Log.h"
 #include "platform/base/Tick.h"
 #include "platform/ui/window/Wnd.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/AsciiCase.h"
+#include "platform/base/AsciiCase.h"
 
 namespace {
 

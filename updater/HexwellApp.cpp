@@ -4,7 +4,7 @@
 #include <fstream>
 #include <thread>
 
-#include "core/AsciiCase.h"
+#include "platform/base/AsciiCase.h"
 #include "core/CmdChannel.h"
 #include "core/Log.h"
 #include "core/SideProcesses.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/AsciiCase.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/base/Utf.h"
 #include "platform/sys/Charset.h"
 #include "updater/EntityTable.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/AsciiCase.h"
+#include "platform/base/AsciiCase.h"
 #include "core/Log.h"
 #include "core/MediaFileNames.h"
 #include "editor/EditorSkin.h"
@@ -22,7 +22,7 @@ constexpr RECT kCancelRect{214, 128, 314, 156};
 
 std::string CDlgExportEnd::FixDoubleExtension(const std::string& path) {
   const size_t slash = path.find_last_of('/');
-  const std::string name = skin::ToLowerAscii(slash == std::string::npos ? path : path.substr(slash + 1));
+  const std::string name = AsciiLower(slash == std::string::npos ? path : path.substr(slash + 1));
   const size_t first = name.find('.');
   const size_t last = name.rfind('.');
   if (first == std::string::npos || first == last) return path;

@@ -10,6 +10,7 @@
 #include "editor/EditorSkin.h"
 #include "editor/export/DlgExportEnd.h"
 #include "editor/export/DlgExportProgress.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/base/Tick.h"
 #include "platform/ui/shell/BrowseForFolder.h"
 #include "platform/ui/gdi/DC.h"
@@ -44,7 +45,7 @@ const char* CDlgShengCheng::ExtensionOfFormat(int format) {
 
 std::string CDlgShengCheng::CheckFileName(const std::string& name, int format) {
   if (name.size() <= 3) return "str_filename_fail";
-  if (skin::ToLowerAscii(name.substr(name.size() - 4)) != ExtensionOfFormat(format)) return "str_filenameext_fail";
+  if (AsciiLower(name.substr(name.size() - 4)) != ExtensionOfFormat(format)) return "str_filenameext_fail";
   return {};
 }
 

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/base/AsciiCase.h"
+
 namespace fs = std::filesystem;
 
 namespace platform::av {
@@ -60,8 +62,7 @@ std::string CameraDevicePath(const UsbId& id, int interfaceNumber, std::string_v
   std::string path = head;
   path += instance;
   path += "#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
-  std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
-  return path;
+  return AsciiLower(path);
 }
 
 }  // namespace platform::av

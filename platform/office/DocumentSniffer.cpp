@@ -6,17 +6,13 @@
 #include <fstream>
 #include <string>
 
+#include "platform/base/AsciiCase.h"
+
 namespace platform::office {
 namespace {
 
 constexpr std::string_view kZip("PK\x03\x04", 4);
 constexpr std::string_view kOle("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 bool StartsWith(std::string_view bytes, std::string_view head) { return bytes.substr(0, head.size()) == head; }
 
@@ -24,7 +20,7 @@ bool StartsWith(std::string_view bytes, std::string_view head) { return bytes.su
 bool IsMarkup(std::string_view bytes) {
   if (StartsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
   while (!bytes.empty() && std::isspace(static_cast<unsigned char>(bytes.front()))) bytes.remove_prefix(1);
-  const std::string lower = Lower(bytes.substr(0, 16));
+  const std::string lower = AsciiLower(bytes.substr(0, 16));
   return StartsWith(lower, "<?xml") || StartsWith(lower, "<html") || StartsWith(lower, "<!doctype html");
 }
 
@@ -34,11 +30,11 @@ bool IsLegacy(std::string_view bytes) {
 
 }  // namespace
 
-std::string LowerExtension(const std::filesystem::path& path) { return Lower(path.extension().string()); }
+std::string LowerExtension(const std::filesystem::path& path) { return AsciiLower(path.extension().string()); }
 
 ContentFit SniffBytes(std::string_view extension, std::string_view bytes) {
   if (bytes.empty()) return ContentFit::Unreadable;
-  const std::string ext = Lower(extension);
+  const std::string ext = AsciiLower(extension);
   bool fits = false;
   if (ext == ".docx" || ext == ".xlsx" || ext == ".pptx") {
     fits = StartsWith(bytes, kZip);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/sys/TextFile.h"
 #include "platform/sys/UniqueFd.h"
 #include "platform/sys/Win32Error.h"
@@ -57,16 +58,9 @@ std::optional<StatFields> ReadStat(DWORD pid) {
   return fields;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 std::string_view WithoutExe(std::string_view name) {
   constexpr std::string_view kExe = ".exe";
-  if (name.size() > kExe.size() && EqualsIgnoringCase(name.substr(name.size() - kExe.size()), kExe))
+  if (name.size() > kExe.size() && EqualsIgnoringAsciiCase(name.substr(name.size() - kExe.size()), kExe))
     name.remove_suffix(kExe.size());
   return name;
 }
@@ -135,7 +129,7 @@ bool ExecutableNameMatches(const ProcessEntry& process, std::string_view name) {
   const std::string_view wanted = WithoutExe(name);
   if (wanted.empty()) return false;
   for (const std::string& candidate : {process.exeName, process.argv0Name}) {
-    if (!candidate.empty() && EqualsIgnoringCase(WithoutExe(candidate), wanted)) return true;
+    if (!candidate.empty() && EqualsIgnoringAsciiCase(WithoutExe(candidate), wanted)) return true;
   }
   return false;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/gdi/Bitmap.h"
 #include "platform/ui/gdi/Brush.h"
 #include "platform/ui/gdi/DC.h"
@@ -36,7 +37,7 @@ class Board {
     for (const auto& section : m_document.Root()->Children()) {
       if (!section->NameIs("WindowSkin")) continue;
       for (const auto& skin : section->Children()) {
-        if (skin::EqualsNoCase(skin->GetAttribute("Name"), name)) return skin.get();
+        if (EqualsIgnoringAsciiCase(skin->GetAttribute("Name"), name)) return skin.get();
       }
     }
     ADD_FAILURE() << "no skin " << name;

@@ -42,11 +42,7 @@ TEST(SkinText, ReadsLikeAtoi) {
   EXPECT_EQ(skin::ToInt(""), 0);
 }
 
-TEST(SkinText, ComparesWithoutCase) {
-  EXPECT_TRUE(skin::EqualsNoCase("WindowSkin", "windowskin"));
-  EXPECT_FALSE(skin::EqualsNoCase("Skin", "Skins"));
-  EXPECT_TRUE(skin::ContainsNoCase("Label|PushDown", "pushdown"));
-  EXPECT_FALSE(skin::ContainsNoCase("Push", "pushdown"));
+TEST(SkinText, TrimsBlanks) {
   EXPECT_EQ(skin::TrimBlanks(" \t[x]\r\n"), "[x]");
 }
 

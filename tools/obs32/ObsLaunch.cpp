@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/AsciiCase.h"
+#include "platform/base/AsciiCase.h"
 
 namespace {
 

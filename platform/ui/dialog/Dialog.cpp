@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/window/WinApp.h"
@@ -17,14 +18,6 @@ using platform::ui::detail::ModalLoop;
 namespace {
 
 constexpr const char* kDialogClass = "#32770";
-
-bool SameNameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
 
 bool IsOwnedBy(HWND window, HWND owner) {
   for (HWND w = ::GetWindow(window, GW_OWNER); w; w = ::GetWindow(w, GW_OWNER)) {
@@ -93,7 +86,7 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& dialogTemplate, CWnd* par
   }
   if (m_font.GetSafeHandle()) SetFont(&m_font, FALSE);
   for (const DialogItemTemplate& item : dialogTemplate.items) {
-    const bool button = SameNameNoCase(item.className, "Button");
+    const bool button = EqualsIgnoringAsciiCase(item.className, "Button");
     std::unique_ptr<CWnd> control = button ? std::make_unique<CButton>() : std::make_unique<CWnd>();
     if (!control->CreateEx(item.exStyle, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD, item.rect,
                            this, static_cast<UINT>(item.id))) {

@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/base/AsciiCase.h"
+
 namespace {
 
 struct Entry {
@@ -19,8 +21,7 @@ std::string Key(const char* name) {
   if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
   std::string key(name);
   if (!key.empty() && key[0] == '#') return key;
-  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-  return key;
+  return AsciiLower(key);
 }
 
 class Registry {

@@ -1,4 +1,5 @@
 // The clipboard over QClipboard, and the registry of format names.
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/shell/Clipboard.h"
 #include "platform/ui/impl/ClipboardMime.h"
 
@@ -20,14 +21,6 @@ namespace {
 constexpr UINT kFirstRegistered = 0xC000;
 constexpr UINT kRegisteredCount = 0x4000;
 
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
-
 // Thread: any (locked).
 class FormatNames {
  public:
@@ -38,7 +31,7 @@ class FormatNames {
 
   UINT Register(std::string_view name) {
     std::lock_guard guard(m_lock);
-    const std::string folded = Folded(name);
+    const std::string folded = AsciiLower(name);
     if (const auto found = m_byName.find(folded); found != m_byName.end()) return found->second;
     // FNV-1a over the folded name picks the id, so it does not depend on which process
     // registers first; only a clash inside this process moves a name on.

@@ -6,6 +6,7 @@
 
 #include <cctype>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/window/Wnd.h"
 #include "platform/ui/impl/WndState.h"
@@ -28,8 +29,7 @@ bool WildcardMatch(const char* pattern, const char* name) {
   if (*pattern == '\0') return *name == '\0';
   if (*pattern == '*') return WildcardMatch(pattern + 1, name) || (*name && WildcardMatch(pattern, name + 1));
   if (*name == '\0') return false;
-  if (*pattern != '?' && std::tolower(static_cast<unsigned char>(*pattern)) != std::tolower(static_cast<unsigned char>(*name)))
-    return false;
+  if (*pattern != '?' && AsciiLower(*pattern) != AsciiLower(*name)) return false;
   return WildcardMatch(pattern + 1, name + 1);
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/GdiConstants.h"
 #include "platform/ui/window/WinStyles.h"
@@ -21,11 +22,7 @@ struct ClassEntry {
   WNDCLASS values;
 };
 
-std::string Folded(const char* name) {
-  std::string key(name ? name : "");
-  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-  return key;
-}
+std::string Folded(const char* name) { return AsciiLower(name ? name : ""); }
 
 HBRUSH SysColorIndex(int index) {
   return reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(index + 1));
