@@ -3,9 +3,9 @@
 #include <climits>
 #include <cstdio>
 
-#include "platform/base/AsciiCase.h"
 #include "core/FileUtils.h"
 #include "core/SqliteDb.h"
+#include "platform/base/AsciiCase.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <iterator>
 #include <mutex>
 
-#include "platform/base/AsciiCase.h"
 #include "core/ConfigKeys.h"
 #include "core/FileUtils.h"
 #include "core/MediaFileKey.h"
 #include "core/SqliteDb.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/base/Tick.h"
 #include "platform/base/Utf.h"
 

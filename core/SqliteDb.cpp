@@ -7,9 +7,9 @@
 #include <iterator>
 #include <string_view>
 
-#include "platform/base/AsciiCase.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/base/Tick.h"
 
 namespace {

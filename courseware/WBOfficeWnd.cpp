@@ -4,8 +4,8 @@
 
 #include "courseware/CoursewareHost.h"
 #include "platform/base/AsciiCase.h"
-#include "platform/ui/shell/Clipboard.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/shell/Clipboard.h"
 #include "skin/SkinText.h"
 #include "skin/ZBSkinLoader.h"
 

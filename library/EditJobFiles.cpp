@@ -4,20 +4,20 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/DurationText.h"
 #include "core/Log.h"
 #include "core/MediaFileNames.h"
-#include "core/DurationText.h"
 #include "core/TextConvert.h"
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
 #include "media/Tramino.h"
 #include "platform/base/AsciiCase.h"
 #include "platform/base/Tick.h"
-#include "platform/ui/gdi/DC.h"
+#include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/dialog/DialogTemplate.h"
+#include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/shell/ThumbnailLoader.h"
-#include "platform/ui/controls/ComboBox.h"
 #include "skin/ZBButton.h"
 #include "skin/ZBDialogFrame.h"
 #include "skin/ZBProgressBar.h"

@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/base/AsciiCase.h"
 #include "core/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/SqliteDb.h"
@@ -11,6 +10,7 @@
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
 #include "library/VideoEditWnd.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/window/WindowClass.h"
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/base/AsciiCase.h"
 #include "library/AdjustedPicture.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "skin/ZBImage.h"
 

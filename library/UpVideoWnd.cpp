@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/base/AsciiCase.h"
 #include "core/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/ShellOpen.h"
@@ -11,11 +10,12 @@
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
 #include "library/VideoEditWnd.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/sys/Folders.h"
-#include "platform/ui/input/Cursor.h"
-#include "platform/ui/gdi/DC.h"
 #include "platform/ui/dialog/DialogTemplate.h"
+#include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiConstants.h"
+#include "platform/ui/input/Cursor.h"
 #include "platform/ui/window/WindowClass.h"
 #include "skin/ZBSkinLoader.h"
 

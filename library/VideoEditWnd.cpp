@@ -1,6 +1,5 @@
 #include "library/VideoEditWnd.h"
 
-#include "platform/base/AsciiCase.h"
 #include "core/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/MediaFileNames.h"
@@ -11,8 +10,9 @@
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
 #include "library/MediaTexts.h"
-#include "platform/ui/input/Cursor.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/input/Cursor.h"
 #include "platform/ui/window/WindowClass.h"
 #include "skin/ZBSkinLoader.h"
 

@@ -9,7 +9,6 @@
 #include <thread>
 #include <unordered_map>
 
-#include "platform/base/AsciiCase.h"
 #include "core/MediaFileNames.h"
 #include "core/ShellOpen.h"
 #include "core/SqliteDb.h"
@@ -20,12 +19,13 @@
 #include "library/ListCtrlBase.h"
 #include "library/MediaTexts.h"
 #include "library/ThumbNailCache.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/sys/Folders.h"
-#include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiConstants.h"
-#include "platform/ui/window/WindowClass.h"
+#include "platform/ui/input/Cursor.h"
 #include "platform/ui/window/ScrollInfo.h"
+#include "platform/ui/window/WindowClass.h"
 #include "skin/CPjMenu.h"
 #include "skin/FontCache.h"
 #include "skin/ZBImage.h"

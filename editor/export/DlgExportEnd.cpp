@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "platform/base/AsciiCase.h"
 #include "core/Log.h"
 #include "core/MediaFileNames.h"
 #include "editor/EditorSkin.h"
+#include "platform/base/AsciiCase.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/shell/FileManager.h"
 #include "skin/SkinText.h"
