@@ -20,6 +20,7 @@
 #include "platform/ui/gdi/Rgn.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/window/WindowClass.h"
+#include "skin/BufferedPaint.h"
 
 namespace {
 
@@ -100,17 +101,7 @@ int CHookMouseTransParentWnd::OnCreate(LPCREATESTRUCT cs) {
 }
 
 void CHookMouseTransParentWnd::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  CDC memory;
-  memory.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-  CBitmap* old = memory.SelectObject(&bitmap);
-  memory.FillSolidRect(&client, 0xFFFFFF);
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+  PaintBuffered(*this, [](CDC& dc, const CRect& client) { dc.FillSolidRect(&client, 0xFFFFFF); });
 }
 
 // The catch window always covers exactly the canvas's client area, so its points are the

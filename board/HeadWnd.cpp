@@ -15,6 +15,7 @@
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/window/WindowClass.h"
+#include "skin/BufferedPaint.h"
 #include "skin/FontCache.h"
 #include "skin/ZBSkinLoader.h"
 
@@ -335,18 +336,7 @@ void CHeadWnd::DrawContent(CDC& dc, const CRect& client) {
 }
 
 void CHeadWnd::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  if (client.IsRectEmpty()) return;
-  CDC memory;
-  memory.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-  CBitmap* old = memory.SelectObject(&bitmap);
-  DrawContent(memory, client);
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+  PaintBuffered(*this, [this](CDC& dc, const CRect& client) { DrawContent(dc, client); });
 }
 
 HBRUSH CHeadWnd::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {

@@ -17,6 +17,7 @@
 #include "platform/ui/gdi/Pen.h"
 #include "platform/ui/window/WindowClass.h"
 #include "platform/ui/dnd/DropFiles.h"
+#include "skin/BufferedPaint.h"
 #include "skin/FontCache.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinLoader.h"
@@ -190,20 +191,12 @@ void CLumbrixWnd::ForwardToCanvas(UINT message, UINT flags, int screenX, int scr
 }
 
 void CLumbrixWnd::OnPaint() {
-  CPaintDC dc(this);
-  if (!IsWindowVisible()) return;
-  CRect client;
-  GetClientRect(&client);
-  if (client.IsRectEmpty()) return;
+  if (!IsWindowVisible()) {
+    CPaintDC dc(this);
+    return;
+  }
   // Drawn whole into memory first: the picture entries move under the mouse without flicker.
-  CDC memory;
-  memory.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-  CBitmap* old = memory.SelectObject(&bitmap);
-  DrawView(&memory);
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+  PaintBuffered(*this, [this](CDC& dc, const CRect&) { DrawView(&dc); });
 }
 
 void CLumbrixWnd::DrawView(CDC* dc) {

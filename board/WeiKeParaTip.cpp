@@ -11,6 +11,7 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/Rgn.h"
 #include "platform/ui/window/WindowClass.h"
+#include "skin/BufferedPaint.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {
@@ -92,20 +93,16 @@ void CWeiKeParaTip::OnPaint() {
   if (client.IsRectEmpty()) return;
   COLORREF back = kNoColor;
   if (!m_pSkin || !m_pSkin->GetColor("bottom_isack", back) || back == kNoColor) back = kDefaultBack;
-  CDC memory;
-  memory.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-  CBitmap* old = memory.SelectObject(&bitmap);
-  memory.FillSolidRect(&client, back);
+  CBufferedDC buffer(dc, client);
+  if (!buffer.IsReady()) return;
+  buffer.GetDC().FillSolidRect(&client, back);
   if (m_toolBar.m_hWnd && m_toolBar.IsWindowVisible()) {
     CRect bar;
     m_toolBar.GetWindowRect(&bar);
     ScreenToClient(&bar);
     dc.ExcludeClipRect(&bar);
   }
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+  buffer.Present();
 }
 
 // ---- zoom ----

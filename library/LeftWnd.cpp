@@ -6,7 +6,7 @@
 #include "core/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/SqliteDb.h"
-#include "library/BufferedPaint.h"
+#include "skin/BufferedPaint.h"
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
 #include "library/VideoEditWnd.h"

@@ -1,6 +1,6 @@
 #include "library/SearchWnd.h"
 
-#include "library/BufferedPaint.h"
+#include "skin/BufferedPaint.h"
 #include "library/FileListHost.h"
 #include "library/VideoListCtrl.h"
 #include "platform/ui/gdi/Brush.h"

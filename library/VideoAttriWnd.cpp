@@ -13,6 +13,7 @@
 #include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/window/WinMessages.h"
 #include "platform/ui/window/WindowClass.h"
+#include "skin/BufferedPaint.h"
 #include "skin/FontCache.h"
 
 namespace {
@@ -124,16 +125,13 @@ void CVideoAttriWnd::OnPaint() {
   CRect client;
   GetClientRect(&client);
   if (client.IsRectEmpty()) return;
-  CDC memory;
-  CBitmap bitmap;
-  if (!memory.CreateCompatibleDC(&dc) || !bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height())) {
+  CBufferedDC buffer(dc, client);
+  if (!buffer.IsReady()) {
     Invalidate(FALSE);
     return;
   }
-  CBitmap* old = memory.SelectObject(&bitmap);
-  DrawPanel(&memory);
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+  DrawPanel(&buffer.GetDC());
+  buffer.Present();
   // The boxes under the edits were painted over them.
   for (Field field : {kAuthor, kSubject, kKeyword, kDescription}) {
     if (m_fields[field].edit && m_fields[field].edit->m_hWnd) m_fields[field].edit->Invalidate();

@@ -5,7 +5,7 @@
 #include "core/MediaFileNames.h"
 #include "core/ShellOpen.h"
 #include "core/SqliteDb.h"
-#include "library/BufferedPaint.h"
+#include "skin/BufferedPaint.h"
 #include "library/EditJobDialogs.h"
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"

@@ -7,6 +7,7 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/window/WindowClass.h"
 #include "record/VirtualTip.h"
+#include "skin/BufferedPaint.h"
 
 namespace {
 
@@ -111,17 +112,12 @@ void CPjWndTip::OnPaint() {
   CPaintDC dc(this);
   CRect client;
   GetClientRect(&client);
-  CDC memory;
-  memory.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-  CBitmap* old = memory.SelectObject(&bitmap);
-  if (DrawTip(&memory)) {
-    dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
+  CBufferedDC buffer(dc, client);
+  if (buffer.IsReady() && DrawTip(&buffer.GetDC())) {
+    buffer.Present();
   } else {
     Invalidate(TRUE);
   }
-  memory.SelectObject(old);
 }
 
 void CPjWndTip::OnSize(UINT type, int cx, int cy) {

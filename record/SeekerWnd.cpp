@@ -14,6 +14,7 @@
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/window/WinApp.h"
 #include "record/RecordWndHost.h"
+#include "skin/BufferedPaint.h"
 #include "skin/FontCache.h"
 
 namespace {
@@ -251,11 +252,9 @@ void CSeekerWnd::OnPaint() {
 void CSeekerWnd::Paint(CDC* dc, int phase) {
   CRect client;
   GetClientRect(&client);
-  CDC memory;
-  memory.CreateCompatibleDC(dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(dc, client.Width(), client.Height());
-  CBitmap* oldBitmap = memory.SelectObject(&bitmap);
+  CBufferedDC buffer(*dc, client);
+  if (!buffer.IsReady()) return;
+  CDC& memory = buffer.GetDC();
   memory.FillSolidRect(&client, kTransparent);
   CBrush brush(phase == 1 ? m_clrFrame : kTransparent);
   memory.FillRgn(&m_rgn, &brush);
@@ -272,8 +271,7 @@ void CSeekerWnd::Paint(CDC* dc, int phase) {
     memory.SetTextColor(m_clrText);
     memory.DrawText(m_strStatus, &strip, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   }
-  dc->BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(oldBitmap);
+  buffer.Present();
 }
 
 void CSeekerWnd::OnTimer(UINT_PTR id) {

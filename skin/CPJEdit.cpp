@@ -13,6 +13,7 @@
 #include "platform/ui/input/KeyboardState.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/input/VirtualKeys.h"
+#include "skin/BufferedPaint.h"
 #include "skin/FontCache.h"
 #include "skin/ZBSkinLoader.h"
 
@@ -248,11 +249,15 @@ void CPJEdit::OnPaint() {
   GetClientRect(&client);
   CDC* dc = GetDC();
   if (!dc) return;
-  CDC memory;
-  memory.CreateCompatibleDC(dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(dc, client.Width(), client.Height());
-  CBitmap* oldBitmap = memory.SelectObject(&bitmap);
+  {
+    CBufferedDC buffer(*dc, client);
+    if (buffer.IsReady()) DrawHint(buffer.GetDC(), client);
+    buffer.Present();
+  }
+  ReleaseDC(dc);
+}
+
+void CPJEdit::DrawHint(CDC& memory, const CRect& client) {
   memory.FillSolidRect(&client, m_clrBack);
   HFONT font = nullptr;
   if (!g_loader || !g_loader->GetFont("font_songti12_normal", font)) {
@@ -264,10 +269,7 @@ void CPJEdit::OnPaint() {
   CRect text(client);
   memory.DrawText(m_strHintText, &text,
                   DT_WORDBREAK | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS);
-  dc->BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
   if (oldFont) memory.SelectObject(oldFont);
-  memory.SelectObject(oldBitmap);
-  ReleaseDC(dc);
 }
 
 BOOL CPJEdit::OnEraseBkgnd(CDC*) { return TRUE; }

@@ -70,6 +70,8 @@ class CPJEdit : public CEdit {
   // puts the old text back when one is broken, or clamps to the range.
   void KeepRules(const std::string& oldText, int oldStart, int oldEnd, char32_t c);
   void PasteChecked();
+  // The grey hint shown in place of an empty, unfocused field.
+  void DrawHint(CDC& dc, const CRect& client);
 };
 
 struct ATTRI_FIELD {

@@ -3,6 +3,7 @@
 #include "platform/ui/gdi/Bitmap.h"
 #include "platform/ui/gdi/Brush.h"
 #include "platform/ui/gdi/Pen.h"
+#include "skin/BufferedPaint.h"
 
 void DrawFramedRect(CDC* dc, COLORREF color, int penWidth, int left, int top, int right, int bottom) {
   if (!dc) return;
@@ -40,15 +41,10 @@ void FillClientBuffered(CDC* dc, const RECT& client, COLORREF color) {
 
 void DrawBuffered(CDC* dc, const RECT& client, const std::function<void(CDC*)>& draw) {
   if (!dc) return;
-  const CRect area(client);
-  CDC memory;
-  memory.CreateCompatibleDC(dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(dc, area.Width(), area.Height());
-  CBitmap* old = memory.SelectObject(&bitmap);
-  draw(&memory);
-  dc->BitBlt(0, 0, area.Width(), area.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+  CBufferedDC buffer(*dc, client);
+  if (!buffer.IsReady()) return;
+  draw(&buffer.GetDC());
+  buffer.Present();
 }
 
 void DrawTipGround(CDC* dc, const RECT& rect) {

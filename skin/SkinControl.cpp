@@ -8,6 +8,7 @@
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/controls/ToolTipCtrl.h"
 #include "platform/ui/window/WindowClass.h"
+#include "skin/BufferedPaint.h"
 #include "skin/ZBSkinBase.h"
 
 namespace skin {
@@ -93,12 +94,9 @@ void ZBControlWnd::PaintBuffered(const std::function<void(CDC*)>& draw, Children
   CPaintDC paint(this);
   CRect client;
   GetClientRect(&client);
-  CDC memory;
-  memory.CreateCompatibleDC(&paint);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
-  CBitmap* old = memory.SelectObject(&bitmap);
-  draw(&memory);
+  CBufferedDC buffer(paint, client);
+  if (!buffer.IsReady()) return;
+  draw(&buffer.GetDC());
   if (children == Children::Skip) {
     for (CWnd* child = GetTopWindow(); child; child = child->GetNextWindow()) {
       if (!(child->GetStyle() & WS_VISIBLE)) continue;
@@ -108,6 +106,5 @@ void ZBControlWnd::PaintBuffered(const std::function<void(CDC*)>& draw, Children
       paint.ExcludeClipRect(&r);
     }
   }
-  paint.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+  buffer.Present();
 }

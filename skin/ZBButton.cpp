@@ -7,6 +7,7 @@
 #include "platform/ui/gdi/Rgn.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/window/WindowClass.h"
+#include "skin/BufferedPaint.h"
 #include "skin/SkinControl.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinLoader.h"
@@ -193,14 +194,10 @@ void ZBButton::DrawItem(LPDRAWITEMSTRUCT item) {
   m_text = GetWindowText();
   CRect client;
   GetClientRect(&client);
-  CDC memory;
-  memory.CreateCompatibleDC(target);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(target, client.Width(), client.Height());
-  CBitmap* old = memory.SelectObject(&bitmap);
-  DrawSelf(&memory);
-  target->BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+  CBufferedDC buffer(*target, client);
+  if (!buffer.IsReady()) return;
+  DrawSelf(&buffer.GetDC());
+  buffer.Present();
 }
 
 void ZBButton::OnSize(UINT type, int cx, int cy) {

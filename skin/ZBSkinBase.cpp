@@ -12,6 +12,7 @@
 #include "platform/ui/gdi/Icon.h"
 #include "platform/ui/menu/Menu.h"
 #include "platform/ui/window/SystemMetrics.h"
+#include "skin/BufferedPaint.h"
 #include "skin/SkinText.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinLoader.h"
@@ -346,20 +347,15 @@ void ZBSkinBase::InvalidateSkin(const RECT*) {}
 BOOL ZBSkinBase::Paint(CDC* dc, const RECT* rect, UINT state) {
   if (!dc || !rect) return FALSE;
   const CRect area(*rect);
-  CDC memory;
-  memory.CreateCompatibleDC(nullptr);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(dc, area.Width(), area.Height());
-  CBitmap* old = memory.SelectObject(&bitmap);
   // The layers draw at the rectangle's own coordinates; the bitmap starts at its corner.
-  memory.SetWindowOrg(area.left, area.top);
-  DrawBackground(&memory, &area);
-  DrawParts(&memory, m_parts, &area, state);
-  DrawBorder(&memory, &area);
-  DrawAnchors(&memory, &area);
-  memory.SetWindowOrg(0, 0);
-  dc->BitBlt(area.left, area.top, area.Width(), area.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+  CBufferedDC buffer(*dc, area);
+  if (!buffer.IsReady()) return TRUE;
+  CDC* memory = &buffer.GetDC();
+  DrawBackground(memory, &area);
+  DrawParts(memory, m_parts, &area, state);
+  DrawBorder(memory, &area);
+  DrawAnchors(memory, &area);
+  buffer.Present();
   return TRUE;
 }
 
