@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/PlaneGeometry.h"
 #include "platform/ui/input/Cursor.h"
 #include "skin/ZBImage.h"
 
@@ -91,11 +92,9 @@ POINT CDrawObj::GetCenter() const {
 
 void CDrawObj::RotatePoint(POINT center, POINT& p) const {
   if (!IsRotated()) return;
-  const double b = (360 - m_angle) * 3.14159265 / 180;
-  const double dx = p.x - center.x;
-  const double d = center.y - p.y;
-  const double x = dx * std::cos(b) - d * std::sin(b) + center.x;
-  const double y = center.y - dx * std::sin(b) - d * std::cos(b);
+  double x = p.x;
+  double y = p.y;
+  TurnAbout(center.x, center.y, m_angle, x, y);
   p.x = static_cast<LONG>(x);
   p.y = static_cast<LONG>(y);
 }

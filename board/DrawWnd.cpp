@@ -12,6 +12,7 @@
 #include "board/JiaoJu.h"
 #include "board/LumbrixWnd.h"
 #include "board/RubberBand.h"
+#include "core/PlaneGeometry.h"
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/GdiObject.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
@@ -46,15 +47,6 @@ bool RegisterOnce(const char* name) {
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   wc.lpszClassName = name;
   return RegisterClass(&wc) != 0;
-}
-
-// Clockwise on the screen (y grows downwards) by `degrees` about `centre`.
-void Turn(double cx, double cy, double degrees, double& x, double& y) {
-  const double a = degrees * std::numbers::pi / 180.0;
-  const double dx = x - cx;
-  const double dy = y - cy;
-  x = cx + dx * std::cos(a) - dy * std::sin(a);
-  y = cy + dx * std::sin(a) + dy * std::cos(a);
 }
 
 bool IsTextKind(int kind) { return kind == DRAWKIND_HTEXT || kind == DRAWKIND_VTEXT; }
@@ -866,7 +858,7 @@ void CDrawWnd::ResizeRotated(CDrawObj* object, POINT point) {
   const double cy = (start.top + start.bottom) / 2.0;
   double x = point.x;
   double y = point.y;
-  Turn(cx, cy, -object->m_angle, x, y);
+  TurnAbout(cx, cy, -object->m_angle, x, y);
   double left = start.left, top = start.top, right = start.right, bottom = start.bottom;
   switch (m_dragHandle) {
     case 1: left = x, top = y; break;
@@ -881,7 +873,7 @@ void CDrawWnd::ResizeRotated(CDrawObj* object, POINT point) {
   }
   double ncx = (left + right) / 2.0;
   double ncy = (top + bottom) / 2.0;
-  Turn(cx, cy, object->m_angle, ncx, ncy);
+  TurnAbout(cx, cy, object->m_angle, ncx, ncy);
   const double dx = ncx - (left + right) / 2.0;
   const double dy = ncy - (top + bottom) / 2.0;
   const RECT moved{static_cast<LONG>(std::lround(left + dx)), static_cast<LONG>(std::lround(top + dy)),

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "board/DrawWnd.h"
+#include "core/PlaneGeometry.h"
 #include "platform/ui/input/Cursor.h"
 
 namespace {
@@ -20,11 +21,10 @@ constexpr float kSpreadZone = 45.0f;
 
 // Clockwise on the screen (y grows downwards) by `degrees` about (cx, cy).
 Gdiplus::PointF Turned(float x, float y, float cx, float cy, double degrees) {
-  const double a = degrees * std::numbers::pi / 180.0;
-  const double dx = x - cx;
-  const double dy = y - cy;
-  return {static_cast<float>(cx + dx * std::cos(a) - dy * std::sin(a)),
-          static_cast<float>(cy + dx * std::sin(a) + dy * std::cos(a))};
+  double tx = x;
+  double ty = y;
+  TurnAbout(cx, cy, degrees, tx, ty);
+  return {static_cast<float>(tx), static_cast<float>(ty)};
 }
 
 RECT Square(int cx, int cy, int size) {

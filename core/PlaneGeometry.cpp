@@ -28,6 +28,14 @@ void RotatePoint(PointF2* out, PointF2 pivot, float angle, PointF2 point, PointF
   out->y = static_cast<float>(Cut3(origin.y - length * std::sin(radians)));
 }
 
+void TurnAbout(double cx, double cy, double degrees, double& x, double& y) {
+  const double a = degrees * kPi / 180.0;
+  const double dx = x - cx;
+  const double dy = y - cy;
+  x = cx + dx * std::cos(a) - dy * std::sin(a);
+  y = cy + dx * std::sin(a) + dy * std::cos(a);
+}
+
 float PointLineDistance(PointF2 a, PointF2 b, PointF2 p) {
   if (Near(p, a) || Near(p, b)) return 0.0f;
   if (Near(a, b)) return static_cast<float>(Cut3(Distance(b, p)));
