@@ -8,7 +8,7 @@
 #include "core/AppServices.h"
 
 enum WarningId : int {
-  kWarningTheme = 1,  // never raised here: desktop composition is the desktop's business
+  kWarningTheme = 1,  // no compositing manager runs ("desktop effects" are off)
   kWarningPptOpenSlow = 2,
   kWarningNoSpeaker = 4,
   kWarningDiskInsufficient = 5,
@@ -27,6 +27,7 @@ void AddStartupWarning(AppServices& app, WarningId id);
 
 // What start-up measured, for its warnings.
 struct StartupFacts {
+  bool compositing = true;      // a compositing manager runs, or the display cannot tell
   bool hasSpeaker = true;       // a default output device can be used for system sound
   int cpuCount = 0;             // 0: unknown
   int cpuMhz = 0;               // 0: unknown
