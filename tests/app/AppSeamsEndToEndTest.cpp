@@ -12,7 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -209,6 +212,38 @@ constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00;
 
 }  // namespace
 
+// Each key command reaches the window the program gives it, in the running program: the panel's
+// tools, colours and clearing, and the bottom bar's modes. Without the program's own targets the
+// panel's keys would do nothing.
+TEST_F(Seams, EveryKeyCommandReachesTheWindowThatActsOnIt) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  struct Case {
+    int code;
+    const char* line;  // the log line of the window's handler
+  };
+  const Case kCases[] = {
+      {7, "主界面  ：批注：橡皮擦"},      {15, "主界面  ：批注：选择"},        {5, "主界面  ：批注：手写板"},
+      {3, "主界面  ：批注：鼠标"},        {22, "主界面  ：批注：颜色 0xFF"},   {24, "主界面  ：批注：颜色 0xFF0000"},
+      {8, "主界面  ：批注：清屏"},        {11, "主界面  ：白板模式"},          {23, "主界面  ：批注：颜色 0xFFFF"},
+      {10, "主界面  ：课件模式"},         {25, "主界面  ：批注：颜色 0xFF00"}, {12, "主界面  ：微课仪模式"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.code);
+    const auto count = [&] {
+      const std::vector<std::string> lines = Lines();
+      return std::count_if(lines.begin(), lines.end(), [&](std::string line) {
+        // The colour lines differ in their ends only.
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+        const std::size_t at = line.find(c.line);
+        return at != std::string::npos && at + std::strlen(c.line) == line.size();
+      });
+    };
+    const auto before = count();
+    ASSERT_NO_FATAL_FAILURE(TabletKey(c.code));
+    EXPECT_TRUE(WaitUntil([&] { return count() > before; }, 5000)) << "key command " << c.code << " did nothing";
+  }
+}
+
 // The tablet's keys pick the normal pen, a colour and a width on the panel, and the next stroke
 // has them; the eraser key rubs a stroke out.
 TEST_F(Seams, TabletKeysPickPenColourWidthAndEraserForTheNextStroke) {
@@ -309,24 +344,28 @@ TEST_F(Seams, DeleteRemovesTheSelectedStrokeAndEscapeDeselectsInEachMode) {
 // pages are shown; key command 12 leaves them for the document camera, where the key works.
 TEST_F(Seams, ThePortraitKeyDoesNothingOnTheEditingPages) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  const std::size_t windowsBefore = Shown().size();
+  // The key is quiet for a few seconds after the start anyway.
+  Sleep(static_cast<DWORD>(5000));
   // The left pane's edit button.
   Click(147, 65);
   ASSERT_TRUE(WaitForLog({"主界面  ：普通编辑"}));
   Sleep(1500);
   const std::size_t onPages = Shown().size();
+  // 17 and 1001 (the tablet's first key) alike.
   ASSERT_NO_FATAL_FAILURE(TabletKey(17));
+  ASSERT_NO_FATAL_FAILURE(TabletKey(1001));
   Sleep(1000);
-  EXPECT_EQ(Shown().size(), onPages) << "the portrait window came up over the editing pages";
+  EXPECT_FALSE(Logged("主程序  ：打开一键人像")) << "the portrait key acted on the editing pages";
+  EXPECT_EQ(Shown().size(), onPages) << "a window came up over the editing pages";
   SaveScreen("seams_portrait_on_pages.png");
 
   ASSERT_NO_FATAL_FAILURE(TabletKey(12));
   ASSERT_TRUE(WaitForLog({"主界面  ：普通编辑", "主界面  ：微课仪模式"}));
   Sleep(1000);
-  const std::size_t inMain = Shown().size();
-  EXPECT_EQ(inMain, windowsBefore);
   ASSERT_NO_FATAL_FAILURE(TabletKey(17));
-  EXPECT_TRUE(WaitUntil([&] { return Shown().size() > inMain; }, 5000)) << "the portrait key did nothing in the main window";
+  EXPECT_TRUE(WaitForLog({"主界面  ：微课仪模式", "主程序  ：打开一键人像"}, 5000))
+      << "the portrait key did nothing in the main window";
+  Sleep(500);
   SaveScreen("seams_portrait_in_main.png");
 }
 

@@ -53,6 +53,8 @@ namespace ui = platform::ui::testing;
 
 namespace {
 
+constexpr COLORREF kAnyColour = 0xFFFFFFFF;
+
 // Runs a step inside whatever message loop runs when its message arrives: a modal dialog's.
 class Probe : public CWnd {
  public:
@@ -155,23 +157,23 @@ TEST_F(AppSeamsTest, KeyCommandsPickThePanelsToolsColoursAndWidthsInEveryMainMod
     int code;
     int wantKind;        // -1: not looked at
     int wantFlash;       // -1: not looked at
-    COLORREF wantColor;  // CLR_INVALID: not looked at
+    COLORREF wantColor;  // kAnyColour: not looked at
     int wantWidth;       // 0: not looked at
   };
   const Case kCases[] = {
-      {"5 tablet", 5, DRAWKIND_HANDBOARD, -1, CLR_INVALID, 0},
-      {"6 line", 6, DRAWKIND_LINE, -1, CLR_INVALID, 0},
-      {"7 eraser", 7, DRAWKIND_ERASER, -1, CLR_INVALID, 0},
-      {"15 select", 15, DRAWKIND_SELECT, -1, CLR_INVALID, 0},
-      {"21 flash pen", 21, -1, 1, CLR_INVALID, 0},
-      {"20 normal pen", 20, -1, 0, CLR_INVALID, 0},
+      {"5 tablet", 5, DRAWKIND_HANDBOARD, -1, kAnyColour, 0},
+      {"6 line", 6, DRAWKIND_LINE, -1, kAnyColour, 0},
+      {"7 eraser", 7, DRAWKIND_ERASER, -1, kAnyColour, 0},
+      {"15 select", 15, DRAWKIND_SELECT, -1, kAnyColour, 0},
+      {"21 flash pen", 21, -1, 1, kAnyColour, 0},
+      {"20 normal pen", 20, -1, 0, kAnyColour, 0},
       {"22 red", 22, -1, -1, 0x0000FF, 0},
       {"23 yellow", 23, -1, -1, 0x00FFFF, 0},
       {"24 blue", 24, -1, -1, 0xFF0000, 0},
       {"25 green", 25, -1, -1, 0x00FF00, 0},
-      {"26 width 1", 26, -1, -1, CLR_INVALID, 1},
-      {"28 width 10", 28, -1, -1, CLR_INVALID, 10},
-      {"27 width 5", 27, -1, -1, CLR_INVALID, 5},
+      {"26 width 1", 26, -1, -1, kAnyColour, 1},
+      {"28 width 10", 28, -1, -1, kAnyColour, 10},
+      {"27 width 5", 27, -1, -1, kAnyColour, 5},
   };
   for (int mode : {kModeWhiteboard, kModeCourseware, kModeCamera}) {
     SCOPED_TRACE(mode);
@@ -186,7 +188,7 @@ TEST_F(AppSeamsTest, KeyCommandsPickThePanelsToolsColoursAndWidthsInEveryMainMod
       if (c.wantKind >= 0) EXPECT_EQ(tool.kind, c.wantKind);
       if (c.wantFlash >= 0) EXPECT_EQ(tool.flash, c.wantFlash);
       ASSERT_TRUE(Centre().m_sharedSettings);
-      if (c.wantColor != CLR_INVALID) EXPECT_EQ(Centre().m_sharedSettings->color, c.wantColor);
+      if (c.wantColor != kAnyColour) EXPECT_EQ(Centre().m_sharedSettings->color, c.wantColor);
       if (c.wantWidth != 0) EXPECT_EQ(Centre().m_sharedSettings->width, c.wantWidth);
     }
   }
@@ -256,6 +258,9 @@ TEST_F(AppSeamsTest, TheEditingPagesKeepThePortraitKeyAndTheParameterPopUpAway) 
   bar.OnVideoTip();
   ui::ProcessMessages();
   ASSERT_TRUE(bar.m_wndTip.IsWindowVisible());
+
+  // Past the quiet time after the start, in which the key does nothing anyway.
+  bar.m_videoParaTip.m_createdTick = GetTickCount() - CMainFrame::kPortraitQuietMs - 1;
 
   Frame().ShowVideoEditWnd(TRUE, FALSE);
   ui::ProcessMessages();
