@@ -14,6 +14,7 @@
 #include "app/AppEditorHost.h"
 #include "app/AppKeyCommandTargets.h"
 #include "app/AppLibraryHost.h"
+#include "app/StartupRules.h"
 #include "app/VelmarWeiKeApp.h"
 #include "board/DrawObj.h"
 #include "board/DrawWnd.h"
@@ -227,10 +228,12 @@ TEST_F(AppSeamsTest, DeleteEscapeAndClearActOnTheCanvasOfTheMode) {
     Centre().GetWindowRect(&centre);
     ui::MouseMove(centre.CenterPoint());
     auto press = [&](int key) {
+      // As the message loop offers a key to the frame.
+      CWnd& frame = Frame();
       MSG msg{Frame().m_hWnd, WM_KEYDOWN, static_cast<WPARAM>(key), 0};
-      EXPECT_TRUE(Frame().PreTranslateMessage(&msg));
+      EXPECT_TRUE(frame.PreTranslateMessage(&msg));
       msg.message = WM_KEYUP;
-      Frame().PreTranslateMessage(&msg);
+      frame.PreTranslateMessage(&msg);
     };
 
     CDrawObj* kept = addSelected();
