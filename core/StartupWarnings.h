@@ -27,7 +27,6 @@ void AddStartupWarning(AppServices& app, WarningId id);
 
 // What start-up measured, for its warnings.
 struct StartupFacts {
-  bool compositing = true;      // a compositing manager runs, or the display cannot tell
   bool hasSpeaker = true;       // a default output device can be used for system sound
   int cpuCount = 0;             // 0: unknown
   int cpuMhz = 0;               // 0: unknown
@@ -35,6 +34,7 @@ struct StartupFacts {
   int appliedMicVolume = 0;     // the microphone volume start-up applied
   int recordedVideos = 0;       // CountRecordedVideos
   int displayAdapters = 0;
+  bool compositing = true;      // a compositing manager runs, or the display cannot tell
 };
 
 // The warnings start-up raises, in the order they are added. Processor or memory values that
