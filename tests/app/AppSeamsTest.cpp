@@ -186,11 +186,20 @@ TEST_F(AppSeamsTest, KeyCommandsPickThePanelsToolsColoursAndWidthsInEveryMainMod
       EXPECT_EQ(KeyCommand(c.code), 0);
       ui::ProcessMessages();
       const tagDrawTool& tool = Centre().m_lumbrixWnd.m_toolRecord;
-      if (c.wantKind >= 0) EXPECT_EQ(tool.kind, c.wantKind);
-      if (c.wantFlash >= 0) EXPECT_EQ(tool.flash, c.wantFlash);
       ASSERT_TRUE(Centre().m_sharedSettings);
-      if (c.wantColor != kAnyColour) EXPECT_EQ(Centre().m_sharedSettings->color, c.wantColor);
-      if (c.wantWidth != 0) EXPECT_EQ(Centre().m_sharedSettings->width, c.wantWidth);
+      const tagDrawSettings& pen = *Centre().m_sharedSettings;
+      if (c.wantKind >= 0) {
+        EXPECT_EQ(tool.kind, c.wantKind);
+      }
+      if (c.wantFlash >= 0) {
+        EXPECT_EQ(tool.flash, c.wantFlash);
+      }
+      if (c.wantColor != kAnyColour) {
+        EXPECT_EQ(pen.color, c.wantColor);
+      }
+      if (c.wantWidth != 0) {
+        EXPECT_EQ(pen.width, c.wantWidth);
+      }
     }
   }
 }
@@ -230,7 +239,10 @@ TEST_F(AppSeamsTest, DeleteEscapeAndClearActOnTheCanvasOfTheMode) {
     auto press = [&](int key) {
       // As the message loop offers a key to the frame.
       CWnd& frame = Frame();
-      MSG msg{Frame().m_hWnd, WM_KEYDOWN, static_cast<WPARAM>(key), 0};
+      MSG msg{};
+      msg.hwnd = Frame().m_hWnd;
+      msg.message = WM_KEYDOWN;
+      msg.wParam = static_cast<WPARAM>(key);
       EXPECT_TRUE(frame.PreTranslateMessage(&msg));
       msg.message = WM_KEYUP;
       frame.PreTranslateMessage(&msg);
@@ -329,7 +341,9 @@ TEST_F(AppSeamsTest, EveryDialogCountsAsModalAndShowsItsOwnTemplate) {
       ran = true;
       EXPECT_GT(m_app.ModalCount(), 0);
       EXPECT_GE(platform::ui::ModalLoopsRunning(), 1);
-      if (c.titleKey) EXPECT_EQ(dialog->GetWindowText(), m_app.GetSkinText(c.titleKey));
+      if (c.titleKey) {
+        EXPECT_EQ(dialog->GetWindowText(), m_app.GetSkinText(c.titleKey));
+      }
       const DWORD style = own->style & ~(WS_VISIBLE | WS_DISABLED);
       EXPECT_EQ(static_cast<DWORD>(dialog->GetStyle()) & style, style);
       for (const DialogItemTemplate& item : own->items) {
