@@ -467,3 +467,47 @@ TEST_F(Seams, TheDesktopEffectsWarningFollowsTheCompositingManager) {
       << "the warning stayed after the compositor started: " << left << " text pixels, " << shown << " before";
   SaveScreen("seams_warning_with_compositor.png");
 }
+
+// A save folder chosen from the settings menu's history shows its videos in the left pane at once,
+// without a restart: the pane's list walks the new folder's "Video".
+TEST_F(Seams, ASaveFolderFromTheSettingsMenuShowsItsVideosAtOnce) {
+  // A video of a colour nothing else on the screen has, in a folder the program has not shown.
+  constexpr std::uint32_t kTeal = 0x30C0A0;
+  const fs::path newSave = MakeTempDir("new-save");
+  fs::create_directories(newSave / "Video");
+  ASSERT_EQ(RunToEnd({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=0x30C0A0:size=320x240:rate=25",
+                      "-t", "2", "-c:v", "libx264", "-pix_fmt", "yuv420p", (newSave / "Video" / "teal.mp4").string()}),
+            0);
+  // The menu's history lists the folder (oldest first, so first); the program starts in another.
+  ASSERT_TRUE(GetSqliteDb().Open());
+  ASSERT_TRUE(GetSqliteDb().SetConfigValue(kConfigSection, kCfgSavePath, newSave.string(), TRUE));
+  GetSqliteDb().Close();
+  ASSERT_NO_FATAL_FAILURE(Start({{kCfgSavePath, GetDataFolder(FolderCreation::IfMissing).string()}}));
+  // The left pane's list, below its banner.
+  const RECT list{m_frame.left + 2, m_frame.top + 90, m_frame.left + 165, m_frame.top + 400};
+  Sleep(1500);
+  ASSERT_LT(PixelsNearNow(list, kTeal), 100) << "the list shows the new folder's video already";
+
+  // The settings button left of the bottom bar's video button, then with the keyboard: the first
+  // item (the save folder) opens its history, whose first entry is chosen.
+  Click(m_frame.left + 25, m_frame.bottom - 36);
+  Sleep(800);
+  SaveScreen("seams_settings_menu.png");
+  for (std::uint32_t key : {0xff54u /* Down */, 0xff53u /* Right */}) {
+    AvSession::Get().PressKey(key);
+    Sleep(400);
+  }
+  SaveScreen("seams_settings_save_folders.png");
+  AvSession::Get().PressKey(0xff0d);  // Return
+  const auto stored = [&] {
+    if (!GetSqliteDb().Open()) return std::string();
+    std::string value = GetSqliteDb().GetConfig(kCfgSavePath);
+    GetSqliteDb().Close();
+    return value;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return stored() == newSave.string(); }, 5000)) << stored();
+  int teal = 0;
+  EXPECT_TRUE(WaitUntil([&] { return (teal = PixelsNearNow(list, kTeal)) >= 500; }, 15000))
+      << "the left pane does not show the new folder's video: " << teal << " pixels of its colour";
+  SaveScreen("seams_new_save_folder.png");
+}
