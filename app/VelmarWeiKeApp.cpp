@@ -16,6 +16,7 @@
 #include "library/DlgPicEdit.h"
 #include "library/MaterialLibrary.h"
 #include "mainwnd/MainFrame.h"
+#include "mainwnd/SettingsMenu.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/UsbDevices.h"
 #include "platform/ui/dialog/ModalLoops.h"
@@ -68,6 +69,13 @@ CVelmarWeiKeApp::CVelmarWeiKeApp() : CWinApp("VelmarWeiKe") {
   editorHost.Install();
   static CAppKeyCommandTargets keyTargets;
   SetKeyCommandTargets(&keyTargets);
+  // A new save folder (settings menu, folder chooser, the warnings' Yes) shows its videos at
+  // once, without a restart.
+  SetVideoListFolderSink([](const std::string& videoFolder) {
+    CVelmarWeiKeApp* app = GetVelmarWeiKeApp();
+    CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+    if (frame && frame->m_hWnd) frame->GetCenterPane().m_leftWnd.GetList().SetFolder(videoFolder);
+  });
   // Every dialog, message box, chooser and menu counts, so that none can forget to keep key
   // commands from acting behind it.
   platform::ui::SetModalLoopObserver([](int change) {
@@ -94,6 +102,7 @@ CVelmarWeiKeApp::~CVelmarWeiKeApp() {
   if (GetHandBoard() == m_pHandBoard) SetHandBoard(nullptr);
   SetCoursewareHost(nullptr);
   SetKeyCommandTargets(nullptr);
+  SetVideoListFolderSink(nullptr);
   platform::ui::SetModalLoopObserver(nullptr);
   if (s_app == this) s_app = nullptr;
 }

@@ -20,7 +20,6 @@
 #include "app/UnsavedRecordings.h"
 #include "app/VelmarWeiKeApp.h"
 #include "mainwnd/MainFrame.h"
-#include "mainwnd/SettingsMenu.h"
 #include "media/Tramino.h"
 #include "platform/base/Thread.h"
 #include "platform/devices/Camtrel.h"
@@ -229,13 +228,6 @@ BOOL CVelmarWeiKeApp::InitInstance() {
   m_pMainFrame->SetWindowText(TrimmedRight(::GetSkinText("str_title")));
   m_mainWindow.store(m_pMainFrame->m_hWnd);
   m_bottomBar.store(m_pMainFrame->GetBottomWnd().m_hWnd);
-  // A new save folder (settings menu, folder chooser, the warnings' Yes) shows its videos at
-  // once, without a restart.
-  SetVideoListFolderSink([](const std::string& videoFolder) {
-    CVelmarWeiKeApp* app = GetVelmarWeiKeApp();
-    CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
-    if (frame && frame->m_hWnd) frame->GetCenterPane().m_leftWnd.GetList().SetFolder(videoFolder);
-  });
 
   // The tablet opened before the frame existed: its keys go to the frame's key commands.
   if (auto* binding = dynamic_cast<CHandBoardBinding*>(m_pHandBoard)) binding->SetKeyWindow(m_pMainFrame->m_hWnd);
