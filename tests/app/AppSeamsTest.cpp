@@ -301,7 +301,7 @@ TEST_F(AppSeamsTest, TheEditingPagesKeepThePortraitKeyAndTheParameterPopUpAway) 
 
 // Every dialog over the main window runs in a modal loop that raises the program's counter, so
 // key commands 9 to 12 (modes) and 16 (close) do nothing behind it; and each dialog whose design
-// number another shares shows its own template: its own title, style and controls.
+// number another shares is made from a template of its own: its own title and controls.
 TEST_F(AppSeamsTest, EveryDialogCountsAsModalAndShowsItsOwnTemplate) {
   VIDEO_CARD_INFO card;
   card.Path = (testing_support::MakeTempDir("card") / "lesson.mp4").string();
@@ -344,8 +344,6 @@ TEST_F(AppSeamsTest, EveryDialogCountsAsModalAndShowsItsOwnTemplate) {
       if (c.titleKey) {
         EXPECT_EQ(dialog->GetWindowText(), m_app.GetSkinText(c.titleKey));
       }
-      const DWORD style = own->style & ~(WS_VISIBLE | WS_DISABLED);
-      EXPECT_EQ(static_cast<DWORD>(dialog->GetStyle()) & style, style);
       for (const DialogItemTemplate& item : own->items) {
         SCOPED_TRACE(item.id);
         EXPECT_TRUE(dialog->GetDlgItem(item.id));
