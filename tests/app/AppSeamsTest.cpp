@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <memory>
 
 #include "app/AppCoursewareHost.h"
@@ -326,13 +328,14 @@ TEST_F(AppSeamsTest, EveryDialogCountsAsModalAndShowsItsOwnTemplate) {
       {"region picker", [&] { return std::make_unique<CDlgFrameSection>(frame); }, nullptr, 328},
       {"subtitle", [&] { return std::make_unique<CDlgZiMu>(frame); }, "layer_zhimu", CDlgZiMu::IDD},
   };
-  std::vector<UINT> templates;
+  // The four simple-edit jobs are one dialog with four faces: they share one template.
+  std::map<UINT, std::set<std::string>> kindsOfTemplate;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<CDialog> dialog = c.make();
     const UINT templateId = dialog->GetTemplateId();
     EXPECT_EQ(templateId & 0xFFFF, c.number);
-    templates.push_back(templateId);
+    kindsOfTemplate[templateId].insert(std::string(c.name).find(" job") != std::string::npos ? "job" : c.name);
     const DialogTemplate* own = FindDialogTemplate(templateId);
     ASSERT_TRUE(own);
 
@@ -362,8 +365,9 @@ TEST_F(AppSeamsTest, EveryDialogCountsAsModalAndShowsItsOwnTemplate) {
     EXPECT_EQ(m_app.ModalCount(), 0);
     EXPECT_EQ(platform::ui::ModalLoopsRunning(), 0);
   }
-  std::sort(templates.begin(), templates.end());
-  EXPECT_EQ(std::adjacent_find(templates.begin(), templates.end()), templates.end()) << "two dialogs share a template";
+  for (const auto& [templateId, kinds] : kindsOfTemplate) {
+    EXPECT_EQ(kinds.size(), 1u) << "dialogs share template " << templateId << ": " << testing::PrintToString(kinds);
+  }
   EXPECT_EQ(m_app.m_modes.workMode, kModeCamera);
 }
 
