@@ -475,10 +475,14 @@ TEST_F(Seams, ASaveFolderFromTheSettingsMenuShowsItsVideosAtOnce) {
   constexpr std::uint32_t kTeal = 0x30C0A0;
   const fs::path newSave = MakeTempDir("new-save");
   fs::create_directories(newSave / "Video");
-  ASSERT_EQ(RunToEnd({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=0x30C0A0:size=320x240:rate=25",
-                      "-t", "2", "-c:v", "libx264", "-pix_fmt", "yuv420p", (newSave / "Video" / "teal.mp4").string()}),
+  // The list leaves out files under 100 kB: a moving picture, finely coded, with the colour over
+  // most of it.
+  ASSERT_EQ(RunToEnd({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-vf",
+                      "drawbox=x=0:y=0:w=320:h=180:color=0x30C0A0:t=fill", "-t", "4", "-c:v", "libx264", "-crf", "8",
+                      "-pix_fmt", "yuv420p", (newSave / "Video" / "teal.mp4").string()}),
             0);
-  // The menu's history lists the folder (oldest first, so first); the program starts in another.
+  ASSERT_GT(fs::file_size(newSave / "Video" / "teal.mp4"), 102400u);
+  // The menu's history lists the folder; the program starts in another.
   ASSERT_TRUE(GetSqliteDb().Open());
   ASSERT_TRUE(GetSqliteDb().SetConfigValue(kConfigSection, kCfgSavePath, newSave.string(), TRUE));
   GetSqliteDb().Close();
@@ -488,24 +492,29 @@ TEST_F(Seams, ASaveFolderFromTheSettingsMenuShowsItsVideosAtOnce) {
   Sleep(1500);
   ASSERT_LT(PixelsNearNow(list, kTeal), 100) << "the list shows the new folder's video already";
 
-  // The settings button left of the bottom bar's video button, then with the keyboard: the first
-  // item (the save folder) opens its history, whose first entry is chosen.
-  Click(m_frame.left + 25, m_frame.bottom - 36);
-  Sleep(800);
-  SaveScreen("seams_settings_menu.png");
-  for (std::uint32_t key : {0xff54u /* Down */, 0xff53u /* Right */}) {
-    AvSession::Get().PressKey(key);
-    Sleep(400);
-  }
-  SaveScreen("seams_settings_save_folders.png");
-  AvSession::Get().PressKey(0xff0d);  // Return
   const auto stored = [&] {
     if (!GetSqliteDb().Open()) return std::string();
     std::string value = GetSqliteDb().GetConfig(kCfgSavePath);
     GetSqliteDb().Close();
     return value;
   };
-  EXPECT_TRUE(WaitUntil([&] { return stored() == newSave.string(); }, 5000)) << stored();
+  // The settings button left of the bottom bar's video button, then with the keyboard: the first
+  // item (the save folder) opens its history, oldest first; earlier runs may have put other
+  // folders before the new one, so the entries are tried in turn.
+  for (int entry = 0; entry < 4 && stored() != newSave.string(); ++entry) {
+    Click(m_frame.left + 25, m_frame.bottom - 36);
+    Sleep(800);
+    std::vector<std::uint32_t> keys = {0xff54 /* Down */, 0xff53 /* Right */};
+    keys.insert(keys.end(), static_cast<std::size_t>(entry), 0xff54);
+    for (std::uint32_t key : keys) {
+      AvSession::Get().PressKey(key);
+      Sleep(300);
+    }
+    SaveScreen("seams_settings_save_folders.png");
+    AvSession::Get().PressKey(0xff0d);  // Return
+    WaitUntil([&] { return stored() == newSave.string(); }, 2000);
+  }
+  EXPECT_EQ(stored(), newSave.string());
   int teal = 0;
   EXPECT_TRUE(WaitUntil([&] { return (teal = PixelsNearNow(list, kTeal)) >= 500; }, 15000))
       << "the left pane does not show the new folder's video: " << teal << " pixels of its colour";
