@@ -465,6 +465,9 @@ TEST_F(Seams, TheDesktopEffectsWarningFollowsTheCompositingManager) {
   int left = shown;
   EXPECT_TRUE(WaitUntil([&] { return (left = textPixels()) + 30 < shown; }, 12000))
       << "the warning stayed after the compositor started: " << left << " text pixels, " << shown << " before";
+  // A warning still listed comes back at the ticker's next turn.
+  Sleep(6000);
+  EXPECT_LT(textPixels() + 30, shown) << "the warning came back at the ticker's next turn";
   SaveScreen("seams_warning_with_compositor.png");
 }
 
