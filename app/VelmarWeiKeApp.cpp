@@ -11,12 +11,15 @@
 #include "app/StartupRules.h"
 #include "app/AppCoursewareHost.h"
 #include "app/AppEditorHost.h"
+#include "app/AppKeyCommandTargets.h"
 #include "app/AppLibraryHost.h"
 #include "library/DlgPicEdit.h"
 #include "library/MaterialLibrary.h"
 #include "mainwnd/MainFrame.h"
+#include "mainwnd/SettingsMenu.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/UsbDevices.h"
+#include "platform/ui/dialog/ModalLoops.h"
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/window/UiRuntime.h"
 #include "record/RecordController.h"
@@ -64,6 +67,20 @@ CVelmarWeiKeApp::CVelmarWeiKeApp() : CWinApp("VelmarWeiKe") {
   SetCoursewareHost(&coursewareHost);
   static CAppEditorHost editorHost;
   editorHost.Install();
+  static CAppKeyCommandTargets keyTargets;
+  SetKeyCommandTargets(&keyTargets);
+  // A new save folder (settings menu, folder chooser, the warnings' Yes) shows its videos at
+  // once, without a restart.
+  SetVideoListFolderSink([](const std::string& videoFolder) {
+    CVelmarWeiKeApp* app = GetVelmarWeiKeApp();
+    CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+    if (frame && frame->m_hWnd) frame->GetCenterPane().m_leftWnd.GetList().SetFolder(videoFolder);
+  });
+  // Every dialog, message box, chooser and menu counts, so that none can forget to keep key
+  // commands from acting behind it.
+  platform::ui::SetModalLoopObserver([](int change) {
+    if (CVelmarWeiKeApp* app = GetVelmarWeiKeApp()) app->ModalCount() += change;
+  });
   // A command sent while this instance is still starting waits in the mailbox until the
   // receiver listens.
   OpenMailbox();
@@ -84,6 +101,9 @@ CVelmarWeiKeApp::~CVelmarWeiKeApp() {
   if (GetBoardHost() == this) SetBoardHost(nullptr);
   if (GetHandBoard() == m_pHandBoard) SetHandBoard(nullptr);
   SetCoursewareHost(nullptr);
+  SetKeyCommandTargets(nullptr);
+  SetVideoListFolderSink(nullptr);
+  platform::ui::SetModalLoopObserver(nullptr);
   if (s_app == this) s_app = nullptr;
 }
 

@@ -128,6 +128,7 @@ class CVelmarWeiKeApp : public CWinApp,
   void OnDesktopSwitchDue() override;
   CSeekerWnd& GetStatusWindow() override { return m_seekerWnd; }
   int& ModalCount() override { return m_busyCount; }
+  void SetPortraitKeyEnabled(bool enabled) override { m_portraitKeyEnabled.store(enabled); }
   bool AreMainShortcutsSuspended() override;
 
   // RecordWndHost: what the recording windows ask of the application.

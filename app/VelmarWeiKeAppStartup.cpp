@@ -4,6 +4,7 @@
 
 #include "board/CameraDevices.h"
 #include "board/DisplayAdapters.h"
+#include "board/HandBoardYouJi.h"
 #include "core/ConfigKeys.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
@@ -23,6 +24,7 @@
 #include "platform/base/Thread.h"
 #include "platform/devices/Camtrel.h"
 #include "platform/sys/Folders.h"
+#include "platform/ui/window/DesktopCompositor.h"
 #include "record/RecordController.h"
 #include "record/RecordFolders.h"
 #include "record/RecordServices.h"
@@ -105,9 +107,11 @@ BOOL CVelmarWeiKeApp::InitInstance() {
   LogInfo("主程序  ：物理内存:%.02fGB 虚拟内存:%.02fGB", m_startupFacts.physicalGb, virtualGb);
   LogInfo("主程序  ：Velmar微课软件启动");
 
-  // Windows 7's Aero state and the Windows 10 compatibility layer for OBS are Windows
-  // matters: desktop composition is the window manager's business here, and the OBS build
-  // needs no compatibility setting. Nothing is checked or set.
+  // Drawing over other programs without a compositing manager goes through the X server's
+  // window shapes, far slower: the bottom bar says so (AddStartupWarnings). The Windows 10
+  // compatibility layer for OBS has no counterpart.
+  m_startupFacts.compositing = platform::ui::GetCompositingState() != platform::ui::CompositingState::Off;
+  if (!m_startupFacts.compositing) Log(kLogWarning, "主程序  ：Areo 主题未开启");
 
   LogInfo("主程序  ：结束多余进程");
   KillOtherInstances();
@@ -175,7 +179,6 @@ BOOL CVelmarWeiKeApp::InitInstance() {
   StoreMissingEffectDefaults();
 
   LogInfo("主程序  ：初始化视频库");
-  Tramino_InitLib();
   if (Tramino_InitLib() != 0) LogInfo("主程序  ：加载视频库失败！");
 
   LogInfo("主程序  ：初始化配置文件");
@@ -226,6 +229,9 @@ BOOL CVelmarWeiKeApp::InitInstance() {
   m_mainWindow.store(m_pMainFrame->m_hWnd);
   m_bottomBar.store(m_pMainFrame->GetBottomWnd().m_hWnd);
 
+  // The tablet opened before the frame existed: its keys go to the frame's key commands.
+  if (auto* binding = dynamic_cast<CHandBoardBinding*>(m_pHandBoard)) binding->SetKeyWindow(m_pMainFrame->m_hWnd);
+
   m_pMainFrame->ShowWindow(SW_SHOWMAXIMIZED);
   m_pMainFrame->UpdateWindow();
   SetForegroundWindowRaiser(RaiseWindow);
@@ -258,8 +264,6 @@ BOOL CVelmarWeiKeApp::InitInstance() {
 }
 
 void CVelmarWeiKeApp::AddStartupWarnings() {
-  // The theme warning and its "current_date" note follow the Aero state, which is never off
-  // here.
   m_startupFacts.hasSpeaker = HasDefaultRenderEndpoint() != FALSE;
   m_startupFacts.appliedMicVolume = GetRecordController().m_micVolume;
   if (const auto save = GetSaveFolder(); !save.empty()) {
@@ -278,4 +282,14 @@ void CVelmarWeiKeApp::AddStartupWarnings() {
     AddStartupWarning(*this, warning);
   }
   m_monitor->Start();
+  // A compositing manager may come or go while the program runs: the warning follows it.
+  if (platform::ui::GetCompositingState() != platform::ui::CompositingState::Unknown) {
+    platform::ui::WatchCompositing([this](bool on) {
+      if (!on) {
+        AddStartupWarning(*this, kWarningTheme);
+      } else if (m_pMainFrame && m_pMainFrame->m_hWnd) {
+        m_pMainFrame->GetBottomWnd().RemoveWarning(kWarningTheme);
+      }
+    });
+  }
 }

@@ -43,6 +43,7 @@ void AddStartupWarning(AppServices& app, WarningId id) { AddStartupWarning(app, 
 
 std::vector<WarningId> ChooseStartupWarnings(const StartupFacts& facts) {
   std::vector<WarningId> warnings;
+  if (!facts.compositing) warnings.push_back(kWarningTheme);
   if (!facts.hasSpeaker) warnings.push_back(kWarningNoSpeaker);
   if (facts.cpuCount != 0 && facts.cpuMhz != 0 && facts.physicalGb > 0) {
     const bool weakProcessor = facts.cpuCount <= kWeakProcessorCount &&

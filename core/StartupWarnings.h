@@ -8,7 +8,7 @@
 #include "core/AppServices.h"
 
 enum WarningId : int {
-  kWarningTheme = 1,  // never raised here: desktop composition is the desktop's business
+  kWarningTheme = 1,  // no compositing manager runs ("desktop effects" are off)
   kWarningPptOpenSlow = 2,
   kWarningNoSpeaker = 4,
   kWarningDiskInsufficient = 5,
@@ -34,6 +34,7 @@ struct StartupFacts {
   int appliedMicVolume = 0;     // the microphone volume start-up applied
   int recordedVideos = 0;       // CountRecordedVideos
   int displayAdapters = 0;
+  bool compositing = true;      // a compositing manager runs, or the display cannot tell
 };
 
 // The warnings start-up raises, in the order they are added. Processor or memory values that

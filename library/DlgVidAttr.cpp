@@ -1,5 +1,6 @@
 #include "library/DlgVidAttr.h"
 
+#include "core/DialogTemplateIds.h"
 #include "core/MediaFileNames.h"
 #include "core/SqliteDb.h"
 #include "library/AttriFields.h"
@@ -24,13 +25,14 @@ constexpr const char* kColumns[CDlgVidAttr::kFieldCount] = {nullptr, "AUTHOR", "
 
 // 291 x 260 dialog units with OK and Cancel at the foot; the dialog makes its edits itself.
 UINT RegisterVidAttrTemplate() {
-  if (!FindDialogTemplate(CDlgVidAttr::IDD)) {
+  constexpr UINT kTemplate = DialogTemplateId(kTemplatesOfVideoAttributes, CDlgVidAttr::IDD);
+  if (!FindDialogTemplate(kTemplate)) {
     DialogTemplate t;
     t.style = WS_POPUP | WS_CLIPCHILDREN | DS_MODALFRAME;
     t.rect = {0, 0, 291, 260};
-    RegisterDialogTemplate(CDlgVidAttr::IDD, MapDialogTemplate(std::move(t)));
+    RegisterDialogTemplate(kTemplate, MapDialogTemplate(std::move(t)));
   }
-  return CDlgVidAttr::IDD;
+  return kTemplate;
 }
 
 ZBSkinLoader* HostSkin() { return GetFileListHost().GetSkin(); }

@@ -1,5 +1,6 @@
 #include "library/EditJobDlg.h"
 
+#include "core/DialogTemplateIds.h"
 #include "library/EditJobFiles.h"
 #include "library/LibraryHost.h"
 #include "platform/base/Tick.h"
@@ -7,7 +8,7 @@
 #include "platform/ui/gdi/Pen.h"
 
 CEditJobDlg::CEditJobDlg(const char* skinName, CWnd* parent)
-    : ZBDialogFrame(EditJobSkin(), skinName, RegisterEditJobTemplate(IDD), parent) {}
+    : ZBDialogFrame(EditJobSkin(), skinName, RegisterEditJobTemplate(DialogTemplateId(kTemplatesOfEditJobs, IDD)), parent) {}
 
 CEditJobDlg::~CEditJobDlg() {
   if (m_hWnd) DestroyWindow();

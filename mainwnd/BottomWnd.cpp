@@ -54,7 +54,8 @@ struct WarningClick {
 // What a click on each warning explains. The device manager of the several-cards warning has
 // no counterpart here, so that one only informs.
 constexpr WarningClick kWarningClicks[] = {
-    {1, "str_msg_theme_warning_opt", MB_YESNO},
+    // No program can switch a desktop's compositing on for it: the text says how.
+    {1, "str_msg_theme_warning_opt", MB_OK},
     {2, "str_msg_ppt_open_slow_opt", MB_OK},
     {3, "str_msg_no_microphone_opt", MB_OK},
     {4, "str_msg_no_speaker_opt", MB_OK},
@@ -285,8 +286,6 @@ void CBottomWnd::OnWarningClick() {
           break;
         }
         default:
-          // The desktop effects of the first warning cannot be switched from here; that
-          // warning is never raised on this system.
           break;
       }
     }

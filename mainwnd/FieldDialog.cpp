@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/DialogTemplateIds.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"
 #include "platform/ui/gdi/Brush.h"
@@ -21,13 +22,14 @@ constexpr int kWidth = 200;
 constexpr int kFieldMaxLength = 20;
 
 UINT RegisterFieldTemplate() {
-  if (!FindDialogTemplate(CFieldDialog::IDD)) {
+  constexpr UINT kTemplate = DialogTemplateId(kTemplatesOfFieldDialogs, CFieldDialog::IDD);
+  if (!FindDialogTemplate(kTemplate)) {
     DialogTemplate t;
     t.style = WS_POPUP | WS_CLIPCHILDREN | DS_MODALFRAME;
     t.rect = {0, 0, 291, 260};
-    RegisterDialogTemplate(CFieldDialog::IDD, MapDialogTemplate(std::move(t)));
+    RegisterDialogTemplate(kTemplate, MapDialogTemplate(std::move(t)));
   }
-  return CFieldDialog::IDD;
+  return kTemplate;
 }
 
 ZBSkinLoader* HostSkin(ZBSkinLoader* given) {

@@ -178,6 +178,10 @@ void CMainFrame::ShowVideoEditWnd(BOOL bShow, BOOL bKeepPaused) {
     m_pVideoEditWnd->MoveWindow(&client, TRUE);
   }
   if (m_pVideoEditWnd && m_pVideoEditWnd->m_hWnd) m_pVideoEditWnd->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+  // The portrait window is out of sight behind the pages: its key must not bring it back.
+  if (MainWndHost* host = GetMainWndHost()) host->SetPortraitKeyEnabled(!bShow);
+  // A parameter pop-up of the bottom bar would float over the pages.
+  if (bShow) GetBottomWnd().m_wndTip.HideAll();
   m_wndCenterPane.ShowWindow(bShow ? SW_HIDE : SW_SHOW);
   CCenterWnd& centre = m_wndCenterPane.m_centerWnd;
   if (centre.m_headWnd.m_hWnd) {

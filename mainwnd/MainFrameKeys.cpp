@@ -236,7 +236,7 @@ LRESULT CMainFrame::OnKeyCommand(WPARAM keyState, LPARAM code) {
       break;
     case 17:
     case 1001:
-      OnTogglePortrait();
+      if (!host || host->IsPortraitKeyEnabled()) OnTogglePortrait();
       break;
     case 18:
     case 19:
@@ -349,13 +349,26 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
       ClearHeldKeys();
       break;
     case WM_MOUSEMOVE: {
-      if (mode == kModeCourseware && targets.IsCoursewareDocumentOpen()) break;
+      if (mode == kModeCourseware && targets.IsCoursewareDocumentOpen()) {
+        // The document's program window keeps the keyboard otherwise, and the page keys
+        // would go to it.
+        ZBToolBar& pageBar = centre.m_keJianTip.GetPageBar();
+        CWeiKeParaTip& cameraTip = centre.m_weiKeTip;
+        if (pageBar.m_hWnd && pageBar.IsWindowVisible() && CursorIn(pageBar) && cameraTip.m_hWnd &&
+            ::GetFocus() != cameraTip.m_hWnd) {
+          cameraTip.SetFocus();
+        }
+        break;
+      }
+      // Taking the focus from an open pop-up would close it under the pointer.
       CRightWnd& right = m_wndCenterPane.m_rightWnd;
       CBottomWnd& bar = GetBottomWnd();
+      const bool toolPopupShown = right.m_popup && right.m_popup->m_hWnd && right.m_popup->IsWindowVisible();
+      const bool paraPopupShown = bar.m_wndTip.m_hWnd && bar.m_wndTip.IsWindowVisible();
       if (right.m_hWnd && right.IsWindowVisible() && CursorIn(right)) {
-        if (::GetFocus() != right.m_hWnd) right.SetFocus();
+        if (!toolPopupShown && ::GetFocus() != right.m_hWnd) right.SetFocus();
       } else if (bar.m_hWnd && bar.IsWindowVisible() && CursorIn(bar)) {
-        if (::GetFocus() != bar.m_hWnd) bar.SetFocus();
+        if (!paraPopupShown && ::GetFocus() != bar.m_hWnd) bar.SetFocus();
       }
       break;
     }

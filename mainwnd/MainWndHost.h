@@ -65,6 +65,10 @@ class MainWndHost {
   // The modal counter: above 0 while a modal dialog, menu or folder chooser runs that key
   // commands must not disturb.
   virtual int& ModalCount() = 0;
+  // Whether the portrait key (the camera's key, key commands 17 and 1001) may show or hide the
+  // portrait window; cleared while the editing pages are shown.
+  virtual bool IsPortraitKeyEnabled() = 0;
+  virtual void SetPortraitKeyEnabled(bool enabled) = 0;
   // True while a dialog the file lists opened (the picture editor) takes the keyboard and the
   // wheel: the frame's own shortcuts must not act behind it.
   virtual bool AreMainShortcutsSuspended() { return false; }

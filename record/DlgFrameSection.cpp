@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/DialogTemplateIds.h"
 #include "platform/ui/gdi/Bitmap.h"
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/DC.h"
@@ -20,7 +21,9 @@
 namespace {
 
 // OK and Cancel for Enter and Esc; the picture covers them, they stay hidden.
-UINT RegisterOverlayTemplate() { return RegisterHiddenButtonsTemplate(CDlgFrameSection::IDD, WS_POPUP); }
+UINT RegisterOverlayTemplate() {
+  return RegisterHiddenButtonsTemplate(DialogTemplateId(kTemplatesOfRegionPicker, CDlgFrameSection::IDD), WS_POPUP);
+}
 
 void Order(RECT& r) {
   if (r.left > r.right) std::swap(r.left, r.right);
@@ -41,7 +44,7 @@ CDlgFrameSection::~CDlgFrameSection() {
 
 BOOL CDlgFrameSection::CreateSplash(CWnd* owner) {
   m_mode = 0;
-  return Create(IDD, owner);
+  return Create(RegisterOverlayTemplate(), owner);
 }
 
 BOOL CDlgFrameSection::OnInitDialog() {

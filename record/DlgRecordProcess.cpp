@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/DialogTemplateIds.h"
 #include "platform/base/Thread.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/dialog/DialogTemplate.h"
@@ -14,7 +15,8 @@ namespace {
 
 // Two buttons for Enter and Esc, outside the dialog's reduced size.
 UINT RegisterFinishingTemplate() {
-  return RegisterHiddenButtonsTemplate(CDlgRecordProcess::IDD, WS_POPUP | DS_MODALFRAME);
+  return RegisterHiddenButtonsTemplate(DialogTemplateId(kTemplatesOfRecordFinishing, CDlgRecordProcess::IDD),
+                                       WS_POPUP | DS_MODALFRAME);
 }
 
 constexpr const char* kDots[5] = {".    ", "..   ", "...  ", ".... ", "....."};

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/DialogTemplateIds.h"
 #include "core/ConfigKeys.h"
 #include "core/SqliteDb.h"
 #include "platform/ui/gdi/DC.h"
@@ -24,13 +25,14 @@ constexpr int kDefaultQuality = 35;
 constexpr UINT kDefaultsAnchor = 7;
 
 UINT RegisterSettingsTemplate() {
-  if (!FindDialogTemplate(CDlgRecordSet::IDD)) {
+  constexpr UINT kTemplate = DialogTemplateId(kTemplatesOfRecordSettings, CDlgRecordSet::IDD);
+  if (!FindDialogTemplate(kTemplate)) {
     DialogTemplate t;
     t.style = WS_POPUP | WS_CLIPCHILDREN | DS_MODALFRAME;
     t.rect = {0, 0, 400, 400};
-    RegisterDialogTemplate(CDlgRecordSet::IDD, std::move(t));
+    RegisterDialogTemplate(kTemplate, std::move(t));
   }
-  return CDlgRecordSet::IDD;
+  return kTemplate;
 }
 
 std::string ChoiceText(CDlgRecordSet::Choice choice) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/DialogTemplateIds.h"
 #include "core/Log.h"
 #include "core/MediaFileNames.h"
 #include "editor/EditorSkin.h"
@@ -52,7 +53,7 @@ std::string CDlgShengCheng::CheckFileName(const std::string& name, int format) {
 std::string CDlgShengCheng::DefaultFolder() { return MakeOutputPath({}, 1, {}).string(); }
 
 CDlgShengCheng::CDlgShengCheng(CWnd* parent, int timelineMs)
-    : ZBDialogFrame(GetEditorSkin(), "dlg_shengcheng", RegisterEditorDialogTemplate(IDD, 600, 430), parent),
+    : ZBDialogFrame(GetEditorSkin(), "dlg_shengcheng", RegisterEditorDialogTemplate(DialogTemplateId(kTemplatesOfGenerate, IDD), 600, 430), parent),
       m_timelineMs(timelineMs) {
   m_runExport = [this](const Job& job) {
     CDlgExportProgress progress(this);

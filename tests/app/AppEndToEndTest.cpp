@@ -168,7 +168,7 @@ class AppEndToEnd : public testing::Test {
 
   // The whole screen as the user sees it.
   void Screenshot(const std::string& name) {
-    const fs::path png = TestOutputDir("core") / name;
+    const fs::path png = TestOutputDir("app") / name;
     auto ffmpeg = ChildProcess::Start({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-i",
                                        AvSession::Get().Display(), "-frames:v", "1", png.string()},
                                       {platform::sys::ChildOutput::Discard, platform::sys::ChildInput::Null, {}});

@@ -227,8 +227,9 @@ TEST(StartupWarnings, WhatStartUpRaises) {
       {"51 videos", with([](StartupFacts& f) { f.recordedVideos = 51; }), {kWarningTooManyVideos}},
       {"50 videos", with([](StartupFacts& f) { f.recordedVideos = 50; }), {}},
       {"two adapters", with([](StartupFacts& f) { f.displayAdapters = 2; }), {kWarningMoreAdapters}},
-      {"all, in order", {false, 2, 1000, 1, 10, 60, 3},
-       {kWarningNoSpeaker, kWarningComputerTooLow, kWarningMicVolumeTooLow, kWarningTooManyVideos,
+      {"no compositing manager", with([](StartupFacts& f) { f.compositing = false; }), {kWarningTheme}},
+      {"all, in order", {false, 2, 1000, 1, 10, 60, 3, false},
+       {kWarningTheme, kWarningNoSpeaker, kWarningComputerTooLow, kWarningMicVolumeTooLow, kWarningTooManyVideos,
         kWarningMoreAdapters}},
   };
   for (const Case& c : cases) {

@@ -215,7 +215,7 @@ TEST_F(DlgVidAttrTest, SavesStepByStepAndStopsAtARefusedAuthor) {
   CDlgVidAttr dialog(&m_parent, card, [this](const std::string& from, const std::string& to) {
     m_renames.push_back({from, to});
   });
-  ASSERT_TRUE(dialog.Create(CDlgVidAttr::IDD, &m_parent));
+  ASSERT_TRUE(dialog.Create(dialog.GetTemplateId(), &m_parent));
   dialog.ShowWindow(SW_SHOW);
   ui::ProcessMessages();
   EXPECT_EQ(dialog.GetEdit(CDlgVidAttr::kName)->GetWindowText(), "lesson");
@@ -255,7 +255,7 @@ TEST_F(DlgVidAttrTest, SpaceMovesThroughTheTextsAndPictures) {
     GetSqliteDb().SetFileAttribute(path, "DESCRIPTION", "第一节：力的合成");
     VIDEO_CARD_INFO card{path, "lesson.mp4", "", "", "", ""};
     CDlgVidAttr dialog(&m_parent, card);
-    ASSERT_TRUE(dialog.Create(CDlgVidAttr::IDD, &m_parent));
+    ASSERT_TRUE(dialog.Create(dialog.GetTemplateId(), &m_parent));
     dialog.ShowWindow(SW_SHOW);
     ui::ProcessMessages();
     dialog.GetEdit(CDlgVidAttr::kAuthor)->SetFocus();

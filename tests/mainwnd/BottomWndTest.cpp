@@ -266,6 +266,8 @@ TEST_F(BottomWndTest, AClickOnAWarningExplainsItAndMayActOnIt) {
   };
   const Case kCases[] = {
       {"no microphone: informs", 3, IDOK, MB_OK | MB_ICONINFORMATION, "str_msg_no_microphone_opt", "30"},
+      {"no compositing manager: says how to start one", 1, IDOK, MB_OK | MB_ICONINFORMATION, "str_msg_theme_warning_opt",
+       "30"},
       {"several graphics cards: informs only", 9, IDOK, MB_OK | MB_ICONINFORMATION, "str_msg_more_adapter_opt", "30"},
       {"low volume, No: unchanged", 7, IDNO, MB_YESNO | MB_ICONQUESTION, "str_msg_mic_volume_too_low_opt", "30"},
       {"low volume, Yes: 70", 7, IDYES, MB_YESNO | MB_ICONQUESTION, "str_msg_mic_volume_too_low_opt", "70"},

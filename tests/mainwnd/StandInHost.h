@@ -60,6 +60,8 @@ class StandInHost : public MainWndHost, public FileListHost {
   void OnUsbDeviceArrived() override { ++m_usbArrivals; }
   void OnDesktopSwitchDue() override { ++m_desktopSwitchesDue; }
   int& ModalCount() override { return m_modalCount; }
+  bool IsPortraitKeyEnabled() override { return m_portraitKeyEnabled; }
+  void SetPortraitKeyEnabled(bool enabled) override { m_portraitKeyEnabled = enabled; }
   bool AreMainShortcutsSuspended() override { return m_shortcutsSuspended; }
 
   // The lists of the panels draw with the same skin and write their boxes down alike.
@@ -101,6 +103,7 @@ class StandInHost : public MainWndHost, public FileListHost {
   int m_raises = 0;
   int m_usbArrivals = 0;
   int m_modalCount = 0;
+  bool m_portraitKeyEnabled = true;
   bool m_shortcutsSuspended = false;
 
  private:

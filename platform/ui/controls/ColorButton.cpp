@@ -16,6 +16,7 @@
 #include "platform/ui/window/WindowClass.h"
 #include "platform/ui/impl/WndState.h"
 #include "platform/ui/impl/WndWidget.h"
+#include "platform/ui/impl/ModalLoop.h"
 
 namespace {
 
@@ -271,7 +272,11 @@ BOOL ChooseColorDialog(CWnd* owner, COLORREF* color) {
   const bool disable = hwnd && ::IsWindowEnabled(hwnd);
   if (disable) ::EnableWindow(hwnd, FALSE);
   const QColor start(GetRValue(*color), GetGValue(*color), GetBValue(*color));
-  const QColor picked = QColorDialog::getColor(start, parent, QString(), QColorDialog::DontUseNativeDialog);
+  QColor picked;
+  {
+    platform::ui::detail::ModalSection counted;
+    picked = QColorDialog::getColor(start, parent, QString(), QColorDialog::DontUseNativeDialog);
+  }
   if (disable) ::EnableWindow(hwnd, TRUE);
   if (!picked.isValid()) return FALSE;
   *color = RGB(picked.red(), picked.green(), picked.blue());

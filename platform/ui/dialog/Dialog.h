@@ -52,6 +52,10 @@ class CDialog : public CWnd {
   BOOL UpdateData(BOOL saveAndValidate = TRUE);
   virtual void DoDataExchange(CDataExchange* dx) { (void)dx; }
 
+  // The number of the registered template the dialog is made from; 0 for one made from a
+  // template the caller keeps.
+  UINT GetTemplateId() const { return m_templateId; }
+
   // A rectangle in dialog units of this dialog's font, in pixels.
   BOOL MapDialogRect(RECT* rect) const;
 

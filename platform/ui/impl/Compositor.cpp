@@ -1,4 +1,5 @@
 #include "platform/ui/impl/Compositor.h"
+#include "platform/ui/window/DesktopCompositor.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -102,7 +103,24 @@ void Compositor::Recheck() {
   const bool active = owner && owner->owner != XCB_NONE;
   if (active == m_active) return;
   m_active = active;
-  if (m_onChange) m_onChange();
+  // A copy: a listener may add another.
+  const std::vector<std::function<void()>> listeners = m_onChange;
+  for (const auto& listener : listeners) listener();
 }
 
 }  // namespace platform::ui::detail
+
+namespace platform::ui {
+
+CompositingState GetCompositingState() {
+  const detail::Compositor& compositor = detail::Compositor::Instance();
+  if (!compositor.Known()) return CompositingState::Unknown;
+  return compositor.Active() ? CompositingState::On : CompositingState::Off;
+}
+
+void WatchCompositing(std::function<void(bool on)> onChange) {
+  detail::Compositor& compositor = detail::Compositor::Instance();
+  compositor.AddOnChange([onChange = std::move(onChange), &compositor] { onChange(compositor.Active()); });
+}
+
+}  // namespace platform::ui

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -23,8 +24,10 @@ class Compositor {
   static Compositor& Instance();
 
   bool Active() const { return m_active; }
-  // Called after every change of Active().
-  void SetOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
+  // Called after every change of Active(), in the order added.
+  void AddOnChange(std::function<void()> onChange) { m_onChange.push_back(std::move(onChange)); }
+  // Whether the answer comes from an X display at all.
+  bool Known() const { return m_selection != 0; }
 
   // The owner may have changed: asks the server again. Called by the event filter.
   void Recheck();
@@ -36,7 +39,7 @@ class Compositor {
   bool m_active = false;
   unsigned m_root = 0;
   unsigned m_selection = 0;  // the atom _NET_WM_CM_S<screen>
-  std::function<void()> m_onChange;
+  std::vector<std::function<void()>> m_onChange;
 };
 
 }  // namespace platform::ui::detail

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ui/dialog/ModalLoops.h"
 #include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/window/Wnd.h"
 
@@ -16,7 +17,20 @@ std::vector<ModalLoop*>& LoopsRunning() {
   return loops;
 }
 
+void (*g_observer)(int) = nullptr;
+int g_sections = 0;
+
 }  // namespace
+
+ModalSection::ModalSection() {
+  ++g_sections;
+  if (g_observer) g_observer(+1);
+}
+
+ModalSection::~ModalSection() {
+  --g_sections;
+  if (g_observer) g_observer(-1);
+}
 
 ModalLoop::~ModalLoop() {
   auto& loops = LoopsRunning();
@@ -26,6 +40,7 @@ ModalLoop::~ModalLoop() {
 ModalLoop::End ModalLoop::Run() {
   ASSERT_UI_THREAD();
   if (m_finished) return m_end;
+  ModalSection counted;
   QEventLoop loop;
   m_loop = &loop;
   LoopsRunning().push_back(this);
@@ -74,3 +89,11 @@ void ModalLoop::WindowGone(HWND hwnd) {
 }
 
 }  // namespace platform::ui::detail
+
+namespace platform::ui {
+
+void SetModalLoopObserver(void (*observer)(int change)) { detail::g_observer = observer; }
+
+int ModalLoopsRunning() { return detail::g_sections; }
+
+}  // namespace platform::ui

@@ -11,6 +11,16 @@ class QEventLoop;
 
 namespace platform::ui::detail {
 
+// Counted as one modal loop for its lifetime (see ModalLoops.h); every modal loop of the layer
+// runs inside one, the toolkit's own (file dialogs, menus) included.
+class ModalSection {
+ public:
+  ModalSection();
+  ~ModalSection();
+  ModalSection(const ModalSection&) = delete;
+  ModalSection& operator=(const ModalSection&) = delete;
+};
+
 class ModalLoop {
  public:
   enum class End { Ended, WindowGone, Quit };

@@ -478,7 +478,7 @@ Entry& Watch(WndState* state) {
     filterInstalled = true;
     // Lives as long as the application: the toolkit keeps a plain pointer to it.
     QCoreApplication::instance()->installNativeEventFilter(new StandInFilter);
-    Compositor::Instance().SetOnChange([] {
+    Compositor::Instance().AddOnChange([] {
       for (auto& [hwnd, entry] : Entries()) {
         if (WndState* shaped = StateOf(hwnd)) {
           SetNativeShape(shaped);

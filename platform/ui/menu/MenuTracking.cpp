@@ -22,6 +22,7 @@
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/window/Wnd.h"
+#include "platform/ui/impl/ModalLoop.h"
 #include "platform/ui/impl/GdiObjects.h"
 #include "platform/ui/impl/MenuData.h"
 #include "platform/ui/impl/MenuTracking.h"
@@ -418,7 +419,10 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
     PopupMenu popup(&session, menu, 0, nullptr);
     popup.Open();
     const QPoint at = AlignedPosition(flags, QPoint(x, y), popup.sizeHint());
-    chosen = IsWindow(owner) ? popup.exec(at) : nullptr;
+    if (IsWindow(owner)) {
+      platform::ui::detail::ModalSection counted;
+      chosen = popup.exec(at);
+    }
     popup.Close();
     if (chosen) {
       auto* from = dynamic_cast<PopupMenu*>(chosen->parent());

@@ -7,6 +7,7 @@
 #include "platform/ui/window/Wnd.h"
 #include "platform/ui/impl/WndState.h"
 #include "platform/ui/impl/WndWidget.h"
+#include "platform/ui/impl/ModalLoop.h"
 
 namespace {
 
@@ -26,9 +27,13 @@ std::optional<std::string> BrowseForFolder(HWND owner, const std::string& title,
   // owner is disabled instead, as for every modal window of the layer.
   const bool disable = owner && ::IsWindowEnabled(owner);
   if (disable) ::EnableWindow(owner, FALSE);
-  const QString folder = QFileDialog::getExistingDirectory(
-      parent, QString::fromStdString(title), start.empty() ? QDir::homePath() : QString::fromStdString(start),
-      QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  QString folder;
+  {
+    platform::ui::detail::ModalSection counted;
+    folder = QFileDialog::getExistingDirectory(
+        parent, QString::fromStdString(title), start.empty() ? QDir::homePath() : QString::fromStdString(start),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  }
   if (disable) ::EnableWindow(owner, TRUE);
   if (folder.isEmpty()) return std::nullopt;
   return QDir::toNativeSeparators(folder).toStdString();

@@ -9,6 +9,7 @@
 #include "platform/base/AsciiCase.h"
 #include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/window/Wnd.h"
+#include "platform/ui/impl/ModalLoop.h"
 #include "platform/ui/impl/WndState.h"
 #include "platform/ui/impl/WndWidget.h"
 
@@ -95,7 +96,11 @@ std::vector<std::string> RunDialog(HWND owner, const std::vector<FileDialogFilte
   if (!names.isEmpty()) dialog.setNameFilters(names);
   const bool disable = owner && ::IsWindowEnabled(owner);
   if (disable) ::EnableWindow(owner, FALSE);
-  const int result = dialog.exec();
+  int result = QDialog::Rejected;
+  {
+    platform::ui::detail::ModalSection counted;
+    result = dialog.exec();
+  }
   if (disable) ::EnableWindow(owner, TRUE);
   if (result != QDialog::Accepted) return {};
   std::vector<std::string> paths;
