@@ -153,6 +153,15 @@ class BoardSeams : public testing::TestWithParam<SeamCase> {
     return shown;
   }
   const TopLevelWindow& Frame() const { return *m_frame; }
+  // The program's shown windows from the bottom of the stack to its top, for failure messages.
+  std::string Stacking() {
+    std::string text;
+    for (const TopLevelWindow& w : AllShown()) {
+      text += "\n  \"" + w.title + "\" " + std::to_string(w.rect.left) + "," + std::to_string(w.rect.top) + "-" +
+              std::to_string(w.rect.right) + "," + std::to_string(w.rect.bottom);
+    }
+    return text;
+  }
 
   // The screen as RGB bytes, row by row.
   static std::vector<unsigned char> Grab() {
@@ -349,7 +358,7 @@ void TabletDrawsOnTheCameraView(BoardSeams& t) {
   int drawn = 0;
   WaitUntil([&] { return (drawn = BoardSeams::Count(BoardSeams::Grab(), kView, kPenRed)) >= 200; }, 10000);
   t.Screenshot("tablet_camera_view");
-  EXPECT_GE(drawn, 200) << "no stroke on the camera view";
+  EXPECT_GE(drawn, 200) << "no stroke on the camera view; windows:" << t.Stacking();
   // The view takes the whole screen's picture of the tablet: the stroke from 30 % across and
   // 40 % down of the view to 70 % and 60 %.
   const std::vector<unsigned char> screen = BoardSeams::Grab();
@@ -415,7 +424,7 @@ void AMouseDragPansTheLivePicture(BoardSeams& t) {
   Sleep(500);
   const Box after = BoardSeams::BoxOf(BoardSeams::Grab(), kView, kGrey);
   t.Screenshot("mouse_pan");
-  EXPECT_NEAR(after.left - before.left, 120, 4) << "the picture did not follow the drag";
+  EXPECT_NEAR(after.left - before.left, 120, 4) << "the picture did not follow the drag; windows:" << t.Stacking();
   EXPECT_NEAR(after.Width(), before.Width(), 4);
 }
 
