@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/VelmarWeiKeApp.h"
+#include "board/CameraDevices.h"
 #include "board/LumbrixWnd.h"
 #include "core/ConfigKeys.h"
 #include "core/Log.h"
@@ -59,7 +60,9 @@ void CVelmarWeiKeApp::RefillCameraLists() {
   if (m_pMainFrame && m_pMainFrame->m_hWnd) m_pMainFrame->GetBottomWnd().m_videoParaTip.RefillCameraLists();
 }
 
-bool CVelmarWeiKeApp::IsDocumentCameraPresent() { return !CameraNames().empty(); }
+// Only the document camera's own picture interface counts: a plain webcam leaves the main view
+// to its placeholder and the offer of the camera tool.
+bool CVelmarWeiKeApp::IsDocumentCameraPresent() { return IsCameraCaptureDevicePresent() == TRUE; }
 
 namespace {
 

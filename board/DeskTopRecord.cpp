@@ -159,7 +159,14 @@ LRESULT CDeskTopDlg::OnSaveCustomRegion() {
 }
 
 LRESULT CDeskTopDlg::OnConfirmCustomRegion() {
-  if (m_regionFrame.m_hWnd && m_regionFrame.IsWindowVisible()) m_regionFrame.ShowWindow(SW_HIDE);
+  if (m_regionFrame.m_hWnd && m_regionFrame.IsWindowVisible()) {
+    m_regionFrame.ShowWindow(SW_HIDE);
+    return 0;
+  }
+  // The frame holds Esc as its hot key for as long as it exists, hidden or not, so the key
+  // never reaches the canvas. With no frame to close, Esc empties the canvas's selection, as
+  // it does on the main window's views.
+  if (m_canvas.m_hWnd) m_canvas.ClearSelection();
   return 0;
 }
 

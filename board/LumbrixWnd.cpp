@@ -452,7 +452,9 @@ void CLumbrixWnd::OnPlayerTask(int result) {
 }
 
 void CLumbrixWnd::OnPlayerVSize() {
-  if (CCameraPicture* live = LivePicture(); live && live->IsLiveIn(this)) live->OnVideoSizeChanged();
+  // The engine reports the size of the picture as it shows it, turned. Only the view's own
+  // picture, which is never turned, takes it as its source size; the live camera keeps the
+  // size it was opened with, or a turned camera would be turned once more at its next layout.
   if (m_picture.GetOwner() == this) m_picture.OnVideoSizeChanged();
 }
 

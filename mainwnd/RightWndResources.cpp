@@ -139,6 +139,8 @@ BOOL CRightWnd::CreateResourceTabs() {
   ReloadVideoList();
   m_tabBar.AddRadioGroup(kTabPhotos, kTabFrames);
   if (!m_frameList.Create(this)) return FALSE;
+  // A frame is chosen by a click; the pointer passing over the sets must not pick one.
+  m_frameList.m_selectOnIconHitTest = FALSE;
   m_frameList.SetChooser([](int frame) {
     if (MainWndHost* host = GetMainWndHost()) host->SelectRahmen(frame);
   });

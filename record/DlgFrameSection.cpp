@@ -104,25 +104,31 @@ void CDlgFrameSection::StretchTo(CPoint point) {
   Order(m_rcSelection);
 }
 
+CPoint CDlgFrameSection::ToScreen(CPoint client) const {
+  ClientToScreen(&client);
+  return client;
+}
+
 void CDlgFrameSection::OnLButtonDown(UINT flags, CPoint point) {
   ZBDialogFrame::OnLButtonDown(flags, point);
+  const CPoint screen = ToScreen(point);
   m_bDragging = TRUE;
-  m_rcSelection = RECT{point.x, point.y, point.x, point.y};
-  m_cursor = point;
+  m_rcSelection = RECT{screen.x, screen.y, screen.x, screen.y};
+  m_cursor = screen;
 }
 
 void CDlgFrameSection::OnMouseMove(UINT flags, CPoint point) {
   ZBDialogFrame::OnMouseMove(flags, point);
   if (!m_bDragging) return;
-  m_cursor = point;
-  StretchTo(point);
+  m_cursor = ToScreen(point);
+  StretchTo(m_cursor);
   Invalidate(FALSE);
 }
 
 void CDlgFrameSection::OnLButtonUp(UINT flags, CPoint point) {
   ZBDialogFrame::OnLButtonUp(flags, point);
   if (m_bDragging) {
-    StretchTo(point);
+    StretchTo(ToScreen(point));
     const RECT& r = m_rcSelection;
     if (r.right - r.left >= kMinSide || r.bottom - r.top >= kMinSide) {
       Accept();
@@ -182,7 +188,9 @@ void CDlgFrameSection::PostNcDestroy() {
 BOOL CDlgFrameSection::DrawNonClient(CDC* dc, const RECT* windowRect, const std::string& title, BOOL active,
                                      BOOL maximized) {
   if (!ZBDialogFrame::DrawNonClient(dc, windowRect, title, active, maximized)) return FALSE;
-  DrawPicture(dc);
+  CRect window;
+  GetWindowRect(&window);
+  DrawPicture(dc, window.TopLeft());
   return TRUE;
 }
 
@@ -192,10 +200,10 @@ void CDlgFrameSection::OnPaint() {
     return;
   }
   CPaintDC dc(this);
-  DrawPicture(&dc);
+  DrawPicture(&dc, ToScreen(CPoint(0, 0)));
 }
 
-void CDlgFrameSection::DrawPicture(CDC* dc) {
+void CDlgFrameSection::DrawPicture(CDC* dc, CPoint origin) {
   if (!m_hSnapshot) return;
   CDC memory;
   memory.CreateCompatibleDC(dc);
@@ -203,17 +211,19 @@ void CDlgFrameSection::DrawPicture(CDC* dc) {
   BITMAP info{};
   picture->GetBitmap(&info);
   CBitmap* old = memory.SelectObject(picture);
-  dc->BitBlt(0, 0, info.bmWidth, info.bmHeight, &memory, 0, 0, SRCCOPY);
+  dc->BitBlt(-origin.x, -origin.y, info.bmWidth, info.bmHeight, &memory, 0, 0, SRCCOPY);
   memory.SelectObject(old);
   if (m_mode != 1) return;
 
   using namespace Gdiplus;
   Graphics g(dc->m_hDC);
-  const RECT& s = m_rcSelection;
-  const RectF selection(static_cast<REAL>(s.left), static_cast<REAL>(s.top), static_cast<REAL>(s.right - s.left),
-                        static_cast<REAL>(s.bottom - s.top));
+  CRect s(m_rcSelection);
+  s.OffsetRect(-origin.x, -origin.y);
+  const RectF selection(static_cast<REAL>(s.left), static_cast<REAL>(s.top), static_cast<REAL>(s.Width()),
+                        static_cast<REAL>(s.Height()));
   // Everything outside the selection is dimmed, the selection stays clear.
-  Region dimmed(RectF(0, 0, static_cast<REAL>(info.bmWidth), static_cast<REAL>(info.bmHeight)));
+  Region dimmed(RectF(static_cast<REAL>(-origin.x), static_cast<REAL>(-origin.y), static_cast<REAL>(info.bmWidth),
+                      static_cast<REAL>(info.bmHeight)));
   dimmed.Xor(selection);
   const SolidBrush grey(Color(100, 180, 180, 180));
   FillRegion(g, &grey, &dimmed);
@@ -222,8 +232,8 @@ void CDlgFrameSection::DrawPicture(CDC* dc) {
 
   CRect window;
   GetWindowRect(&window);
-  const REAL cx = static_cast<REAL>(window.CenterPoint().x);
-  const REAL cy = static_cast<REAL>(window.CenterPoint().y);
+  const REAL cx = static_cast<REAL>(window.CenterPoint().x - origin.x);
+  const REAL cy = static_cast<REAL>(window.CenterPoint().y - origin.y);
   const Font hints("Arial", 20.0f, FontStyleRegular, UnitPoint);
   const SolidBrush redText(Color(255, 255, 0, 0));
   g.DrawString(RecordSkinText("str_msg_right_button_exit"), &hints, PointF(cx - 100, cy - 10), &redText);
@@ -233,8 +243,8 @@ void CDlgFrameSection::DrawPicture(CDC* dc) {
     const Font small("Arial", 10.0f, FontStyleRegular, UnitPoint);
     const SolidBrush white(Color(255, 255, 255, 255));
     g.DrawString(label, &small,
-                 PointF(static_cast<REAL>(m_cursor.x - 8 * static_cast<int>(label.size())),
-                        static_cast<REAL>(m_cursor.y + 20)),
+                 PointF(static_cast<REAL>(m_cursor.x - origin.x - 8 * static_cast<int>(label.size())),
+                        static_cast<REAL>(m_cursor.y - origin.y + 20)),
                  &white);
   }
 }

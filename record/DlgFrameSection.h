@@ -32,7 +32,7 @@ class CDlgFrameSection : public ZBDialogFrame {
 
   int m_mode;
   int m_nResult = 0;
-  // Screen (= client) coordinates; a caller may preset it before the picker runs.
+  // Screen coordinates; a caller may preset it before the picker runs.
   RECT m_rcSelection{};
   BOOL m_bDragging = FALSE;
   // Splash: set once the splash shows; from then on the window deletes the object when it goes.
@@ -75,8 +75,12 @@ class CDlgFrameSection : public ZBDialogFrame {
   void StretchTo(CPoint point);
   // Chosen: a paused recording takes the rectangle for its next segment.
   void Accept();
-  void DrawPicture(CDC* dc);
+  // A mouse message's client point on the screen: the skin's frame lies around the client
+  // area, so even over the whole screen the two differ by the frame's width.
+  CPoint ToScreen(CPoint client) const;
+  // `origin`: the screen point at the DC's (0, 0).
+  void DrawPicture(CDC* dc, CPoint origin);
 
   HBITMAP m_hSnapshot = nullptr;
-  CPoint m_cursor;
+  CPoint m_cursor;  // on the screen
 };

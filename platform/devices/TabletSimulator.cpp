@@ -104,6 +104,11 @@ void TabletSimulator::PlayLine(const std::string& line) {
     (word == "key" ? event.physicalKey : event.virtualKey) = static_cast<std::uint16_t>(n);
     event.keyState = state == "down" ? 1 : 0;
     EmitData(event);
+  } else if (word == "pad") {
+    unsigned button = 0;
+    std::string state;
+    if (!(in >> button >> state) || !m_open) return;
+    if (const std::optional<TabletEvent> event = PadButtonEvent(button, state == "down")) EmitData(*event);
   } else if (word == "unplug") {
     m_present = false;
     m_open = false;

@@ -7,6 +7,7 @@
 //   pen <x> <y> <p>        a sample in tablet units (p 0: the pen is up)
 //   key <n> <down|up>      physical key n
 //   vkey <v> <down|up>     virtual key v
+//   pad <b> <down|up>      button b of the tablet's pad, numbered as the X server numbers it
 //   unplug | plug          the tablet goes and comes back
 //   sleep <ms>
 // Callbacks run on the source's own reader thread; every other call is made on one thread.
@@ -15,6 +16,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace platform::devices {
 
@@ -60,6 +63,14 @@ class TabletSource {
   virtual void UnregisterDevNotifyCallBack(int handle) = 0;
   virtual void ChangeDeviceMode(int mode) = 0;
 };
+
+// A pad button as the X server numbers it (4 to 7 are the pad's ring or strip scrolling, no
+// keys) as a tablet key. The pad's keys are the ones the vendor lets the teacher give a
+// function to, so each arrives as the virtual key of its place (1, 2, 3, then 8 is 4 and so
+// on) and goes through the binding's key-command table.
+std::optional<TabletEvent> PadButtonEvent(std::uint32_t button, bool down);
+// Whether an X input device of this name is a tablet's pad ("... Pad", "... Pad pad").
+bool IsPadDeviceName(const std::string& name);
 
 // The simulated tablet when VELMAR_FAKE_TABLET is set, else the X input extension.
 std::unique_ptr<TabletSource> MakeTabletSource();

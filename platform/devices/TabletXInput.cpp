@@ -32,11 +32,9 @@ std::uint16_t Clamp16(double value) {
   return static_cast<std::uint16_t>(std::clamp(value, 0.0, 65535.0));
 }
 
-// A pad's buttons 4 to 7 are its ring or strip scrolling; the keys are the others, in order.
-int KeyOfPadButton(std::uint32_t button) {
-  if (button >= 4 && button <= 7) return 0;
-  return static_cast<int>(button <= 3 ? button : button - 4);
-}
+// A pen's own buttons: the tip, two on the barrel, and 4 to 7 for scrolling. Some tablets
+// report their frame keys as further buttons of the pen: those are pad keys.
+constexpr std::uint32_t kLastPenButton = 7;
 
 }  // namespace
 
@@ -49,15 +47,12 @@ std::optional<TabletEvent> DecodeXiEvent(const void* raw, const XiTabletDevices&
   const int device = event->deviceid;
   if (Contains(devices.pads, device)) {
     if (type == XCB_INPUT_MOTION) return std::nullopt;
-    const int key = KeyOfPadButton(event->detail);
-    if (key == 0) return std::nullopt;
-    TabletEvent out;
-    out.type = TabletEvent::kKey;
-    out.physicalKey = static_cast<std::uint16_t>(key);
-    out.keyState = type == XCB_INPUT_BUTTON_PRESS ? 1 : 0;
-    return out;
+    return PadButtonEvent(event->detail, type == XCB_INPUT_BUTTON_PRESS);
   }
   if (!Contains(devices.pens, device)) return std::nullopt;
+  if (type != XCB_INPUT_MOTION && event->detail > kLastPenButton) {
+    return PadButtonEvent(event->detail, type == XCB_INPUT_BUTTON_PRESS);
+  }
   // The valuators present in this event, lowest number first, each with its value.
   const std::uint32_t* mask = xcb_input_button_press_valuator_mask(event);
   const xcb_input_fp3232_t* values = xcb_input_button_press_axisvalues(event);
@@ -181,7 +176,7 @@ bool TabletXInput::Scan() {
         info = ranges;
       }
       found.pens.push_back(device->deviceid);
-    } else if (name.size() >= 4 && name.compare(name.size() - 4, 4, " Pad") == 0) {
+    } else if (IsPadDeviceName(name)) {
       found.pads.push_back(device->deviceid);
     }
   }

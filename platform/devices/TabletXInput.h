@@ -1,6 +1,6 @@
 // The pen tablet over the X input extension, on a connection and reader thread of its own.
-// Devices with an "Abs Pressure" valuator are pens; the pad (a device named "... Pad") gives
-// the keys. Mode 2 grabs the pens (the server floats a grabbed device, so the pen stops moving
+// Devices with an "Abs Pressure" valuator are pens; the pad (a device named "... Pad") and
+// pen buttons beyond the pen's own give the keys. Mode 2 grabs the pens (the server floats a grabbed device, so the pen stops moving
 // the pointer, and the grab ends with the connection, so nothing stays behind after a crash);
 // mode 3 ungrabs them. Thread: the creating thread; callbacks on the reader thread.
 #pragma once
@@ -31,6 +31,7 @@ struct XiTabletDevices {
 
 // One XI2 device event (motion, button press or release; the bytes as the server sent them)
 // as a tablet event; nothing for events of other devices and for pad scroll buttons (4 to 7).
+// Pad buttons, and pen buttons above 7, are keys (PadButtonEvent).
 std::optional<TabletEvent> DecodeXiEvent(const void* event, const XiTabletDevices& devices);
 
 class TabletXInput : public TabletSourceBase {

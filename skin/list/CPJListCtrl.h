@@ -86,6 +86,9 @@ class CPJListCtrl : public CWnd {
   BOOL HitTest(int x, int y, int* item, int* column);
   BOOL HitTestReport(int* item, int* column, int x, int y);
   BOOL HitTestIcon(int* item, int* column, int x, int y);
+  // The same as HitTest, but an icon-view hit never selects the cell: for tool tips, which
+  // ask on every move of a pointer that only passes over the list.
+  BOOL HitTestQuiet(int x, int y, int* item, int* column);
   BOOL SetCaptureMode(int mode);
   int FindSortedPosition(const PJLISTCTRL_DATA_ITEM* item);
   void QuickSortItems(int first, int last, int column, BOOL ascending);
@@ -268,6 +271,8 @@ class CPJListCtrl : public CWnd {
   int ScrollPosition(int bar) const;
 
   CPJListCtrlOleDropTarget m_dropTarget;
+  // Set while HitTestQuiet runs.
+  BOOL m_quietHitTest = FALSE;
   std::unique_ptr<PaintBuffer> m_paintBuffer;  // the whole control
   std::unique_ptr<PaintBuffer> m_itemsBuffer;  // rows or cells, of which the list's part comes back
   ScrollState m_hScroll;

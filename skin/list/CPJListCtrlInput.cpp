@@ -153,11 +153,11 @@ LRESULT CPJListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 INT_PTR CPJListCtrl::OnToolHitTest(CPoint point, TOOLINFO* info) const {
-  // Hit tests lay nothing out, but the icon view's marks the cell under the pointer.
+  // Asked on every move without a button: the pointer passing over a cell only hovers it.
   auto* self = const_cast<CPJListCtrl*>(this);
   int item = -2, column = -1;
   if (m_viewMode != kReportView && m_viewMode != kIconView) return -1;
-  self->HitTest(point.x, point.y, &item, &column);
+  self->HitTestQuiet(point.x, point.y, &item, &column);
   if (column == -1 || item < 0) return -1;
   const INT_PTR id = static_cast<INT_PTR>(item) * 100 + column + 1;
   if (info) {
@@ -177,7 +177,7 @@ BOOL CPJListCtrl::GetToolTipText(NMHDR* header, LRESULT* result) {
   GetCursorPos(&point);
   ScreenToClient(&point);
   int item = -2, column = -1;
-  HitTest(point.x, point.y, &item, &column);
+  HitTestQuiet(point.x, point.y, &item, &column);
   if (item < 0) return FALSE;
   std::string text = column >= 0 ? GetCellText(item, column, point) : std::string();
   if (!m_toolTipsOn) text.clear();
@@ -212,6 +212,14 @@ BOOL CPJListCtrl::HitTest(int x, int y, int* item, int* column) {
   if (m_viewMode == kReportView) return HitTestReport(item, column, x, y);
   if (m_viewMode == kIconView) return HitTestIcon(item, column, x, y);
   return FALSE;
+}
+
+BOOL CPJListCtrl::HitTestQuiet(int x, int y, int* item, int* column) {
+  const BOOL wasQuiet = m_quietHitTest;
+  m_quietHitTest = TRUE;
+  const BOOL divider = HitTest(x, y, item, column);
+  m_quietHitTest = wasQuiet;
+  return divider;
 }
 
 BOOL CPJListCtrl::HitTestReport(int* item, int* column, int x, int y) {
@@ -260,7 +268,7 @@ BOOL CPJListCtrl::HitTestIcon(int* item, int* column, int x, int y) {
   for (int i = m_firstVisibleItem; i >= 0 && i <= m_lastVisibleItem && i < static_cast<int>(m_items.size()); ++i) {
     if (CRect(m_items[i].rect).PtInRect(CPoint(x, y))) {
       *item = i;
-      if (m_selectOnIconHitTest) PostMessage(WM_PJLIST_SELECTITEM, static_cast<WPARAM>(i), 0);
+      if (m_selectOnIconHitTest && !m_quietHitTest) PostMessage(WM_PJLIST_SELECTITEM, static_cast<WPARAM>(i), 0);
       break;
     }
   }

@@ -376,7 +376,7 @@ std::vector<unsigned char> GrabScreenRgb(const std::string& display, int width, 
 }
 
 TEST_F(AppEndToEnd, AFakeDocumentCameraShowsItsPictureInTheMainView) {
-  setenv("VELMAR_FAKE_CAMERAS", "Doc Camera=testsrc2", 1);
+  setenv("VELMAR_FAKE_CAMERAS", "Doc Camera@0AC8:C498,0AC8:C497=testsrc2", 1);
   ChildProcess& program = Start();
   unsetenv("VELMAR_FAKE_CAMERAS");
   ASSERT_TRUE(WaitForWindow(program)) << "the program showed no window";

@@ -144,6 +144,38 @@ TEST_F(Picture, WheelZoomsAPictureFasterThanTheCamera) {
   EXPECT_NEAR(m_host.m_live.GetScale(), live * 1.01f, 1e-5f);
 }
 
+// The engine shows the turned camera and reports the turned size; the picture keeps its own
+// source size, so zooming changes the scale only: a turned picture stays turned, at its aspect.
+TEST_F(Picture, ATurnedCameraKeepsItsAspectThroughZooming) {
+  CLumbrixWnd* view = MakeView(Role::Pane);
+  OpenLive(view);
+  CCameraPicture& live = m_host.m_live;
+  ASSERT_EQ(live.GetRotationAngle(), 270);
+  const int srcWidth = live.GetSrcWidth(), srcHeight = live.GetSrcHeight();
+  ASSERT_GT(srcWidth, srcHeight);
+  // Long enough for turned pictures to arrive and their size to be reported.
+  ui::RunFor(1500);
+  EXPECT_EQ(live.GetSrcWidth(), srcWidth);
+  EXPECT_EQ(live.GetSrcHeight(), srcHeight);
+  CRect before;
+  live.GetRenderRect(&before);
+  ASSERT_GT(before.Height(), before.Width()) << "turned: taller than wide";
+  for (int i = 0; i < 10; ++i) {
+    live.OnMouseWheel(120, view);
+    ui::RunFor(30);
+  }
+  for (int i = 0; i < 10; ++i) {
+    live.OnMouseWheel(-120, view);
+    ui::RunFor(30);
+  }
+  ui::RunFor(300);
+  CRect after;
+  live.GetRenderRect(&after);
+  EXPECT_NEAR(after.Width(), before.Width(), 2);
+  EXPECT_NEAR(after.Height(), before.Height(), 2);
+  EXPECT_NEAR(static_cast<double>(after.Height()) / after.Width(), static_cast<double>(srcWidth) / srcHeight, 0.01);
+}
+
 TEST_F(Picture, ADragPansAndOneEndingWhereItBeganDoesNot) {
   CLumbrixWnd* view = MakeView(Role::Pane);
   m_host.m_defaultAngle = 0;

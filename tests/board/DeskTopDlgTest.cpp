@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/DeskTopHost.h"
+#include "board/DrawObj.h"
 #include "board/HandBoard.h"
 #include "board/HeadWnd.h"
 #include "core/ConfigKeys.h"
@@ -753,6 +754,34 @@ TEST_P(DeskTopTest, MovingTheRegionFrameStoresItAtOnce) {
   Dlg().SetRecordArea(TRUE);
   EXPECT_EQ(ItemText(CDeskTopDlg::kItemScreenSize),
             std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "*" + std::to_string(GetSystemMetrics(SM_CYSCREEN)));
+}
+
+// The region frame holds Esc as a hot key while it exists: Esc closes a shown frame, and with
+// the frame hidden it empties the canvas's selection instead; the objects stay.
+TEST_P(DeskTopTest, EscClosesTheShownRegionFrameElseItDeselects) {
+  Dlg().SetRecordArea(FALSE);
+  ASSERT_TRUE(Dlg().m_regionFrame.m_hWnd);
+  CDrawWnd& canvas = Dlg().m_canvas;
+  auto* stroke = new CDrawObj(DRAWKIND_PEN, 0, CRect(100, 100, 300, 120), &canvas);
+  canvas.AddObject(stroke);  // selected, as a new object is
+  ASSERT_TRUE(canvas.IsSelected(stroke));
+  struct Case {
+    const char* name;
+    bool frameShown;
+    bool frameShownAfter, selectedAfter;
+  };
+  const Case kCases[] = {
+      {"the shown frame goes first", true, false, true},
+      {"then the selection", false, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Dlg().m_regionFrame.ShowWindow(c.frameShown ? SW_SHOWNA : SW_HIDE);
+    Dlg().SendMessage(WM_CONFIRM_CUSTOM_REGION, 0, 0);
+    EXPECT_EQ(Dlg().m_regionFrame.IsWindowVisible() != FALSE, c.frameShownAfter);
+    EXPECT_EQ(canvas.IsSelected(stroke) != FALSE, c.selectedAfter);
+    EXPECT_EQ(canvas.m_objects.size(), 1u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, DeskTopTest, ::testing::Values(129, 330),

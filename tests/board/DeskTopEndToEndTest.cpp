@@ -117,7 +117,7 @@ TEST_F(DeskTopEndToEnd, ACustomRegionRecordedInDesktopModeHasItsSizeAndIsListedB
   const fs::path program = folder / UniqueName("VelmarWeiKe");
   fs::copy_file(BinDir() / "VelmarWeiKe", program);
   fs::create_symlink(fs::read_symlink(BinDir() / "Tarvix"), folder / "Tarvix");
-  setenv("VELMAR_FAKE_CAMERAS", "Doc Camera=testsrc2", 1);
+  setenv("VELMAR_FAKE_CAMERAS", "Doc Camera@0AC8:C498,0AC8:C497=testsrc2", 1);
   auto child = ChildProcess::Start({program.string()});
   unsetenv("VELMAR_FAKE_CAMERAS");
   ASSERT_TRUE(child) << child.error().text;

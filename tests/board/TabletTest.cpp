@@ -202,6 +202,9 @@ TEST_F(TabletTest, KeysBecomeKeyCommandsAsEachBindingMapsThem) {
       {"a YouJi virtual key without a command", true, "vkey 13 down\n", {}},
       {"a HuiKe virtual key as it is", false, "vkey 13 down\n", {{1, 13}}},
       {"a HuiKe physical key", false, "key 1 up\n", {{0, 1001}}},
+      {"a pad's first button through the YouJi table", true, "pad 1 down\npad 1 up\n", {{1, 20}, {0, 20}}},
+      {"a pad's button 8 is its fourth key", false, "pad 8 down\n", {{1, 4}}},
+      {"a pad's scroll buttons are no keys", true, "pad 5 down\npad 5 up\n", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -41,7 +41,7 @@ TEST(HotKeyEndToEnd, F7F8AndF9FromAnotherClientRecordPauseAndFinish) {
   const fs::path program = folder / UniqueName("VelmarWeiKe");
   fs::copy_file(BinDir() / "VelmarWeiKe", program);
   fs::create_symlink(fs::read_symlink(BinDir() / "Tarvix"), folder / "Tarvix");
-  setenv("VELMAR_FAKE_CAMERAS", "Doc Camera=testsrc2", 1);
+  setenv("VELMAR_FAKE_CAMERAS", "Doc Camera@0AC8:C498,0AC8:C497=testsrc2", 1);
   const fs::path data = GetDataFolder(FolderCreation::IfMissing);
 
   auto child = ChildProcess::Start({program.string()});

@@ -123,6 +123,22 @@ TEST_P(FrameSectionTest, UpLeftDragsStayInOrderAndOnlyRightAndBottomFollowLater)
   EXPECT_EQ(CRect(overlay.GetSelection()), CRect(200, 250, 400, 350));
 }
 
+// The selection is in screen points even where the client area does not begin at the screen's
+// corner (a skin frame around it): a drag is stored where it was drawn.
+TEST_P(FrameSectionTest, TheSelectionIsWhereTheDragWasOnTheScreen) {
+  Overlay overlay;
+  Run(overlay, {[&] {
+                  // As a frame three pixels wide would place the client area.
+                  overlay.SetWindowPos(nullptr, 3, 3, GetSystemMetrics(SM_CXSCREEN) - 3,
+                                       GetSystemMetrics(SM_CYSCREEN) - 3, SWP_NOZORDER | SWP_NOACTIVATE);
+                  ui::ProcessMessages();
+                  Press({300, 200});
+                },
+                [&] { ui::MouseMove({600, 400}); }, [&] { ui::MouseUp({600, 400}); }});
+  EXPECT_EQ(overlay.m_nResult, 1);
+  EXPECT_EQ(CRect(overlay.GetSelection()), CRect(300, 200, 600, 400));
+}
+
 TEST_P(FrameSectionTest, EscKeepsThePresetAndRightClickChoosesNothing) {
   {
     Overlay overlay;

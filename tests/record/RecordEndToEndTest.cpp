@@ -92,7 +92,7 @@ void RecordLesson(ObsRecorder obs, DWORD lessonMs, LessonRun& run, const std::fu
     // The repair the program asks for once it gives up on its recorder.
     WriteScript(folder, "VelmarUpdate", "echo \"$@\" >> \"$(dirname \"$0\")/update.log\"\n");
   }
-  setenv("VELMAR_FAKE_CAMERAS", "Doc Camera=testsrc2", 1);
+  setenv("VELMAR_FAKE_CAMERAS", "Doc Camera@0AC8:C498,0AC8:C497=testsrc2", 1);
   run.data = GetDataFolder(FolderCreation::IfMissing);
   if (prepare) prepare();
   const std::unique_ptr<AvSession::Tone> tone = AvSession::Get().PlayTone(440);

@@ -404,12 +404,54 @@ TEST_F(PJListTest, CellsAreToolsWhoseTipIsTheCellText) {
   EXPECT_EQ(list.OnToolHitTest(CPoint(180, 33 + 50 + 2 + 10), &info), 1 * 100 + 1 + 1);
   EXPECT_EQ(info.lpszText, LPSTR_TEXTCALLBACK);
   EXPECT_EQ(list.OnToolHitTest(CPoint(180, 15), &info), -1) << "the header is no tool";
-  // In icon view the hit test marks the cell under the pointer selected.
   list.SetViewMode(CPJListCtrl::kIconView);
   Paint();
   EXPECT_EQ(list.OnToolHitTest(CPoint(60, 60), &info), 1);
   ui::ProcessMessages();
-  EXPECT_EQ(Selected(), std::vector<int>{0});
+  EXPECT_TRUE(Selected().empty()) << "asking for a tip selects nothing";
+}
+
+// The pointer passing over an icon list without a button only hovers: the tip's hit tests on
+// each move select nothing. A press selects the cell it hits, also through the icon hit test
+// of lists that keep it; the photo-frame list turns that hit test's select off.
+TEST_F(PJListTest, OnlyAPressSelectsAnIconCellThePointerPasses) {
+  struct Case {
+    const char* name;
+    BOOL selectOnIconHitTest;
+    bool press;
+    std::vector<int> want;
+  };
+  const Case kCases[] = {
+      {"moves across every cell", TRUE, false, {}},
+      {"moves, icon hit test off", FALSE, false, {}},
+      {"a press on the second cell", TRUE, true, {1}},
+      {"a press, icon hit test off", FALSE, true, {1}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    List& list = Make({"a", "b", "c"}, 2, CRect(0, 0, 460, 320));
+    list.SetViewMode(CPJListCtrl::kIconView);
+    list.m_selectOnIconHitTest = c.selectOnIconHitTest;
+    Paint();
+    CPoint origin(0, 0);
+    list.ClientToScreen(&origin);
+    // Across the three cells of the first row and back, as a hand moves the mouse.
+    for (int x = 5; x < 440; x += 15) ui::MouseMove({origin.x + x, origin.y + 60});
+    for (int x = 440; x > 5; x -= 15) ui::MouseMove({origin.x + x, origin.y + 70});
+    ui::ProcessMessages();
+    if (c.press) {
+      const CRect& second = list.m_items[1].rect;
+      const POINT at{origin.x + second.CenterPoint().x, origin.y + second.CenterPoint().y};
+      ui::MouseMove(at);
+      ui::MouseDown(at);
+      ui::MouseUp(at);
+      ui::ProcessMessages();
+    }
+    EXPECT_EQ(Selected(), c.want);
+    m_list.reset();
+    m_parent.reset();
+    ui::ProcessMessages();
+  }
 }
 
 TEST_F(PJListTest, RepaintsThroughTheKeptBuffersDrawWhatAFreshListDraws) {

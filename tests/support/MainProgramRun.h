@@ -57,7 +57,7 @@ class MainProgramRun {
     m_data = GetDataFolder(FolderCreation::IfMissing);
     // The tests of one run share the data folder: only this run's log lines count.
     m_earlierLines = ReadLogLines(m_data).size();
-    setenv("VELMAR_FAKE_CAMERAS", "Doc Camera=testsrc2", 1);
+    setenv("VELMAR_FAKE_CAMERAS", "Doc Camera@0AC8:C498,0AC8:C497=testsrc2", 1);
     auto child = platform::sys::ChildProcess::Start({program.string()});
     unsetenv("VELMAR_FAKE_CAMERAS");
     ASSERT_TRUE(child) << child.error().text;

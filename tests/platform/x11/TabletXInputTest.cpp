@@ -81,10 +81,11 @@ TEST(TabletXInputDecode, DeviceEventsBecomeSamplesAndKeys) {
     e.pressure = static_cast<std::uint16_t>(p);
     return e;
   };
+  // Pad keys are the vendor's function keys: virtual keys, for the binding's command table.
   auto key = [](int n, int down) {
     TabletEvent e;
     e.type = TabletEvent::kKey;
-    e.physicalKey = static_cast<std::uint16_t>(n);
+    e.virtualKey = static_cast<std::uint16_t>(n);
     e.keyState = down;
     return e;
   };
@@ -97,6 +98,11 @@ TEST(TabletXInputDecode, DeviceEventsBecomeSamplesAndKeys) {
       {"pad button 3 is key 3", XiEvent(XCB_INPUT_BUTTON_PRESS, kPad, 3, {}), key(3, 1)},
       {"pad button 8 is key 4", XiEvent(XCB_INPUT_BUTTON_RELEASE, kPad, 8, {}), key(4, 0)},
       {"pad scrolling is no key", XiEvent(XCB_INPUT_BUTTON_PRESS, kPad, 5, {}), std::nullopt},
+      {"pad motion is nothing", XiEvent(XCB_INPUT_MOTION, kPad, 0, {{0, 3}}), std::nullopt},
+      {"a pen's barrel button is a sample", XiEvent(XCB_INPUT_BUTTON_PRESS, kPen, 2, {{0, 10}, {1, 20}, {2, 0}}),
+       sample(10, 20, 0)},
+      {"a pen's button 9 is frame key 5", XiEvent(XCB_INPUT_BUTTON_PRESS, kPen, 9, {{0, 10}, {1, 20}}), key(5, 1)},
+      {"and its release", XiEvent(XCB_INPUT_BUTTON_RELEASE, kPen, 9, {{0, 10}, {1, 20}}), key(5, 0)},
       {"another device", XiEvent(XCB_INPUT_MOTION, 2, 0, {{0, 1}, {1, 1}}), std::nullopt},
   };
   for (const Case& c : cases) {
@@ -109,7 +115,25 @@ TEST(TabletXInputDecode, DeviceEventsBecomeSamplesAndKeys) {
     EXPECT_EQ(got->y, c.want->y);
     EXPECT_EQ(got->pressure, c.want->pressure);
     EXPECT_EQ(got->physicalKey, c.want->physicalKey);
+    EXPECT_EQ(got->virtualKey, c.want->virtualKey);
     EXPECT_EQ(got->keyState, c.want->keyState);
+  }
+}
+
+TEST(TabletXInputDecode, PadsAreKnownByTheirNamesLastWord) {
+  struct Case {
+    const char* name;
+    bool pad;
+  };
+  const Case kCases[] = {
+      {"Wacom Intuos S Pad", true},          {"Wacom Intuos S Pad pad", true},
+      {"HUION Huion Tablet_H640P Pad", true}, {"Wacom Intuos S Pen stylus", false},
+      {"Virtual core XTEST pointer", false}, {"Touchpad", false},
+      {"Pad", false},                        {"UGTABLET Tablet Monitor Padding", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(platform::devices::IsPadDeviceName(c.name), c.pad);
   }
 }
 
