@@ -83,15 +83,22 @@ void DrawAtDevicePixels(QPainter& painter, const QWidget* widget, const QImage& 
                             picture.format() == QImage::Format_ARGB32
                         ? picture
                         : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  QImage out(right - left, bottom - top, in.format());
-  std::vector<int> column(static_cast<std::size_t>(out.width()));
-  for (int i = 0; i < out.width(); ++i) {
+  // One buffer for every paint: a full window at 4K is 33 MB, and fresh memory for it at
+  // every repaint costs more than the copy into it.
+  static QImage scratch;
+  const QSize size(right - left, bottom - top);
+  if (scratch.format() != in.format() || scratch.width() < size.width() || scratch.height() < size.height()) {
+    scratch = QImage(size.expandedTo(scratch.size()), in.format());
+  }
+  QImage& out = scratch;
+  std::vector<int> column(static_cast<std::size_t>(size.width()));
+  for (int i = 0; i < size.width(); ++i) {
     const int x = std::clamp(LogicalOfDevice(left + i, ratio) - offset.x(), source.left(), source.right());
     column[static_cast<std::size_t>(i)] = x - pictureAt.x();
   }
   int lastRow = -1;
-  const std::size_t bytes = static_cast<std::size_t>(out.width()) * 4;
-  for (int y = 0; y < out.height(); ++y) {
+  const std::size_t bytes = static_cast<std::size_t>(size.width()) * 4;
+  for (int y = 0; y < size.height(); ++y) {
     const int row = std::clamp(LogicalOfDevice(top + y, ratio) - offset.y(), source.top(), source.bottom()) - pictureAt.y();
     auto* target = reinterpret_cast<QRgb*>(out.scanLine(y));
     if (row == lastRow) {
@@ -106,7 +113,7 @@ void DrawAtDevicePixels(QPainter& painter, const QWidget* widget, const QImage& 
   // Device pixels of the top-level window: the toolkit's own scale undoes this one, and the
   // picture goes out as it is, pixel for pixel.
   painter.setWorldTransform(QTransform(1.0 / ratio, 0, 0, 1.0 / ratio, -offset.x(), -offset.y()));
-  painter.drawImage(QPoint(left, top), out);
+  painter.drawImage(QPoint(left, top), out, QRect(QPoint(0, 0), size));
   painter.restore();
 }
 
