@@ -13,6 +13,7 @@
 #include "platform/av/Microphones.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"
+#include "platform/ui/window/DevicePixels.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "record/RecordServices.h"
 #include "record/SegmentJoin.h"
@@ -232,8 +233,15 @@ int CRecorFFMPEGApp::SpawnCapture(double startAt) {
   std::string cpuName, cpuType;
   int cpuCount = 0, cpuMhz = 0;
   GetCpuInfo(cpuName, cpuType, cpuCount, cpuMhz);
-  const std::vector<std::string> argv = BuildFfmpegCaptureArgs(m_params, m_screen, m_display, FindSources(),
-                                                               IsFastProcessor(cpuName, cpuMhz, cpuCount), startAt);
+  // The region and the screen are logical pixels; the recorder grabs the server's device
+  // pixels, so a region framed on a scaled desktop is recorded whole, at full resolution.
+  m_params.rect = NormalizedRect(m_params.rect);
+  RecordParams onDevice = m_params;
+  onDevice.rect = platform::ui::ScreenRectToDevice(m_params.rect);
+  const RECT screen = platform::ui::ScreenRectToDevice(RECT{0, 0, m_screen.cx, m_screen.cy});
+  const std::vector<std::string> argv =
+      BuildFfmpegCaptureArgs(onDevice, SIZE{screen.right, screen.bottom}, m_display, FindSources(),
+                             IsFastProcessor(cpuName, cpuMhz, cpuCount), startAt);
   std::string command;
   for (const std::string& arg : argv) command += (command.empty() ? "" : " ") + arg;
   LogInfo("主程序  ：普通模式录制参数：%s", command.c_str());

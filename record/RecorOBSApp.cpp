@@ -11,6 +11,7 @@
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/sys/Folders.h"
+#include "platform/ui/window/DevicePixels.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "record/SegmentJoin.h"
 
@@ -153,7 +154,12 @@ int CRecorOBSApp::Start(BOOL go) {
 }
 
 void CRecorOBSApp::Launch(BOOL go) {
-  const std::vector<std::string> argv = BuildObsArgs(m_params, m_screen, go);
+  // The region and the screen are logical pixels; the recorder grabs the server's device pixels.
+  m_params.rect = NormalizedRect(m_params.rect);
+  RecordParams onDevice = m_params;
+  onDevice.rect = platform::ui::ScreenRectToDevice(m_params.rect);
+  const RECT screen = platform::ui::ScreenRectToDevice(RECT{0, 0, m_screen.cx, m_screen.cy});
+  const std::vector<std::string> argv = BuildObsArgs(onDevice, SIZE{screen.right, screen.bottom}, go);
   std::string text;
   for (std::size_t i = 1; i < argv.size(); ++i) {
     // The arguments as the recorder's launch line reads them; the last two stand bare.

@@ -13,6 +13,7 @@
 #include "platform/av/Microphones.h"
 #include "platform/sys/FileSystem.h"
 #include "platform/sys/Folders.h"
+#include "platform/ui/window/DevicePixels.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/window/Wnd.h"
 #include "record/RecorFFMPEGApp.h"
@@ -284,10 +285,11 @@ void CRecordController::SetCaptureRegion(const RECT& region) {
   auto* obs = dynamic_cast<CRecorOBSApp*>(engine.get());
   if (!obs || engine->GetState() != CRecordApp::kPaused) return;
   RECT clamped{};
-  const std::string text =
-      BuildObsRegionText(region, SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, clamped);
+  BuildObsRegionText(region, SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, clamped);
   m_pendingRegion = clamped;
-  obs->SendText(text);
+  // The status window keeps the logical region; the recorder grabs device pixels.
+  RECT onDevice{};
+  obs->SendText(BuildObsRegionText(platform::ui::ScreenRectToDevice(region), platform::ui::DeviceScreenSize(), onDevice));
 }
 
 std::string CRecordController::GetOutputFile() const {

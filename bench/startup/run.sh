@@ -2,10 +2,12 @@
 # bench/startup/run.sh <build-folder> [rounds]
 # The folder is a Release build (-DCMAKE_BUILD_TYPE=Release; tests may be off).
 # Times the start of VelmarWeiKe beside OpenBoard's: from exec to the first shown top-level
-# window that covers at least 90 % of the screen, as velmar-xwin sees it on the display. Both
-# run under one private Xvfb and PulseAudio, each round in a fresh HOME that one untimed start
-# has warmed (first-run files made, caches of the system filled). Prints the median of the
-# rounds (5 by default) of each and their ratio.
+# window that covers at least 90 % of the screen and is painted (the screen there no longer
+# the empty root), as velmar-xwin reads it from the display. Both run under a private Xvfb and
+# PulseAudio, on a 1920x1080 screen at scale 1 and on a 3840x2160 one at scale 2
+# (QT_SCALE_FACTOR, as a desktop at 200 % sets it), each round in a fresh HOME that one
+# untimed start has warmed (first-run files made, caches of the system filled). Prints the
+# median of the rounds (5 by default) of each at each size and their ratio.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 rounds=${2:-5}
@@ -38,14 +40,13 @@ end_dogs() {
   done
 }
 cleanup() {
-  "$here/../../tests/support/av-session.sh" stop "$work/av" >/dev/null 2>&1 || true
+  for av in "$work"/av-*; do
+    [ -d "$av" ] && "$here/../../tests/support/av-session.sh" stop "$av" >/dev/null 2>&1 || true
+  done
   end_dogs
   rm -rf "$work"
 }
 trap cleanup EXIT
-"$here/../../tests/support/av-session.sh" start "$work/av" 1366x768x24 >/dev/null
-while IFS= read -r line; do export "${line?}"; done <"$work/av/env"
-
 # start_time <name> <round> <command...>: the seconds to the main window in a fresh HOME,
 # after one untimed start there.
 start_time() {
@@ -69,17 +70,25 @@ start_time() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-: >"$work/velmar.times"
-: >"$work/openboard.times"
-for round in $(seq "$rounds"); do
-  echo "round $round of $rounds..." >&2
-  start_time velmar "$round" "$program" >>"$work/velmar.times"
-  start_time openboard "$round" OpenBoard >>"$work/openboard.times"
+printf '\n%-12s %-16s %10s   %s\n' program screen median_s rounds >"$work/table"
+for setting in "1920x1080 1" "3840x2160 2"; do
+  read -r size scale <<<"$setting"
+  "$here/../../tests/support/av-session.sh" start "$work/av-$size" "${size}x24" >/dev/null
+  while IFS= read -r line; do export "${line?}"; done <"$work/av-$size/env"
+  export QT_SCALE_FACTOR=$scale
+  : >"$work/velmar.times"
+  : >"$work/openboard.times"
+  for round in $(seq "$rounds"); do
+    echo "$size x$scale: round $round of $rounds..." >&2
+    start_time velmar "$size-$round" "$program" >>"$work/velmar.times"
+    start_time openboard "$size-$round" OpenBoard >>"$work/openboard.times"
+  done
+  "$here/../../tests/support/av-session.sh" stop "$work/av-$size" >/dev/null 2>&1 || true
+  velmar=$(median <"$work/velmar.times")
+  openboard=$(median <"$work/openboard.times")
+  printf '%-12s %-16s %10s   %s\n' VelmarWeiKe "$size x$scale" "$velmar" "$(tr '\n' ' ' <"$work/velmar.times")" >>"$work/table"
+  printf '%-12s %-16s %10s   %s\n' OpenBoard "$size x$scale" "$openboard" "$(tr '\n' ' ' <"$work/openboard.times")" >>"$work/table"
+  printf 'ratio VelmarWeiKe/OpenBoard at %s x%s: %s\n' "$size" "$scale" \
+    "$(awk -v a="$velmar" -v b="$openboard" 'BEGIN { printf "%.2f", a / b }')" >>"$work/ratios"
 done
-
-velmar=$(median <"$work/velmar.times")
-openboard=$(median <"$work/openboard.times")
-printf '\n%-12s %10s   %s\n' program median_s rounds
-printf '%-12s %10s   %s\n' VelmarWeiKe "$velmar" "$(tr '\n' ' ' <"$work/velmar.times")"
-printf '%-12s %10s   %s\n' OpenBoard "$openboard" "$(tr '\n' ' ' <"$work/openboard.times")"
-printf 'ratio VelmarWeiKe/OpenBoard: %s\n' "$(awk -v a="$velmar" -v b="$openboard" 'BEGIN { printf "%.2f", a / b }')"
+cat "$work/table" "$work/ratios"

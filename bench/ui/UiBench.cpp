@@ -2,16 +2,20 @@
 // skin-like sprites and text at 60 frames per second or more, and 1 000 000 messages per
 // second posted from another thread with no allocation per message once running, and 1080p
 // video pictures shown in a window at 30 per second or more. Each benchmark prints its rate,
-// the target and their ratio (above 1 meets the target).
+// the target and their ratio (above 1 meets the target). On a scaled desktop the same window
+// covers four times the device pixels at 200 %: its full repaint there should cost at most
+// 2.5 times the one at 100 %.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/BenchProcess.h"
 #include "bench/ui/AllocationCounter.h"
 #include "platform/av/VideoSurface.h"
 #include "platform/base/Thread.h"
@@ -127,6 +131,55 @@ void Repaint(benchmark::State& state, bool show) {
   Report(state, "frames_per_s", static_cast<double>(state.iterations()) / seconds, kTargetFps);
 }
 
+// With this set the program only repaints and shows the full-HD window (logical pixels) that
+// many times at the desktop's scale (QT_SCALE_FACTOR) and prints the milliseconds a round.
+constexpr const char* kScaledRoundsVariable = "VELMAR_BENCH_SCALED_ROUNDS";
+constexpr double kScaledTarget = 2.5;
+
+int RepaintScaledOnly(int rounds) {
+  platform::ui::testing::EnsureUiRuntime();
+  SkinWnd window;
+  window.CreateEx(0, nullptr, "bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr);
+  platform::ui::testing::ProcessMessages();
+  for (int i = 0; i < 3; ++i) {
+    window.Invalidate(FALSE);
+    platform::ui::ProcessPendingMessages();
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < rounds; ++i) {
+    window.Invalidate(FALSE);
+    platform::ui::ProcessPendingMessages();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%.3f\n", seconds * 1000.0 / rounds);
+  window.DestroyWindow();
+  return 0;
+}
+
+double ScaledRepaintMs(const char* scale) {
+  setenv("QT_SCALE_FACTOR", scale, 1);
+  setenv(kScaledRoundsVariable, "60", 1);
+  const std::string output = bench::RunForOutput({"/proc/self/exe"});
+  unsetenv(kScaledRoundsVariable);
+  unsetenv("QT_SCALE_FACTOR");
+  return std::atof(output.c_str());
+}
+
+// The full repaint shown at 1920 x 1080 x 1 beside the same window at 200 % (3840 x 2160
+// device pixels), each in a program of its own, since the toolkit reads the scale once.
+void BM_RepaintAndShowFullHdWindowAt4kX2(benchmark::State& state) {
+  double at1 = 0, at2 = 0;
+  for (auto _ : state) {
+    at1 = ScaledRepaintMs("1");
+    at2 = ScaledRepaintMs("2");
+  }
+  state.counters["ms_1080p_x1"] = at1;
+  state.counters["ms_4k_x2"] = at2;
+  state.counters["4k_x2_over_1080p"] = at1 > 0 ? at2 / at1 : 0;
+  state.counters["target"] = kScaledTarget;
+  state.counters["ratio"] = at2 > 0 ? kScaledTarget * at1 / at2 : 0;
+}
+
 void BM_RepaintFullHdSurface(benchmark::State& state) { Repaint(state, false); }
 void BM_RepaintAndShowFullHdWindow(benchmark::State& state) { Repaint(state, true); }
 
@@ -222,5 +275,13 @@ BENCHMARK(BM_VideoFullHdIntoWindow)
 BENCHMARK(BM_RepaintFullHdSurface)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RepaintAndShowFullHdWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PostMessagesFromAnotherThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RepaintAndShowFullHdWindowAt4kX2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (const char* rounds = std::getenv(kScaledRoundsVariable)) return RepaintScaledOnly(std::atoi(rounds));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

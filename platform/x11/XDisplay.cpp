@@ -255,4 +255,58 @@ Result<void> XDisplay::ClickAt(int x, int y) {
   return {};
 }
 
+Result<void> XDisplay::MovePointer(int x, int y) {
+  xcb_connection_t* connection = m_impl->connection;
+  const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection, &xcb_test_id);
+  if (!xtest || !xtest->present) return MakeError(ERROR_NOT_SUPPORTED, "the display has no XTEST");
+  xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_impl->root, static_cast<int16_t>(x),
+                      static_cast<int16_t>(y), 0);
+  free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  return {};
+}
+
+Result<void> XDisplay::PressKey(std::uint32_t keysym) {
+  xcb_connection_t* connection = m_impl->connection;
+  const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection, &xcb_test_id);
+  if (!xtest || !xtest->present) return MakeError(ERROR_NOT_SUPPORTED, "the display has no XTEST");
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  const int count = setup->max_keycode - setup->min_keycode + 1;
+  Reply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+      connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, static_cast<uint8_t>(count)), nullptr));
+  if (!mapping) return MakeError(ERROR_INVALID_PARAMETER, "no keyboard mapping");
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+  const int perCode = mapping->keysyms_per_keycode;
+  xcb_keycode_t code = 0;
+  for (int i = 0; i < count * perCode && code == 0; ++i) {
+    if (syms[i] == keysym) code = static_cast<xcb_keycode_t>(setup->min_keycode + i / perCode);
+  }
+  if (code == 0) return MakeError(ERROR_INVALID_PARAMETER, "no key bears the keysym");
+  xcb_test_fake_input(connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_test_fake_input(connection, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  return {};
+}
+
+Result<std::vector<std::uint32_t>> XDisplay::ReadPixels(const RECT& rect) {
+  const LONG left = std::max<LONG>(rect.left, 0), top = std::max<LONG>(rect.top, 0);
+  const LONG right = std::min<LONG>(rect.right, m_impl->screen.cx), bottom = std::min<LONG>(rect.bottom, m_impl->screen.cy);
+  if (right <= left || bottom <= top) return std::vector<std::uint32_t>{};
+  const int width = static_cast<int>(right - left), height = static_cast<int>(bottom - top);
+  xcb_connection_t* connection = m_impl->connection;
+  Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+      connection,
+      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_impl->root, static_cast<int16_t>(left),
+                    static_cast<int16_t>(top), static_cast<uint16_t>(width), static_cast<uint16_t>(height), ~0u),
+      nullptr));
+  if (!image) return MakeError(ERROR_NOT_CONNECTED, "the server did not hand out the pixels");
+  if (image->depth != 24 && image->depth != 32) return MakeError(ERROR_NOT_SUPPORTED, "not a true-colour screen");
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (static_cast<std::size_t>(xcb_get_image_data_length(image.get())) < count * 4)
+    return MakeError(ERROR_NOT_SUPPORTED, "not 32 bits a pixel");
+  const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
+  std::vector<std::uint32_t> pixels(data, data + count);
+  for (std::uint32_t& pixel : pixels) pixel &= 0xFFFFFFu;
+  return pixels;
+}
+
 }  // namespace platform::x11

@@ -70,6 +70,15 @@ class XDisplay {
   // Moves the pointer to (x, y) on the screen and clicks the left button there, as a user
   // would (XTEST). ERROR_NOT_SUPPORTED when the server lacks the extension.
   Result<void> ClickAt(int x, int y);
+  // Moves the pointer there without a click (XTEST).
+  Result<void> MovePointer(int x, int y);
+  // Presses and releases the key of an X keysym (0xff1b Escape, 0xffc4 F7) as a user would;
+  // the key goes where the server's focus sends it. ERROR_INVALID_PARAMETER when no key bears it.
+  Result<void> PressKey(std::uint32_t keysym);
+
+  // The screen's pixels in that rectangle (clipped to the screen) as 0xRRGGBB, row by row,
+  // as the server shows them; of a 24- or 32-bit screen only.
+  Result<std::vector<std::uint32_t>> ReadPixels(const RECT& rect);
 
  private:
   struct Impl;

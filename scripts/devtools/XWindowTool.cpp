@@ -8,12 +8,16 @@
 //                                       starts the program and prints the seconds from its
 //                                       start to its first shown top-level window that covers
 //                                       at least 90 % of the screen (splash screens and tool
-//                                       windows do not count); then closes it, and ends it if
-//                                       it has not gone 5 s later
+//                                       windows do not count) and is painted: the screen
+//                                       there is no longer the empty root it was before the
+//                                       start; then closes it, and ends it if it has not gone
+//                                       5 s later
 //
 // Exit code 0 on success, 1 when the wait ran out or there was nothing to close, 2 for a
 // usage or display error.
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -74,10 +78,46 @@ bool CoversScreen(const TopLevelWindow& window, SIZE screen) {
   return window.viewable && width * height * 10 >= static_cast<long long>(screen.cx) * screen.cy * 9;
 }
 
+// Rows of the screen read to tell a painted window from the empty root: a window mapped but
+// not yet painted shows the root under it (or black), and one painted in part only leaves
+// rows of it so.
+constexpr int kSampleRows = 48;
+
+std::vector<std::vector<std::uint32_t>> ReadRows(XDisplay& display, SIZE screen) {
+  std::vector<std::vector<std::uint32_t>> rows;
+  for (int i = 0; i < kSampleRows; ++i) {
+    const LONG y = static_cast<LONG>((2 * i + 1) * screen.cy / (2 * kSampleRows));
+    Result<std::vector<std::uint32_t>> row = display.ReadPixels(RECT{0, y, screen.cx, y + 1});
+    rows.push_back(row ? std::move(*row) : std::vector<std::uint32_t>{});
+  }
+  return rows;
+}
+
+// Whether nine in ten of the sampled rows across the window differ from the empty root in at
+// least 1 % of their pixels within it.
+bool Painted(XDisplay& display, const RECT& window, SIZE screen, const std::vector<std::vector<std::uint32_t>>& empty) {
+  const std::vector<std::vector<std::uint32_t>> now = ReadRows(display, screen);
+  int rows = 0, painted = 0;
+  for (int i = 0; i < kSampleRows; ++i) {
+    const LONG y = static_cast<LONG>((2 * i + 1) * screen.cy / (2 * kSampleRows));
+    if (y < window.top || y >= window.bottom) continue;
+    ++rows;
+    const std::vector<std::uint32_t>& before = empty[static_cast<std::size_t>(i)];
+    const std::vector<std::uint32_t>& after = now[static_cast<std::size_t>(i)];
+    if (before.size() != after.size() || before.empty()) continue;
+    const LONG left = std::max<LONG>(window.left, 0), right = std::min<LONG>(window.right, screen.cx);
+    int differing = 0;
+    for (LONG x = left; x < right; ++x) differing += before[static_cast<std::size_t>(x)] != after[static_cast<std::size_t>(x)];
+    if (differing * 100 >= (right - left)) ++painted;
+  }
+  return rows > 0 && painted * 10 >= rows * 9;
+}
+
 // The program may hand its window to a process it starts, so any window of the display counts:
 // the display is meant to be a private one that shows nothing else.
 int StartTime(XDisplay& display, double seconds, const std::vector<std::string>& argv) {
   const SIZE screen = display.ScreenSize();
+  const std::vector<std::vector<std::uint32_t>> emptyRoot = ReadRows(display, screen);
   const auto start = std::chrono::steady_clock::now();
   platform::sys::StartOptions options;
   options.output = ChildOutput::Discard;
@@ -89,7 +129,9 @@ int StartTime(XDisplay& display, double seconds, const std::vector<std::string>&
   int result = 1;
   for (;;) {
     bool shown = false;
-    for (const TopLevelWindow& window : display.TopLevelWindows()) shown = shown || CoversScreen(window, screen);
+    for (const TopLevelWindow& window : display.TopLevelWindows()) {
+      shown = shown || (CoversScreen(window, screen) && Painted(display, window.rect, screen, emptyRoot));
+    }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     if (shown) {
       std::printf("%.3f\n", elapsed.count());

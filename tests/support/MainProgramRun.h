@@ -44,7 +44,8 @@ class MainProgramRun {
     m_child->Wait(INFINITE);
   }
 
-  void Start(ProgramFolder folder = ProgramFolder::ProgramOnly) {
+  // cameras: the fake cameras (VELMAR_FAKE_CAMERAS) the program finds.
+  void Start(ProgramFolder folder = ProgramFolder::ProgramOnly, const std::string& cameras = "Doc Camera@0AC8:C498,0AC8:C497=testsrc2") {
     ASSERT_TRUE(AvSession::Get().Ok());
     Result<platform::x11::XDisplay> display = platform::x11::XDisplay::Open();
     ASSERT_TRUE(display) << display.error().text;
@@ -57,7 +58,7 @@ class MainProgramRun {
     m_data = GetDataFolder(FolderCreation::IfMissing);
     // The tests of one run share the data folder: only this run's log lines count.
     m_earlierLines = ReadLogLines(m_data).size();
-    setenv("VELMAR_FAKE_CAMERAS", "Doc Camera@0AC8:C498,0AC8:C497=testsrc2", 1);
+    setenv("VELMAR_FAKE_CAMERAS", cameras.c_str(), 1);
     auto child = platform::sys::ChildProcess::Start({program.string()});
     unsetenv("VELMAR_FAKE_CAMERAS");
     ASSERT_TRUE(child) << child.error().text;

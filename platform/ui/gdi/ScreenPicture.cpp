@@ -8,6 +8,7 @@
 #include "platform/av/ScreenGrabber.h"
 #include "platform/ui/impl/Compositor.h"
 #include "platform/ui/impl/DcObject.h"
+#include "platform/ui/impl/DeviceScale.h"
 #include "platform/ui/impl/WindowRegistry.h"
 #include "platform/ui/impl/WndInternals.h"
 #include "platform/ui/impl/WndWidget.h"
@@ -69,8 +70,12 @@ QImage ComposeOwnWindows() {
 }  // namespace
 
 QImage ReadScreenPicture() {
-  if (XConnection()) return GrabX();
-  return ComposeOwnWindows();
+  if (!XConnection()) return ComposeOwnWindows();
+  QImage picture = GrabX();
+  // The server has device pixels; the screen DC reads logical ones, as its callers measure.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (picture.isNull() || !screen || ScreenRatio() == 1.0) return picture;
+  return picture.scaled(screen->geometry().size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace platform::ui::detail

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/ui/impl/Compositor.h"
+#include "platform/ui/impl/DeviceScale.h"
 #include "platform/ui/impl/WndInternals.h"
 #include "platform/ui/impl/WndWidget.h"
 
@@ -172,8 +173,11 @@ uint8_t ShapeNotifyType(xcb_connection_t* connection) {
 }
 
 // The sequence number of the last request sent.
+// `logical` is in the window's logical pixels; the server gets the device pixels the window's
+// painting maps it to.
 unsigned SendRegion(xcb_connection_t* connection, xcb_shape_op_t op, xcb_shape_kind_t kind, xcb_window_t window,
-                    const QRegion& region) {
+                    const QRegion& logical, double ratio) {
+  const QRegion region = ToDevice(logical, ratio);
   std::vector<xcb_rectangle_t> rects;
   rects.reserve(static_cast<std::size_t>(region.rectCount()));
   for (const QRect& r : region) {
@@ -199,8 +203,8 @@ unsigned SendRegion(xcb_connection_t* connection, xcb_shape_op_t op, xcb_shape_k
 }
 
 unsigned SendShape(xcb_connection_t* connection, xcb_shape_kind_t kind, xcb_window_t window,
-                   const std::optional<QRegion>& shape) {
-  if (shape) return SendRegion(connection, XCB_SHAPE_SO_SET, kind, window, *shape);
+                   const std::optional<QRegion>& shape, double ratio) {
+  if (shape) return SendRegion(connection, XCB_SHAPE_SO_SET, kind, window, *shape, ratio);
   return xcb_shape_mask(connection, XCB_SHAPE_SO_SET, kind, window, 0, 0, XCB_NONE).sequence;
 }
 
@@ -268,7 +272,11 @@ void StackStandIn(xcb_connection_t* connection, const Entry& entry, const WndSta
 
 void PlaceStandIn(xcb_connection_t* connection, const Entry& entry) {
   if (entry.standIn == XCB_NONE || !entry.widget) return;
-  const QRect r = entry.widget->geometry();
+  // Where the toolkit put the window on the server: its device pixels.
+  const double ratio = RatioOf(entry.widget);
+  const QRect logical = entry.widget->geometry();
+  const QRect r(DeviceEdge(logical.x(), ratio), DeviceEdge(logical.y(), ratio), DeviceEdge(logical.width(), ratio),
+                DeviceEdge(logical.height(), ratio));
   const uint32_t values[] = {static_cast<uint32_t>(r.x()), static_cast<uint32_t>(r.y()),
                              static_cast<uint32_t>(std::max(1, r.width())), static_cast<uint32_t>(std::max(1, r.height()))};
   xcb_configure_window(connection, entry.standIn,
@@ -347,8 +355,10 @@ void RouteToWindow(const xcb_generic_event_t* event) {
   WndState* state = StateOf(hwnd);
   if (!state || !state->widget) return;
   QWidget* widget = state->widget;
-  const QPointF local(button->event_x, button->event_y);
-  const QPointF global(button->root_x, button->root_y);
+  // The server speaks device pixels, the toolkit's events logical ones.
+  const double ratio = RatioOf(widget);
+  const QPointF local(button->event_x / ratio, button->event_y / ratio);
+  const QPointF global(button->root_x / ratio, button->root_y / ratio);
   const Qt::KeyboardModifiers modifiers = ModifiersOf(button->state);
   Qt::MouseButtons buttons = ButtonsOf(button->state);
   if (type == XCB_LEAVE_NOTIFY) {
@@ -372,6 +382,8 @@ void RouteToWindow(const xcb_generic_event_t* event) {
     buttons = type == XCB_BUTTON_PRESS ? (buttons | which) : (buttons & ~which);
   }
   QMouseEvent mouse(qtType, local, global, which, buttons, modifiers);
+  // The time stamp ties the event to the server's, whose device pixel the layer keeps.
+  mouse.setTimestamp(button->time);
   WidgetMouse(hwnd, widget, &mouse);
 }
 
@@ -622,8 +634,9 @@ bool SendPending(xcb_connection_t* connection, WndState* state, Entry& entry) {
   else if (entry.way == Way::InputStandIn) target = entry.standIn;
   if (target == XCB_NONE) return false;
   unsigned last = 0;
-  if (!removed.isEmpty()) last = SendRegion(connection, XCB_SHAPE_SO_SUBTRACT, kind, target, removed);
-  if (!added.isEmpty()) last = SendRegion(connection, XCB_SHAPE_SO_UNION, kind, target, added);
+  const double ratio = RatioOf(entry.widget);
+  if (!removed.isEmpty()) last = SendRegion(connection, XCB_SHAPE_SO_SUBTRACT, kind, target, removed, ratio);
+  if (!added.isEmpty()) last = SendRegion(connection, XCB_SHAPE_SO_UNION, kind, target, added, ratio);
   AwaitFrame(entry, last);
   return true;
 }
@@ -650,26 +663,27 @@ void SetNativeShape(WndState* state) {
   if (entry.frameOf != window) LearnFrame(connection, entry);
 
   const std::optional<QRegion> shape = ShapeOf(state);
+  const double ratio = RatioOf(state->widget);
   const bool noInput = TakesNoInput(state);
   switch (way) {
     case Way::Plain:
     case Way::Bounding:
-      AwaitFrame(entry, SendShape(connection, XCB_SHAPE_SK_BOUNDING, window, shape));
+      AwaitFrame(entry, SendShape(connection, XCB_SHAPE_SK_BOUNDING, window, shape, ratio));
       // The toolkit owns the input shape of a window that takes no input.
-      if (!noInput) SendShape(connection, XCB_SHAPE_SK_INPUT, window, std::nullopt);
+      if (!noInput) SendShape(connection, XCB_SHAPE_SK_INPUT, window, std::nullopt, ratio);
       break;
     case Way::Composited:
-      SendShape(connection, XCB_SHAPE_SK_BOUNDING, window, state->windowRegion);
-      if (!noInput) SendShape(connection, XCB_SHAPE_SK_INPUT, window, shape);
+      SendShape(connection, XCB_SHAPE_SK_BOUNDING, window, state->windowRegion, ratio);
+      if (!noInput) SendShape(connection, XCB_SHAPE_SK_INPUT, window, shape, ratio);
       break;
     case Way::InputStandIn:
-      SendShape(connection, XCB_SHAPE_SK_BOUNDING, window, QRegion());
+      SendShape(connection, XCB_SHAPE_SK_BOUNDING, window, QRegion(), ratio);
       if (noInput) {
         DropStandIn(connection, entry);
       } else {
         if (entry.standIn == XCB_NONE) entry.standIn = MakeStandIn(connection, window);
         if (entry.standIn != XCB_NONE) {
-          SendShape(connection, XCB_SHAPE_SK_BOUNDING, entry.standIn, shape);
+          SendShape(connection, XCB_SHAPE_SK_BOUNDING, entry.standIn, shape, ratio);
           SyncStandIn(connection, entry, state);
         }
       }

@@ -69,6 +69,12 @@ struct WndState {
   bool frameDirty = false;
   bool inWidgetPaint = false;  // the widget's own paint runs WM_PAINT now
   int openDcs = 0;             // window DCs not yet released
+  // On a scaled screen, the media engine's latest picture at the device pixels of the client
+  // area (the surface holds it at logical ones, for reading back): shown over the surface
+  // until anything else draws into the window. `videoAt` is its corner in the top-level
+  // window's device pixels.
+  QImage videoPicture;
+  QPoint videoAt;
 
   // Shape and layering.
   std::optional<QRegion> windowRegion;  // window coordinates

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include "platform/ui/impl/NativeShape.h"
+#include "platform/ui/impl/PointerDevicePixels.h"
 #include "platform/ui/impl/ScreenCover.h"
 
 namespace platform::ui::detail {
@@ -15,6 +17,7 @@ int g_liveWidgets = 0;
 
 WndWidget::WndWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), m_hwnd(hwnd) {
   ++g_liveWidgets;
+  FollowPointerDevicePixels();
   // The window paints every pixel of itself from its surface.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -37,6 +40,14 @@ bool WndWidget::event(QEvent* event) {
       break;
     case QEvent::WindowDeactivate:
       if (m_hwnd && isWindow()) WidgetActivationChanged(m_hwnd, false);
+      break;
+    case QEvent::ScreenChangeInternal:
+      // Moved to a screen of another ratio: the shape goes out at its device pixels, and
+      // everything is painted at them.
+      if (m_hwnd && isWindow()) {
+        if (WndState* state = StateOf(m_hwnd)) SetNativeShape(state);
+        update();
+      }
       break;
     case QEvent::Show:
       // The toolkit sends this before it maps the window: the last moment to describe it.

@@ -12,6 +12,7 @@
 #include "platform/ui/gdi/Icon.h"
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/impl/Compositor.h"
+#include "platform/ui/impl/DeviceScale.h"
 #include "platform/ui/impl/GdiObjects.h"
 #include "platform/ui/impl/IconData.h"
 #include "platform/ui/impl/InputState.h"
@@ -67,7 +68,15 @@ QCursor CursorFor(HCURSOR handle) {
   auto cursor = LookupIcon(handle);
   if (!cursor) return QCursor(Qt::BlankCursor);
   if (cursor->standardShape >= 0) return QCursor(static_cast<Qt::CursorShape>(cursor->standardShape));
-  return QCursor(QPixmap::fromImage(cursor->image), cursor->hotspot.x(), cursor->hotspot.y());
+  const double ratio = ScreenRatio();
+  if (ratio == 1.0 || cursor->image.isNull())
+    return QCursor(QPixmap::fromImage(cursor->image), cursor->hotspot.x(), cursor->hotspot.y());
+  // A cursor keeps its logical size on a scaled screen: its picture grows to the device
+  // pixels, the hot spot stays in logical ones.
+  const QSize device(DeviceEdge(cursor->image.width(), ratio), DeviceEdge(cursor->image.height(), ratio));
+  QPixmap picture = QPixmap::fromImage(cursor->image.scaled(device, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+  picture.setDevicePixelRatio(ratio);
+  return QCursor(picture, cursor->hotspot.x(), cursor->hotspot.y());
 }
 
 }  // namespace platform::ui::detail

@@ -13,7 +13,9 @@
 #include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/impl/ScrollBarState.h"
+#include "platform/ui/impl/DeviceScale.h"
 #include "platform/ui/impl/Dispatch.h"
+#include "platform/ui/impl/PointerDevicePixels.h"
 #include "platform/ui/impl/InputState.h"
 #include "platform/ui/impl/Runtime.h"
 #include "platform/ui/impl/WndInternals.h"
@@ -324,9 +326,19 @@ void StartSystemMoveOrSize(WndState* state, LRESULT hit) {
   SendToWindow(state->hwnd, WM_ENTERSIZEMOVE, 0, 0);
 }
 
+// The logical screen point under the mouse. Past a device-pixel ratio of 1 the toolkit's
+// positions are rounded to whole logical pixels; the server's own event tells the device
+// pixel, and the point is the logical pixel that the window's mapping draws there.
+namespace {
+QPoint ScreenPointOf(const QWidget* widget, const QInputEvent* event, const QPointF& global) {
+  if (!widget || RatioOf(widget) == 1.0) return global.toPoint();
+  return LogicalPointerOf(widget, event->timestamp()).value_or(global.toPoint());
+}
+}  // namespace
+
 void WidgetMouse(HWND hwnd, QWidget* widget, QMouseEvent* event) {
   MouseState& m = Mouse();
-  const QPoint screen = event->globalPosition().toPoint();
+  const QPoint screen = ScreenPointOf(widget, event, event->globalPosition());
   m.position = screen;
   const Button button = ButtonOf(event->button());
   const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
@@ -393,9 +405,9 @@ void WidgetMouse(HWND hwnd, QWidget* widget, QMouseEvent* event) {
   if (!press && !release) RestartHoverIfMoved();
 }
 
-void WidgetWheel(HWND hwnd, QWidget*, QWheelEvent* event) {
+void WidgetWheel(HWND hwnd, QWidget* widget, QWheelEvent* event) {
   MouseState& m = Mouse();
-  m.position = event->globalPosition().toPoint();
+  m.position = ScreenPointOf(widget, event, event->globalPosition());
   SyncModifierKeys(event->modifiers());
   const HWND target = StateOf(m.capture) ? m.capture : hwnd;
   if (!AcceptsInput(target)) return;

@@ -11,9 +11,11 @@
 
 #include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/window/Wnd.h"
+#include "platform/ui/impl/DeviceScale.h"
 #include "platform/ui/impl/Runtime.h"
 #include "platform/ui/impl/VideoWindows.h"
 #include "platform/ui/impl/WndInternals.h"
+#include "platform/ui/impl/WndWidget.h"
 
 namespace platform::ui {
 namespace {
@@ -121,6 +123,19 @@ void VideoWindowSurface::Redraw() {
     ++m_counts.shown;
   }
   detail::SurfaceChanged(state, client);
+  // On a scaled screen the picture is shown at the device pixels of the client area, not
+  // enlarged from the logical ones: a 4K camera on a 4K panel shows 1:1.
+  if (state->widget && detail::RatioOf(state->widget) != 1.0) {
+    const QRect device = detail::TopLevelDeviceRect(state->widget, client);
+    if (state->videoPicture.size() != device.size())
+      state->videoPicture = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
+    if (m_deviceScaler.Scale(m_kept.View(), device.width(), device.height(), state->videoPicture.bits(),
+                             static_cast<int>(state->videoPicture.bytesPerLine()))) {
+      state->videoAt = device.topLeft();
+    } else {
+      state->videoPicture = QImage();
+    }
+  }
 }
 
 std::shared_ptr<VideoWindowSurface> VideoSurfaceOf(HWND window) {

@@ -63,6 +63,7 @@ class VideoWindowSurface final : public platform::av::IVideoSink,
   // UI thread only:
   Picture m_kept;  // the picture on show, drawn again on every repaint
   platform::av::BgraScaler m_scaler;
+  platform::av::BgraScaler m_deviceScaler;  // to the device pixels of a scaled screen
 };
 
 // The window's video surface, made on first use; null when the handle is no live window.

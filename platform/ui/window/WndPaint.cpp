@@ -7,6 +7,7 @@
 #include "platform/ui/gdi/Rgn.h"
 #include "platform/ui/impl/CaretState.h"
 #include "platform/ui/impl/DcObject.h"
+#include "platform/ui/impl/DeviceScale.h"
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/NativeShape.h"
 #include "platform/ui/impl/VideoWindows.h"
@@ -66,6 +67,8 @@ void RunPaintMessages(HWND hwnd) {
 }
 
 void SurfaceChanged(WndState* state, const QRect& windowRect) {
+  // Drawing over the video picture: from now on the surface shows what the window holds.
+  if (!state->videoPicture.isNull()) state->videoPicture = QImage();
   UpdateVisibleMask(state, windowRect);
   if (state->widget && !state->inWidgetPaint && !PresentShaped(state, windowRect)) state->widget->update(windowRect);
 }
@@ -87,9 +90,10 @@ void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {
   // Without a compositor the key pixels lie outside the window's shape, where whatever is
   // painted stays unseen: the surface goes out as it is.
   const std::optional<QRgb> key = KeyPixelsOutsideShape(state) ? std::nullopt : PresentedKey(state);
+  // The surface has the window's logical size; it goes out at the window's device pixels.
   for (const QRect& r : event->region()) {
     if (!key) {
-      painter.drawImage(r, state->surface, r);
+      DrawAtDevicePixels(painter, widget, state->surface, r);
       continue;
     }
     // Key pixels show nothing: a compositor blends them away.
@@ -101,7 +105,13 @@ void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {
         if ((row[x] & 0x00FFFFFFu) == *key) row[x] = 0;
       }
     }
-    painter.drawImage(r.topLeft(), part);
+    DrawAtDevicePixels(painter, widget, part, r, r.topLeft());
+  }
+  if (!state->videoPicture.isNull()) {
+    painter.save();
+    painter.setClipRegion(event->region() & QRegion(state->client));
+    DrawDevicePicture(painter, widget, state->videoPicture, state->videoAt);
+    painter.restore();
   }
   PaintCaretOverlay(hwnd, painter);
 }

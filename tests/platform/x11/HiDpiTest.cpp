@@ -1,0 +1,373 @@
+// Windows on a scaled desktop, at device-pixel ratios 1, 1.5 and 2, on a real X server looked
+// at from outside: every device pixel of a window shows the logical pixel the ratio maps it
+// to (none left unpainted, child windows included), a window region, a shaped and a layered
+// window reach the server as exactly those device pixels, and a click on a device pixel
+// reaches the window at the logical point that pixel shows.
+//
+// The ratio is read by the toolkit once, when the program starts: the test runs itself once
+// per ratio, with the desktop's scale set (QT_SCALE_FACTOR) as a scaled desktop sets it.
+#include <gtest/gtest.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Rgn.h"
+#include "platform/ui/testing/NativeWindows.h"
+#include "platform/ui/testing/UiTestSupport.h"
+#include "platform/ui/window/DevicePixels.h"
+#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/window/UiRuntime.h"
+#include "platform/ui/window/Wnd.h"
+#include "tests/support/AvSession.h"
+
+namespace {
+
+namespace ui = platform::ui::testing;
+
+constexpr const char* kRatioVariable = "VELMAR_TEST_RATIO";
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// The mapping, stated on its own: device edge of a logical edge, and which logical pixel a
+// device pixel shows.
+int Edge(int logical, double ratio) { return static_cast<int>(std::floor(logical * ratio + 0.5)); }
+int LogicalOf(int device, double ratio) {
+  int l = 0;
+  while (Edge(l + 1, ratio) <= device) ++l;
+  return l;
+}
+
+// 0x00RRGGBB of a logical pixel of the test pattern: every pixel differs from its neighbours.
+std::uint32_t Pattern(int x, int y, int salt) {
+  return (static_cast<std::uint32_t>((x * 37 + salt) & 0xFF) << 16) | (static_cast<std::uint32_t>((y * 53) & 0xFF) << 8) |
+         static_cast<std::uint32_t>(((x + y) * 11 + salt * 3) & 0x7F);
+}
+COLORREF PatternColour(int x, int y, int salt) {
+  const std::uint32_t p = Pattern(x, y, salt);
+  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+// Paints every logical pixel of its client area in the pattern; takes note of its clicks.
+class PatternWnd : public CWnd {
+ public:
+  explicit PatternWnd(int salt) : m_salt(salt) {}
+  POINT lastPress{-1, -1};
+  int presses = 0;
+
+ protected:
+  void OnPaint() override {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    for (int y = 0; y < client.Height(); ++y) {
+      for (int x = 0; x < client.Width(); ++x) dc.SetPixelV(x, y, PatternColour(x, y, m_salt));
+    }
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    // Clicks of the table follow each other quickly: the second may make a double click.
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+      lastPress = POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      ++presses;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  int m_salt;
+};
+
+// A second client of the X server: what shows, which shapes windows have, and the pointer.
+class XProbe {
+ public:
+  XProbe() : m_connection(xcb_connect(nullptr, nullptr)) {
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+  }
+  ~XProbe() { xcb_disconnect(m_connection); }
+
+  // 0xRRGGBB of the screen's pixels in that rectangle, row by row.
+  std::vector<std::uint32_t> Pixels(int x, int y, int width, int height) {
+    std::vector<std::uint32_t> pixels;
+    Reply<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(m_connection,
+                            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, static_cast<int16_t>(x),
+                                          static_cast<int16_t>(y), static_cast<uint16_t>(width),
+                                          static_cast<uint16_t>(height), ~0u),
+                            nullptr),
+        &std::free);
+    if (!image || xcb_get_image_data_length(image.get()) < width * height * 4) return pixels;
+    const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
+    pixels.assign(data, data + width * height);
+    for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
+    return pixels;
+  }
+
+  // Which pixels of a width × height window the shape of that kind holds, row by row.
+  std::vector<bool> Shape(std::uint32_t window, xcb_shape_kind_t kind, int width, int height) {
+    std::vector<bool> inside(static_cast<std::size_t>(width * height), false);
+    Reply<xcb_shape_get_rectangles_reply_t> reply(
+        xcb_shape_get_rectangles_reply(m_connection, xcb_shape_get_rectangles(m_connection, window, kind), nullptr),
+        &std::free);
+    if (!reply) return inside;
+    const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply.get());
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i) {
+      for (int y = std::max(0, int{rects[i].y}); y < std::min(height, rects[i].y + rects[i].height); ++y) {
+        for (int x = std::max(0, int{rects[i].x}); x < std::min(width, rects[i].x + rects[i].width); ++x)
+          inside[static_cast<std::size_t>(y * width + x)] = true;
+      }
+    }
+    return inside;
+  }
+
+  void MovePointer(int x, int y) {
+    xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, static_cast<int16_t>(x),
+                        static_cast<int16_t>(y), 0);
+    Sync();
+  }
+  void Button(bool down) {
+    xcb_test_fake_input(m_connection, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0,
+                        0, 0);
+    Sync();
+  }
+
+ private:
+  void Sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+  xcb_connection_t* m_connection;
+  xcb_window_t m_root = 0;
+};
+
+// The desktop under the windows: a colour no pattern pixel has (its blue is above 0x7F).
+constexpr std::uint32_t kDesktop = 0x0000FF;
+
+// Logical places, chosen so that windows start on whole device pixels at every ratio of the
+// table; sizes odd, so that edges fall between device pixels at 1.5.
+constexpr int kLeft = 40, kTop = 60;
+
+double TestRatio() {
+  const char* ratio = std::getenv(kRatioVariable);
+  return ratio ? std::atof(ratio) : 0.0;
+}
+
+
+TEST(HiDpiAtRatio, PaintedPixelsCoverTheWindowAndMapExactly) {
+  const double ratio = TestRatio();
+  if (ratio == 0.0) GTEST_SKIP() << "runs within HiDpi.EachRatio";
+  ui::EnsureUiRuntime();
+  EXPECT_DOUBLE_EQ(platform::ui::ScreenDevicePixelRatio(), ratio);
+  XProbe probe;
+  testing_support::PaintScreen(std::getenv("DISPLAY"), kDesktop);
+  {
+    const int width = 151, height = 101;
+    PatternWnd top(0);
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "pattern", WS_POPUP | WS_VISIBLE, CRect(kLeft, kTop, kLeft + width, kTop + height),
+                             nullptr, 0));
+    // A child at an odd place: it starts and ends between device pixels at 1.5.
+    const CRect childRect(17, 23, 17 + 61, 23 + 41);
+    PatternWnd child(1);
+    ASSERT_TRUE(child.Create(nullptr, "child", WS_CHILD | WS_VISIBLE, childRect, &top, 1));
+    top.UpdateWindow();
+    const int deviceWidth = Edge(width, ratio), deviceHeight = Edge(height, ratio);
+    // The child's last device column and row may be the toolkit's own rounding of its size:
+    // either window's pixel is right there.
+    const auto expected = [&](int x, int y, bool childEdge) {
+      const int lx = LogicalOf(x, ratio), ly = LogicalOf(y, ratio);
+      if (childRect.PtInRect(CPoint(lx, ly))) return Pattern(lx - childRect.left, ly - childRect.top, 1);
+      if (childEdge && (lx == childRect.right || ly == childRect.bottom) && lx <= childRect.right &&
+          ly <= childRect.bottom && lx >= childRect.left && ly >= childRect.top) {
+        return Pattern(std::min<int>(lx, childRect.right - 1) - childRect.left,
+                       std::min<int>(ly, childRect.bottom - 1) - childRect.top, 1);
+      }
+      return Pattern(lx, ly, 0);
+    };
+    // Off the child's last device column and row not one pixel may differ; on them the
+    // child's edge pixel repeated is right too.
+    const auto wrongPixels = [&](std::string* first) {
+      const std::vector<std::uint32_t> pixels =
+          probe.Pixels(Edge(kLeft, ratio), Edge(kTop, ratio), deviceWidth, deviceHeight);
+      if (pixels.size() != static_cast<std::size_t>(deviceWidth * deviceHeight)) return deviceWidth * deviceHeight;
+      int wrong = 0;
+      for (int y = 0; y < deviceHeight; ++y) {
+        for (int x = 0; x < deviceWidth; ++x) {
+          const std::uint32_t got = pixels[static_cast<std::size_t>(y * deviceWidth + x)];
+          if (got == expected(x, y, false) || got == expected(x, y, true)) continue;
+          if (wrong++ == 0 && first) {
+            char text[96];
+            std::snprintf(text, sizeof text, "device (%d, %d): %06x, expected %06x", x, y, got, expected(x, y, false));
+            *first = text;
+          }
+        }
+      }
+      return wrong;
+    };
+    ui::WaitFor([&] { return wrongPixels(nullptr) == 0; }, 5000);
+    std::string first;
+    EXPECT_EQ(wrongPixels(&first), 0) << "first " << first;
+    top.DestroyWindow();
+  }
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
+
+TEST(HiDpiAtRatio, RegionShapeAndLayeredWindowMapExactly) {
+  const double ratio = TestRatio();
+  if (ratio == 0.0) GTEST_SKIP() << "runs within HiDpi.EachRatio";
+  ui::EnsureUiRuntime();
+  ASSERT_FALSE(ui::CompositorActive()) << "the shapes are bounding shapes without a compositor";
+  XProbe probe;
+  const int width = 121, height = 81;
+  const int deviceWidth = Edge(width, ratio), deviceHeight = Edge(height, ratio);
+  // The shape each device pixel must have: inside exactly where its logical pixel is.
+  const auto expectedShape = [&](auto insideLogical) {
+    std::vector<bool> inside(static_cast<std::size_t>(deviceWidth * deviceHeight));
+    for (int y = 0; y < deviceHeight; ++y) {
+      for (int x = 0; x < deviceWidth; ++x)
+        inside[static_cast<std::size_t>(y * deviceWidth + x)] = insideLogical(LogicalOf(x, ratio), LogicalOf(y, ratio));
+    }
+    return inside;
+  };
+  const auto screenMatches = [&](const std::vector<bool>& inside, int salt) {
+    const std::vector<std::uint32_t> shown = probe.Pixels(Edge(kLeft, ratio), Edge(kTop, ratio), deviceWidth, deviceHeight);
+    if (shown.size() != inside.size()) return false;
+    for (int y = 0; y < deviceHeight; ++y) {
+      for (int x = 0; x < deviceWidth; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y * deviceWidth + x);
+        const std::uint32_t want = inside[i] ? Pattern(LogicalOf(x, ratio), LogicalOf(y, ratio), salt) : kDesktop;
+        if (shown[i] != want) return false;
+      }
+    }
+    return true;
+  };
+  testing_support::PaintScreen(std::getenv("DISPLAY"), kDesktop);
+
+  struct Case {
+    const char* name;
+    bool layered;
+  };
+  for (const Case& c : {Case{"window region", false}, Case{"colour-key layered window", true}}) {
+    SCOPED_TRACE(c.name);
+    PatternWnd wnd(2);
+    ASSERT_TRUE(wnd.CreateEx(c.layered ? WS_EX_LAYERED : 0, nullptr, "shaped", WS_POPUP,
+                             CRect(kLeft, kTop, kLeft + width, kTop + height), nullptr, 0));
+    // A frame with a hole and a notch, all edges on odd logical pixels.
+    const CRect hole(31, 17, 97, 63);
+    const CRect notch(0, 0, 13, 9);
+    const auto inShape = [&](int x, int y) {
+      const CPoint p(x, y);
+      return x < width && y < height && !hole.PtInRect(p) && !notch.PtInRect(p);
+    };
+    if (c.layered) {
+      // The key colour paints the hole and the notch; the shape follows the drawn pixels.
+      constexpr COLORREF kKey = RGB(255, 0, 255);
+      ASSERT_TRUE(wnd.SetLayeredWindowAttributes(kKey, 255, LWA_COLORKEY));
+      wnd.ShowWindow(SW_SHOWNOACTIVATE);
+      wnd.UpdateWindow();
+      CClientDC dc(&wnd);
+      dc.FillSolidRect(&hole, kKey);
+      dc.FillSolidRect(&notch, kKey);
+    } else {
+      HRGN region = CreateRectRgn(0, 0, width, height);
+      HRGN cut = CreateRectRgnIndirect(&hole);
+      CombineRgn(region, region, cut, RGN_DIFF);
+      DeleteObject(cut);
+      cut = CreateRectRgnIndirect(&notch);
+      CombineRgn(region, region, cut, RGN_DIFF);
+      DeleteObject(cut);
+      wnd.SetWindowRgn(region, TRUE);
+      wnd.ShowWindow(SW_SHOWNOACTIVATE);
+      wnd.UpdateWindow();
+    }
+    const std::uint32_t native = ui::NativeWindow(wnd.m_hWnd);
+    ASSERT_NE(native, 0u);
+    const std::vector<bool> want = expectedShape(inShape);
+    const bool shaped =
+        ui::WaitFor([&] { return probe.Shape(native, XCB_SHAPE_SK_BOUNDING, deviceWidth, deviceHeight) == want; }, 5000);
+    std::string first;
+    int wrong = 0;
+    const std::vector<bool> got = probe.Shape(native, XCB_SHAPE_SK_BOUNDING, deviceWidth, deviceHeight);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      if (got[i] == want[i]) continue;
+      if (wrong++ == 0)
+        first = std::to_string(i % deviceWidth) + "," + std::to_string(i / deviceWidth) + (got[i] ? " in" : " out");
+    }
+    EXPECT_TRUE(shaped) << "the server's shape is the region at device pixels: " << wrong << " differ, first " << first;
+    EXPECT_TRUE(ui::WaitFor([&] { return screenMatches(want, 2); }, 5000)) << "the screen shows the window through it";
+    wnd.DestroyWindow();
+    ui::ProcessMessages();
+  }
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
+
+TEST(HiDpiAtRatio, ClicksArriveAtTheLogicalPointTheirDevicePixelShows) {
+  const double ratio = TestRatio();
+  if (ratio == 0.0) GTEST_SKIP() << "runs within HiDpi.EachRatio";
+  ui::EnsureUiRuntime();
+  XProbe probe;
+  {
+    const int width = 151, height = 101;
+    PatternWnd top(0);
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "clicks", WS_POPUP | WS_VISIBLE, CRect(kLeft, kTop, kLeft + width, kTop + height),
+                             nullptr, 0));
+    const CRect childRect(17, 23, 17 + 61, 23 + 41);
+    PatternWnd child(1);
+    ASSERT_TRUE(child.Create(nullptr, "child", WS_CHILD | WS_VISIBLE, childRect, &top, 1));
+    top.UpdateWindow();
+    ui::RunFor(200);
+    struct Case {
+      const char* name;
+      int x, y;  // device pixels of the window
+    };
+    const int last = Edge(width, ratio) - 1;
+    const Case cases[] = {{"first pixel", 0, 0},
+                          {"odd device pixel", 3, 5},
+                          {"right edge", last, 10},
+                          {"past the child", Edge(childRect.right, ratio), Edge(childRect.bottom, ratio) + 1},
+                          {"child's first pixel", Edge(childRect.left, ratio), Edge(childRect.top, ratio)},
+                          {"inside the child", Edge(childRect.left, ratio) + 7, Edge(childRect.top, ratio) + 4}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const int lx = LogicalOf(c.x, ratio), ly = LogicalOf(c.y, ratio);
+      const bool inChild = childRect.PtInRect(CPoint(lx, ly));
+      PatternWnd& target = inChild ? child : top;
+      const POINT want = inChild ? POINT{lx - childRect.left, ly - childRect.top} : POINT{lx, ly};
+      const int presses = target.presses;
+      probe.MovePointer(Edge(kLeft, ratio) + c.x, Edge(kTop, ratio) + c.y);
+      ui::RunFor(30);
+      probe.Button(true);
+      ui::RunFor(20);
+      probe.Button(false);
+      ASSERT_TRUE(ui::WaitFor([&] { return target.presses > presses; }, 3000)) << "the press reaches its window";
+      EXPECT_EQ(target.lastPress.x, want.x);
+      EXPECT_EQ(target.lastPress.y, want.y);
+    }
+    top.DestroyWindow();
+  }
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
+
+// The table: the program started at each ratio, as a scaled desktop starts it.
+TEST(HiDpi, EachRatio) {
+  if (TestRatio() != 0.0) GTEST_SKIP();
+  ASSERT_TRUE(testing_support::AvSession::Get().Ok());
+  struct Case {
+    const char* ratio;
+  };
+  for (const Case& c : {Case{"1"}, Case{"1.5"}, Case{"2"}}) {
+    SCOPED_TRACE(std::string("ratio ") + c.ratio);
+    setenv("QT_SCALE_FACTOR", c.ratio, 1);
+    setenv(kRatioVariable, c.ratio, 1);
+    std::string output;
+    const int code = testing_support::RunToEnd({"/proc/self/exe", "--gtest_filter=HiDpiAtRatio.*"}, &output);
+    unsetenv("QT_SCALE_FACTOR");
+    unsetenv(kRatioVariable);
+    EXPECT_EQ(code, 0) << output;
+  }
+}
+
+}  // namespace
