@@ -20,6 +20,7 @@ QImage::Format QtFormat(PixelFormat format) {
     case PixelFormat32bppPARGB: return QImage::Format_ARGB32_Premultiplied;
     case PixelFormat32bppRGB: return QImage::Format_RGB32;
     case PixelFormat24bppRGB: return QImage::Format_BGR888;
+    case PixelFormat64bppPARGB: return QImage::Format_RGBA64_Premultiplied;
     default: return QImage::Format_Invalid;
   }
 }
@@ -201,6 +202,7 @@ Status Bitmap::GetPixel(INT x, INT y, Color* color) const {
   if (!color || !image.rect().contains(x, y)) return m_status = InvalidParameter;
   QRgb rgb = image.pixel(x, y);
   if (image.format() == QImage::Format_ARGB32_Premultiplied) rgb = qUnpremultiply(rgb);
+  if (image.format() == QImage::Format_RGBA64_Premultiplied) rgb = image.pixelColor(x, y).rgba();
   *color = Color(static_cast<ARGB>(rgb));
   return m_status = Ok;
 }
@@ -220,7 +222,7 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
     return m_status = InvalidParameter;
   }
   if (d.locked) return m_status = WrongState;
-  const int bytesPerPixel = format == PixelFormat24bppRGB ? 3 : 4;
+  const int bytesPerPixel = (format >> 8 & 0xFF) / 8;
   d.lockRect = Rect(area.x(), area.y(), area.width(), area.height());
   d.lockFlags = flags;
   data->Width = static_cast<UINT>(area.width());
