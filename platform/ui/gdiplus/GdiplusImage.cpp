@@ -30,14 +30,19 @@ QImage::Format StoredFormat(PixelFormat format) {
   return format == PixelFormat24bppRGB ? QImage::Format_RGB32 : QtFormat(format);
 }
 
+// A decoded picture may take this much memory: a photo of a hundred million pixels (a 12000 x
+// 8000 camera's) opens, a file that claims a size far past any camera's does not.
+constexpr int kDecodeLimitMegabytes = 512;
+
 // Fills the data from an encoded picture; the status says why when it cannot. A photo's
 // orientation tag is applied, so it shows upright as in every other viewer; a picture past
-// the toolkit's allocation limit does not decode.
+// the allocation limit above does not decode.
 Status Decode(ImageData& data, const QByteArray& bytes) {
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
+  reader.setAllocationLimit(kDecodeLimitMegabytes);
   reader.setAutoTransform(true);
   QImage image;
   if (!reader.read(&image)) return UnknownImageFormat;
