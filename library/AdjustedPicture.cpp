@@ -24,7 +24,8 @@ bool SameRect(const RECT& a, const RECT& b) {
 // The source rectangle of the picture through the matrix, at its own size. At its own size no
 // neighbours are mixed, so band by band gives the very pixels of one draw of the whole.
 std::unique_ptr<Gdiplus::Bitmap> BuildCopy(Gdiplus::Bitmap& picture, const RECT& source,
-                                           const Gdiplus::ColorMatrix& matrix, const std::function<bool()>& abandon) {
+                                           const Gdiplus::ColorMatrix& matrix, const std::function<bool()>& abandon,
+                                           const std::function<void(int rows, int of)>& made = {}) {
   const int width = source.right - source.left;
   const int height = source.bottom - source.top;
   if (width <= 0 || height <= 0) return nullptr;
@@ -46,6 +47,7 @@ std::unique_ptr<Gdiplus::Bitmap> BuildCopy(Gdiplus::Bitmap& picture, const RECT&
                        static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(rows), Gdiplus::UnitPixel,
                        &attributes);
     if (graphics.GetLastStatus() != Gdiplus::Ok) return nullptr;
+    if (made) made(top + rows, height);
   }
   return copy;
 }
@@ -123,6 +125,46 @@ Gdiplus::Bitmap* AdjustedPicture::WaitFor(const Key& key) {
   return Find(key);
 }
 
+Gdiplus::Bitmap* AdjustedPicture::Complete(const Key& key, Gdiplus::Bitmap& picture, const Gdiplus::ColorMatrix& matrix,
+                                           const std::function<void(int percent)>& waiting) {
+  if (Gdiplus::Bitmap* ready = Find(key)) return ready;
+  const auto tell = [&waiting](int percent) {
+    if (waiting) waiting(percent);
+  };
+  {
+    std::unique_lock lock(m_lock);
+    if (m_building == key) {
+      // Under way: it is finished behind, and only waited for.
+      constexpr std::chrono::milliseconds kTellEvery{50};
+      int percent = 0;
+      while (!m_wake.wait_for(lock, kTellEvery, [this, &key] { return m_building != key; })) {
+        const int rows = m_rows.load();
+        if (rows > 0) percent = std::max(percent, static_cast<int>(100LL * m_rowsMade.load() / rows));
+        lock.unlock();
+        tell(percent);
+        lock.lock();
+      }
+      lock.unlock();
+      Gdiplus::Bitmap* made = Find(key);
+      tell(100);
+      return made;
+    }
+    // Anything waiting or under way is for an older position, or is this one, which is made
+    // here now, at the caller's pace rather than the worker's.
+    m_waiting.reset();
+    ++m_generation;
+    m_wake.notify_all();
+  }
+  std::unique_ptr<Gdiplus::Bitmap> copy =
+      BuildCopy(picture, key.source, matrix, [] { return false; },
+                [&tell](int rows, int of) { tell(static_cast<int>(100LL * rows / std::max(1, of))); });
+  tell(100);
+  if (!copy) return nullptr;
+  m_ready = std::move(copy);
+  m_readyKey = key;
+  return m_ready.get();
+}
+
 void AdjustedPicture::NotifyWhenReady(HWND window, UINT message) {
   std::lock_guard lock(m_lock);
   m_notify = window;
@@ -137,13 +179,18 @@ void AdjustedPicture::Run(std::stop_token stop) {
       if (!m_wake.wait_for(lock, stop, kSettle, [&] { return m_generation.load() != seen; })) break;
     }
     if (stop.stop_requested()) return;
+    // A save may have taken the job over meanwhile.
+    if (!m_waiting) continue;
     Job job = std::move(*m_waiting);
     m_waiting.reset();
     m_building = job.key;
     const std::uint64_t generation = m_generation.load();
+    m_rowsMade = 0;
+    m_rows = job.key.source.bottom - job.key.source.top;
     lock.unlock();
     std::unique_ptr<Gdiplus::Bitmap> copy = BuildCopy(
-        *job.picture, job.key.source, job.matrix, [&] { return stop.stop_requested() || Superseded(generation); });
+        *job.picture, job.key.source, job.matrix, [&] { return stop.stop_requested() || Superseded(generation); },
+        [this](int rows, int) { m_rowsMade = rows; });
     job.picture.reset();
     lock.lock();
     m_building.reset();

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,6 +55,11 @@ class AdjustedPicture {
   Gdiplus::Bitmap* BuildNow(const Key& key, Gdiplus::Bitmap& picture, const Gdiplus::ColorMatrix& matrix);
   // Waits until the worker has nothing left to do, then as Find.
   Gdiplus::Bitmap* WaitFor(const Key& key);
+  // The copy for `key`, now: one under way is waited for, any other made here (one waiting
+  // for the sliders to rest is not waited for). `waiting` hears the percentage made, now and
+  // then, until it is done. Null when it cannot be made.
+  Gdiplus::Bitmap* Complete(const Key& key, Gdiplus::Bitmap& picture, const Gdiplus::ColorMatrix& matrix,
+                            const std::function<void(int percent)>& waiting);
   // The window is posted the message (no parameters) when a copy is ready to be taken over.
   void NotifyWhenReady(HWND window, UINT message);
 
@@ -72,6 +78,8 @@ class AdjustedPicture {
   std::unique_ptr<Gdiplus::Bitmap> m_ready;
 
   std::atomic<std::uint64_t> m_generation{0};  // one more for each request
+  std::atomic<int> m_rowsMade{0};  // of the build under way
+  std::atomic<int> m_rows{0};
   mutable std::mutex m_lock;
   std::condition_variable_any m_wake;  // a request, or the worker's end of one
   // Guarded by m_lock:

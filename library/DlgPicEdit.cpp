@@ -107,6 +107,7 @@ void CDlgPicEdit::ShowColourTip() {
   m_toolBar.GetWindowRect(&bar);
   const int centre = bar.left + (item.left + item.right) / 2;
   m_colourTip->ShowAt(centre, bar.top - 1, this);
+  m_picture.PrepareAdjusting();
 }
 
 BOOL CDlgPicEdit::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -151,7 +152,10 @@ BOOL CDlgPicEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
 void CDlgPicEdit::OnSave() {
   FileListHost& host = GetFileListHost();
   CPicture* picture = m_picture.Current();
-  if (!m_path.empty() && picture && picture->SaveAs(m_path)) {
+  const bool saved =
+      !m_path.empty() && picture && picture->SaveAs(m_path, [this](int percent) { ShowSaveProgress(percent); });
+  ShowSaveProgress(-1);
+  if (saved) {
     host.ShowMessageBox(host.GetSkinText("str_msg_saveok"), MB_OK);
     m_saved = 1;
     return;
@@ -161,6 +165,27 @@ void CDlgPicEdit::OnSave() {
   } else {
     host.ShowMessageBox(host.GetSkinText("str_msg_savefailed"), MB_OK | MB_ICONERROR);
   }
+}
+
+void CDlgPicEdit::ShowSaveProgress(int percent) {
+  if (percent < 0) {
+    if (m_saveProgress.m_hWnd) m_saveProgress.ShowWindow(SW_HIDE);
+    return;
+  }
+  if (!m_saveProgress.m_hWnd) {
+    if (!m_saveProgress.Create(WS_CHILD | PBS_SMOOTH, CRect(0, 0, 0, 0), this, kSaveProgressId)) return;
+    m_saveProgress.SetRange(0, 100);
+  }
+  // Left of the tool bar, in its band at the foot.
+  CRect client;
+  GetClientRect(&client);
+  const int right = client.left + client.Width() / 2 - kToolBarWidth / 2 - 8;
+  m_saveProgress.MoveWindow(client.left + 8, client.bottom - kToolBarHeight / 2 - 5, std::max(0, right - client.left - 8),
+                            10);
+  m_saveProgress.SetPos(percent);
+  m_saveProgress.ShowWindow(SW_SHOWNA);
+  // The save holds the UI thread: the bar is drawn now, not when the save is over.
+  m_saveProgress.UpdateWindow();
 }
 
 BOOL CDlgPicEdit::DrawNonClient(CDC* dc, const RECT* windowRect, const std::string& title, BOOL active,

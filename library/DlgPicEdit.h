@@ -8,6 +8,7 @@
 #include <string>
 
 #include "library/PictureCtrl.h"
+#include "platform/ui/controls/ProgressCtrl.h"
 #include "skin/ZBDialogFrame.h"
 #include "skin/ZBToolBar.h"
 
@@ -21,6 +22,7 @@ class CDlgPicEdit : public ZBDialogFrame {
   static constexpr UINT IDD = 318;
   static constexpr UINT kToolBarId = 10001;
   static constexpr UINT kPictureId = 10002;
+  static constexpr UINT kSaveProgressId = 10003;
   static constexpr int kToolBarWidth = 360;
   static constexpr int kToolBarHeight = 40;
   // The tool bar's items, counted from 7 in the skin's order.
@@ -44,6 +46,8 @@ class CDlgPicEdit : public ZBDialogFrame {
   CPictureCtrl& Picture() { return m_picture; }
   ZBToolBar& ToolBar() { return m_toolBar; }
   CColorAdjustTip* ColourTip() const { return m_colourTip.get(); }
+  // Shown in the tool bar's band while a save waits for the adjusted picture.
+  CProgressCtrl& SaveProgress() { return m_saveProgress; }
 
   int m_saved = 0;
 
@@ -57,9 +61,12 @@ class CDlgPicEdit : public ZBDialogFrame {
  private:
   void Layout();
   void ShowColourTip();
+  // The save's wait for the adjusted picture: `percent` made, or -1 when it is over.
+  void ShowSaveProgress(int percent);
 
   std::string m_path;
   ZBToolBar4Tip m_toolBar;
   CPictureCtrl m_picture;
+  CProgressCtrl m_saveProgress;
   std::unique_ptr<CColorAdjustTip> m_colourTip;
 };

@@ -104,6 +104,7 @@ void CPicture::Assign(const CPicture& other) {
   m_topRight = other.m_topRight;
   m_bottomRight = other.m_bottomRight;
   m_adjusted = other.m_adjusted;
+  m_preview = other.m_preview;
 }
 
 bool CPicture::SetImage(ZBImage* image) {
@@ -112,6 +113,7 @@ bool CPicture::SetImage(ZBImage* image) {
   // A new image may sit where a freed one was: nothing adjusted before may be reused. Made
   // now, so that every undo copy taken from this picture shares it.
   m_adjusted = image ? std::make_shared<AdjustedPicture>() : nullptr;
+  m_preview = image ? std::make_shared<PicturePreview>() : nullptr;
   m_source = {0, 0, 0, 0};
   if (image) {
     m_source.right = static_cast<LONG>(image->GetWidth());
@@ -239,11 +241,6 @@ void CPicture::Crop(const RECT& window, const RECT& selection) {
 int CPicture::Draw(Gdiplus::Graphics* graphics) const {
   if (!m_image || !m_image->GetBitmap()) return 0;
   Gdiplus::Bitmap* source = m_image->GetBitmap();
-  graphics->TranslateTransform(m_rotationCentre.x, m_rotationCentre.y);
-  graphics->RotateTransform(static_cast<Gdiplus::REAL>(m_rotation));
-  graphics->TranslateTransform(-m_rotationCentre.x, -m_rotationCentre.y);
-  const Gdiplus::RectF dest(m_originX, m_originY, static_cast<Gdiplus::REAL>(m_scaledWidth),
-                            static_cast<Gdiplus::REAL>(m_scaledHeight));
   Gdiplus::ImageAttributes attributes;
   Gdiplus::Bitmap* adjusted = nullptr;
   if (Adjusting()) {
@@ -258,18 +255,75 @@ int CPicture::Draw(Gdiplus::Graphics* graphics) const {
     }
     if (!adjusted) state.Request(key, *source, attributes.GetColorMatrix());
   }
+  // Until the whole photo is adjusted, the colour matrix adjusts what shows.
+  const bool throughMatrix = Adjusting() && !adjusted;
+  if (Shrunk() && !adjusted) {
+    // Shrunk into the view, the photo is drawn from the view's own copy of it: scaled and
+    // turned once by a few helpers, and while only the colours change, kept, so that a
+    // slider's move adjusts one screenful.
+    POINT at{};
+    if (const Gdiplus::Bitmap* copy = PreviewState().For(PlacementOf(), *source, &at)) {
+      const auto width = static_cast<Gdiplus::REAL>(copy->GetWidth());
+      const auto height = static_cast<Gdiplus::REAL>(copy->GetHeight());
+      graphics->DrawImage(const_cast<Gdiplus::Bitmap*>(copy),
+                          Gdiplus::RectF(static_cast<Gdiplus::REAL>(at.x), static_cast<Gdiplus::REAL>(at.y), width, height),
+                          0.0f, 0.0f, width, height, Gdiplus::UnitPixel, throughMatrix ? &attributes : nullptr);
+      return 1;
+    }
+  }
+  graphics->TranslateTransform(m_rotationCentre.x, m_rotationCentre.y);
+  graphics->RotateTransform(static_cast<Gdiplus::REAL>(m_rotation));
+  graphics->TranslateTransform(-m_rotationCentre.x, -m_rotationCentre.y);
+  const Gdiplus::RectF dest(m_originX, m_originY, static_cast<Gdiplus::REAL>(m_scaledWidth),
+                            static_cast<Gdiplus::REAL>(m_scaledHeight));
   if (adjusted) {
     graphics->DrawImage(adjusted, dest, 0.0f, 0.0f, static_cast<Gdiplus::REAL>(adjusted->GetWidth()),
                         static_cast<Gdiplus::REAL>(adjusted->GetHeight()), Gdiplus::UnitPixel);
   } else {
-    // Through the matrix only what shows is adjusted: one screenful, whatever the photo's size.
+    // Enlarged, the part that shows has no more pixels than the view, and through the matrix
+    // only that part is adjusted, before it is scaled, as the whole photo's would be.
     graphics->DrawImage(source, dest, static_cast<Gdiplus::REAL>(m_source.left), static_cast<Gdiplus::REAL>(m_source.top),
                         static_cast<Gdiplus::REAL>(Width(m_source)), static_cast<Gdiplus::REAL>(Height(m_source)),
-                        Gdiplus::UnitPixel, Adjusting() ? &attributes : nullptr);
+                        Gdiplus::UnitPixel, throughMatrix ? &attributes : nullptr);
   }
   graphics->ResetTransform();
   return 1;
 }
+
+void CPicture::PrepareAdjusting() const {
+  if (!m_image || !m_image->GetBitmap()) return;
+  if (!Shrunk()) return;
+  PreviewState().Prepare(PlacementOf(), *m_image->GetBitmap());
+}
+
+PicturePreview::Placement CPicture::PlacementOf() const {
+  PicturePreview::Placement placement;
+  placement.image = m_image;
+  placement.bitmap = m_image ? m_image->GetBitmap() : nullptr;
+  placement.source = m_source;
+  placement.rotation = m_rotation;
+  placement.centre = m_rotationCentre;
+  placement.originX = m_originX;
+  placement.originY = m_originY;
+  placement.scaledWidth = m_scaledWidth;
+  placement.scaledHeight = m_scaledHeight;
+  placement.viewWidth = Width(m_view);
+  placement.viewHeight = Height(m_view);
+  placement.corners[0] = m_topLeft;
+  placement.corners[1] = m_topRight;
+  placement.corners[2] = m_bottomLeft;
+  placement.corners[3] = m_bottomRight;
+  return placement;
+}
+
+bool CPicture::Shrunk() const { return m_scale < 1.0f; }
+
+PicturePreview& CPicture::PreviewState() const {
+  if (!m_preview) m_preview = std::make_shared<PicturePreview>();
+  return *m_preview;
+}
+
+
 
 void CPicture::NotifyWhenAdjusted(HWND window, UINT message) const { AdjustedState().NotifyWhenReady(window, message); }
 
@@ -322,7 +376,7 @@ void CPicture::BuildColorMatrix(Gdiplus::ImageAttributes* attributes) const {
   attributes->SetColorMatrix(&m);
 }
 
-int CPicture::SaveAs(const std::filesystem::path& path) const {
+int CPicture::SaveAs(const std::filesystem::path& path, const std::function<void(int percent)>& waiting) const {
   Gdiplus::Bitmap* image = m_image ? m_image->GetBitmap() : nullptr;
   Gdiplus::ImageFormat format;
   if (!image || !FormatOfExtension(path, &format)) return 0;
@@ -331,6 +385,12 @@ int CPicture::SaveAs(const std::filesystem::path& path) const {
   if (sourceWidth <= 0 || sourceHeight <= 0) return 0;
   // At the picture's own resolution: saving what the zoomed view shows would shrink a photo
   // for good each time it is saved over itself.
+  Gdiplus::ImageAttributes attributes;
+  BuildColorMatrix(&attributes);
+  // The adjusted picture the view had made behind it (or makes now): its pixels are the very
+  // ones drawing the photo through the matrix gives, so it is only turned here.
+  Gdiplus::Bitmap* adjusted = nullptr;
+  if (Adjusting()) adjusted = AdjustedState().Complete(KeyOf(*this), *image, attributes.GetColorMatrix(), waiting);
   const bool sideways = m_rotation == 90 || m_rotation == 270;
   Gdiplus::Bitmap out(sideways ? sourceHeight : sourceWidth, sideways ? sourceWidth : sourceHeight);
   if (out.GetLastStatus() != Gdiplus::Ok) return 0;
@@ -351,14 +411,16 @@ int CPicture::SaveAs(const std::filesystem::path& path) const {
     graphics.TranslateTransform(px, py);
     graphics.RotateTransform(static_cast<Gdiplus::REAL>(m_rotation));
     graphics.TranslateTransform(-px, -py);
-    Gdiplus::ImageAttributes attributes;
-    BuildColorMatrix(&attributes);
-    graphics.DrawImage(image,
-                       Gdiplus::RectF(0.0f, 0.0f, static_cast<Gdiplus::REAL>(sourceWidth),
-                                      static_cast<Gdiplus::REAL>(sourceHeight)),
-                       static_cast<Gdiplus::REAL>(m_source.left), static_cast<Gdiplus::REAL>(m_source.top),
-                       static_cast<Gdiplus::REAL>(sourceWidth), static_cast<Gdiplus::REAL>(sourceHeight),
-                       Gdiplus::UnitPixel, &attributes);
+    const Gdiplus::RectF whole(0.0f, 0.0f, static_cast<Gdiplus::REAL>(sourceWidth),
+                               static_cast<Gdiplus::REAL>(sourceHeight));
+    if (adjusted) {
+      graphics.DrawImage(adjusted, whole, 0.0f, 0.0f, static_cast<Gdiplus::REAL>(sourceWidth),
+                         static_cast<Gdiplus::REAL>(sourceHeight), Gdiplus::UnitPixel);
+    } else {
+      graphics.DrawImage(image, whole, static_cast<Gdiplus::REAL>(m_source.left), static_cast<Gdiplus::REAL>(m_source.top),
+                         static_cast<Gdiplus::REAL>(sourceWidth), static_cast<Gdiplus::REAL>(sourceHeight),
+                         Gdiplus::UnitPixel, &attributes);
+    }
     if (graphics.GetLastStatus() != Gdiplus::Ok) return 0;
   }
   // The new picture is written beside the old one and only a complete file takes its place,

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "core/PlaneGeometry.h"
+#include "library/PicturePreview.h"
 #include "platform/base/Geometry.h"
 #include "platform/ui/window/Handles.h"
 #include "skin/RefPtr.h"
@@ -48,9 +50,13 @@ class CPicture : public CRefObject {
   // covers none of it changes nothing.
   void Crop(const RECT& window, const RECT& selection);
   // 1 when drawn, 0 without an image. With its colours adjusted a large picture is drawn from
-  // its adjusted copy when that is ready; until then through the colour matrix, while the copy
-  // is made behind it.
+  // its adjusted copy when that is ready; until then through the colour matrix, while the
+  // adjusted copy is made behind it. Shrunk into the view, it is drawn until then from the
+  // view's own copy, which a colour slider's move only adjusts.
   int Draw(Gdiplus::Graphics* graphics) const;
+  // Has the view's own copy of the picture made behind it for the place it shows now, so that
+  // the first move of a colour slider finds it (the colour sliders are about to show).
+  void PrepareAdjusting() const;
   // The window is posted the message (no parameters) when an adjusted copy made behind the
   // view is ready; TakeAdjustedCopy then takes it over.
   void NotifyWhenAdjusted(HWND window, UINT message) const;
@@ -67,8 +73,9 @@ class CPicture : public CRefObject {
   // Writes the cropped, turned and adjusted picture at its own resolution (the zoom only
   // changes the view) in the format of the extension (JPEG, PNG, BMP or TIFF). The file is
   // replaced only by a complete new one: on any failure the old file stays as it was. 1
-  // saved, 0 not.
-  int SaveAs(const std::filesystem::path& path) const;
+  // saved, 0 not. With its colours adjusted it waits for the adjusted copy under way (or makes
+  // it), and `waiting` hears the percentage made now and then meanwhile.
+  int SaveAs(const std::filesystem::path& path, const std::function<void(int percent)>& waiting = {}) const;
 
   ZBImage* m_image = nullptr;
   RECT m_source{0, 0, 0, 0};
@@ -105,8 +112,14 @@ class CPicture : public CRefObject {
   bool Adjusting() const;
   // What the adjusted copy for the current picture, crop and adjustments is made of.
   AdjustedPicture& AdjustedState() const;
+  PicturePreview::Placement PlacementOf() const;
+  PicturePreview& PreviewState() const;
+  // Shown smaller than its own pixels.
+  bool Shrunk() const;
 
   // Shared by the copies the editor keeps as its history, so that stepping through it does
   // not hold one full-size copy of the photo per step.
   mutable std::shared_ptr<AdjustedPicture> m_adjusted;
+  // The view's copy of the photo as it shows, adjusted on drawing while the colours change.
+  mutable std::shared_ptr<PicturePreview> m_preview;
 };

@@ -190,6 +190,10 @@ void CPictureCtrl::ArmCrop() {
   UpdateCursor();
 }
 
+void CPictureCtrl::PrepareAdjusting() {
+  if (m_current) m_current->PrepareAdjusting();
+}
+
 BOOL CPictureCtrl::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN && m_current && (GetKeyState(VK_CONTROL) & 0x8000) &&
       (msg->wParam == 'Z' || msg->wParam == 'Y')) {
@@ -289,7 +293,9 @@ void CPictureCtrl::Render() {
   const int width = std::max(1, m_client.Width());
   const int height = std::max(1, m_client.Height());
   if (!m_back || static_cast<int>(m_back->GetWidth()) != width || static_cast<int>(m_back->GetHeight()) != height) {
-    m_back = std::make_unique<Gdiplus::Bitmap>(width, height);
+    // Premultiplied, as the pictures drawn into it and the screen want it: no conversion of
+    // every pixel on each redraw.
+    m_back = std::make_unique<Gdiplus::Bitmap>(width, height, Gdiplus::PixelFormat32bppPARGB);
   }
   Gdiplus::Graphics graphics(m_back.get());
   graphics.Clear(Gdiplus::Color(kBackground));

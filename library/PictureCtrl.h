@@ -53,6 +53,9 @@ class CPictureCtrl : public CStatic {
   void UpdateCursor();
   // Arms the crop tool.
   void ArmCrop();
+  // The colour sliders are about to show: the view readies its own copy of the picture that
+  // their moves adjust.
+  void PrepareAdjusting();
 
   CPicture* Current() const { return m_current.Get(); }
   int Mode() const { return m_mode; }
@@ -81,7 +84,7 @@ class CPictureCtrl : public CStatic {
   int m_hasContent = 1;
   int m_dirty = 1;
   std::mutex m_renderLock;
-  std::unique_ptr<Gdiplus::Bitmap> m_back;  // the back buffer, of the client's size
+  std::unique_ptr<Gdiplus::Bitmap> m_back;  // the back buffer, of the client's size, premultiplied
   CPoint m_press;
   CPoint m_currentPoint;
   int m_mode = kModeIdle;

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/window/WinMessages.h"
@@ -175,6 +177,88 @@ TEST_P(DlgPicEditTest, SavingSaysSoAndSetsTheFlagOnlyWhenTheFileWasWritten) {
   EXPECT_EQ(other->m_saved, 0);
   EXPECT_FALSE(fs::exists(gif));
   other->DestroyWindow();
+}
+
+// The photo file drawn through the colour matrix of these adjustments in one draw of the whole
+// photo and written as JPEG: the bytes a save of the untouched, unturned photo must write.
+std::string AdjustedInOneDraw(const fs::path& photo, int brightness, int contrast, int saturation,
+                              const fs::path& scratch) {
+  std::unique_ptr<Gdiplus::Bitmap> original(Gdiplus::Bitmap::FromFile(photo.string().c_str()));
+  const auto width = static_cast<int>(original->GetWidth());
+  const auto height = static_cast<int>(original->GetHeight());
+  CPicture matrixOf;
+  matrixOf.m_brightness = brightness;
+  matrixOf.m_contrast = contrast;
+  matrixOf.m_saturation = saturation;
+  Gdiplus::ImageAttributes attributes;
+  matrixOf.BuildColorMatrix(&attributes);
+  Gdiplus::Bitmap out(width, height);
+  {
+    Gdiplus::Graphics g(&out);
+    g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    g.DrawImage(original.get(), Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height)),
+                0.0f, 0.0f, static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height), Gdiplus::UnitPixel,
+                &attributes);
+  }
+  EXPECT_EQ(out.Save(scratch.string().c_str(), Gdiplus::ImageFormat::Jpeg), Gdiplus::Ok);
+  return testing_support::ReadFileBytes(scratch);
+}
+
+// The teacher drags the brightness slider, pauses while the photo is being adjusted behind the
+// view, drags on, and saves at once: the save waits for the last position with its progress
+// bar, and the file holds that position.
+TEST_P(DlgPicEditTest, ASliderReleasedWhileThePhotoIsAdjustedSavesItsLastPosition) {
+  const fs::path original = m_folder / "original.jpg";
+  fs::copy_file(m_photo, original);
+  auto dialog = Open(m_photo);
+  Click(*dialog, CDlgPicEdit::kColour);
+  dialog->SendMessage(WM_COLOR_ADJUST, CColorAdjustTip::kBrightnessId, 30);
+  ui::ProcessMessages();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  dialog->SendMessage(WM_COLOR_ADJUST, CColorAdjustTip::kBrightnessId, 45);
+  dialog->SendMessage(WM_COLOR_ADJUST, CColorAdjustTip::kSaturationId, -30);
+  ui::ProcessMessages();
+  Click(*dialog, CDlgPicEdit::kSave);
+  EXPECT_EQ(dialog->m_saved, 1);
+  ASSERT_NE(dialog->SaveProgress().m_hWnd, nullptr) << "the save showed its progress";
+  EXPECT_EQ(dialog->SaveProgress().GetPos(), 100);
+  EXPECT_FALSE(dialog->SaveProgress().IsWindowVisible()) << "and hid it when done";
+  EXPECT_TRUE(testing_support::ReadFileBytes(m_photo) == AdjustedInOneDraw(original, 45, 0, -30, m_folder / "want.jpg"))
+      << "the saved photo is not the last position's";
+  dialog->DestroyWindow();
+}
+
+// Sliders moved and put back show the photo as it opened; closing without saving leaves the
+// file as it was, even while the photo is being adjusted behind the view.
+TEST_P(DlgPicEditTest, SlidersPutBackShowTheOriginalAndClosingWithoutSavingKeepsTheFile) {
+  const std::string bytes = testing_support::ReadFileBytes(m_photo);
+  auto dialog = Open(m_photo);
+  const fs::path out = testing_support::TestOutputDir("library");
+  const fs::path before = out / ("picedit-before-" + Language() + ".png");
+  const fs::path after = out / ("picedit-put-back-" + Language() + ".png");
+  ASSERT_TRUE(ui::SaveWindow(dialog->Picture().m_hWnd, before));
+  Click(*dialog, CDlgPicEdit::kColour);
+  struct Report {
+    WPARAM slider;
+    LPARAM value;
+  } const kMoves[] = {{CColorAdjustTip::kBrightnessId, 30}, {CColorAdjustTip::kContrastId, 40},
+                      {CColorAdjustTip::kSaturationId, -60}, {CColorAdjustTip::kBrightnessId, 0},
+                      {CColorAdjustTip::kContrastId, 0}, {CColorAdjustTip::kSaturationId, 0}};
+  for (const Report& move : kMoves) {
+    dialog->SendMessage(WM_COLOR_ADJUST, move.slider, move.value);
+    ui::ProcessMessages();
+  }
+  ASSERT_TRUE(ui::SaveWindow(dialog->Picture().m_hWnd, after));
+  EXPECT_TRUE(testing_support::ReadFileBytes(before) == testing_support::ReadFileBytes(after))
+      << "the view after the sliders were put back differs from the photo as it opened";
+  // Adjusted again, and closed while the photo is being adjusted.
+  dialog->SendMessage(WM_COLOR_ADJUST, CColorAdjustTip::kContrastId, 70);
+  ui::ProcessMessages();
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  dialog->DestroyWindow();
+  dialog.reset();
+  EXPECT_TRUE(testing_support::ReadFileBytes(m_photo) == bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DlgPicEditTest, ::testing::Values(129, 330));

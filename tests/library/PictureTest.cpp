@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/testing/UiTestSupport.h"
@@ -648,6 +650,162 @@ TEST_F(PictureModel, AFailedSaveLeavesTheOriginalAndNoTemporary) {
 
   EXPECT_EQ(CPicture().SaveAs(original), 0) << "no image";
   EXPECT_EQ(ReadFileBytes(original), bytes);
+}
+
+
+// The picture drawn through the colour matrix straight into the turned output at its own
+// resolution, in one draw of the whole photo: what a save wrote while it adjusted the photo
+// itself. A save must write these very pixels.
+void WriteInOneDraw(const CPicture& picture, const fs::path& path, Gdiplus::ImageFormat format) {
+  const RECT& s = picture.m_source;
+  const int width = s.right - s.left;
+  const int height = s.bottom - s.top;
+  const bool sideways = picture.m_rotation == 90 || picture.m_rotation == 270;
+  Gdiplus::Bitmap out(sideways ? height : width, sideways ? width : height);
+  {
+    Gdiplus::Graphics g(&out);
+    g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    float px = 0.0f, py = 0.0f;
+    if (picture.m_rotation == 0 || picture.m_rotation == 180) {
+      px = width * 0.5f;
+      py = height * 0.5f;
+    } else if (picture.m_rotation == 90) {
+      px = py = height * 0.5f;
+    } else {
+      px = py = width * 0.5f;
+    }
+    g.TranslateTransform(px, py);
+    g.RotateTransform(static_cast<Gdiplus::REAL>(picture.m_rotation));
+    g.TranslateTransform(-px, -py);
+    Gdiplus::ImageAttributes attributes;
+    picture.BuildColorMatrix(&attributes);
+    g.DrawImage(picture.m_image->GetBitmap(),
+                Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height)),
+                static_cast<Gdiplus::REAL>(s.left), static_cast<Gdiplus::REAL>(s.top),
+                static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height), Gdiplus::UnitPixel, &attributes);
+  }
+  ASSERT_EQ(out.Save(path.string().c_str(), format), Gdiplus::Ok);
+}
+
+// A save takes the adjusted copy made behind the view and only turns it; the file must hold
+// the same bytes as adjusting the photo in the save itself gives, whether the copy was ready,
+// under way or not yet asked for.
+TEST_F(PictureModel, ASaveFromTheAdjustedCopyWritesTheBytesOfAdjustingThePhotoInTheSave) {
+  const fs::path smooth = WriteSmooth(m_folder / "smooth.png", 1500, 1000);
+  auto image = Load(smooth);
+  enum class Copy { Ready, UnderWay, NotAsked };
+  struct Case {
+    const char* name;
+    const char* file;
+    Gdiplus::ImageFormat format;
+    int brightness, contrast, saturation;
+    int rotation;
+    RECT crop;  // in view coordinates; empty for none
+    Copy copy;
+  } const kCases[] = {
+      {"PNG, ready", "a.png", Gdiplus::ImageFormat::Png, 30, 0, -20, 0, {}, Copy::Ready},
+      {"PNG, turned right, under way", "b.png", Gdiplus::ImageFormat::Png, -15, 60, 0, 90, {}, Copy::UnderWay},
+      {"PNG, upside down, cropped, not asked", "c.png", Gdiplus::ImageFormat::Png, 0, -40, 70, 180, {40, 30, 250, 170},
+       Copy::NotAsked},
+      {"JPEG, turned left, ready", "d.jpg", Gdiplus::ImageFormat::Jpeg, 45, 100, 35, 270, {}, Copy::Ready},
+      {"JPEG, cropped, under way", "e.jpg", Gdiplus::ImageFormat::Jpeg, -60, 0, -100, 0, {10, 10, 300, 190},
+       Copy::UnderWay},
+      {"BMP, no adjustment", "f.bmp", Gdiplus::ImageFormat::Bmp, 0, 0, 0, 90, {}, Copy::NotAsked},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CPicture picture;
+    ShowInView(picture, image.get(), 320, 200, c.crop, c.rotation, 0.2f);
+    picture.m_brightness = c.brightness;
+    picture.m_contrast = c.contrast;
+    picture.m_saturation = c.saturation;
+    Gdiplus::Bitmap shown(320, 200);
+    if (c.copy != Copy::NotAsked) DrawView(picture, &shown);
+    if (c.copy == Copy::Ready) {
+      ASSERT_TRUE(picture.WaitForAdjustedCopy());
+    }
+    const fs::path ours = m_folder / (std::string("ours-") + c.file);
+    const fs::path want = m_folder / (std::string("want-") + c.file);
+    // A part small enough is adjusted at once when drawn.
+    const bool made = picture.AdjustedCopy() != nullptr;
+    int lastPercent = -1;
+    bool inOrder = true;
+    ASSERT_EQ(picture.SaveAs(ours, [&](int percent) {
+      inOrder = inOrder && percent >= lastPercent && percent <= 100;
+      lastPercent = percent;
+    }), 1);
+    WriteInOneDraw(picture, want, c.format);
+    EXPECT_TRUE(ReadFileBytes(ours) == ReadFileBytes(want)) << "the saved bytes differ";
+    EXPECT_TRUE(inOrder) << "the waiting hears a growing percentage";
+    if ((c.brightness || c.contrast || c.saturation) && !made) {
+      EXPECT_EQ(lastPercent, 100) << "a save that adjusts says when it is done";
+    }
+  }
+}
+
+// The teacher lets go of a slider while the copy of an earlier position is being made: the
+// save writes the last position, not the one under way.
+TEST_F(PictureModel, ASliderReleasedWhileTheCopyIsMadeSavesTheLastPosition) {
+  auto image = Load(WriteSmooth(m_folder / "smooth.png", 2400, 1600));
+  CPicture picture;
+  ShowInView(picture, image.get(), 320, 200, {}, 90, 0.15f);
+  Gdiplus::Bitmap shown(320, 200);
+  picture.m_brightness = 20;
+  DrawView(picture, &shown);
+  // Past the rest the worker waits for: the copy of brightness 20 is being made.
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  picture.m_brightness = 45;
+  picture.m_saturation = -30;
+  DrawView(picture, &shown);
+  const fs::path ours = m_folder / "ours.png";
+  const fs::path want = m_folder / "want.png";
+  ASSERT_EQ(picture.SaveAs(ours), 1);
+  WriteInOneDraw(picture, want, Gdiplus::ImageFormat::Png);
+  EXPECT_TRUE(ReadFileBytes(ours) == ReadFileBytes(want)) << "the saved bytes differ";
+  ASSERT_NE(picture.AdjustedCopy(), nullptr) << "the save made the last position's copy, which the view keeps";
+}
+
+// The view's own copy of the picture is made once for where the picture lies; the moves of the
+// sliders after it only adjust it, and each shows what the whole adjusted picture scaled into
+// the view shows. Back at no adjustment the view shows the picture as it was.
+TEST_F(PictureModel, TheViewsCopyFollowsTheSlidersAndTheirResetShowsTheOriginal) {
+  auto image = Load(WriteSmooth(m_folder / "smooth.png", 1500, 1000));
+  struct Case {
+    const char* name;
+    float scale;
+    int rotation;
+    RECT crop;
+  } const kCases[] = {
+      {"fitted", 0.21f, 0, {}},
+      {"zoomed in", 1.6f, 0, {}},
+      {"turned right", 0.3f, 90, {}},
+      {"turned left", 0.5f, 270, {}},
+      {"upside down", 0.7f, 180, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CPicture picture;
+    ShowInView(picture, image.get(), 320, 200, c.crop, c.rotation, c.scale);
+    Gdiplus::Bitmap original(320, 200);
+    DrawView(picture, &original);
+    picture.PrepareAdjusting();
+    Gdiplus::Bitmap shown(320, 200);
+    Gdiplus::Bitmap expected(320, 200);
+    for (int step = 1; step <= 12; ++step) {
+      SCOPED_TRACE(step);
+      picture.m_brightness = step * 4;
+      picture.m_contrast = step % 3 ? 0 : step * 3;
+      picture.m_saturation = -step * 6;
+      DrawView(picture, &shown);
+      ASSERT_EQ(picture.AdjustedCopy(), nullptr) << "a move does not wait for the whole photo";
+      DrawFromWholeAdjustedSource(picture, &expected);
+      EXPECT_EQ(DifferingPixels(shown, expected, 1), 0);
+    }
+    picture.m_brightness = picture.m_contrast = picture.m_saturation = 0;
+    DrawView(picture, &shown);
+    EXPECT_EQ(DifferingPixels(shown, original, 0), 0) << "the reset shows the picture untouched";
+  }
 }
 
 }  // namespace

@@ -196,28 +196,38 @@ QImage Matrixed(const QImage& source, const QRect& part, const ColorMatrix& m) {
   return out;
 }
 
-// Scaled pixels of 16 bits a channel through the colour matrix, into 8 bits a channel: kept
-// wide until the matrix, whose contrast would otherwise enlarge the scaler's rounding.
-QImage MatrixedWide(const QImage& scaled, const ColorMatrix& m) {
-  const QImage wide = scaled.convertToFormat(QImage::Format_RGBA64);
-  QImage out(wide.size(), QImage::Format_ARGB32);
-  const std::array<MatrixOutput, 4> outputs = MatrixOutputs(m);
-  const int width = wide.width();
-  ForRowBands(wide.height(), static_cast<qint64>(width) * wide.height(), [&](int first, int last) {
+// Pixels of 16 bits a channel (straight or premultiplied) through the colour matrix, into 8
+// bits a channel, premultiplied for a quick draw: kept wide until the matrix, whose contrast
+// would otherwise enlarge the rounding of the scaler that made them.
+QImage MatrixedWide(const QImage& wide, const QRect& part, const ColorMatrix& m) {
+  QImage out(part.size(), QImage::Format_ARGB32_Premultiplied);
+  // The matrix scaled so that a pixel's 16-bit channels sum straight to a level, with the half
+  // for rounding: every pixel of a view goes through it on each move of a colour slider. A
+  // zero factor adds an exact zero, so the full matrix sums as the factors that count would.
+  float rows[5][4];
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) rows[i][j] = m.m[i][j] * (255.0f / 65535.0f);
+  }
+  for (int j = 0; j < 4; ++j) rows[4][j] = m.m[4][j] * 255.0f + 0.5f;
+  const bool premultiplied = wide.format() == QImage::Format_RGBA64_Premultiplied;
+  const int width = part.width();
+  ForRowBands(part.height(), static_cast<qint64>(width) * part.height(), [&](int first, int last) {
     for (int y = first; y < last; ++y) {
-      const auto* in = reinterpret_cast<const QRgba64*>(wide.constScanLine(y));
+      const auto* in = reinterpret_cast<const QRgba64*>(wide.constScanLine(part.y() + y)) + part.x();
       auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
       for (int x = 0; x < width; ++x) {
-        const float channels[4] = {in[x].red() / 65535.0f, in[x].green() / 65535.0f, in[x].blue() / 65535.0f,
-                                   in[x].alpha() / 65535.0f};
+        QRgba64 pixel = in[x];
+        if (premultiplied && !pixel.isOpaque()) pixel = pixel.unpremultiplied();
+        const float channels[4] = {static_cast<float>(pixel.red()), static_cast<float>(pixel.green()),
+                                   static_cast<float>(pixel.blue()), static_cast<float>(pixel.alpha())};
         int level[4];
         for (int j = 0; j < 4; ++j) {
-          float v = 0;
-          for (int k = 0; k < outputs[j].count; ++k) v += channels[outputs[j].inputs[k]] * m.m[outputs[j].inputs[k]][j];
-          v += m.m[4][j];
-          level[j] = Level(v);
+          const float v = channels[0] * rows[0][j] + channels[1] * rows[1][j] + channels[2] * rows[2][j] +
+                          channels[3] * rows[3][j] + rows[4][j];
+          level[j] = static_cast<int>(std::min(std::max(v, 0.0f), 255.5f));
         }
-        row[x] = qRgba(level[0], level[1], level[2], level[3]);
+        const QRgb straight = qRgba(level[0], level[1], level[2], level[3]);
+        row[x] = level[3] == 255 ? straight : qPremultiply(straight);
       }
     }
   });
@@ -328,6 +338,11 @@ void DrawAdjusted(QPainter& p, const QImage& target, const QRectF& dest, const Q
   const bool shrunk = static_cast<qint64>(part.width()) * part.height() >
                       static_cast<qint64>(reached.width()) * reached.height();
   const bool blending = p.compositionMode() == QPainter::CompositionMode_SourceOver;
+  if (source.depth() == 64 && !shrunk && !attributes.HasColorKey() && attributes.HasColorMatrix()) {
+    // A picture kept wide for the matrix (a view's copy of a photo, say) stays wide into it.
+    p.drawImage(dest, MatrixedWide(source, part, attributes.GetColorMatrix()), from.translated(-part.topLeft()));
+    return;
+  }
   if (!shrunk || attributes.HasColorKey() || !attributes.HasColorMatrix() || !blending) {
     QImage adjusted = attributes.HasColorKey() ? Keyed(source, part, attributes) : source.copy(part);
     if (attributes.HasColorMatrix()) adjusted = Matrixed(adjusted, adjusted.rect(), attributes.GetColorMatrix());
@@ -343,7 +358,7 @@ void DrawAdjusted(QPainter& p, const QImage& target, const QRectF& dest, const Q
     q.setTransform(toDevice * QTransform::fromTranslate(-reached.x(), -reached.y()));
     q.drawImage(dest, source, from);
   }
-  const QImage adjusted = MatrixedWide(scaled, attributes.GetColorMatrix());
+  const QImage adjusted = MatrixedWide(scaled, scaled.rect(), attributes.GetColorMatrix());
   p.save();
   p.resetTransform();
   p.drawImage(reached.topLeft(), adjusted);

@@ -20,6 +20,7 @@ QImage::Format QtFormat(PixelFormat format) {
     case PixelFormat32bppPARGB: return QImage::Format_ARGB32_Premultiplied;
     case PixelFormat32bppRGB: return QImage::Format_RGB32;
     case PixelFormat24bppRGB: return QImage::Format_BGR888;
+    case PixelFormat64bppPARGB: return QImage::Format_RGBA64_Premultiplied;
     default: return QImage::Format_Invalid;
   }
 }
@@ -29,14 +30,19 @@ QImage::Format StoredFormat(PixelFormat format) {
   return format == PixelFormat24bppRGB ? QImage::Format_RGB32 : QtFormat(format);
 }
 
+// A decoded picture may take this much memory: a photo of a hundred million pixels (a 12000 x
+// 8000 camera's) opens, a file that claims a size far past any camera's does not.
+constexpr int kDecodeLimitMegabytes = 512;
+
 // Fills the data from an encoded picture; the status says why when it cannot. A photo's
 // orientation tag is applied, so it shows upright as in every other viewer; a picture past
-// the toolkit's allocation limit does not decode.
+// the allocation limit above does not decode.
 Status Decode(ImageData& data, const QByteArray& bytes) {
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
+  reader.setAllocationLimit(kDecodeLimitMegabytes);
   reader.setAutoTransform(true);
   QImage image;
   if (!reader.read(&image)) return UnknownImageFormat;
@@ -201,6 +207,7 @@ Status Bitmap::GetPixel(INT x, INT y, Color* color) const {
   if (!color || !image.rect().contains(x, y)) return m_status = InvalidParameter;
   QRgb rgb = image.pixel(x, y);
   if (image.format() == QImage::Format_ARGB32_Premultiplied) rgb = qUnpremultiply(rgb);
+  if (image.format() == QImage::Format_RGBA64_Premultiplied) rgb = image.pixelColor(x, y).rgba();
   *color = Color(static_cast<ARGB>(rgb));
   return m_status = Ok;
 }
@@ -220,7 +227,7 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
     return m_status = InvalidParameter;
   }
   if (d.locked) return m_status = WrongState;
-  const int bytesPerPixel = format == PixelFormat24bppRGB ? 3 : 4;
+  const int bytesPerPixel = (format >> 8 & 0xFF) / 8;
   d.lockRect = Rect(area.x(), area.y(), area.width(), area.height());
   d.lockFlags = flags;
   data->Width = static_cast<UINT>(area.width());

@@ -95,7 +95,7 @@ class Bitmap : public Image {
 
   Status GetPixel(INT x, INT y, Color* color) const;
   Status SetPixel(INT x, INT y, const Color& color);
-  // A rectangle of pixels in the asked format (32-bit ARGB, PARGB, RGB or 24-bit RGB);
+  // A rectangle of pixels in the asked format (32-bit ARGB, PARGB, RGB, 24-bit RGB or 64-bit PARGB);
   // written pixels are taken back by UnlockBits.
   Status LockBits(const Rect* rect, UINT flags, PixelFormat format, BitmapData* data);
   Status UnlockBits(BitmapData* data);

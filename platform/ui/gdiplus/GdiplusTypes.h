@@ -52,6 +52,9 @@ constexpr PixelFormat PixelFormat24bppRGB = 0x00021808;
 constexpr PixelFormat PixelFormat32bppRGB = 0x00022009;
 constexpr PixelFormat PixelFormat32bppARGB = 0x0026200A;
 constexpr PixelFormat PixelFormat32bppPARGB = 0x000E200B;
+// 16 bits a channel, premultiplied: for pictures kept between steps of a computation whose
+// later steps (a colour matrix) would enlarge an 8-bit rounding.
+constexpr PixelFormat PixelFormat64bppPARGB = 0x001A400E;
 
 enum SmoothingMode {
   SmoothingModeInvalid = -1,

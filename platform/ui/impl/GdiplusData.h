@@ -26,7 +26,7 @@ struct PathData {
 };
 
 struct ImageData {
-  QImage image;  // any 32-bit format; 24-bit images are kept as 32-bit and reported as 24
+  QImage image;  // any 32-bit format or 64-bit premultiplied; 24-bit images are kept as 32-bit and reported as 24
   Gdiplus::PixelFormat format = Gdiplus::PixelFormat32bppARGB;
   // The pixels are the caller's (a bitmap made over its buffer): never shared with a clone, or
   // the caller's later writes would show in the clone and ours would leave its buffer.
