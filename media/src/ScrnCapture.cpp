@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <optional>
 
 extern "C" {
 #include <libavutil/samplefmt.h>
@@ -28,6 +30,10 @@ constexpr std::int64_t kLongGapMs = 1000;
 // A microphone that has not delivered anything by then no longer holds the pictures back.
 constexpr std::int64_t kMicrophoneWaitMs = 3000;
 constexpr auto kClockPoll = std::chrono::milliseconds(5);
+// At the end, how long the sound sources may take to deliver what was captured before it, and
+// how much of it may be missing all the same (less than an encoder block).
+constexpr std::int64_t kLastSoundWaitUs = 500000;
+constexpr std::int64_t kSoundEndSlackUs = 20000;
 
 int RoundUp16(int value) { return (value + 15) / 16 * 16; }
 
@@ -129,12 +135,14 @@ int CScrnCapture::Pause(bool on) {
   if (on) {
     if (m_paused) return TRAMINO_OK;
     m_pauseStartMs = NowMs();
+    m_clock.Pause(SteadyUs());
     m_paused = true;
     return TRAMINO_OK;
   }
   // The pause is counted before pictures flow again, so none gets the paused time.
   if (m_pauseStartMs > 0) m_pausedTotalMs += NowMs() - m_pauseStartMs;
   m_pauseStartMs = 0;
+  m_clock.Resume(SteadyUs());
   m_paused = false;
   return TRAMINO_OK;
 }
@@ -153,6 +161,10 @@ int CScrnCapture::StartCapture() {
   m_startTimeMs = -1;
   m_lastFrameMs = -1;
   m_audioSamples = 0;
+  m_clock.Reset();
+  m_lastSlot = -1;
+  m_pictures = 0;
+  m_missedSlots = 0;
   {
     std::lock_guard guard(m_finishLock);
     m_failure = 0;
@@ -258,13 +270,25 @@ int CScrnCapture::StartSound(int sampleFormat, int channels, int rate, int frame
   m_soundInfo.channels = channels;
   m_soundInfo.sampleRate = rate;
   m_soundInfo.durationMs = frameSamples > 0 ? frameSamples * 1000 / std::max(rate, 1) : 0;
+  SoundAligner::Output toWriter = [this](const std::uint8_t* data, int bytes) { WriteSound(data, bytes); };
+  SoundAligner::Output toMicrophone = toWriter;
+  SoundAligner::Output toSystemSound = toWriter;
   if (m_recordMicrophone && m_recordSystemSound) {
     // The sources deliver in bursts of their own: up to about two seconds of one waits for
-    // the other.
+    // the other. Both arrive placed on the clock from the recording's start, so the mixer's
+    // n-th block of each is the same moment.
     const int lagBlocks = frameSamples > 0 ? std::max(2 * rate / frameSamples, 4) : 64;
-    m_mixer = std::make_unique<SoundMixer>(sampleFormat, lagBlocks,
-                                           [this](const std::uint8_t* data, int bytes) { WriteSound(data, bytes); });
+    m_mixer = std::make_unique<SoundMixer>(sampleFormat, lagBlocks, toWriter);
+    toMicrophone = [this](const std::uint8_t* data, int bytes) {
+      m_mixer->Push(SoundMixer::kMicrophone, data, bytes);
+    };
+    toSystemSound = [this](const std::uint8_t* data, int bytes) {
+      m_mixer->Push(SoundMixer::kSystemSound, data, bytes);
+    };
   }
+  m_micAligner = std::make_unique<SoundAligner>(m_clock, sampleFormat, channels, rate, frameSamples, toMicrophone);
+  m_systemAligner =
+      std::make_unique<SoundAligner>(m_clock, sampleFormat, channels, rate, frameSamples, toSystemSound);
   const int deviceFormat =
       av_get_bytes_per_sample(ToAvSampleFormat(sampleFormat)) == 1 ? TRAMINO_SAMPLE_U8 : TRAMINO_SAMPLE_S16;
   if (m_recordSystemSound) {
@@ -306,14 +330,47 @@ int CScrnCapture::FinishRecording() {
   std::lock_guard guard(m_finishLock);
   if (m_finished) return TRAMINO_OK;
   m_finished = true;
+  // Sound reaches the recorder a little after it was captured: the sources run on until they
+  // have delivered what was captured up to now (within a limit), and nothing after it.
+  if (const std::optional<std::int64_t> endUs = m_clock.TimelineUs(SteadyUs())) {
+    m_clock.Pause(SteadyUs());
+    const std::int64_t waitUntil = SteadyUs() + kLastSoundWaitUs;
+    auto behind = [&](const std::unique_ptr<CSoundIn>& source, const std::unique_ptr<SoundAligner>& aligner) {
+      return source && aligner && aligner->PlacedUs() + kSoundEndSlackUs < *endUs;
+    };
+    while ((behind(m_soundIn, m_micAligner) || behind(m_systemIn, m_systemAligner)) && SteadyUs() < waitUntil) {
+      std::this_thread::sleep_for(kClockPoll);
+    }
+  }
   // The sound sources push into the writer: they stop first.
   if (m_soundIn) m_soundIn->StopMic();
   if (m_systemIn) m_systemIn->StopMic();
-  // What one source recorded while it waited for the other is kept.
-  if (m_mixer && m_writer) m_mixer->Flush();
+  // What a source placed last and what one recorded while it waited for the other is kept.
+  if (m_writer) {
+    if (m_soundIn && m_micAligner) m_micAligner->Flush();
+    if (m_systemIn && m_systemAligner) m_systemAligner->Flush();
+    if (m_mixer) m_mixer->Flush();
+  }
+  if (m_micAligner && m_micAligner->Placed() > 0) {
+    LogLine(kLogInfo, "microphone: %lld samples placed, %lld made up as silence, %lld left out.",
+            static_cast<long long>(m_micAligner->Placed()), static_cast<long long>(m_micAligner->SilenceAdded()),
+            static_cast<long long>(m_micAligner->Dropped()));
+  }
+  if (m_systemAligner && m_systemAligner->Placed() > 0) {
+    LogLine(kLogInfo, "system sound: %lld samples placed, %lld made up as silence, %lld left out.",
+            static_cast<long long>(m_systemAligner->Placed()),
+            static_cast<long long>(m_systemAligner->SilenceAdded()),
+            static_cast<long long>(m_systemAligner->Dropped()));
+  }
+  if (m_pictures > 0) {
+    LogLine(kLogInfo, "screen: %lld pictures written, %lld frames without a picture of their own.",
+            static_cast<long long>(m_pictures), static_cast<long long>(m_missedSlots));
+  }
   m_soundIn.reset();
   m_systemIn.reset();
   m_mixer.reset();
+  m_micAligner.reset();
+  m_systemAligner.reset();
   int code = TRAMINO_OK;
   if (m_writer) code = m_writer->Close(CMediaWriter::CloseMode::Finish);
   m_writer.reset();
@@ -325,6 +382,10 @@ bool CScrnCapture::StartClockOnce() {
   const std::int64_t now = std::max<std::int64_t>(NowMs(), 1);
   std::int64_t unset = -1;
   if (!m_startTimeMs.compare_exchange_strong(unset, now)) return false;
+  // A picture shows what the screen had at some moment of the frame before its grab; the
+  // recording starts half a frame before the first grab, so that each picture lands in the
+  // middle of that frame and the sound of a change on the screen is at most half a frame away.
+  m_clock.Start(SteadyUs() - 500000 / m_params.fps);
   if (m_soundIn) m_soundIn->SetStartMs(now);
   if (m_systemIn) m_systemIn->SetStartMs(now);
   return true;
@@ -350,19 +411,28 @@ bool CScrnCapture::WaitForClock(std::stop_token stop) {
 
 void CScrnCapture::CaptureLoop(std::stop_token stop) {
   if (!WaitForClock(stop)) return;
-  using Clock = std::chrono::steady_clock;
-  const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(
-      1000.0 / m_params.fps));
-  // Frames are due on a fixed grid, so the rate holds exactly instead of drifting by the
-  // rounding of the interval and the time each frame takes.
-  Clock::time_point due = Clock::now();
+  // Grabs are due in the middle of each output frame of the recording's timeline, also after
+  // a pause, so that a grab that comes a little early or late still lands in its own frame.
+  // A grab that is late (a slow grab, a busy machine) is taken at once; the frames it skipped
+  // show the picture before, and no burst of pictures catches up.
+  const double frameUs = 1000000.0 / m_params.fps;
+  constexpr std::int64_t kLongestNapUs = 5000;  // pauses and stops are seen within it
   while (!stop.stop_requested()) {
     if (m_paused) {
       std::this_thread::sleep_for(kClockPoll);
-      due = Clock::now();
       continue;
     }
-    if (const int code = CaptureFrame(NowMs()); code != TRAMINO_OK) {
+    if (m_lastSlot >= 0) {
+      const auto next = static_cast<std::int64_t>((static_cast<double>(m_lastSlot) + 1.5) * frameUs);
+      const std::optional<std::int64_t> due = m_clock.SteadyUsAt(next);
+      if (!due) continue;  // a pause began
+      const std::int64_t early = *due - SteadyUs();
+      if (early > 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(std::min(early, kLongestNapUs)));
+        continue;
+      }
+    }
+    if (const int code = CaptureFrame(); code != TRAMINO_OK) {
       {
         std::lock_guard guard(m_finishLock);
         m_failure = code;
@@ -371,14 +441,13 @@ void CScrnCapture::CaptureLoop(std::stop_token stop) {
       FinishRecording();
       return;
     }
-    due += interval;
-    const Clock::time_point now = Clock::now();
-    if (due + interval < now) due = now;  // far behind: no burst of frames to catch up
-    std::this_thread::sleep_until(std::max(due, now + std::chrono::milliseconds(1)));
   }
 }
 
-int CScrnCapture::CaptureFrame(std::int64_t nowMs) {
+int CScrnCapture::CaptureFrame() {
+  // The picture is dated when the grab begins: what it shows was on the screen then.
+  const std::int64_t grabbedUs = SteadyUs();
+  const std::int64_t nowMs = NowMs();
   const int bytesPerPixel = m_grabber->BitsPerPixel() / 8;
   std::uint8_t* area = m_view.top + m_offsetY * m_view.stride + static_cast<std::ptrdiff_t>(m_offsetX) * bytesPerPixel;
   if (auto grabbed = m_grabber->Grab(m_grabX, m_grabY, m_grabWidth, m_grabHeight, area, m_view.stride); !grabbed) {
@@ -403,11 +472,19 @@ int CScrnCapture::CaptureFrame(std::int64_t nowMs) {
     DrawCursor(m_view, cursor, placement);
   }
 
-  // The engine's clock starts at 0 and the recording's clock at 1 at the earliest, so the first
-  // picture can come a millisecond "early"; times never go below 0.
-  std::int64_t pts = std::max<std::int64_t>(nowMs - m_startTimeMs, 0);
-  const std::int64_t paused = m_pausedTotalMs;
-  if (pts > paused) pts -= paused;
+  // A pause that began while grabbing: the picture belongs to it.
+  const std::optional<std::int64_t> timelineUs = m_clock.TimelineUs(grabbedUs);
+  if (!timelineUs) return TRAMINO_OK;
+  // Each picture goes to the output frame that is on show when it was grabbed, so that it
+  // sits within one frame of the sound of that moment; one that wavered into the frame of
+  // the one before takes the next frame rather than being thrown away by the writer.
+  const double frameUs = 1000000.0 / m_params.fps;
+  std::int64_t slot = static_cast<std::int64_t>(std::floor(static_cast<double>(*timelineUs) / frameUs));
+  if (slot <= m_lastSlot) slot = m_lastSlot + 1;
+  if (m_lastSlot >= 0 && slot > m_lastSlot + 1) m_missedSlots += slot - m_lastSlot - 1;
+  m_lastSlot = slot;
+  ++m_pictures;
+  const std::int64_t pts = std::llround(static_cast<double>(slot) * 1000.0 / m_params.fps);
   const std::int64_t gap = nowMs - m_lastFrameMs;
   m_frameInfo.durationMs = m_lastFrameMs < 0 || gap > kLongGapMs ? kFirstFrameMs : static_cast<int>(gap);
   m_lastFrameMs = nowMs;
@@ -432,23 +509,30 @@ bool CScrnCapture::TakesSound() {
   if (m_startTimeMs <= 0) {
     m_audioReady = true;
     if (m_videoWaiting && m_startTimeMs == -1) StartClockOnce();
-    return false;
+    // The block may still reach past the start that was just set.
   }
-  return !m_paused;
+  return m_startTimeMs > 0;
 }
 
 void CScrnCapture::OnAudioBlock(FrameInfo*, const std::uint8_t* data, int bytes, void* user) {
   auto* self = static_cast<CScrnCapture*>(user);
   if (!self->TakesSound()) return;
-  if (self->m_mixer) self->m_mixer->Push(SoundMixer::kMicrophone, data, bytes);
-  else self->WriteSound(data, bytes);
+  self->PlaceSound(*self->m_micAligner, *self->m_soundIn, data, bytes);
 }
 
 void CScrnCapture::OnSystemSoundBlock(FrameInfo*, const std::uint8_t* data, int bytes, void* user) {
   auto* self = static_cast<CScrnCapture*>(user);
   if (!self->TakesSound()) return;
-  if (self->m_mixer) self->m_mixer->Push(SoundMixer::kSystemSound, data, bytes);
-  else self->WriteSound(data, bytes);
+  self->PlaceSound(*self->m_systemAligner, *self->m_systemIn, data, bytes);
+}
+
+void CScrnCapture::PlaceSound(SoundAligner& aligner, const CSoundIn& source, const std::uint8_t* data, int bytes) {
+  // Blocks are one encoder frame in the writer's format, planes one after another.
+  const int frameBytes = av_samples_get_buffer_size(nullptr, m_soundInfo.channels, std::max(m_audioFrameSamples, 1),
+                                                    ToAvSampleFormat(m_soundInfo.sampleFormat), 1);
+  if (frameBytes <= 0 || m_audioFrameSamples <= 0) return;
+  const int samples = static_cast<int>(static_cast<std::int64_t>(bytes) * m_audioFrameSamples / frameBytes);
+  aligner.Push(data, samples, source.BlockCapturedUs());
 }
 
 void CScrnCapture::WriteSound(const std::uint8_t* data, int bytes) {
