@@ -29,6 +29,7 @@ constexpr int kFirstFrameMs = 40;
 constexpr std::int64_t kLongGapMs = 1000;
 // A microphone that has not delivered anything by then no longer holds the pictures back.
 constexpr std::int64_t kMicrophoneWaitMs = 3000;
+constexpr std::int64_t kClockStartSlackMs = 500;
 constexpr auto kClockPoll = std::chrono::milliseconds(5);
 // At the end, how long the sound sources may take to deliver what was captured before it, and
 // how much of it may be missing all the same (less than an encoder block).
@@ -257,6 +258,17 @@ int CScrnCapture::StartCapture() {
     LogLine(kLogError, "start ThreadCapture error(%d).", e.code().value());
     StopCapture();
     return TRAMINO_E_THREAD;
+  }
+  // The start returns once the recording's clock runs: a caller that counts the recorded time
+  // from here (the enhanced mode's recorder answers its main program now) counts what the file
+  // holds, not the moments the sound sources took to deliver their first sound.
+  const std::int64_t waitingSince = NowMs();
+  while (m_startTimeMs <= 0 && NowMs() - waitingSince < kMicrophoneWaitMs + kClockStartSlackMs) {
+    {
+      std::lock_guard guard(m_finishLock);
+      if (m_finished) break;  // the capture failed at once
+    }
+    std::this_thread::sleep_for(kClockPoll);
   }
   return TRAMINO_OK;
 }

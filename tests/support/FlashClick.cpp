@@ -54,10 +54,11 @@ FlashClicker::FlashClicker(const std::string& display, int holdMs) : m_x(std::ma
   xcb_create_gc(m_x->connection, m_x->white, m_x->screen->root, XCB_GC_FOREGROUND | XCB_GC_SUBWINDOW_MODE, values);
 
   pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
-  // A short buffer, so that the sound server's word on when a click plays is close.
+  // A buffer short enough that the click plays soon, long enough that a busy machine does not
+  // let it run dry (which would play the click later than the server said).
   pa_buffer_attr attr;
   attr.maxlength = static_cast<std::uint32_t>(-1);
-  attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(30000, &spec));
+  attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(100000, &spec));
   attr.prebuf = static_cast<std::uint32_t>(-1);
   attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(5000, &spec));
   attr.fragsize = static_cast<std::uint32_t>(-1);
