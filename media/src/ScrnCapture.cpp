@@ -30,6 +30,8 @@ constexpr std::int64_t kLongGapMs = 1000;
 // A microphone that has not delivered anything by then no longer holds the pictures back.
 constexpr std::int64_t kMicrophoneWaitMs = 3000;
 constexpr std::int64_t kClockStartSlackMs = 500;
+// Pictures grabbed and not yet encoded: a fifth of a second at 30 frames a second.
+constexpr int kQueuedPictures = 6;
 constexpr auto kClockPoll = std::chrono::milliseconds(5);
 // At the end, how long the sound sources may take to deliver what was captured before it, and
 // how much of it may be missing all the same (less than an encoder block).
@@ -198,14 +200,22 @@ int CScrnCapture::StartCapture() {
 
   const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(m_params.outWidth) * (m_grabber->BitsPerPixel() / 8);
   try {
-    m_pixels.assign(static_cast<std::size_t>(rowBytes) * m_params.outHeight, 0);
+    std::lock_guard lock(m_pictureLock);
+    m_readyPictures.clear();
+    m_freePictures.clear();
+    for (int i = 0; i < kQueuedPictures; ++i) {
+      auto picture = std::make_unique<Picture>();
+      picture->pixels.assign(static_cast<std::size_t>(rowBytes) * m_params.outHeight, 0);
+      m_freePictures.push_back(std::move(picture));
+    }
   } catch (const std::bad_alloc&) {
     StopCapture();
     return TRAMINO_E_ALLOC;
   }
+  m_queueFull = 0;
+  m_encodeFailed = false;
   // Stored bottom row first, as the writer reads packed pictures; drawn on from the top.
-  m_view = {m_pixels.data() + (m_params.outHeight - 1) * rowBytes, -rowBytes, m_params.outWidth, m_params.outHeight,
-            m_frameInfo.format};
+  m_view = {nullptr, -rowBytes, m_params.outWidth, m_params.outHeight, m_frameInfo.format};
   // The captured area sits in the middle of the picture, unscaled; a picture smaller than the
   // area shows the area's middle.
   m_grabX = m_params.x;
@@ -253,6 +263,7 @@ int CScrnCapture::StartCapture() {
   }
 
   try {
+    m_encodeThread = platform::StartThread("scrn-encode", [this](std::stop_token stop) { EncodeLoop(stop); });
     m_thread = platform::StartThread("scrn-capture", [this](std::stop_token stop) { CaptureLoop(stop); });
   } catch (const std::system_error& e) {
     LogLine(kLogError, "start ThreadCapture error(%d).", e.code().value());
@@ -332,10 +343,52 @@ int CScrnCapture::StartSound(int sampleFormat, int channels, int rate, int frame
 void CScrnCapture::StopCapture() {
   m_thread.request_stop();
   JoinOutsideApiLock(m_thread);
+  StopEncoding();
   FinishRecording();
   m_grabber.reset();
-  m_pixels.clear();
-  m_pixels.shrink_to_fit();
+  std::lock_guard lock(m_pictureLock);
+  m_readyPictures.clear();
+  m_freePictures.clear();
+}
+
+void CScrnCapture::StopEncoding() {
+  // The encoding thread writes what was grabbed before it ends.
+  m_encodeThread.request_stop();
+  m_pictureReady.notify_all();
+  JoinOutsideApiLock(m_encodeThread);
+}
+
+void CScrnCapture::EncodeLoop(std::stop_token stop) {
+  for (;;) {
+    std::unique_ptr<Picture> picture;
+    {
+      std::unique_lock lock(m_pictureLock);
+      m_pictureReady.wait_for(lock, kClockPoll, [this] { return !m_readyPictures.empty(); });
+      if (m_readyPictures.empty()) {
+        if (stop.stop_requested()) return;
+        continue;
+      }
+      picture = std::move(m_readyPictures.front());
+      m_readyPictures.pop_front();
+    }
+    const int code = m_writer->PushFrame(picture->info, picture->pixels.data(),
+                                         static_cast<int>(picture->pixels.size()), CMediaWriter::FillSilence::No,
+                                         CMediaWriter::Chroma::UV);
+    {
+      std::lock_guard lock(m_pictureLock);
+      m_freePictures.push_back(std::move(picture));
+    }
+    if (code != TRAMINO_OK) {
+      {
+        std::lock_guard guard(m_finishLock);
+        m_failure = code;
+      }
+      m_encodeFailed = true;
+      // What was recorded so far is kept in a finished file; the grabbing stops on the flag.
+      FinishRecording();
+      return;
+    }
+  }
 }
 
 int CScrnCapture::FinishRecording() {
@@ -375,8 +428,11 @@ int CScrnCapture::FinishRecording() {
             static_cast<long long>(m_systemAligner->Dropped()));
   }
   if (m_pictures > 0) {
-    LogLine(kLogInfo, "screen: %lld pictures written, %lld frames without a picture of their own.",
-            static_cast<long long>(m_pictures), static_cast<long long>(m_missedSlots));
+    LogLine(kLogInfo,
+            "screen: %lld pictures written, %lld frames without a picture of their own (%lld grabs skipped while "
+            "the encoder was behind).",
+            static_cast<long long>(m_pictures), static_cast<long long>(m_missedSlots),
+            static_cast<long long>(m_queueFull.load()));
   }
   m_soundIn.reset();
   m_systemIn.reset();
@@ -429,7 +485,7 @@ void CScrnCapture::CaptureLoop(std::stop_token stop) {
   // show the picture before, and no burst of pictures catches up.
   const double frameUs = 1000000.0 / m_params.fps;
   constexpr std::int64_t kLongestNapUs = 5000;  // pauses and stops are seen within it
-  while (!stop.stop_requested()) {
+  while (!stop.stop_requested() && !m_encodeFailed) {
     if (m_paused) {
       std::this_thread::sleep_for(kClockPoll);
       continue;
@@ -450,6 +506,7 @@ void CScrnCapture::CaptureLoop(std::stop_token stop) {
         m_failure = code;
       }
       // What was recorded so far is kept in a finished file.
+      StopEncoding();
       FinishRecording();
       return;
     }
@@ -460,14 +517,39 @@ int CScrnCapture::CaptureFrame() {
   // The picture is dated when the grab begins: what it shows was on the screen then.
   const std::int64_t grabbedUs = SteadyUs();
   const std::int64_t nowMs = NowMs();
+  std::unique_ptr<Picture> picture;
+  {
+    std::lock_guard lock(m_pictureLock);
+    if (!m_freePictures.empty()) {
+      picture = std::move(m_freePictures.back());
+      m_freePictures.pop_back();
+    }
+  }
+  if (!picture) {
+    // Every picture still waits for the encoder: this frame shows the one before.
+    ++m_queueFull;
+    return TRAMINO_OK;
+  }
+  // Back to the free ones unless it goes on to the encoder.
+  struct GiveBack {
+    CScrnCapture& self;
+    std::unique_ptr<Picture>& picture;
+    ~GiveBack() {
+      if (!picture) return;
+      std::lock_guard lock(self.m_pictureLock);
+      self.m_freePictures.push_back(std::move(picture));
+    }
+  } giveBack{*this, picture};
+  PictureView view = m_view;
+  view.top = picture->pixels.data() + (m_params.outHeight - 1) * -m_view.stride;
   const int bytesPerPixel = m_grabber->BitsPerPixel() / 8;
-  std::uint8_t* area = m_view.top + m_offsetY * m_view.stride + static_cast<std::ptrdiff_t>(m_offsetX) * bytesPerPixel;
-  if (auto grabbed = m_grabber->Grab(m_grabX, m_grabY, m_grabWidth, m_grabHeight, area, m_view.stride); !grabbed) {
+  std::uint8_t* area = view.top + m_offsetY * view.stride + static_cast<std::ptrdiff_t>(m_offsetX) * bytesPerPixel;
+  if (auto grabbed = m_grabber->Grab(m_grabX, m_grabY, m_grabWidth, m_grabHeight, area, view.stride); !grabbed) {
     LogLine(kLogError, "StretchBlt error(%d) of scrn.", grabbed.error().code);
     LogLine(kLogError, "screen: %s", grabbed.error().text.c_str());
     return kScreenUnavailable;
   }
-  if (m_convert565) ConvertTo555(area);
+  if (m_convert565) ConvertTo555(area, view.stride);
 
   // Read every frame, so that button events never pile up on the connection.
   const platform::av::ScreenGrabber::Buttons buttons = m_grabber->PointerButtons();
@@ -481,7 +563,7 @@ int CScrnCapture::CaptureFrame() {
     placement.clipTop = m_offsetY;
     placement.clipRight = m_offsetX + m_grabWidth;
     placement.clipBottom = m_offsetY + m_grabHeight;
-    DrawCursor(m_view, cursor, placement);
+    DrawCursor(view, cursor, placement);
   }
 
   // A pause that began while grabbing: the picture belongs to it.
@@ -501,13 +583,18 @@ int CScrnCapture::CaptureFrame() {
   m_frameInfo.durationMs = m_lastFrameMs < 0 || gap > kLongGapMs ? kFirstFrameMs : static_cast<int>(gap);
   m_lastFrameMs = nowMs;
   m_frameInfo.ptsMs = static_cast<int>(pts);
-  return m_writer->PushFrame(m_frameInfo, m_pixels.data(), static_cast<int>(m_pixels.size()),
-                             CMediaWriter::FillSilence::No, CMediaWriter::Chroma::UV);
+  picture->info = m_frameInfo;
+  {
+    std::lock_guard lock(m_pictureLock);
+    m_readyPictures.push_back(std::move(picture));
+  }
+  m_pictureReady.notify_one();
+  return TRAMINO_OK;
 }
 
-void CScrnCapture::ConvertTo555(std::uint8_t* area) {
+void CScrnCapture::ConvertTo555(std::uint8_t* area, std::ptrdiff_t stride) {
   for (int row = 0; row < m_grabHeight; ++row) {
-    std::uint8_t* p = area + row * m_view.stride;
+    std::uint8_t* p = area + row * stride;
     for (int col = 0; col < m_grabWidth; ++col, p += 2) {
       std::uint16_t v;
       std::memcpy(&v, p, 2);

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -67,9 +69,11 @@ class CScrnCapture final : public CInstance {
   // Stops the microphone and finishes the file, once, from whichever thread gets there first.
   int FinishRecording();
   void CaptureLoop(std::stop_token stop);
+  void EncodeLoop(std::stop_token stop);
+  void StopEncoding();
   bool WaitForClock(std::stop_token stop);
   int CaptureFrame();
-  void ConvertTo555(std::uint8_t* area);
+  void ConvertTo555(std::uint8_t* area, std::ptrdiff_t stride);
   int StartSound(int sampleFormat, int channels, int rate, int frameSamples);
   static void OnAudioBlock(FrameInfo* info, const std::uint8_t* data, int bytes, void* self);
   static void OnSystemSoundBlock(FrameInfo* info, const std::uint8_t* data, int bytes, void* self);
@@ -90,8 +94,21 @@ class CScrnCapture final : public CInstance {
   // The recording, set up by StartCapture. Read by the capture thread while it runs.
   std::unique_ptr<platform::av::ScreenGrabber> m_grabber;
   FrameInfo m_frameInfo{};
-  std::vector<std::uint8_t> m_pixels;  // the picture, bottom row first, borders black
-  PictureView m_view;                  // m_pixels seen from the top row
+  // A grabbed picture on its way to the writer: bottom row first, borders black.
+  struct Picture {
+    std::vector<std::uint8_t> pixels;
+    FrameInfo info{};
+  };
+  PictureView m_view;  // how a picture's pixels are seen from the top row (top set per picture)
+  // Grabbed pictures wait here for "scrn-encode", so that a slow conversion or encode (the
+  // encoder starting, a busy machine) never holds up the next grab.
+  std::mutex m_pictureLock;
+  std::condition_variable m_pictureReady;
+  // Guarded by m_pictureLock:
+  std::vector<std::unique_ptr<Picture>> m_freePictures;
+  std::deque<std::unique_ptr<Picture>> m_readyPictures;
+  std::atomic<std::int64_t> m_queueFull{0};  // grabs skipped because every picture waited
+  std::atomic<bool> m_encodeFailed{false};
   int m_grabX = 0;                     // the part of the screen grabbed
   int m_grabY = 0;
   int m_grabWidth = 0;
@@ -130,6 +147,7 @@ class CScrnCapture final : public CInstance {
   bool m_finished = true;
   int m_failure = 0;  // what ended the recording early
 
+  std::jthread m_encodeThread;
   std::jthread m_thread;
 };
 
