@@ -30,8 +30,10 @@ constexpr std::int64_t kLongGapMs = 1000;
 // A microphone that has not delivered anything by then no longer holds the pictures back.
 constexpr std::int64_t kMicrophoneWaitMs = 3000;
 constexpr std::int64_t kClockStartSlackMs = 500;
-// Pictures grabbed and not yet encoded: a fifth of a second at 30 frames a second.
-constexpr int kQueuedPictures = 6;
+// Pictures grabbed and not yet encoded: half a second of them (the encoder starting up takes
+// that long on a busy machine), as far as they fit in the memory set aside for them.
+constexpr std::int64_t kQueuedPicturesBytes = std::int64_t{96} << 20;
+constexpr int kFewestQueuedPictures = 4;
 constexpr auto kClockPoll = std::chrono::milliseconds(5);
 // At the end, how long the sound sources may take to deliver what was captured before it, and
 // how much of it may be missing all the same (less than an encoder block).
@@ -203,7 +205,10 @@ int CScrnCapture::StartCapture() {
     std::lock_guard lock(m_pictureLock);
     m_readyPictures.clear();
     m_freePictures.clear();
-    for (int i = 0; i < kQueuedPictures; ++i) {
+    const std::int64_t pictureBytes = static_cast<std::int64_t>(rowBytes) * m_params.outHeight;
+    const int queued = static_cast<int>(std::max<std::int64_t>(
+        kFewestQueuedPictures, std::min<std::int64_t>((m_params.fps + 1) / 2, kQueuedPicturesBytes / pictureBytes)));
+    for (int i = 0; i < queued; ++i) {
       auto picture = std::make_unique<Picture>();
       picture->pixels.assign(static_cast<std::size_t>(rowBytes) * m_params.outHeight, 0);
       m_freePictures.push_back(std::move(picture));
@@ -526,8 +531,16 @@ int CScrnCapture::CaptureFrame() {
     }
   }
   if (!picture) {
-    // Every picture still waits for the encoder: this frame shows the one before.
+    // Every picture still waits for the encoder: this frame shows the one before, and the
+    // next grab is due in the next frame.
     ++m_queueFull;
+    if (const std::optional<std::int64_t> timelineUs = m_clock.TimelineUs(grabbedUs)) {
+      const auto slot = static_cast<std::int64_t>(std::floor(static_cast<double>(*timelineUs) * m_params.fps / 1e6));
+      if (slot > m_lastSlot) {
+        if (m_lastSlot >= 0) m_missedSlots += slot - m_lastSlot;
+        m_lastSlot = slot;
+      }
+    }
     return TRAMINO_OK;
   }
   // Back to the free ones unless it goes on to the encoder.

@@ -113,13 +113,19 @@ void FlashClicker::Flash(std::int64_t atUs) {
   // One connection, drawn from one flash at a time: flashes are a second apart.
   SleepUntilUs(atUs);
   const xcb_rectangle_t all{0, 0, m_x->screen->width_in_pixels, m_x->screen->height_in_pixels};
+  // The flash counts from just before its request leaves for the server (on a busy machine
+  // the thread may be held up after sending, and the round trip that waits for the drawing
+  // takes longer than the drawing), and lasts its time from when the request has left.
+  const std::int64_t shownUs = NowUs();
   xcb_poly_fill_rectangle(m_x->connection, m_x->screen->root, m_x->white, 1, &all);
+  xcb_flush(m_x->connection);
+  const std::int64_t sentUs = NowUs();
   m_x->Sync();
   {
     std::lock_guard lock(m_lock);
-    m_lateness.push_back(static_cast<double>(NowUs() - atUs) / 1e6);
+    m_lateness.push_back(static_cast<double>(shownUs - atUs) / 1e6);
   }
-  SleepUntilUs(atUs + static_cast<std::int64_t>(m_holdMs) * 1000);
+  SleepUntilUs(sentUs + static_cast<std::int64_t>(m_holdMs) * 1000);
   xcb_clear_area(m_x->connection, 0, m_x->screen->root, 0, 0, 0, 0);
   m_x->Sync();
   ++m_flashes;
