@@ -1,4 +1,5 @@
 // Drawing an object: the dispatch by kind, the lines and strokes, and the selection tracker.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -149,8 +150,18 @@ void CDrawObj::DrawPenStroke(Gdiplus::Graphics* g) {
   pen->SetLineCap(Gdiplus::LineCapRound, Gdiplus::LineCapRound, Gdiplus::DashCapFlat);
   pen->SetLineJoin(Gdiplus::LineJoinRound);
   const REAL width = pen->GetWidth();
+  if (points.size() == 1) {
+    // A click without a move: a curve needs two points, so the dot is the round pen tip
+    // itself, as wide as the stroke would be.
+    Color colour;
+    pen->GetColor(&colour);
+    const Gdiplus::SolidBrush ink(colour);
+    const REAL d = std::max<REAL>(width, 1);
+    g->FillEllipse(&ink, points[0].X - d / 2, points[0].Y - d / 2, d, d);
+    return;
+  }
   // A pen of one pixel or less is drawn by a different stroker than its outline would be.
-  if (width <= 1 || points.size() < 2) {
+  if (width <= 1) {
     Gdiplus::GraphicsPath path;
     path.AddCurve(points.data(), static_cast<Gdiplus::INT>(points.size()));
     g->DrawPath(pen.get(), &path);
@@ -256,9 +267,16 @@ void CDrawObj::DrawHandBoardStroke(Gdiplus::Graphics* g) {
 
 void CDrawObj::DrawEraser(Gdiplus::Graphics* g) {
   const std::vector<PointF> points = GetPoints();
-  if (points.size() < 2) return;
-  Gdiplus::Pen pen(Color(255, GetRValue(m_eraserColor), GetGValue(m_eraserColor), GetBValue(m_eraserColor)),
-                   static_cast<REAL>(6 * static_cast<int>(m_width)));
+  if (points.empty()) return;
+  const Color paper(255, GetRValue(m_eraserColor), GetGValue(m_eraserColor), GetBValue(m_eraserColor));
+  const auto width = static_cast<REAL>(6 * static_cast<int>(m_width));
+  if (points.size() == 1) {
+    // One click of the eraser rubs out the round spot under it.
+    const Gdiplus::SolidBrush rub(paper);
+    g->FillEllipse(&rub, points[0].X - width / 2, points[0].Y - width / 2, width, width);
+    return;
+  }
+  Gdiplus::Pen pen(paper, width);
   pen.SetLineCap(Gdiplus::LineCapRound, Gdiplus::LineCapRound, Gdiplus::DashCapFlat);
   g->DrawLines(&pen, points.data(), static_cast<Gdiplus::INT>(points.size()));
 }

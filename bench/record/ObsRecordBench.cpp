@@ -1,10 +1,13 @@
-// bench_record_obs [seconds]: the enhanced mode's recorder obs32 beside the ffmpeg program with
-// the same writer settings, on a 1920x1080 desktop with moving content (a private Xvfb and
+// bench_record_obs [seconds] [runs]: the enhanced mode's recorder obs32 beside the ffmpeg program
+// with the same writer settings, on a 1920x1080 desktop with moving content (a private Xvfb and
 // PulseAudio, bench_screen_animator) and system sound, 30 frames a second, for that many seconds
-// (20 by default). obs32 talks to a socket server on the main program's port, as it does in
-// the suite. Prints for each the processor time per second of video and the frames against 30
-// a second, the ratio of the processor times, and how long obs32 takes from its launch to "OK"
-// and from "-s" to its answer.
+// (20 by default), that many times (3 by default). obs32 talks to a socket server on the main
+// program's port, as it does in the suite. Prints for each run and each recorder the frames
+// against 30 a second, where the sound starts against the pictures and the processor time per
+// second of video; for obs32 also its own count of where frames went missing (frames without a
+// picture of their own, of them grabs skipped while the encoder was behind), read from the
+// engine's log; then the ratio of the processor times, and how long obs32 takes from its launch
+// to "OK" and from "-s" to its answer.
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -132,17 +136,32 @@ bool RecordWithFfmpeg(int seconds, const std::string& display, const fs::path& f
 
 void Print(const char* who, const Outcome& o) { bench::PrintRecording(who, o, kFrameRate); }
 
+// The last line the screen recorder wrote about its pictures in the engine's log, or "".
+std::string RecorderCounters() {
+  const char* home = std::getenv("HOME");
+  if (!home) return {};
+  std::ifstream log(fs::path(home) / "Documents" / "VelmarWeiKe" / "log" / "Tramino.log");
+  std::string last;
+  for (std::string line; std::getline(log, line);) {
+    const auto at = line.find("screen: ");
+    if (at != std::string::npos) last = line.substr(at + 8);
+  }
+  return last;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   const bench::PrivateSession session = bench::StartPrivateSession("bench-record-obs");
   if (session.display.empty()) {
     std::fprintf(stderr, "bench_record_obs: Xvfb did not start\n");
     return 1;
   }
   const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
-  auto mover = sys::ChildProcess::Start({(bin / "bench_screen_animator").string(), std::to_string(2 * seconds + 60)},
+  auto mover = sys::ChildProcess::Start({(bin / "bench_screen_animator").string(),
+                                         std::to_string(runs * (2 * seconds + 60))},
                                         {sys::ChildOutput::Inherit, sys::ChildInput::Null, {}});
   if (!mover) {
     std::fprintf(stderr, "bench_record_obs: the animator did not start\n");
@@ -150,26 +169,32 @@ int main(int argc, char** argv) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-  std::printf("Recording %dx%d with moving content and system sound for %d s (enhanced mode, %d fps, %d kbit/s):\n",
-              kWidth, kHeight, seconds, kFrameRate, Bitrate());
-  Outcome ours, theirs;
-  double okMs = 0, replyMs = 0;
-  const bool obsOk = RecordWithObs(seconds, bin, session.folder, &ours, &okMs, &replyMs);
-  const bool ffmpegOk = RecordWithFfmpeg(seconds, session.display, session.folder, &theirs);
-  mover->Kill();
-  mover->Wait(INFINITE);
+  std::printf("Recording %dx%d with moving content and system sound for %d s (enhanced mode, %d fps, %d kbit/s), %d runs:\n",
+              kWidth, kHeight, seconds, kFrameRate, Bitrate(), runs);
   int status = 0;
-  if (!obsOk || !ffmpegOk) {
-    std::printf("  failed (obs32 %s, ffmpeg %s)\n", obsOk ? "ok" : "failed", ffmpegOk ? "ok" : "failed");
-    status = 1;
-  } else {
+  for (int run = 1; run <= runs; ++run) {
+    const fs::path folder = session.folder / ("run" + std::to_string(run));
+    fs::create_directories(folder);
+    Outcome ours, theirs;
+    double okMs = 0, replyMs = 0;
+    const bool obsOk = RecordWithObs(seconds, bin, folder, &ours, &okMs, &replyMs);
+    const bool ffmpegOk = RecordWithFfmpeg(seconds, session.display, folder, &theirs);
+    std::printf(" run %d:\n", run);
+    if (!obsOk || !ffmpegOk) {
+      std::printf("  failed (obs32 %s, ffmpeg %s)\n", obsOk ? "ok" : "failed", ffmpegOk ? "ok" : "failed");
+      status = 1;
+      continue;
+    }
     Print("obs32", ours);
     Print("ffmpeg", theirs);
+    std::printf("  obs32's own count: %s\n", RecorderCounters().c_str());
     const double oursPerSecond = ours.cpuSeconds / std::max(ours.videoSeconds, 0.001);
     const double theirsPerSecond = theirs.cpuSeconds / std::max(theirs.videoSeconds, 0.001);
     std::printf("  processor time obs32 / ffmpeg: %.3f\n", oursPerSecond / theirsPerSecond);
     std::printf("  launch to \"OK\": %.0f ms   \"-s\" to its answer: %.0f ms\n", okMs, replyMs);
   }
+  mover->Kill();
+  mover->Wait(INFINITE);
   session.Stop();
   return status;
 }

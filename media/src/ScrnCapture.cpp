@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <optional>
 
 extern "C" {
 #include <libavutil/samplefmt.h>
@@ -27,7 +29,16 @@ constexpr int kFirstFrameMs = 40;
 constexpr std::int64_t kLongGapMs = 1000;
 // A microphone that has not delivered anything by then no longer holds the pictures back.
 constexpr std::int64_t kMicrophoneWaitMs = 3000;
+constexpr std::int64_t kClockStartSlackMs = 500;
+// Pictures grabbed and not yet encoded: half a second of them (the encoder starting up takes
+// that long on a busy machine), as far as they fit in the memory set aside for them.
+constexpr std::int64_t kQueuedPicturesBytes = std::int64_t{96} << 20;
+constexpr int kFewestQueuedPictures = 4;
 constexpr auto kClockPoll = std::chrono::milliseconds(5);
+// At the end, how long the sound sources may take to deliver what was captured before it, and
+// how much of it may be missing all the same (less than an encoder block).
+constexpr std::int64_t kLastSoundWaitUs = 500000;
+constexpr std::int64_t kSoundEndSlackUs = 20000;
 
 int RoundUp16(int value) { return (value + 15) / 16 * 16; }
 
@@ -129,12 +140,14 @@ int CScrnCapture::Pause(bool on) {
   if (on) {
     if (m_paused) return TRAMINO_OK;
     m_pauseStartMs = NowMs();
+    m_clock.Pause(SteadyUs());
     m_paused = true;
     return TRAMINO_OK;
   }
   // The pause is counted before pictures flow again, so none gets the paused time.
   if (m_pauseStartMs > 0) m_pausedTotalMs += NowMs() - m_pauseStartMs;
   m_pauseStartMs = 0;
+  m_clock.Resume(SteadyUs());
   m_paused = false;
   return TRAMINO_OK;
 }
@@ -153,6 +166,10 @@ int CScrnCapture::StartCapture() {
   m_startTimeMs = -1;
   m_lastFrameMs = -1;
   m_audioSamples = 0;
+  m_clock.Reset();
+  m_lastSlot = -1;
+  m_pictures = 0;
+  m_missedSlots = 0;
   {
     std::lock_guard guard(m_finishLock);
     m_failure = 0;
@@ -185,14 +202,25 @@ int CScrnCapture::StartCapture() {
 
   const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(m_params.outWidth) * (m_grabber->BitsPerPixel() / 8);
   try {
-    m_pixels.assign(static_cast<std::size_t>(rowBytes) * m_params.outHeight, 0);
+    std::lock_guard lock(m_pictureLock);
+    m_readyPictures.clear();
+    m_freePictures.clear();
+    const std::int64_t pictureBytes = static_cast<std::int64_t>(rowBytes) * m_params.outHeight;
+    const int queued = static_cast<int>(std::max<std::int64_t>(
+        kFewestQueuedPictures, std::min<std::int64_t>((m_params.fps + 1) / 2, kQueuedPicturesBytes / pictureBytes)));
+    for (int i = 0; i < queued; ++i) {
+      auto picture = std::make_unique<Picture>();
+      picture->pixels.assign(static_cast<std::size_t>(rowBytes) * m_params.outHeight, 0);
+      m_freePictures.push_back(std::move(picture));
+    }
   } catch (const std::bad_alloc&) {
     StopCapture();
     return TRAMINO_E_ALLOC;
   }
+  m_queueFull = 0;
+  m_encodeFailed = false;
   // Stored bottom row first, as the writer reads packed pictures; drawn on from the top.
-  m_view = {m_pixels.data() + (m_params.outHeight - 1) * rowBytes, -rowBytes, m_params.outWidth, m_params.outHeight,
-            m_frameInfo.format};
+  m_view = {nullptr, -rowBytes, m_params.outWidth, m_params.outHeight, m_frameInfo.format};
   // The captured area sits in the middle of the picture, unscaled; a picture smaller than the
   // area shows the area's middle.
   m_grabX = m_params.x;
@@ -240,11 +268,23 @@ int CScrnCapture::StartCapture() {
   }
 
   try {
+    m_encodeThread = platform::StartThread("scrn-encode", [this](std::stop_token stop) { EncodeLoop(stop); });
     m_thread = platform::StartThread("scrn-capture", [this](std::stop_token stop) { CaptureLoop(stop); });
   } catch (const std::system_error& e) {
     LogLine(kLogError, "start ThreadCapture error(%d).", e.code().value());
     StopCapture();
     return TRAMINO_E_THREAD;
+  }
+  // The start returns once the recording's clock runs: a caller that counts the recorded time
+  // from here (the enhanced mode's recorder answers its main program now) counts what the file
+  // holds, not the moments the sound sources took to deliver their first sound.
+  const std::int64_t waitingSince = NowMs();
+  while (m_startTimeMs <= 0 && NowMs() - waitingSince < kMicrophoneWaitMs + kClockStartSlackMs) {
+    {
+      std::lock_guard guard(m_finishLock);
+      if (m_finished) break;  // the capture failed at once
+    }
+    std::this_thread::sleep_for(kClockPoll);
   }
   return TRAMINO_OK;
 }
@@ -258,13 +298,25 @@ int CScrnCapture::StartSound(int sampleFormat, int channels, int rate, int frame
   m_soundInfo.channels = channels;
   m_soundInfo.sampleRate = rate;
   m_soundInfo.durationMs = frameSamples > 0 ? frameSamples * 1000 / std::max(rate, 1) : 0;
+  SoundAligner::Output toWriter = [this](const std::uint8_t* data, int bytes) { WriteSound(data, bytes); };
+  SoundAligner::Output toMicrophone = toWriter;
+  SoundAligner::Output toSystemSound = toWriter;
   if (m_recordMicrophone && m_recordSystemSound) {
     // The sources deliver in bursts of their own: up to about two seconds of one waits for
-    // the other.
+    // the other. Both arrive placed on the clock from the recording's start, so the mixer's
+    // n-th block of each is the same moment.
     const int lagBlocks = frameSamples > 0 ? std::max(2 * rate / frameSamples, 4) : 64;
-    m_mixer = std::make_unique<SoundMixer>(sampleFormat, lagBlocks,
-                                           [this](const std::uint8_t* data, int bytes) { WriteSound(data, bytes); });
+    m_mixer = std::make_unique<SoundMixer>(sampleFormat, lagBlocks, toWriter);
+    toMicrophone = [this](const std::uint8_t* data, int bytes) {
+      m_mixer->Push(SoundMixer::kMicrophone, data, bytes);
+    };
+    toSystemSound = [this](const std::uint8_t* data, int bytes) {
+      m_mixer->Push(SoundMixer::kSystemSound, data, bytes);
+    };
   }
+  m_micAligner = std::make_unique<SoundAligner>(m_clock, sampleFormat, channels, rate, frameSamples, toMicrophone);
+  m_systemAligner =
+      std::make_unique<SoundAligner>(m_clock, sampleFormat, channels, rate, frameSamples, toSystemSound);
   const int deviceFormat =
       av_get_bytes_per_sample(ToAvSampleFormat(sampleFormat)) == 1 ? TRAMINO_SAMPLE_U8 : TRAMINO_SAMPLE_S16;
   if (m_recordSystemSound) {
@@ -296,24 +348,102 @@ int CScrnCapture::StartSound(int sampleFormat, int channels, int rate, int frame
 void CScrnCapture::StopCapture() {
   m_thread.request_stop();
   JoinOutsideApiLock(m_thread);
+  StopEncoding();
   FinishRecording();
   m_grabber.reset();
-  m_pixels.clear();
-  m_pixels.shrink_to_fit();
+  std::lock_guard lock(m_pictureLock);
+  m_readyPictures.clear();
+  m_freePictures.clear();
+}
+
+void CScrnCapture::StopEncoding() {
+  // The encoding thread writes what was grabbed before it ends.
+  m_encodeThread.request_stop();
+  m_pictureReady.notify_all();
+  JoinOutsideApiLock(m_encodeThread);
+}
+
+void CScrnCapture::EncodeLoop(std::stop_token stop) {
+  for (;;) {
+    std::unique_ptr<Picture> picture;
+    {
+      std::unique_lock lock(m_pictureLock);
+      m_pictureReady.wait_for(lock, kClockPoll, [this] { return !m_readyPictures.empty(); });
+      if (m_readyPictures.empty()) {
+        if (stop.stop_requested()) return;
+        continue;
+      }
+      picture = std::move(m_readyPictures.front());
+      m_readyPictures.pop_front();
+    }
+    const int code = m_writer->PushFrame(picture->info, picture->pixels.data(),
+                                         static_cast<int>(picture->pixels.size()), CMediaWriter::FillSilence::No,
+                                         CMediaWriter::Chroma::UV);
+    {
+      std::lock_guard lock(m_pictureLock);
+      m_freePictures.push_back(std::move(picture));
+    }
+    if (code != TRAMINO_OK) {
+      {
+        std::lock_guard guard(m_finishLock);
+        m_failure = code;
+      }
+      m_encodeFailed = true;
+      // What was recorded so far is kept in a finished file; the grabbing stops on the flag.
+      FinishRecording();
+      return;
+    }
+  }
 }
 
 int CScrnCapture::FinishRecording() {
   std::lock_guard guard(m_finishLock);
   if (m_finished) return TRAMINO_OK;
   m_finished = true;
+  // Sound reaches the recorder a little after it was captured: the sources run on until they
+  // have delivered what was captured up to now (within a limit), and nothing after it.
+  if (const std::optional<std::int64_t> endUs = m_clock.TimelineUs(SteadyUs())) {
+    m_clock.Pause(SteadyUs());
+    const std::int64_t waitUntil = SteadyUs() + kLastSoundWaitUs;
+    auto behind = [&](const std::unique_ptr<CSoundIn>& source, const std::unique_ptr<SoundAligner>& aligner) {
+      return source && aligner && aligner->PlacedUs() + kSoundEndSlackUs < *endUs;
+    };
+    while ((behind(m_soundIn, m_micAligner) || behind(m_systemIn, m_systemAligner)) && SteadyUs() < waitUntil) {
+      std::this_thread::sleep_for(kClockPoll);
+    }
+  }
   // The sound sources push into the writer: they stop first.
   if (m_soundIn) m_soundIn->StopMic();
   if (m_systemIn) m_systemIn->StopMic();
-  // What one source recorded while it waited for the other is kept.
-  if (m_mixer && m_writer) m_mixer->Flush();
+  // What a source placed last and what one recorded while it waited for the other is kept.
+  if (m_writer) {
+    if (m_soundIn && m_micAligner) m_micAligner->Flush();
+    if (m_systemIn && m_systemAligner) m_systemAligner->Flush();
+    if (m_mixer) m_mixer->Flush();
+  }
+  if (m_micAligner && m_micAligner->Placed() > 0) {
+    LogLine(kLogInfo, "microphone: %lld samples placed, %lld made up as silence, %lld left out.",
+            static_cast<long long>(m_micAligner->Placed()), static_cast<long long>(m_micAligner->SilenceAdded()),
+            static_cast<long long>(m_micAligner->Dropped()));
+  }
+  if (m_systemAligner && m_systemAligner->Placed() > 0) {
+    LogLine(kLogInfo, "system sound: %lld samples placed, %lld made up as silence, %lld left out.",
+            static_cast<long long>(m_systemAligner->Placed()),
+            static_cast<long long>(m_systemAligner->SilenceAdded()),
+            static_cast<long long>(m_systemAligner->Dropped()));
+  }
+  if (m_pictures > 0) {
+    LogLine(kLogInfo,
+            "screen: %lld pictures written, %lld frames without a picture of their own (%lld grabs skipped while "
+            "the encoder was behind).",
+            static_cast<long long>(m_pictures), static_cast<long long>(m_missedSlots),
+            static_cast<long long>(m_queueFull.load()));
+  }
   m_soundIn.reset();
   m_systemIn.reset();
   m_mixer.reset();
+  m_micAligner.reset();
+  m_systemAligner.reset();
   int code = TRAMINO_OK;
   if (m_writer) code = m_writer->Close(CMediaWriter::CloseMode::Finish);
   m_writer.reset();
@@ -325,6 +455,10 @@ bool CScrnCapture::StartClockOnce() {
   const std::int64_t now = std::max<std::int64_t>(NowMs(), 1);
   std::int64_t unset = -1;
   if (!m_startTimeMs.compare_exchange_strong(unset, now)) return false;
+  // A picture shows what the screen had at some moment of the frame before its grab; the
+  // recording starts half a frame before the first grab, so that each picture lands in the
+  // middle of that frame and the sound of a change on the screen is at most half a frame away.
+  m_clock.Start(SteadyUs() - 500000 / m_params.fps);
   if (m_soundIn) m_soundIn->SetStartMs(now);
   if (m_systemIn) m_systemIn->SetStartMs(now);
   return true;
@@ -350,43 +484,85 @@ bool CScrnCapture::WaitForClock(std::stop_token stop) {
 
 void CScrnCapture::CaptureLoop(std::stop_token stop) {
   if (!WaitForClock(stop)) return;
-  using Clock = std::chrono::steady_clock;
-  const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(
-      1000.0 / m_params.fps));
-  // Frames are due on a fixed grid, so the rate holds exactly instead of drifting by the
-  // rounding of the interval and the time each frame takes.
-  Clock::time_point due = Clock::now();
-  while (!stop.stop_requested()) {
+  // Grabs are due in the middle of each output frame of the recording's timeline, also after
+  // a pause, so that a grab that comes a little early or late still lands in its own frame.
+  // A grab that is late (a slow grab, a busy machine) is taken at once; the frames it skipped
+  // show the picture before, and no burst of pictures catches up.
+  const double frameUs = 1000000.0 / m_params.fps;
+  constexpr std::int64_t kLongestNapUs = 5000;  // pauses and stops are seen within it
+  while (!stop.stop_requested() && !m_encodeFailed) {
     if (m_paused) {
       std::this_thread::sleep_for(kClockPoll);
-      due = Clock::now();
       continue;
     }
-    if (const int code = CaptureFrame(NowMs()); code != TRAMINO_OK) {
+    if (m_lastSlot >= 0) {
+      const auto next = static_cast<std::int64_t>((static_cast<double>(m_lastSlot) + 1.5) * frameUs);
+      const std::optional<std::int64_t> due = m_clock.SteadyUsAt(next);
+      if (!due) continue;  // a pause began
+      const std::int64_t early = *due - SteadyUs();
+      if (early > 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(std::min(early, kLongestNapUs)));
+        continue;
+      }
+    }
+    if (const int code = CaptureFrame(); code != TRAMINO_OK) {
       {
         std::lock_guard guard(m_finishLock);
         m_failure = code;
       }
       // What was recorded so far is kept in a finished file.
+      StopEncoding();
       FinishRecording();
       return;
     }
-    due += interval;
-    const Clock::time_point now = Clock::now();
-    if (due + interval < now) due = now;  // far behind: no burst of frames to catch up
-    std::this_thread::sleep_until(std::max(due, now + std::chrono::milliseconds(1)));
   }
 }
 
-int CScrnCapture::CaptureFrame(std::int64_t nowMs) {
+int CScrnCapture::CaptureFrame() {
+  // The picture is dated when the grab begins: what it shows was on the screen then.
+  const std::int64_t grabbedUs = SteadyUs();
+  const std::int64_t nowMs = NowMs();
+  std::unique_ptr<Picture> picture;
+  {
+    std::lock_guard lock(m_pictureLock);
+    if (!m_freePictures.empty()) {
+      picture = std::move(m_freePictures.back());
+      m_freePictures.pop_back();
+    }
+  }
+  if (!picture) {
+    // Every picture still waits for the encoder: this frame shows the one before, and the
+    // next grab is due in the next frame.
+    ++m_queueFull;
+    if (const std::optional<std::int64_t> timelineUs = m_clock.TimelineUs(grabbedUs)) {
+      const auto slot = static_cast<std::int64_t>(std::floor(static_cast<double>(*timelineUs) * m_params.fps / 1e6));
+      if (slot > m_lastSlot) {
+        if (m_lastSlot >= 0) m_missedSlots += slot - m_lastSlot;
+        m_lastSlot = slot;
+      }
+    }
+    return TRAMINO_OK;
+  }
+  // Back to the free ones unless it goes on to the encoder.
+  struct GiveBack {
+    CScrnCapture& self;
+    std::unique_ptr<Picture>& picture;
+    ~GiveBack() {
+      if (!picture) return;
+      std::lock_guard lock(self.m_pictureLock);
+      self.m_freePictures.push_back(std::move(picture));
+    }
+  } giveBack{*this, picture};
+  PictureView view = m_view;
+  view.top = picture->pixels.data() + (m_params.outHeight - 1) * -m_view.stride;
   const int bytesPerPixel = m_grabber->BitsPerPixel() / 8;
-  std::uint8_t* area = m_view.top + m_offsetY * m_view.stride + static_cast<std::ptrdiff_t>(m_offsetX) * bytesPerPixel;
-  if (auto grabbed = m_grabber->Grab(m_grabX, m_grabY, m_grabWidth, m_grabHeight, area, m_view.stride); !grabbed) {
+  std::uint8_t* area = view.top + m_offsetY * view.stride + static_cast<std::ptrdiff_t>(m_offsetX) * bytesPerPixel;
+  if (auto grabbed = m_grabber->Grab(m_grabX, m_grabY, m_grabWidth, m_grabHeight, area, view.stride); !grabbed) {
     LogLine(kLogError, "StretchBlt error(%d) of scrn.", grabbed.error().code);
     LogLine(kLogError, "screen: %s", grabbed.error().text.c_str());
     return kScreenUnavailable;
   }
-  if (m_convert565) ConvertTo555(area);
+  if (m_convert565) ConvertTo555(area, view.stride);
 
   // Read every frame, so that button events never pile up on the connection.
   const platform::av::ScreenGrabber::Buttons buttons = m_grabber->PointerButtons();
@@ -400,25 +576,38 @@ int CScrnCapture::CaptureFrame(std::int64_t nowMs) {
     placement.clipTop = m_offsetY;
     placement.clipRight = m_offsetX + m_grabWidth;
     placement.clipBottom = m_offsetY + m_grabHeight;
-    DrawCursor(m_view, cursor, placement);
+    DrawCursor(view, cursor, placement);
   }
 
-  // The engine's clock starts at 0 and the recording's clock at 1 at the earliest, so the first
-  // picture can come a millisecond "early"; times never go below 0.
-  std::int64_t pts = std::max<std::int64_t>(nowMs - m_startTimeMs, 0);
-  const std::int64_t paused = m_pausedTotalMs;
-  if (pts > paused) pts -= paused;
+  // A pause that began while grabbing: the picture belongs to it.
+  const std::optional<std::int64_t> timelineUs = m_clock.TimelineUs(grabbedUs);
+  if (!timelineUs) return TRAMINO_OK;
+  // Each picture goes to the output frame that is on show when it was grabbed, so that it
+  // sits within one frame of the sound of that moment; one that wavered into the frame of
+  // the one before takes the next frame rather than being thrown away by the writer.
+  const double frameUs = 1000000.0 / m_params.fps;
+  std::int64_t slot = static_cast<std::int64_t>(std::floor(static_cast<double>(*timelineUs) / frameUs));
+  if (slot <= m_lastSlot) slot = m_lastSlot + 1;
+  if (m_lastSlot >= 0 && slot > m_lastSlot + 1) m_missedSlots += slot - m_lastSlot - 1;
+  m_lastSlot = slot;
+  ++m_pictures;
+  const std::int64_t pts = std::llround(static_cast<double>(slot) * 1000.0 / m_params.fps);
   const std::int64_t gap = nowMs - m_lastFrameMs;
   m_frameInfo.durationMs = m_lastFrameMs < 0 || gap > kLongGapMs ? kFirstFrameMs : static_cast<int>(gap);
   m_lastFrameMs = nowMs;
   m_frameInfo.ptsMs = static_cast<int>(pts);
-  return m_writer->PushFrame(m_frameInfo, m_pixels.data(), static_cast<int>(m_pixels.size()),
-                             CMediaWriter::FillSilence::No, CMediaWriter::Chroma::UV);
+  picture->info = m_frameInfo;
+  {
+    std::lock_guard lock(m_pictureLock);
+    m_readyPictures.push_back(std::move(picture));
+  }
+  m_pictureReady.notify_one();
+  return TRAMINO_OK;
 }
 
-void CScrnCapture::ConvertTo555(std::uint8_t* area) {
+void CScrnCapture::ConvertTo555(std::uint8_t* area, std::ptrdiff_t stride) {
   for (int row = 0; row < m_grabHeight; ++row) {
-    std::uint8_t* p = area + row * m_view.stride;
+    std::uint8_t* p = area + row * stride;
     for (int col = 0; col < m_grabWidth; ++col, p += 2) {
       std::uint16_t v;
       std::memcpy(&v, p, 2);
@@ -432,23 +621,30 @@ bool CScrnCapture::TakesSound() {
   if (m_startTimeMs <= 0) {
     m_audioReady = true;
     if (m_videoWaiting && m_startTimeMs == -1) StartClockOnce();
-    return false;
+    // The block may still reach past the start that was just set.
   }
-  return !m_paused;
+  return m_startTimeMs > 0;
 }
 
 void CScrnCapture::OnAudioBlock(FrameInfo*, const std::uint8_t* data, int bytes, void* user) {
   auto* self = static_cast<CScrnCapture*>(user);
   if (!self->TakesSound()) return;
-  if (self->m_mixer) self->m_mixer->Push(SoundMixer::kMicrophone, data, bytes);
-  else self->WriteSound(data, bytes);
+  self->PlaceSound(*self->m_micAligner, *self->m_soundIn, data, bytes);
 }
 
 void CScrnCapture::OnSystemSoundBlock(FrameInfo*, const std::uint8_t* data, int bytes, void* user) {
   auto* self = static_cast<CScrnCapture*>(user);
   if (!self->TakesSound()) return;
-  if (self->m_mixer) self->m_mixer->Push(SoundMixer::kSystemSound, data, bytes);
-  else self->WriteSound(data, bytes);
+  self->PlaceSound(*self->m_systemAligner, *self->m_systemIn, data, bytes);
+}
+
+void CScrnCapture::PlaceSound(SoundAligner& aligner, const CSoundIn& source, const std::uint8_t* data, int bytes) {
+  // Blocks are one encoder frame in the writer's format, planes one after another.
+  const int frameBytes = av_samples_get_buffer_size(nullptr, m_soundInfo.channels, std::max(m_audioFrameSamples, 1),
+                                                    ToAvSampleFormat(m_soundInfo.sampleFormat), 1);
+  if (frameBytes <= 0 || m_audioFrameSamples <= 0) return;
+  const int samples = static_cast<int>(static_cast<std::int64_t>(bytes) * m_audioFrameSamples / frameBytes);
+  aligner.Push(data, samples, source.BlockCapturedUs());
 }
 
 void CScrnCapture::WriteSound(const std::uint8_t* data, int bytes) {

@@ -1,7 +1,8 @@
 // CScrnCapture: the screen recorder (instance type 2). Records a rectangle of the desktop,
 // optionally with the mouse cursor and a halo that shows clicks, together with the microphone,
-// what the computer plays, or both mixed, into a video file through a media writer. Video and sound start on one clock; a pause
-// leaves no gap in the file's time.
+// what the computer plays, or both mixed, into a video file through a media writer. Pictures
+// and sound are placed on one clock (RecordingClock) by when they were captured, so they stay
+// together in the file; a pause leaves no gap in the file's time.
 //
 // Threads: the interface's callers (settings, Run, Pause, Stop, destruction, one at a time);
 // "scrn-capture" grabs and pushes pictures; the microphone's thread pushes sound. A failure
@@ -10,6 +11,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -19,7 +22,9 @@
 
 #include "media/src/Instance.h"
 #include "media/src/MediaWriter.h"
+#include "media/src/RecordingClock.h"
 #include "media/src/ScrnCaptureCursor.h"
+#include "media/src/SoundAligner.h"
 #include "media/src/SoundIn.h"
 #include "media/src/SoundMix.h"
 
@@ -64,14 +69,17 @@ class CScrnCapture final : public CInstance {
   // Stops the microphone and finishes the file, once, from whichever thread gets there first.
   int FinishRecording();
   void CaptureLoop(std::stop_token stop);
+  void EncodeLoop(std::stop_token stop);
+  void StopEncoding();
   bool WaitForClock(std::stop_token stop);
-  int CaptureFrame(std::int64_t nowMs);
-  void ConvertTo555(std::uint8_t* area);
+  int CaptureFrame();
+  void ConvertTo555(std::uint8_t* area, std::ptrdiff_t stride);
   int StartSound(int sampleFormat, int channels, int rate, int frameSamples);
   static void OnAudioBlock(FrameInfo* info, const std::uint8_t* data, int bytes, void* self);
   static void OnSystemSoundBlock(FrameInfo* info, const std::uint8_t* data, int bytes, void* self);
-  // A block of either source; false while the clock has not started or a pause runs.
+  // A block of either source; false while the clock has not started.
   bool TakesSound();
+  void PlaceSound(SoundAligner& aligner, const CSoundIn& source, const std::uint8_t* data, int bytes);
   void WriteSound(const std::uint8_t* data, int bytes);
   bool StartClockOnce();
 
@@ -86,8 +94,21 @@ class CScrnCapture final : public CInstance {
   // The recording, set up by StartCapture. Read by the capture thread while it runs.
   std::unique_ptr<platform::av::ScreenGrabber> m_grabber;
   FrameInfo m_frameInfo{};
-  std::vector<std::uint8_t> m_pixels;  // the picture, bottom row first, borders black
-  PictureView m_view;                  // m_pixels seen from the top row
+  // A grabbed picture on its way to the writer: bottom row first, borders black.
+  struct Picture {
+    std::vector<std::uint8_t> pixels;
+    FrameInfo info{};
+  };
+  PictureView m_view;  // how a picture's pixels are seen from the top row (top set per picture)
+  // Grabbed pictures wait here for "scrn-encode", so that a slow conversion or encode (the
+  // encoder starting, a busy machine) never holds up the next grab.
+  std::mutex m_pictureLock;
+  std::condition_variable m_pictureReady;
+  // Guarded by m_pictureLock:
+  std::vector<std::unique_ptr<Picture>> m_freePictures;
+  std::deque<std::unique_ptr<Picture>> m_readyPictures;
+  std::atomic<std::int64_t> m_queueFull{0};  // grabs skipped because every picture waited
+  std::atomic<bool> m_encodeFailed{false};
   int m_grabX = 0;                     // the part of the screen grabbed
   int m_grabY = 0;
   int m_grabWidth = 0;
@@ -98,11 +119,20 @@ class CScrnCapture final : public CInstance {
   std::unique_ptr<CSoundIn> m_soundIn;
   std::unique_ptr<CSoundIn> m_systemIn;
   std::unique_ptr<SoundMixer> m_mixer;  // both sources on
+  // Each source's blocks placed on the clock; with both sources they go on to the mixer,
+  // which then pairs blocks of the same moment.
+  std::unique_ptr<SoundAligner> m_micAligner;
+  std::unique_ptr<SoundAligner> m_systemAligner;
   FrameInfo m_soundInfo{};              // what the written blocks are
   std::unique_ptr<CMediaWriter> m_writer;
   int m_audioRate = 0;
   int m_audioFrameSamples = 0;
   std::int64_t m_audioSamples = 0;  // sound handed to the writer; one sound thread at a time (the mixer's lock)
+
+  RecordingClock m_clock;
+  std::int64_t m_lastSlot = -1;     // the output frame the last picture went to; capture thread
+  std::int64_t m_pictures = 0;      // pictures written; capture thread
+  std::int64_t m_missedSlots = 0;   // output frames no picture was grabbed for; capture thread
 
   std::atomic<bool> m_paused{false};
   std::atomic<std::int64_t> m_pausedTotalMs{0};
@@ -117,6 +147,7 @@ class CScrnCapture final : public CInstance {
   bool m_finished = true;
   int m_failure = 0;  // what ended the recording early
 
+  std::jthread m_encodeThread;
   std::jthread m_thread;
 };
 

@@ -29,6 +29,11 @@ constexpr int kMaxVolume = 85;
 constexpr int kBufferFrames = 1024;
 // The pitch shifter is emptied in slices of this many bytes of sample frames.
 constexpr int kPitchSliceBytes = 4096;
+// The server's dating of each buffer wavers a little; the capture clock follows it a quarter
+// of the way per buffer, and jumps when the two part by more than this (a gap in the
+// recording, a server that was held up).
+constexpr std::int64_t kResyncUs = 8000;
+constexpr std::int64_t kFollowDivisor = 4;
 
 using platform::av::SampleKind;
 
@@ -253,6 +258,10 @@ int CSoundIn::StartMic(int deviceId, int channels, int sampleRate, int sampleFor
   }
 
   m_startMs = NowMs();
+  m_anchored = false;
+  m_anchorUs = SteadyUs();
+  m_deviceFrames = 0;
+  m_deliveredFrames = 0;
   try {
     m_readThread = platform::StartThread("mic-in", [this](std::stop_token stop) { ReadLoop(stop); });
   } catch (const std::system_error&) {
@@ -285,15 +294,35 @@ void CSoundIn::FreeAll() {
 
 void CSoundIn::ReadLoop(std::stop_token stop) {
   while (!stop.stop_requested() && !m_stopped) {
-    const auto status = m_source->Read(m_buffer.data(), m_buffer.size());
+    std::int64_t capturedUs = 0;
+    const auto status = m_source->Read(m_buffer.data(), m_buffer.size(), &capturedUs);
     if (status != platform::av::PulseSource::ReadStatus::Ok) {
       if (status == platform::av::PulseSource::ReadStatus::Failed && !m_stopped) {
         LogLine(kLogError, "microphone \"%s\" stopped delivering sound.", m_source->SourceName().c_str());
       }
       return;
     }
+    TrackCaptureTime(capturedUs, static_cast<int>(m_buffer.size()) / m_blockAlign);
     HandleBuffer(m_buffer.data(), static_cast<int>(m_buffer.size()));
   }
+}
+
+void CSoundIn::TrackCaptureTime(std::int64_t capturedUs, int frames) {
+  // Dating every buffer by the sample count keeps the blocks exactly one block apart; the
+  // server's dates only steer where that count starts.
+  const std::int64_t anchorFromBuffer = capturedUs - m_deviceFrames * 1000000 / m_deviceRate;
+  if (!m_anchored) {
+    m_anchorUs = anchorFromBuffer;
+    m_anchored = true;
+  } else {
+    const std::int64_t error = anchorFromBuffer - m_anchorUs;
+    m_anchorUs += error > kResyncUs || error < -kResyncUs ? error : error / kFollowDivisor;
+  }
+  m_deviceFrames += frames;
+}
+
+std::int64_t CSoundIn::NextBlockCapturedUs(int rate) const {
+  return m_anchorUs + m_deliveredFrames * 1000000 / std::max(rate, 1);
 }
 
 void CSoundIn::HandleBuffer(std::uint8_t* data, int bytes) {
@@ -339,6 +368,8 @@ void CSoundIn::ConvertAndDeliver(const std::uint8_t* data, int bytes, int ptsMs)
     FrameInfo info = m_blockInfo;
     info.ptsMs = ptsMs;
     info.durationMs = static_cast<int>(static_cast<std::int64_t>(bytes / m_blockAlign) * 1000 / m_deviceRate);
+    m_blockCapturedUs = NextBlockCapturedUs(m_deviceRate);
+    m_deliveredFrames += bytes / m_blockAlign;
     m_blockCallback(&info, data, bytes, m_blockUser);
     return;
   }
@@ -349,6 +380,11 @@ void CSoundIn::ConvertAndDeliver(const std::uint8_t* data, int bytes, int ptsMs)
     FrameInfo info = m_blockInfo;
     info.ptsMs = blockPts;
     info.durationMs = blockMs;
+    m_blockCapturedUs = NextBlockCapturedUs(m_targetRate);
+    m_deliveredFrames += m_converter->ChunkSamples() > 0
+                             ? m_converter->ChunkSamples()
+                             : blockBytes / std::max(1, av_get_bytes_per_sample(ToAvSampleFormat(m_targetFormat)) *
+                                                            m_targetChannels);
     m_blockCallback(&info, block, blockBytes, m_blockUser);
     m_converter->Consume();
   }

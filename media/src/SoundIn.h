@@ -86,6 +86,11 @@ class CSoundIn {
   void SetStartMs(std::int64_t ms) { m_startMs = ms; }
   std::int64_t StartMs() const { return m_startMs; }
 
+  // Inside the block callback: when the block's first sample was captured, in SteadyUs. The
+  // sound server's latency is taken into account, so sound and pictures dated on that clock
+  // line up however long the sound took to arrive.
+  std::int64_t BlockCapturedUs() const { return m_blockCapturedUs; }
+
   // Sets that microphone's volume (-1: the default source) and nothing else; the answer is
   // the number of devices set (0 or 1). A negative percent sets nothing.
   static int SetMicVolume(int percent, int deviceId = -1);
@@ -97,6 +102,11 @@ class CSoundIn {
   void ReadLoop(std::stop_token stop);
   void PitchLoop(std::stop_token stop);
   void HandleBuffer(std::uint8_t* data, int bytes);
+  // Moves the capture clock of the device's samples towards what the server says of the
+  // buffer just read (its first sample captured at capturedUs).
+  void TrackCaptureTime(std::int64_t capturedUs, int frames);
+  // When the next delivered sample was captured: the capture clock at the delivered count.
+  std::int64_t NextBlockCapturedUs(int rate) const;
   void Denoise(std::uint8_t* data, int bytes);
   void ConvertAndDeliver(const std::uint8_t* data, int bytes, int ptsMs);
   void FreeAll();
@@ -115,6 +125,13 @@ class CSoundIn {
   int m_targetRate = 0;
   int m_frameSamples = -1;
   std::atomic<std::int64_t> m_startMs{0};
+  // The capture clock: device sample 0 was captured at m_anchorUs (SteadyUs). Set by the reading
+  // thread, read by whichever thread delivers.
+  std::atomic<std::int64_t> m_anchorUs{0};
+  bool m_anchored = false;
+  std::int64_t m_deviceFrames = 0;     // device samples read; reading thread
+  std::int64_t m_deliveredFrames = 0;  // samples handed out, in the block format; delivering thread
+  std::int64_t m_blockCapturedUs = 0;
   std::atomic<bool> m_stopped{true};
   int m_audioEffect = TRAMINO_AEFFECT_NONE;
   std::string m_sourceName;

@@ -1,6 +1,7 @@
 #include "platform/av/PulseSource.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "platform/av/PulseSourceContext.h"
@@ -25,6 +26,8 @@ struct PulseSource::Impl {
   std::unique_ptr<PulseSourceContext> connection;
   pa_stream* stream = nullptr;
   std::uint8_t silence = 0;  // the byte value of silence in the stream's format
+  pa_sample_spec spec{};
+  std::uint64_t readBytes = 0;  // stream position of the next byte to read (gaps included)
   // Guarded by the connection's loop lock:
   bool interrupted = false;
   // The fragment the server lent with pa_stream_peek and how much of it was read.
@@ -67,6 +70,7 @@ Result<std::unique_ptr<PulseSource>> PulseSource::Open(const std::string& source
 
   auto impl = std::make_unique<Impl>();
   impl->silence = format.sample == SampleKind::U8 ? 0x80 : 0;
+  impl->spec = sampleSpec;
   auto connection = PulseSourceContext::Connect(streamName);
   if (!connection) return Unexpected{connection.error()};
   impl->connection = std::move(*connection);
@@ -93,8 +97,11 @@ Result<std::unique_ptr<PulseSource>> PulseSource::Open(const std::string& source
     // The server moves a stream whose source goes away to another one; a named source is the
     // one the user chose, and recording some other microphone instead would go unnoticed, so
     // such a stream fails with its source and the reader hears of it.
+    // The timing flags let the stream tell at any moment which stream position the source is
+    // capturing, which dates every sample read.
     const pa_stream_flags_t flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_ADJUST_LATENCY | (sourceName.empty() ? 0 : PA_STREAM_DONT_MOVE));
+        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
+        (sourceName.empty() ? 0 : PA_STREAM_DONT_MOVE));
     if (pa_stream_connect_record(impl->stream, sourceName.empty() ? nullptr : sourceName.c_str(), &attr, flags) < 0) {
       return MakeError(pa_context_errno(c.Context()), "pa_stream_connect_record: " + c.LastError());
     }
@@ -116,9 +123,10 @@ Result<std::unique_ptr<PulseSource>> PulseSource::Open(const std::string& source
   return source;
 }
 
-PulseSource::ReadStatus PulseSource::Read(std::uint8_t* data, std::size_t bytes) {
+PulseSource::ReadStatus PulseSource::Read(std::uint8_t* data, std::size_t bytes, std::int64_t* capturedUs) {
   Impl& s = *m_impl;
   PulseSourceContext::LoopLock lock(*s.connection);
+  const std::uint64_t firstByte = s.readBytes;
   std::size_t filled = 0;
   while (filled < bytes) {
     if (s.interrupted) return ReadStatus::Interrupted;
@@ -143,10 +151,25 @@ PulseSource::ReadStatus PulseSource::Read(std::uint8_t* data, std::size_t bytes)
       std::memset(data + filled, s.silence, take);
     }
     filled += take;
+    s.readBytes += take;
     s.fragmentOffset += take;
     if (s.fragmentOffset == s.fragmentBytes) {
       pa_stream_drop(s.stream);
       s.holdingFragment = false;
+    }
+  }
+  if (capturedUs) {
+    const std::int64_t nowUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    // The stream's time is the position the source captures now; the first byte read lies
+    // that much behind it. Before the first timing report the sound is taken as just arrived.
+    pa_usec_t streamUs = 0;
+    const auto firstUs = static_cast<std::int64_t>(pa_bytes_to_usec(firstByte, &s.spec));
+    if (pa_stream_get_time(s.stream, &streamUs) == 0 && static_cast<std::int64_t>(streamUs) >= firstUs) {
+      *capturedUs = nowUs - (static_cast<std::int64_t>(streamUs) - firstUs);
+    } else {
+      *capturedUs = nowUs - static_cast<std::int64_t>(pa_bytes_to_usec(bytes, &s.spec));
     }
   }
   return ReadStatus::Ok;

@@ -35,8 +35,11 @@ class PulseSource {
   // the connection broke); every later read fails as well.
   enum class ReadStatus { Ok, Interrupted, Failed };
   // Fills the whole buffer, waiting for the source as long as it takes. Gaps the server reports
-  // in the recording are filled with silence so that time keeps its length.
-  ReadStatus Read(std::uint8_t* data, std::size_t bytes);
+  // in the recording are filled with silence so that time keeps its length. capturedUs, when
+  // given, receives when the buffer's first sample was captured, in microseconds of
+  // std::chrono::steady_clock: the server's latency (the source's buffer, the transport and
+  // what waits in the stream) is taken off the time the buffer was read.
+  ReadStatus Read(std::uint8_t* data, std::size_t bytes, std::int64_t* capturedUs = nullptr);
   // Makes the Read under way, and every later one, answer Interrupted at once.
   void Interrupt();
 

@@ -140,6 +140,15 @@ TEST_F(DrawObjRenderTest, EveryKindMatchesItsReviewedPicture) {
       {"line", DRAWKIND_LINE, {20, 20, 180, 130}, nullptr},
       {"pen", DRAWKIND_PEN, {},
        [](CDrawObj& o) { AddPoints(o, {{20, 120}, {50, 30}, {90, 110}, {130, 40}, {180, 100}}); }},
+      // A click without a move: the round tip of the pen, and of the eraser.
+      {"pen-dot", DRAWKIND_PEN, {}, [](CDrawObj& o) {
+         o.SetWidth(12);
+         AddPoints(o, {{100, 75}});
+       }},
+      {"eraser-dot", DRAWKIND_ERASER, {}, [](CDrawObj& o) {
+         o.SetWidth(3);
+         AddPoints(o, {{100, 75}});
+       }, 0xFF404040},
       {"handboard", DRAWKIND_HANDBOARD, {}, [](CDrawObj& o) {
          for (POINT p : {POINT{20, 30}, POINT{60, 120}, POINT{110, 40}, POINT{180, 110}})
            o.AddHandBoardPoint(static_cast<float>(p.x), static_cast<float>(p.y), 0.5f);

@@ -215,6 +215,42 @@ TEST_F(Canvas, AStrokeGrowsOnTheWindowWithoutARepaint) {
   EXPECT_EQ(m_canvas.m_objects[0]->GetPointCount(), 26) << "the press point and one per position";
 }
 
+// A click without a move leaves the round tip of the pen: it stays through a repaint of the
+// whole canvas and of a part of it, and a click of the eraser over it rubs it out.
+TEST_F(Canvas, AClickWithoutAMoveLeavesADotThatRepaintsKeepAndTheEraserTakes) {
+  m_settings.width = 12;
+  m_settings.color = RGB(200, 0, 0);
+  Use(DRAWKIND_PEN);
+  const COLORREF blank = ui::SurfacePixel(m_canvas.m_hWnd, 500, 300);
+  m_canvas.OnLButtonDown(MK_LBUTTON, CPoint(200, 150));
+  m_canvas.OnLButtonUp(0, CPoint(200, 150));
+  ASSERT_EQ(m_canvas.m_objects.size(), 1u);
+  EXPECT_EQ(m_canvas.m_objects[0]->GetPointCount(), 1);
+  struct Case {
+    const char* name;
+    CRect repaint;
+  };
+  const Case cases[] = {
+      {"the whole canvas", CRect(0, 0, kWidth, kHeight)},
+      {"a part that cuts through the dot", CRect(198, 148, 260, 200)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_canvas.InvalidateRect(&c.repaint, FALSE);
+    ui::ProcessMessages();
+    EXPECT_EQ(ui::SurfacePixel(m_canvas.m_hWnd, 200, 150), RGB(200, 0, 0));
+    EXPECT_EQ(ui::SurfacePixel(m_canvas.m_hWnd, 203, 150), RGB(200, 0, 0)) << "as wide as the pen";
+    EXPECT_EQ(ui::SurfacePixel(m_canvas.m_hWnd, 210, 150), blank) << "and no wider";
+  }
+  m_settings.width = 2;
+  Use(DRAWKIND_ERASER);
+  m_canvas.OnLButtonDown(MK_LBUTTON, CPoint(201, 151));
+  m_canvas.OnLButtonUp(0, CPoint(201, 151));
+  m_canvas.Invalidate(FALSE);
+  ui::ProcessMessages();
+  EXPECT_EQ(ui::SurfacePixel(m_canvas.m_hWnd, 200, 150), blank) << "rubbed out";
+}
+
 // A segment drawn straight onto the window is drawn whole: a long jump of the pointer and a
 // wide pen both reach beyond the points' own neighbourhood.
 TEST_F(Canvas, ANewSegmentIsDrawnAlongItsWholeReach) {

@@ -292,17 +292,30 @@ double ToneLevel(const std::vector<std::int16_t>& mono, int sampleRate, double f
   return std::sqrt(std::max(s1 * s1 + s2 * s2 - coefficient * s1 * s2, 0.0)) / static_cast<double>(mono.size());
 }
 
-// A microphone of its own that hears a steady 1300 Hz tone (the sound server's sine source),
-// so that the microphone and the system sound (the default output's monitor, which hears the
-// session's 440 Hz tone) carry different tones.
+// A microphone of its own that hears a steady 1300 Hz tone, so that the microphone and the
+// system sound (the default output's monitor, which hears the session's 440 Hz tone) carry
+// different tones. Like a real microphone it delivers sound as it is captured: the tone is
+// played into a second null sink whose monitor the microphone hears.
 class VoiceDevice {
  public:
   VoiceDevice() {
-    std::string id;
-    if (AvSession::Get().Pactl({"load-module", "module-sine-source", "source_name=velmar_voice", "rate=44100",
-                                "frequency=1300"},
+    std::string sink, id;
+    if (AvSession::Get().Pactl({"load-module", "module-null-sink", "sink_name=velmar_voice_sink", "rate=44100",
+                                "norewinds=1"},
+                               &sink) != 0)
+      return;
+    m_sinkModule = sink.substr(0, sink.find_last_not_of(" \n") + 1);
+    if (AvSession::Get().Pactl({"load-module", "module-remap-source", "source_name=velmar_voice",
+                                "master=velmar_voice_sink.monitor", "source_properties=device.description=Voice-1300"},
                                &id) == 0)
       m_module = id.substr(0, id.find_last_not_of(" \n") + 1);
+    const std::string tone = (testing_support::MakeTempDir("voice") / "voice-1300.wav").string();
+    testing_support::RunToEnd({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                               "sine=frequency=1300:duration=120:sample_rate=44100", "-ac", "2", tone});
+    auto player = platform::sys::ChildProcess::Start(
+        {"paplay", "--device=velmar_voice_sink", tone},
+        {platform::sys::ChildOutput::Discard, platform::sys::ChildInput::Null, {}});
+    if (player) m_player.emplace(std::move(*player));
     // A source wakes up for its first reader only after a while, and reports the wait as a
     // gap: a reader kept on it all along keeps that out of what the recorder hears.
     auto listener = platform::sys::ChildProcess::Start(
@@ -312,11 +325,14 @@ class VoiceDevice {
     testing_support::RunToEnd({"sh", "-c", "parec --device=velmar_voice --latency-msec=10 | head -c 4096 >/dev/null"});
   }
   ~VoiceDevice() {
-    if (m_listener) {
-      m_listener->Kill();
-      m_listener->Wait(INFINITE);
+    for (auto* child : {&m_listener, &m_player}) {
+      if (*child) {
+        (*child)->Kill();
+        (*child)->Wait(INFINITE);
+      }
     }
     if (!m_module.empty()) AvSession::Get().Pactl({"unload-module", m_module});
+    if (!m_sinkModule.empty()) AvSession::Get().Pactl({"unload-module", m_sinkModule});
   }
   bool Ok() const { return !m_module.empty(); }
 
@@ -331,7 +347,9 @@ class VoiceDevice {
   }
 
  private:
+  std::string m_sinkModule;
   std::string m_module;
+  std::optional<platform::sys::ChildProcess> m_player;
   std::optional<platform::sys::ChildProcess> m_listener;
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "platform/net/SocketServer.h"
 #include "platform/sys/ChildProcess.h"
 #include "tests/support/AvSession.h"
+#include "tests/support/FlashClick.h"
 #include "tests/support/TestHome.h"
 #include "tools/obs32/ObsLaunch.h"
 
@@ -204,6 +207,39 @@ TEST_F(Obs32, RecordsSegmentsAsTheMainProgramAsks) {
   main.Send("-e");
   ASSERT_EQ(recorder.Wait(1000), WAIT_OBJECT_0) << "ends within a second";
   EXPECT_EQ(recorder.ExitCode(), 0);
+}
+
+TEST_F(Obs32, FlashesAndClicksLineUpInTheSegment) {
+  // The screen flashes white for one frame each second while the click plays; the recorder
+  // hears it through the microphone and the system sound at once.
+  testing_support::FlashClicker flasher(AvSession::Get().Display(), 1000 / 30 + 10);
+  ASSERT_TRUE(flasher.Ok());
+  MainProgramStandIn main;
+  const fs::path segment = m_folder / "sync.flv";
+  ChildProcess recorder = Start(Launch(segment.string(), "0", "30"));
+  EXPECT_EQ(main.Next(), "OK");
+  main.Send("-s" + segment.string());
+  ASSERT_EQ(main.Next(), "-s");
+  flasher.Begin(500);
+  std::this_thread::sleep_for(4s);
+  flasher.End();
+  main.Send("-p");
+  EXPECT_EQ(main.Next(), "-e");
+  main.Send("-e");
+  ASSERT_EQ(recorder.Wait(10000), WAIT_OBJECT_0);
+
+  const testing_support::AvMarks marks = testing_support::MeasureAvMarks(segment.string());
+  ASSERT_TRUE(marks.error.empty()) << marks.error;
+  const std::vector<double> offsets = testing_support::FlashClickOffsets(marks, flasher.FlashLateness());
+  std::printf("  first picture %.3f s, first sound %.3f s;", marks.firstPicture, marks.firstSound);
+  for (std::size_t i = 0; i < offsets.size(); ++i) std::printf(" flash %.3f: %+.0f ms", marks.flashes[i], offsets[i] * 1000);
+  std::printf("\n  flashes shown late by");
+  for (double late : flasher.FlashLateness()) std::printf(" %.0f ms", late * 1000);
+  std::printf("\n");
+  EXPECT_NEAR(marks.firstPicture, marks.firstSound, 0.100);
+  EXPECT_EQ(marks.flashes.size(), 4u);
+  EXPECT_EQ(marks.clicks.size(), 4u);
+  for (double offset : offsets) EXPECT_LE(std::abs(offset), 0.040);
 }
 
 TEST_F(Obs32, ALostMainProgramLeavesAFinishedSegment) {

@@ -1,0 +1,104 @@
+// The screen recorder keeps pictures and sound together: a screen that flashes white while a
+// click plays, recorded and decoded again, shows each flash where its click is, and the file's
+// pictures and sound begin together, also across a pause.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "media/Tramino.h"
+#include "tests/support/AvSession.h"
+#include "tests/support/FlashClick.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+using testing_support::AvSession;
+using namespace std::chrono_literals;
+
+constexpr int kFps = 30;
+constexpr double kFlashToClick = 0.040;
+constexpr double kPictureToSound = 0.100;
+
+struct Case {
+  const char* name;
+  int container;
+  bool systemSound;  // the microphone and the system sound mixed
+  bool pause;        // 2 s, a pause of 1.5 s, 2 s
+};
+
+void PrintMarks(const testing_support::AvMarks& marks, const std::vector<double>& offsets,
+                const std::vector<double>& lateness) {
+  std::printf("  first picture %.3f s, first sound %.3f s;", marks.firstPicture, marks.firstSound);
+  for (std::size_t i = 0; i < offsets.size(); ++i) std::printf(" flash %.3f: %+.0f ms", marks.flashes[i], offsets[i] * 1000);
+  std::printf("\n  flashes shown late by");
+  for (double late : lateness) std::printf(" %.0f ms", late * 1000);
+  std::printf("\n");
+}
+
+TEST(CaptureSync, FlashesAndClicksLineUpInTheFile) {
+  ASSERT_TRUE(AvSession::Get().Ok());
+  const std::filesystem::path folder = testing_support::MakeTempDir("sync");
+  const Case kCases[] = {
+      {"mp4, microphone", TRAMINO_CONTAINER_MP4, false, false},
+      {"flv, microphone and system sound", TRAMINO_CONTAINER_FLV_H264, true, false},
+      {"mp4, microphone, paused in the middle", TRAMINO_CONTAINER_MP4, false, true},
+      {"flv, microphone and system sound, paused in the middle", TRAMINO_CONTAINER_FLV_H264, true, true},
+  };
+  int n = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing_support::FlashClicker flasher(AvSession::Get().Display(), 1000 / kFps + 10);
+    ASSERT_TRUE(flasher.Ok());
+    std::this_thread::sleep_for(300ms);  // the sink plays before the recording starts
+
+    ASSERT_EQ(Tramino_InitLib(), TRAMINO_OK);
+    void* recorder = nullptr;
+    ASSERT_EQ(Tramino_GetNewInstance(TRAMINO_SCREEN_RECORDER, &recorder), TRAMINO_OK);
+    OutVParam p{};
+    p.x = 100;
+    p.y = 100;
+    p.w = 320;
+    p.h = 240;
+    p.recordAudio = 1;
+    p.micDevice = -1;
+    p.micVolume = -1;
+    p.haloColor = p.haloColorLeft = p.haloColorRight = 0x1000000;
+    p.fps = kFps;
+    const std::string file =
+        (folder / (std::to_string(++n) + (c.container == TRAMINO_CONTAINER_MP4 ? ".mp4" : ".flv"))).string();
+    ASSERT_EQ(Tramino_SetOutVParam(recorder, &p, 80, 0), TRAMINO_OK);
+    ASSERT_EQ(Tramino_SetOutMediaTypeXxFileName(recorder, c.container, file.c_str()), TRAMINO_OK);
+    ASSERT_EQ(Tramino_SetOutAudioInputs(recorder, 1, c.systemSound ? 1 : 0), TRAMINO_OK);
+    ASSERT_EQ(Tramino_Run(recorder, nullptr, 0, 0, 0, 0), TRAMINO_OK);
+    flasher.Begin(500);
+    if (c.pause) {
+      std::this_thread::sleep_for(2s);
+      flasher.End();
+      ASSERT_EQ(Tramino_Pause(recorder, 1), TRAMINO_OK);
+      std::this_thread::sleep_for(1500ms);
+      ASSERT_EQ(Tramino_Pause(recorder, 0), TRAMINO_OK);
+      flasher.Begin(500);
+      std::this_thread::sleep_for(2s);
+    } else {
+      std::this_thread::sleep_for(4s);
+    }
+    flasher.End();
+    EXPECT_EQ(Tramino_Stop(recorder, 0), TRAMINO_OK);
+    EXPECT_EQ(Tramino_FreeInstance(&recorder), TRAMINO_OK);
+    Tramino_FiniLib();
+
+    const testing_support::AvMarks marks = testing_support::MeasureAvMarks(file);
+    ASSERT_TRUE(marks.error.empty()) << marks.error;
+    const std::vector<double> offsets = testing_support::FlashClickOffsets(marks, flasher.FlashLateness());
+    std::printf("%s:\n", c.name);
+    PrintMarks(marks, offsets, flasher.FlashLateness());
+    EXPECT_NEAR(marks.firstPicture, marks.firstSound, kPictureToSound);
+    EXPECT_EQ(marks.flashes.size(), 4u);
+    EXPECT_EQ(marks.clicks.size(), 4u);
+    for (double offset : offsets) EXPECT_LE(std::abs(offset), kFlashToClick);
+  }
+}
+
+}  // namespace
