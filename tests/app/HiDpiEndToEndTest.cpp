@@ -62,7 +62,7 @@ constexpr int kAdvancedEditX = 550, kAdvancedEditY = 71;
 constexpr double kMeanDifferenceBound = 1.5;
 
 // A still camera picture: the pictures of two runs can be compared.
-constexpr const char* kStillCamera = "Doc Camera=smptebars";
+constexpr const char* kStillCamera = "Doc Camera@0AC8:C498,0AC8:C497=smptebars";
 
 // The whole screen of $DISPLAY as the user sees it (without the pointer).
 bool SaveScreenPng(const Screen& screen, const fs::path& png) {
