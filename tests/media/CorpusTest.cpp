@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -263,95 +264,107 @@ std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
   return all;
 }
 
-// Every kind through facts, first picture and export, and the export checked from outside.
-TEST_F(Corpus, EveryKindGoesThroughInfoFirstPictureAndExport) {
-  struct Case {
-    const char* name;
-    const char* file;
-    const char* encoder;  // the row is skipped when ffmpeg has no such encoder
-    std::vector<std::string> args;
-    int width;   // upright
-    int height;
-    bool sound;
-    const char* rate;  // the exported picture stream's rate
-  };
+// One kind of file: how ffmpeg makes it and what its export must be.
+struct Kind {
+  const char* name;  // letters and digits: it names the test
+  const char* file;
+  const char* encoder;  // the kind is skipped when ffmpeg has no such encoder
+  std::vector<std::string> args;
+  int width;  // upright
+  int height;
+  bool sound;
+  const char* rate;  // the exported picture stream's rate
+};
+
+void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
+
+std::vector<Kind> Kinds() {
   const std::vector<std::string> x264 = {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "ultrafast"};
   const std::vector<std::string> aac = {"-c:a", "aac", "-shortest"};
-  const std::vector<Case> cases = {
-      {"H.264 and AAC", "h264.mp4", "libx264", Join({Pictures("160x90", "25", "2"), Sound("2"), x264, aac}), 160, 90,
+  return {
+      {"H264AndAac", "h264.mp4", "libx264", Join({Pictures("160x90", "25", "2"), Sound("2"), x264, aac}), 160, 90,
        true, "25/1"},
-      {"HEVC", "hevc.mp4", "libx265",
+      {"Hevc", "hevc.mp4", "libx265",
        Join({Pictures("160x96", "25", "1"), {"-c:v", "libx265", "-preset", "ultrafast", "-tag:v", "hvc1",
                                             "-x265-params", "log-level=none"}}),
        160, 96, false, "25/1"},
-      {"VP9 and Opus", "vp9.webm", "libvpx-vp9",
+      {"Vp9AndOpus", "vp9.webm", "libvpx-vp9",
        Join({Pictures("160x96", "25", "1"), Sound("1"),
              {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-c:a", "libopus", "-shortest"}}),
        160, 96, true, "25/1"},
-      {"AV1", "av1.mkv", "libaom-av1",
+      {"Av1", "av1.mkv", "libaom-av1",
        Join({Pictures("128x72", "25", "1"), {"-c:v", "libaom-av1", "-cpu-used", "8", "-usage", "realtime"}}), 128,
        72, false, "25/1"},
-      {"MPEG-4 Part 2 and MP3", "mpeg4.avi", "mpeg4",
+      {"Mpeg4AndMp3", "mpeg4.avi", "mpeg4",
        Join({Pictures("176x144", "25", "1"), Sound("1"), {"-c:v", "mpeg4", "-c:a", "libmp3lame", "-shortest"}}), 176,
        144, true, "25/1"},
-      {"Motion JPEG", "mjpeg.avi", "mjpeg", Join({Pictures("160x120", "25", "1"), {"-c:v", "mjpeg"}}), 160, 120,
+      {"MotionJpeg", "mjpeg.avi", "mjpeg", Join({Pictures("160x120", "25", "1"), {"-c:v", "mjpeg"}}), 160, 120,
        false, "25/1"},
-      {"ProRes and PCM", "prores.mov", "prores_ks",
+      {"ProResAndPcm", "prores.mov", "prores_ks",
        Join({Pictures("160x90", "25", "1"), Sound("1"), {"-c:v", "prores_ks", "-c:a", "pcm_s16le", "-shortest"}}),
        160, 90, true, "25/1"},
-      {"odd size", "odd.mkv", "ffv1",
+      {"OddSize", "odd.mkv", "ffv1",
        {"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=1,scale=161:91", "-c:v", "ffv1", "-pix_fmt", "yuv420p"}, 161,
        91, false, "25/1"},
-      {"portrait", "portrait.mp4", "libx264", Join({Pictures("90x160", "25", "1"), x264}), 90, 160, false, "25/1"},
-      {"59.94 fps", "5994.mp4", "libx264", Join({Pictures("160x90", "60000/1001", "1"), x264}), 160, 90, false,
+      {"TwoByTwo", "2x2.mp4", "libx264", Join({{"-f", "lavfi", "-i", "testsrc=s=64x64:r=25:d=1,scale=2:2"}, x264}), 2, 2,
+       false, "25/1"},
+      {"OneByOne", "1x1.mkv", "ffv1",
+       {"-f", "lavfi", "-i", "testsrc=s=64x64:r=25:d=1,scale=1:1", "-c:v", "ffv1", "-pix_fmt", "yuv420p"}, 1, 1, false,
+       "25/1"},
+      {"Portrait", "portrait.mp4", "libx264", Join({Pictures("90x160", "25", "1"), x264}), 90, 160, false, "25/1"},
+      {"Rate5994", "5994.mp4", "libx264", Join({Pictures("160x90", "60000/1001", "1"), x264}), 160, 90, false,
        "60000/1001"},
-      {"29.97 fps", "2997.mp4", "libx264", Join({Pictures("160x90", "30000/1001", "1"), Sound("1"), x264, aac}), 160,
+      {"Rate2997", "2997.mp4", "libx264", Join({Pictures("160x90", "30000/1001", "1"), Sound("1"), x264, aac}), 160,
        90, true, "30000/1001"},
-      {"23.976 fps", "23976.mp4", "libx264", Join({Pictures("160x90", "24000/1001", "1"), x264}), 160, 90, false,
+      {"Rate23976", "23976.mp4", "libx264", Join({Pictures("160x90", "24000/1001", "1"), x264}), 160, 90, false,
        "24000/1001"},
-      {"one picture", "one.mp4", "libx264",
+      {"OnePicture", "one.mp4", "libx264",
        Join({Pictures("160x90", "25", "0.04"), x264}), 160, 90, false, "25/1"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (!HasEncoder(c.encoder)) {
-      std::printf("skipped %s: ffmpeg has no %s encoder\n", c.name, c.encoder);
-      continue;
-    }
-    const fs::path source = Make(c.file, c.args);
-    ASSERT_FALSE(source.empty()) << "ffmpeg could not make " << c.file;
-    const Probed original = FfProbe(source);
-    ASSERT_TRUE(original.opened);
-
-    int32_t width = 0, height = 0, period = 0, bitRate = 0, duration = 0;
-    ASSERT_EQ(Tramino_GetFileInfo(source.string().c_str(), &width, &height, &period, &bitRate, &duration), 1);
-    EXPECT_EQ(width, c.width);
-    EXPECT_EQ(height, c.height);
-
-    const Grabbed first = GrabFirst(source.string());
-    ASSERT_EQ(first.result, TRAMINO_OK);
-    EXPECT_EQ(first.width, RoundToFour(c.width));
-    EXPECT_EQ(first.height, RoundToFour(c.height));
-    EXPECT_EQ(first.yuv.size(), static_cast<std::size_t>(first.width) * first.height * 3 / 2);
-
-    const fs::path out = m_dir / (std::string(c.file) + ".export.mp4");
-    ASSERT_EQ(ExportAlone(source.string(), out), TRAMINO_OK);
-    const Probed written = FfProbe(out);
-    ASSERT_TRUE(written.opened);
-    EXPECT_EQ(written.width, RoundUp16(c.width));
-    EXPECT_EQ(written.height, RoundUp16(c.height));
-    EXPECT_EQ(written.frameRate, c.rate);
-    EXPECT_EQ(written.pictures, original.pictures);
-    const double frameSeconds = period / 1000.0;
-    EXPECT_NEAR(written.videoSeconds, original.videoSeconds, frameSeconds + 0.001);
-    EXPECT_EQ(written.sound, c.sound);
-    EXPECT_TRUE(DecodesCleanly(out));
-    // Pictures stand where the source's stand, on an even grid of picture periods.
-    const std::vector<std::int64_t> places = Places(written.pts);
-    EXPECT_FALSE(places.empty()) << "uneven spacing";
-    EXPECT_EQ(places, Places(original.pts));
-  }
 }
+
+// Every kind through facts, first picture and export, and the export checked from outside.
+class EveryKind : public Corpus, public testing::WithParamInterface<Kind> {};
+
+TEST_P(EveryKind, GoesThroughInfoFirstPictureAndExport) {
+  const Kind& c = GetParam();
+  if (!HasEncoder(c.encoder)) GTEST_SKIP() << "ffmpeg has no " << c.encoder << " encoder";
+  const fs::path source = Make(c.file, c.args);
+  ASSERT_FALSE(source.empty()) << "ffmpeg could not make " << c.file;
+  const Probed original = FfProbe(source);
+  ASSERT_TRUE(original.opened);
+
+  int32_t width = 0, height = 0, period = 0, bitRate = 0, duration = 0;
+  ASSERT_EQ(Tramino_GetFileInfo(source.string().c_str(), &width, &height, &period, &bitRate, &duration), 1);
+  EXPECT_EQ(width, c.width);
+  EXPECT_EQ(height, c.height);
+
+  const Grabbed first = GrabFirst(source.string());
+  ASSERT_EQ(first.result, TRAMINO_OK);
+  EXPECT_EQ(first.width, RoundToFour(c.width));
+  EXPECT_EQ(first.height, RoundToFour(c.height));
+  EXPECT_EQ(first.yuv.size(), static_cast<std::size_t>(first.width) * first.height * 3 / 2);
+
+  const fs::path out = m_dir / (std::string(c.file) + ".export.mp4");
+  ASSERT_EQ(ExportAlone(source.string(), out), TRAMINO_OK);
+  const Probed written = FfProbe(out);
+  ASSERT_TRUE(written.opened);
+  EXPECT_EQ(written.width, RoundUp16(c.width));
+  EXPECT_EQ(written.height, RoundUp16(c.height));
+  EXPECT_EQ(written.frameRate, c.rate);
+  EXPECT_EQ(written.pictures, original.pictures);
+  const double frameSeconds = period / 1000.0;
+  EXPECT_NEAR(written.videoSeconds, original.videoSeconds, frameSeconds + 0.001);
+  EXPECT_EQ(written.sound, c.sound);
+  EXPECT_TRUE(DecodesCleanly(out));
+  // Pictures stand where the source's stand, on an even grid of picture periods.
+  const std::vector<std::int64_t> places = Places(written.pts);
+  EXPECT_FALSE(places.empty()) << "uneven spacing";
+  EXPECT_EQ(places, Places(original.pts));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EveryKind, testing::ValuesIn(Kinds()),
+                         [](const testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
 // Phones store pictures as the sensor sees them and say how to turn them: the facts, the
 // first picture and the export are all upright, as ffmpeg shows the file.
