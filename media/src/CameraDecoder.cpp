@@ -180,9 +180,12 @@ int CCameraDecoder::Scale(const AVFrame& frame) {
     m_outHeight = height;
   }
   const std::size_t luma = static_cast<std::size_t>(width) * height;
-  std::uint8_t* planes[4] = {m_out.data(), m_out.data() + luma, m_out.data() + luma + luma / 4, nullptr};
-  int strides[4] = {width, width / 2, width / 2, 0};
-  sws_scale(m_scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+  std::uint8_t* const planes[4] = {m_out.data(), m_out.data() + luma, m_out.data() + luma + luma / 4, nullptr};
+  const int strides[4] = {width, width / 2, width / 2, 0};
+  if (!m_padded.Scale(m_scaler.get(), frame.data, frame.linesize, frame.height, AV_PIX_FMT_YUV420P, width, height,
+                      planes, strides)) {
+    return TRAMINO_E_ALLOC;
+  }
   return TRAMINO_OK;
 }
 

@@ -11,6 +11,7 @@
 
 #include "media/src/Decoder.h"
 #include "media/src/FfmpegHandles.h"
+#include "media/src/PaddedPicture.h"
 
 namespace tramino {
 
@@ -42,6 +43,7 @@ class CCameraDecoder final : public IDecoder {
   Frame m_frame;
   int m_videoIndex = -1;
   Scaler m_scaler;
+  PaddedPicture m_padded;
   int m_scalerFormat = -1;
   int m_scalerWidth = 0;
   int m_scalerHeight = 0;

@@ -238,6 +238,7 @@ int CExporter::ReadSourceFacts(const void* clip, const OutVParam& params, Source
   facts->height = height;
   facts->framePeriodMs = period;
   facts->bitRate = bitRate;
+  m_player->GetFrameRate(known, &facts->frameRateNum, &facts->frameRateDen);
   facts->audioOnly = known ? known->IsAudioOnly() : width <= 0 && height <= 0 && m_player->IsAudioOnlyTimeline();
   return TRAMINO_OK;
 }
@@ -275,7 +276,7 @@ int CExporter::RunExport(const void* clip) {
       }
       if (result == TRAMINO_OK) {
         if (plan.minFrameIntervalMs > 0) m_writer->SetMinFrameInterval(plan.minFrameIntervalMs);
-        result = m_writer->Open(m_containerType, plan.width, plan.height, plan.fps, m_quality,
+        result = m_writer->Open(m_containerType, plan.width, plan.height, AVRational{plan.rateNum, plan.rateDen}, m_quality,
                                 std::filesystem::path(m_outputPath), plan.bitRate, plan.withAudio);
       }
       if (result == TRAMINO_OK) m_sinkWriter = m_writer.get();

@@ -18,8 +18,14 @@ ExportPlan PlanExport(const OutVParam& params, const SourceFacts& source, bool t
     // A faster source is thinned to the asked rate.
     if (source.framePeriodMs < period) plan.minFrameIntervalMs = period;
     plan.fps = params.fps;
+    plan.rateNum = params.fps;
   } else {
     plan.fps = source.framePeriodMs > 0 ? 1000 / source.framePeriodMs : 0;
+    plan.rateNum = plan.fps;
+    if (plan.fps > 0 && source.frameRateNum > 0 && source.frameRateDen > 0) {
+      plan.rateNum = source.frameRateNum;
+      plan.rateDen = source.frameRateDen;
+    }
   }
   plan.withAudio = params.recordAudio != 0;
   if (!source.audioOnly && params.recordAudio) plan.withAudio = timelineHasSound;

@@ -17,6 +17,9 @@ struct SourceFacts {
   int framePeriodMs = 0;
   int bitRate = 0;
   bool audioOnly = false;
+  // The rate framePeriodMs comes from, as the file states it (0 / 0: none stated).
+  int frameRateNum = 0;
+  int frameRateDen = 0;
 };
 
 struct ExportPlan {
@@ -26,6 +29,10 @@ struct ExportPlan {
   int minFrameIntervalMs = 0;  // 0: every picture is written
   int bitRate = 0;
   bool withAudio = false;
+  // The rate the file is written at: fps, or the source's own rate where it is not whole
+  // (30000/1001), so that its pictures keep their even spacing.
+  int rateNum = 0;
+  int rateDen = 1;
 };
 
 // The settings leave nothing to learn from the source: size, rate and bit rate are all given.

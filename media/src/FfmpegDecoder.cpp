@@ -14,6 +14,7 @@ extern "C" {
 
 #include "media/src/ApiLock.h"
 #include "media/src/EngineLog.h"
+#include "media/src/PictureTurn.h"
 #include "media/src/PixelFormat.h"
 #include "media/src/TimeBase.h"
 #include "platform/base/Thread.h"
@@ -90,9 +91,12 @@ void CFfmpegDecoder::Stop(int) {
   JoinOutsideApiLock(m_audioThread);
   CloseReaders();
   m_scaler.reset();
+  m_padded.Free();
   m_scalerSourceFormat = -1;
   m_outBuffer.clear();
   m_outBuffer.shrink_to_fit();
+  m_unturned.clear();
+  m_unturned.shrink_to_fit();
   m_outWidth = m_outHeight = 0;
 }
 
@@ -279,18 +283,37 @@ int CFfmpegDecoder::ScalePicture(const AVFrame& frame) {
   const int height = RoundToFour(frame.height);
   const std::size_t luma = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   const std::size_t chroma = luma / 4;
-  if (width != m_outWidth || height != m_outHeight) {
+  // A picture stored on its side is scaled as stored, then turned upright into the output.
+  const int turn = m_mediaInfo ? m_mediaInfo->rotation : 0;
+  const bool quarterTurn = turn == 90 || turn == 270;
+  const int outWidth = quarterTurn ? height : width;
+  const int outHeight = quarterTurn ? width : height;
+  // The picture goes on to scalers as their source (the writer's, a snapshot's), whose vector
+  // loads read past the end of narrow rows: the buffers end in a scaler's row of room.
+  const std::size_t room = PaddedPicture::kAlign;
+  if (outWidth != m_outWidth || outHeight != m_outHeight || m_outBuffer.size() != luma + 2 * chroma + room ||
+      (turn != 0) != !m_unturned.empty()) {
     try {
-      m_outBuffer.assign(luma + 2 * chroma, 0);
+      m_outBuffer.assign(luma + 2 * chroma + room, 0);
+      if (turn != 0) m_unturned.assign(luma + 2 * chroma + room, 0);
+      else m_unturned.clear();
     } catch (const std::bad_alloc&) {
       return TRAMINO_E_ALLOC;
     }
-    m_outWidth = width;
-    m_outHeight = height;
+    m_outWidth = outWidth;
+    m_outHeight = outHeight;
   }
-  std::uint8_t* y = m_outBuffer.data();
+  std::uint8_t* y = turn != 0 ? m_unturned.data() : m_outBuffer.data();
   std::uint8_t* v = y + luma;
   std::uint8_t* u = v + chroma;
+  if (const int result = ScaleInto(frame, width, height, y, u, v); result != TRAMINO_OK) return result;
+  if (turn != 0) TurnPicture420(m_unturned.data(), width, height, turn, m_outBuffer.data());
+  return TRAMINO_OK;
+}
+
+int CFfmpegDecoder::ScaleInto(const AVFrame& frame, int width, int height, std::uint8_t* y, std::uint8_t* u,
+                              std::uint8_t* v) {
+  const AVPixelFormat source = static_cast<AVPixelFormat>(frame.format);
 
   if (source == AV_PIX_FMT_YUV420P && frame.width == width && frame.height == height) {
     // Already the engine's layout at the engine's size: only the row padding and the order
@@ -318,9 +341,12 @@ int CFfmpegDecoder::ScalePicture(const AVFrame& frame) {
     m_scalerSourceWidth = frame.width;
     m_scalerSourceHeight = frame.height;
   }
-  std::uint8_t* planes[4] = {y, u, v, nullptr};
-  int strides[4] = {width, width / 2, width / 2, 0};
-  sws_scale(m_scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+  std::uint8_t* const planes[4] = {y, u, v, nullptr};
+  const int strides[4] = {width, width / 2, width / 2, 0};
+  if (!m_padded.Scale(m_scaler.get(), frame.data, frame.linesize, frame.height, AV_PIX_FMT_YUV420P, width, height,
+                      planes, strides)) {
+    return TRAMINO_E_ALLOC;
+  }
   return TRAMINO_OK;
 }
 
@@ -355,7 +381,7 @@ void CFfmpegDecoder::RunPictures(FileReader& reader) {
     }
     scaledAny = true;
     if (clock.targetMs < videoPos + duration) {
-      const int bytes = static_cast<int>(m_outBuffer.size());
+      const int bytes = OutBytes();
       for (int copy = 0; copy < copies; ++copy) {
         const int copyDuration = copy == 0 && videoPos < clock.targetMs ? clock.targetMs - videoPos : duration;
         const int delivered = DeliverVideo(m_outBuffer.data(), bytes, m_outWidth, m_outHeight, videoPos,
@@ -398,7 +424,7 @@ void CFfmpegDecoder::RunPictures(FileReader& reader) {
   if (endOfFile && scaledAny && !m_stopFlag && !failed && videoPos + duration < m_cutEndMs) {
     const int tailPos = videoPos + duration;
     const int tailDuration = std::max(0, m_cutEndMs - tailPos - duration);
-    DeliverVideo(m_outBuffer.data(), static_cast<int>(m_outBuffer.size()), m_outWidth, m_outHeight, tailPos,
+    DeliverVideo(m_outBuffer.data(), OutBytes(), m_outWidth, m_outHeight, tailPos,
                  tailDuration, frameNumber, false, 1);
   }
 }

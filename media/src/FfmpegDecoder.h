@@ -18,6 +18,7 @@
 
 #include "media/src/Decoder.h"
 #include "media/src/FileReader.h"
+#include "media/src/PaddedPicture.h"
 
 namespace tramino {
 
@@ -49,7 +50,11 @@ class CFfmpegDecoder final : public IDecoder {
   bool FrameTimeMs(const AVFrame& frame, const ReaderClock& clock, int* ms) const;
   // How often a decoded frame counts at the clip's speed: 0 dropped, else the copies.
   int Copies(int frameCount) const;
+  // Scales (and turns upright) the picture into m_outBuffer, m_outWidth x m_outHeight.
   int ScalePicture(const AVFrame& frame);
+  // Bytes of the picture in m_outBuffer (which has room after it).
+  int OutBytes() const { return m_outWidth * m_outHeight * 3 / 2; }
+  int ScaleInto(const AVFrame& frame, int width, int height, std::uint8_t* y, std::uint8_t* u, std::uint8_t* v);
   void RunPictures(FileReader& reader);
   void RunSound(FileReader& reader);
   void ThreadEnded(const FileReader& reader);
@@ -60,9 +65,11 @@ class CFfmpegDecoder final : public IDecoder {
 
   // The scaled picture: Y, V, U planes one after another. Used by the main thread only.
   std::vector<std::uint8_t> m_outBuffer;
+  std::vector<std::uint8_t> m_unturned;  // the picture as stored, before it is turned
   int m_outWidth = 0;
   int m_outHeight = 0;
   Scaler m_scaler;
+  PaddedPicture m_padded;
   int m_scalerSourceFormat = -1;
   int m_scalerSourceWidth = 0;
   int m_scalerSourceHeight = 0;

@@ -1,5 +1,6 @@
 #include "media/src/FileProbe.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -14,6 +15,7 @@
 #include "media/src/PixelFormat.h"
 
 extern "C" {
+#include <libavutil/display.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -39,16 +41,41 @@ std::optional<int> Advance(int t, double stepMs) {
   return static_cast<int>(sum);
 }
 
-int FramePeriodMs(const AVStream& stream) {
+// The stream's picture period, and the rate it comes from (0/0 when none is stated).
+int FramePeriodMs(const AVStream& stream, AVRational* rate) {
   const AVRational average = stream.avg_frame_rate;
   std::int64_t period = 0;
+  *rate = AVRational{0, 0};
   if (average.den >= 1 && average.num >= 1 && average.num / average.den <= 100) {
     period = 1000LL * average.den / average.num;
+    *rate = average;
   } else if (stream.r_frame_rate.num > 0 && stream.r_frame_rate.den > 0) {
     period = 1000LL * stream.r_frame_rate.den / stream.r_frame_rate.num;
+    *rate = stream.r_frame_rate;
   }
-  if (period < 1) return 40;
-  return period > kMaxFramePeriodMs ? kMaxFramePeriodMs : static_cast<int>(period);
+  if (period < 1) {
+    *rate = AVRational{0, 0};
+    return 40;
+  }
+  if (period > kMaxFramePeriodMs) {
+    *rate = AVRational{0, 0};
+    return kMaxFramePeriodMs;
+  }
+  return static_cast<int>(period);
+}
+
+// Clockwise degrees (0, 90, 180 or 270) of the stream's display matrix; mirroring is not
+// shown by any phone gallery either and is left alone.
+int DisplayRotation(const AVStream& stream) {
+  std::size_t size = 0;
+  const std::uint8_t* matrix = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+  if (!matrix || size < 9 * sizeof(std::int32_t)) return 0;
+  const double counterClockwise = av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix));
+  if (std::isnan(counterClockwise)) return 0;
+  int degrees = static_cast<int>(std::lround(-counterClockwise)) % 360;
+  if (degrees < 0) degrees += 360;
+  // The nearest quarter turn: pictures are only ever stored turned by whole quarters.
+  return (degrees + 45) / 90 % 4 * 90;
 }
 
 int Channels(const AVCodecParameters& codec) {
@@ -77,6 +104,9 @@ struct ProbeFacts {
   int height = 0;
   int bitRate = 0;
   int framePeriodMs = 40;
+  int frameRateNum = 0;
+  int frameRateDen = 0;
+  int rotation = 0;
   bool audioOnly = false;
   int audioMarker = -1;
   int sampleFormat = -1;
@@ -109,6 +139,9 @@ class ProbeMemory {
     info.height = facts.height;
     info.bitRate = facts.bitRate;
     info.framePeriodMs = facts.framePeriodMs;
+    info.frameRateNum = facts.frameRateNum;
+    info.frameRateDen = facts.frameRateDen;
+    info.rotation = facts.rotation;
     info.audioOnly = facts.audioOnly;
     info.audioMarker = facts.audioMarker;
     info.sampleFormat = facts.sampleFormat;
@@ -119,9 +152,11 @@ class ProbeMemory {
   }
 
   void Keep(const FileStamp& stamp, const MediaInfo& info) {
-    const ProbeFacts facts{info.seekFlags,     info.durationMs,  info.frameCount,    info.pixelFormat, info.width,
-                           info.height,        info.bitRate,     info.framePeriodMs, info.audioOnly,   info.audioMarker,
-                           info.sampleFormat,  info.channels,    info.bitsPerSample, info.sampleRate};
+    const ProbeFacts facts{info.seekFlags,     info.durationMs,    info.frameCount,   info.pixelFormat,
+                           info.width,         info.height,        info.bitRate,      info.framePeriodMs,
+                           info.frameRateNum,  info.frameRateDen,  info.rotation,     info.audioOnly,
+                           info.audioMarker,   info.sampleFormat,  info.channels,     info.bitsPerSample,
+                           info.sampleRate};
     std::lock_guard guard(m_lock);
     if (m_files.size() >= kFiles) m_files.clear();
     m_files[{stamp.device, stamp.inode}] = {stamp, facts};
@@ -167,10 +202,15 @@ int ProbeFileContents(CSource& source, MediaInfo& info, bool* needIndex) {
     if (codec.codec_id == AV_CODEC_ID_NONE) continue;
     if (IsPictureStream(stream)) {
       videoIndex = static_cast<int>(i);
-      info.width = codec.width;
-      info.height = codec.height;
+      info.rotation = DisplayRotation(stream);
+      const bool quarterTurn = info.rotation == 90 || info.rotation == 270;
+      info.width = quarterTurn ? codec.height : codec.width;
+      info.height = quarterTurn ? codec.width : codec.height;
       videoBitRate = codec.bit_rate;
-      info.framePeriodMs = FramePeriodMs(stream);
+      AVRational rate{0, 0};
+      info.framePeriodMs = FramePeriodMs(stream, &rate);
+      info.frameRateNum = rate.num;
+      info.frameRateDen = rate.den;
       streamBitRates = platform::SaturatingAdd(streamBitRates, codec.bit_rate);
     } else if (codec.codec_type == AVMEDIA_TYPE_AUDIO) {
       audioIndex = static_cast<int>(i);

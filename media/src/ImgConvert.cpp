@@ -127,7 +127,10 @@ int CImgConvert::Convert(int srcFormat, int srcWidth, int srcHeight, const std::
     if (srcFormat == kPixYuv420) SwapChromaPlanes(src);
     else if (dstFormat == kPixYuv420) SwapChromaPlanes(dst);
   }
-  sws_scale(m_scaler.get(), src.data, src.linesize, 0, srcHeight, dst.data, dst.linesize);
+  if (!m_padded.Scale(m_scaler.get(), src.data, src.linesize, srcHeight, ToAvPixelFormat(dstFormat), dstWidth,
+                      dstHeight, dst.data, dst.linesize)) {
+    return TRAMINO_E_ALLOC;
+  }
   if (bytes) *bytes = m_outBytes;
   return TRAMINO_OK;
 }
@@ -157,6 +160,7 @@ int CImgConvert::Create(int srcFormat, int dstFormat, int srcWidth, int srcHeigh
 
 void CImgConvert::Free() {
   m_scaler.reset();
+  m_padded.Free();
   m_outBuffer.clear();
   m_outBuffer.shrink_to_fit();
   m_created = false;
@@ -177,7 +181,8 @@ bool CImgConvert::PrepareCanvas(int format, int width, int height, int sourceWid
     if (sourceWidth != m_canvasSourceWidth || sourceHeight != m_canvasSourceHeight) ClearCanvas();
   } else {
     try {
-      m_canvas.assign(static_cast<std::size_t>(ImageBytes(format, width, height)), 0);
+      // The canvas is a scaler's source, whose vector loads read past the end of narrow rows.
+      m_canvas.assign(static_cast<std::size_t>(ImageBytes(format, width, height)) + PaddedPicture::kAlign, 0);
     } catch (const std::bad_alloc&) {
       m_canvas.clear();
       m_canvasFormat = -1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "media/src/FfmpegHandles.h"
+#include "media/src/PaddedPicture.h"
 
 namespace tramino {
 
@@ -61,6 +62,7 @@ class CImgConvert {
   int m_dstHeight = 0;
   int m_scalerFlags = 0;
   Scaler m_scaler;
+  PaddedPicture m_padded;
   std::vector<std::uint8_t> m_outBuffer;
   int m_outBytes = 0;
 

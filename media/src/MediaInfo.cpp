@@ -16,6 +16,8 @@ void MediaInfo::Reset() {
   pixelFormat = -1;
   width = height = bitRate = 0;
   framePeriodMs = 0;
+  frameRateNum = frameRateDen = 0;
+  rotation = 0;
   audioOnly = false;
   audioMarker = -1;
   sampleFormat = -1;

@@ -62,6 +62,15 @@ class MediaInfo {
   int height = 0;
   int bitRate = 0;
   int framePeriodMs = 40;
+  // The picture rate framePeriodMs was worked out from, as the file states it (30000/1001);
+  // 0/0 when the source states none. Files are written at this rate, not at the whole
+  // milliseconds of the period.
+  int frameRateNum = 0;
+  int frameRateDen = 0;
+  // Degrees clockwise the stored pictures are turned for display (0, 90, 180, 270): phones
+  // store them as the sensor sees them and say how to hold them. width and height are the
+  // upright picture's.
+  int rotation = 0;
   bool audioOnly = false;
   int audioMarker = -1;   // 337 when an audio stream was found
   int sampleFormat = -1;  // interface sample format

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <optional>
 #include <system_error>
 
@@ -49,6 +50,10 @@ struct CMediaWriter::WriterStream {
   // The time of every input handed to the encoder, oldest first: packets come out in input
   // order (or decode order, which starts with the same inputs), each keyed by the oldest.
   std::deque<std::int64_t> msFifo;
+  // How long each picture handed to the encoder shows, by its pts (encoder time base): the
+  // encoders leave a packet's duration unset, and the file's last picture (its only one, for
+  // a still) would then last nothing.
+  std::map<std::int64_t, std::int64_t> durations;
 };
 
 CMediaWriter::CMediaWriter(CImgConvert::Stretch stretch) : m_stretch(stretch) {}
@@ -61,7 +66,7 @@ void CMediaWriter::SetMinFrameInterval(int ms) {
   m_accumulatedMs = ms;
 }
 
-int CMediaWriter::Open(int containerType, int width, int height, int fps, int quality,
+int CMediaWriter::Open(int containerType, int width, int height, AVRational rate, int quality,
                        const std::filesystem::path& path, int bitRate, bool withAudio) {
   {
     std::lock_guard guard(m_writerLock);
@@ -69,7 +74,7 @@ int CMediaWriter::Open(int containerType, int width, int height, int fps, int qu
     m_closing = false;
     m_abort = false;
     m_writeError = 0;
-    if (const int result = OpenLocked(containerType, width, height, fps, quality, path, bitRate, withAudio);
+    if (const int result = OpenLocked(containerType, width, height, rate, quality, path, bitRate, withAudio);
         result != TRAMINO_OK) {
       CloseLocked(CloseMode::Abort);
       if (m_createdFile) RemoveUnusable(path);
@@ -87,7 +92,7 @@ int CMediaWriter::Open(int containerType, int width, int height, int fps, int qu
   return TRAMINO_OK;
 }
 
-int CMediaWriter::OpenLocked(int containerType, int width, int height, int fps, int quality,
+int CMediaWriter::OpenLocked(int containerType, int width, int height, AVRational rate, int quality,
                              const std::filesystem::path& path, int bitRate, bool withAudio) {
   if (avformat_alloc_output_context2(&m_output, nullptr, ContainerName(containerType), nullptr) < 0 || !m_output ||
       !m_output->oformat) {
@@ -97,7 +102,7 @@ int CMediaWriter::OpenLocked(int containerType, int width, int height, int fps, 
   if (format->video_codec != AV_CODEC_ID_NONE) {
     if (const int result =
             AddVideoStream(format, VideoEncoderFor(containerType, *format), VideoPresetFor(containerType), width,
-                           height, fps, quality, bitRate);
+                           height, rate, quality, bitRate);
         result != TRAMINO_OK) {
       return result;
     }
@@ -123,7 +128,7 @@ int CMediaWriter::OpenLocked(int containerType, int width, int height, int fps, 
 }
 
 int CMediaWriter::AddVideoStream(const AVOutputFormat* format, const AVCodec* codec, const char* preset, int width,
-                                 int height, int fps, int quality, int bitRate) {
+                                 int height, AVRational rate, int quality, int bitRate) {
   if (!codec) return TRAMINO_E_NO_ENCODER;
   auto stream = std::make_unique<WriterStream>();
   stream->stream = avformat_new_stream(m_output, nullptr);
@@ -137,11 +142,13 @@ int CMediaWriter::AddVideoStream(const AVOutputFormat* format, const AVCodec* co
   c->codec_id = codec->id;
   c->width = width;
   c->height = height;
-  c->time_base = AVRational{1, fps};
-  c->framerate = AVRational{fps, 1};
+  // Encoders keep time bases within 16 bits (MPEG-4 Part 2 refuses more).
+  if (rate.num > 0 && rate.den > 0) av_reduce(&rate.num, &rate.den, rate.num, rate.den, 65535);
+  c->time_base = AVRational{rate.den, rate.num};
+  c->framerate = rate;
   c->gop_size = 12;
   c->pix_fmt = AV_PIX_FMT_YUV420P;
-  c->bit_rate = VideoBitRate(codec->id, width, height, fps, bitRate);
+  c->bit_rate = VideoBitRate(codec->id, width, height, rate, bitRate);
   c->qmin = VideoQmin(codec->id, quality);
   c->qmax = c->qmin + 3;
   // As many threads as the machine has, as the ffmpeg program does; encoders without thread
@@ -152,7 +159,7 @@ int CMediaWriter::AddVideoStream(const AVOutputFormat* format, const AVCodec* co
   if (format->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary* options = nullptr;
   if (preset) av_dict_set(&options, "preset", preset, 0);
-  const int opened = fps <= 0 ? -1 : avcodec_open2(c, codec, &options);
+  const int opened = rate.num <= 0 || rate.den <= 0 ? -1 : avcodec_open2(c, codec, &options);
   av_dict_free(&options);
   if (opened < 0) return TRAMINO_E_ENCODER_OPEN;
   if (avcodec_parameters_from_context(stream->stream->codecpar, c) < 0) return TRAMINO_E_ALLOC;
@@ -276,6 +283,8 @@ int CMediaWriter::PushVideo(const FrameInfo& info, const std::uint8_t* data, int
   if (pts < stream->nextPts) return TRAMINO_OK;  // a second picture for the same output frame
   stream->nextPts = pts;
   frame->pts = pts;
+  const std::int64_t duration = av_rescale_q_rnd(std::max(0, info.durationMs), kMillisecond, c->time_base, kRounding);
+  stream->durations[pts] = std::max<std::int64_t>(1, duration);
   stream->msFifo.push_back(info.ptsMs);
   // The encoder copies a picture it has to keep, so the caller's buffer is free on return.
   const int result = Encode(*stream, frame, m_videoQueue, true);
@@ -397,6 +406,10 @@ int CMediaWriter::Encode(WriterStream& stream, AVFrame* frame, PacketQueue& queu
     if (!stream.msFifo.empty()) {
       entry.keyMs = static_cast<std::int32_t>(stream.msFifo.front());
       stream.msFifo.pop_front();
+    }
+    if (const auto shown = stream.durations.find(packet->pts); shown != stream.durations.end()) {
+      packet->duration = shown->second;
+      stream.durations.erase(shown);
     }
     const AVRational streamBase = stream.stream->time_base;
     packet->pts = av_rescale_q_rnd(packet->pts, c->time_base, streamBase, kRounding);

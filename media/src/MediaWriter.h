@@ -47,6 +47,12 @@ class CMediaWriter {
   // error, 18 no encoder, 20 encoder not opened. On failure nothing stays open and a file it
   // created is removed.
   int Open(int containerType, int width, int height, int fps, int quality, const std::filesystem::path& path,
+           int bitRate, bool withAudio) {
+    return Open(containerType, width, height, AVRational{fps, 1}, quality, path, bitRate, withAudio);
+  }
+  // The same at a picture rate that need not be whole (30000/1001): the stream's time base is
+  // one picture at that rate, so pictures land on it evenly spaced.
+  int Open(int containerType, int width, int height, AVRational rate, int quality, const std::filesystem::path& path,
            int bitRate, bool withAudio);
 
   // Sound when data is null and bytes > 0 (one frame of silence) or when info.format is the
@@ -93,10 +99,10 @@ class CMediaWriter {
     std::deque<QueuedPacket> entries;
   };
 
-  int OpenLocked(int containerType, int width, int height, int fps, int quality, const std::filesystem::path& path,
-                 int bitRate, bool withAudio);
+  int OpenLocked(int containerType, int width, int height, AVRational rate, int quality,
+                 const std::filesystem::path& path, int bitRate, bool withAudio);
   int AddVideoStream(const AVOutputFormat* format, const AVCodec* codec, const char* preset, int width, int height,
-                     int fps, int quality, int bitRate);
+                     AVRational rate, int quality, int bitRate);
   int AddAudioStream(const AVOutputFormat* format, const AVCodec* codec);
   int PushVideo(const FrameInfo& info, const std::uint8_t* data, int bytes, Chroma chroma);
   int PushAudio(const FrameInfo& info, const std::uint8_t* data, int bytes);

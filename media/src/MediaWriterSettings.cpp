@@ -42,11 +42,20 @@ int VideoQmin(AVCodecID codec, int quality) {
   return qmin < 1 ? 1 : qmin;
 }
 
+std::int64_t VideoBitRate(AVCodecID codec, int width, int height, AVRational rate, int bitRate) {
+  std::int64_t chosen = bitRate;
+  if (bitRate < 1) {
+    const std::int64_t units = static_cast<std::int64_t>(width) * height * 12 * rate.num / (rate.den > 0 ? rate.den : 1);
+    const bool mpeg4Family = codec == AV_CODEC_ID_MPEG4 || codec == AV_CODEC_ID_MSMPEG4V3;
+    chosen = units / (mpeg4Family ? 150 : 100);
+  }
+  // libx264 counts its rate in whole kbit/s: anything less reads as no rate at all, and the
+  // encoder then refuses to open (a 16 x 16 picture at 25 fps computes 768 bit/s).
+  return chosen < kMinVideoBitRate ? kMinVideoBitRate : chosen;
+}
+
 std::int64_t VideoBitRate(AVCodecID codec, int width, int height, int fps, int bitRate) {
-  if (bitRate >= 1) return bitRate;
-  const std::int64_t units = static_cast<std::int64_t>(width) * height * fps * 12;
-  const bool mpeg4Family = codec == AV_CODEC_ID_MPEG4 || codec == AV_CODEC_ID_MSMPEG4V3;
-  return units / (mpeg4Family ? 150 : 100);
+  return VideoBitRate(codec, width, height, AVRational{fps, 1}, bitRate);
 }
 
 std::int64_t AudioBitRate(AVCodecID codec) {

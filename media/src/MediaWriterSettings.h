@@ -29,6 +29,9 @@ const char* VideoPresetFor(int containerType);
 int VideoQmin(AVCodecID codec, int quality);
 // bitRate when given (1 or more), else one computed from the picture rate; the MPEG-4 family
 // compresses better at the same quality and gets less.
+// Never below kMinVideoBitRate, the least the encoders take.
+constexpr std::int64_t kMinVideoBitRate = 1000;
+std::int64_t VideoBitRate(AVCodecID codec, int width, int height, AVRational rate, int bitRate);
 std::int64_t VideoBitRate(AVCodecID codec, int width, int height, int fps, int bitRate);
 
 std::int64_t AudioBitRate(AVCodecID codec);

@@ -213,6 +213,28 @@ int CPlayer::GetMediaInfo(CClip* clip, std::int32_t* width, std::int32_t* height
   return result;
 }
 
+void CPlayer::GetFrameRate(CClip* clip, int* num, int* den) {
+  *num = *den = 0;
+  auto take = [&](CClip& c, int* period) {
+    ApiAwareLock clipGuard(c.Lock());
+    const IDecoder* decoder = c.Decoder();
+    const MediaInfo* info = decoder ? decoder->GetMediaInfo() : nullptr;
+    if (!info || info->framePeriodMs <= *period) return;
+    *period = info->framePeriodMs;
+    *num = info->frameRateNum;
+    *den = info->frameRateDen;
+  };
+  int period = 0;
+  if (clip) {
+    take(*clip, &period);
+    return;
+  }
+  ApiAwareLock guard(m_listLock);
+  for (const auto& entry : m_videoClips) {
+    if (entry) take(*entry, &period);
+  }
+}
+
 int CPlayer::GetVideoSize(const void* clip, std::int32_t* width, std::int32_t* height) {
   CClip* target = nullptr;
   {

@@ -43,6 +43,9 @@ class CPlayer final : public CInstance, private IClipOwner {
   int GetMediaInfo(CClip* clip, std::int32_t* width, std::int32_t* height, std::int32_t* framePeriodMs,
                    std::int32_t* bitRate) override;
   int GetVideoSize(const void* clip, std::int32_t* width, std::int32_t* height) override;
+  // The picture rate as its file states it (num / den) of the clip, or of the timeline's clip
+  // with the longest picture period (the one GetMediaInfo reports); 0 / 0 when unstated.
+  void GetFrameRate(CClip* clip, int* num, int* den);
 
   // Picture settings; they take effect from the next frame.
   int SetPlayWindow(HWND window) override;

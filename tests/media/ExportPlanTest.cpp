@@ -49,6 +49,33 @@ TEST(ExportPlan, SettingsAndSourceFactsGiveTheWriterSettings) {
     EXPECT_EQ(plan.minFrameIntervalMs, c.want.minFrameIntervalMs);
     EXPECT_EQ(plan.bitRate, c.want.bitRate);
     EXPECT_EQ(plan.withAudio, c.want.withAudio);
+    EXPECT_EQ(plan.rateNum, c.want.fps) << "a whole rate is written as it is";
+    EXPECT_EQ(plan.rateDen, 1);
+  }
+}
+
+// Broadcast rates are written at the source's own rate: its whole-millisecond period would
+// put 59.94 pictures a second at 62 a second, unevenly spaced.
+TEST(ExportPlan, SourceRateIsWrittenAsTheFileStatesIt) {
+  struct Case {
+    const char* name;
+    OutVParam params;
+    SourceFacts source;
+    int wantNum;
+    int wantDen;
+  } const kCases[] = {
+      {"59.94", Params(0, 0, 0, 0), {320, 240, 16, 0, false, 60000, 1001}, 60000, 1001},
+      {"29.97", Params(0, 0, 0, 0), {320, 240, 33, 0, false, 30000, 1001}, 30000, 1001},
+      {"23.976", Params(0, 0, 0, 0), {320, 240, 41, 0, false, 24000, 1001}, 24000, 1001},
+      {"25", Params(0, 0, 0, 0), {320, 240, 40, 0, false, 25, 1}, 25, 1},
+      {"no rate stated: the period's", Params(0, 0, 0, 0), {320, 240, 40, 0, false, 0, 0}, 25, 1},
+      {"a rate asked for wins", Params(0, 0, 30, 0), {320, 240, 16, 0, false, 60000, 1001}, 30, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ExportPlan plan = tramino::PlanExport(c.params, c.source, false);
+    EXPECT_EQ(plan.rateNum, c.wantNum);
+    EXPECT_EQ(plan.rateDen, c.wantDen);
   }
 }
 

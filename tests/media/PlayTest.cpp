@@ -175,6 +175,35 @@ TEST_F(Playing, PlaysSilentlyWithoutASoundServer) {
   EXPECT_GE(m_surface->PresentedCount(), 10);
 }
 
+// Pictures of one and two pixels play to their end: the decoder's scaler writes whole vector
+// registers, far wider than such rows.
+TEST_F(Playing, TinyPicturesPlayToTheirEnd) {
+  struct Case {
+    const char* name;
+    const char* size;
+    const char* codec;
+  };
+  const Case cases[] = {{"1x1", "1:1", "ffv1"}, {"2x2", "2:2", "libx264"}, {"3x5", "3:5", "ffv1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = testing_support::MakeTempDir("tiny") / (std::string(c.name) + ".mkv");
+    ASSERT_EQ(media_test::RunProgram({"ffmpeg", "-y", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
+                                      std::string("testsrc=s=64x64:r=25:d=0.4,scale=") + c.size, "-c:v", c.codec,
+                                      "-pix_fmt", "yuv420p", path.string()}),
+              0);
+    ASSERT_EQ(Tramino_DelAllClip(m_player), TRAMINO_OK);
+    m_ended.calls = 0;
+    Add(path.string());
+    const int before = m_surface->PresentedCount();
+    ASSERT_EQ(Tramino_Run(m_player, nullptr, 1, 0, 0, 1), TRAMINO_OK);
+    ASSERT_TRUE(m_ended.Wait(5s));
+    EXPECT_EQ(m_ended.result, TRAMINO_OK);
+    EXPECT_GE(m_surface->PresentedCount() - before, 5);
+    EXPECT_TRUE(m_surface->Latest());
+    EXPECT_EQ(Tramino_Stop(m_player, 1), TRAMINO_OK);
+  }
+}
+
 TEST_F(Playing, RefusesWhatCannotPlay) {
   EXPECT_EQ(Tramino_Run(m_player, nullptr, 1, 0, 0, 1), TRAMINO_E_NOT_STARTED) << "empty timeline";
   Add(NumberedClip(0));

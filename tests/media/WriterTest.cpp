@@ -111,12 +111,18 @@ TEST(WriterSettings, BitRateIsGivenOrComputed) {
       {"msmpeg4v3 computed", AV_CODEC_ID_MSMPEG4V3, -5, 1280LL * 720 * 25 * 12 / 150},
       {"h264 computed", AV_CODEC_ID_H264, 0, 1280LL * 720 * 25 * 12 / 100},
       {"flv1 computed", AV_CODEC_ID_FLV1, 0, 1280LL * 720 * 25 * 12 / 100},
-      {"given", AV_CODEC_ID_H264, 1, 1},
+      {"given", AV_CODEC_ID_H264, 800000, 800000},
+      {"given below what libx264 takes", AV_CODEC_ID_H264, 1, 1000},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(tramino::VideoBitRate(c.codec, 1280, 720, 25, c.given), c.want);
   }
+  // A 16 x 16 picture at 25 fps computes 768 bit/s, which libx264 reads as no rate at all.
+  EXPECT_EQ(tramino::VideoBitRate(AV_CODEC_ID_H264, 16, 16, 25, 0), 1000);
+  // Rates that are not whole count as they are.
+  EXPECT_EQ(tramino::VideoBitRate(AV_CODEC_ID_H264, 1280, 720, AVRational{30000, 1001}, 0),
+            1280LL * 720 * 12 * 30000 / 1001 / 100);
   EXPECT_STREQ(tramino::ContainerName(TRAMINO_CONTAINER_FLV_H264), "flv");
   EXPECT_STREQ(tramino::ContainerName(5), "avi");
   EXPECT_STREQ(tramino::ContainerName(-1), "avi");
@@ -134,14 +140,17 @@ TEST_F(Writer, EachContainerGetsItsCodecsAndPlaysForItsLength) {
     int sampleFormat;
     int channels;
     int frameSamples;
+    int lengthMs;  // as the container states it
   } const kCases[] = {
-      {"mp4", TRAMINO_CONTAINER_MP4, "mov", "h264", "aac", TRAMINO_SAMPLE_FLTP, 2, 1024},
-      {"avi", TRAMINO_CONTAINER_AVI, "avi", "mpeg4", "mp3", TRAMINO_SAMPLE_S32P, 1, 1152},
-      {"flv", TRAMINO_CONTAINER_FLV, "flv", "flv1", "mp3", TRAMINO_SAMPLE_S32P, 1, 1152},
-      {"asf", TRAMINO_CONTAINER_ASF, "asf", "msmpeg4v3", "wmav2", TRAMINO_SAMPLE_FLTP, 2, 2048},
+      {"mp4", TRAMINO_CONTAINER_MP4, "mov", "h264", "aac", TRAMINO_SAMPLE_FLTP, 2, 1024, 2000},
+      {"avi", TRAMINO_CONTAINER_AVI, "avi", "mpeg4", "mp3", TRAMINO_SAMPLE_S32P, 1, 1152, 2000},
+      {"flv", TRAMINO_CONTAINER_FLV, "flv", "flv1", "mp3", TRAMINO_SAMPLE_S32P, 1, 1152, 2000},
+      // The sound encoder's delay (one 46 ms frame) moves the pictures later and ASF counts it
+      // twice: the ffmpeg program's own ASF of the same two seconds states 2092 ms too.
+      {"asf", TRAMINO_CONTAINER_ASF, "asf", "msmpeg4v3", "wmav2", TRAMINO_SAMPLE_FLTP, 2, 2048, 2092},
       // What the join can copy into MP4.
-      {"flv h264", TRAMINO_CONTAINER_FLV_H264, "flv", "h264", "aac", TRAMINO_SAMPLE_FLTP, 2, 1024},
-      {"unknown type 7", 7, "avi", "mpeg4", "mp3", TRAMINO_SAMPLE_S32P, 1, 1152},
+      {"flv h264", TRAMINO_CONTAINER_FLV_H264, "flv", "h264", "aac", TRAMINO_SAMPLE_FLTP, 2, 1024, 2000},
+      {"unknown type 7", 7, "avi", "mpeg4", "mp3", TRAMINO_SAMPLE_S32P, 1, 1152, 2000},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -172,7 +181,7 @@ TEST_F(Writer, EachContainerGetsItsCodecsAndPlaysForItsLength) {
     ASSERT_EQ(probe.result, TRAMINO_OK);
     EXPECT_EQ(probe.width, kWidth);
     EXPECT_EQ(probe.height, kHeight);
-    EXPECT_NEAR(probe.durationMs, 2000, 80);
+    EXPECT_NEAR(probe.durationMs, c.lengthMs, 80);
     EXPECT_TRUE(probe.hasSound);
   }
 }
@@ -239,6 +248,57 @@ TEST_F(Writer, WithoutSoundTheFileHasPicturesOnly) {
   const ContainerFacts facts = ReadContainer(path);
   EXPECT_EQ(facts.videoPackets, 25);
   EXPECT_TRUE(facts.audioCodec.empty());
+}
+
+// The encoders leave a packet's duration unset; the file's last picture must still last its
+// time, or a still alone plays as nothing and every file loses its last picture.
+TEST_F(Writer, LastPictureLastsItsDuration) {
+  struct Case {
+    const char* name;
+    int container;
+    int pictures;
+    int durationMs;
+    std::int64_t wantEndMs;
+  } const kCases[] = {
+      {"one still of two seconds, mp4", TRAMINO_CONTAINER_MP4, 1, 2000, 2000},
+      {"fifty pictures at 25 fps, mp4", TRAMINO_CONTAINER_MP4, 50, 40, 2000},
+      {"fifty pictures at 25 fps, avi", TRAMINO_CONTAINER_AVI, 50, 40, 2000},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto path = File(std::string("last-") + std::to_string(c.pictures) + "-" + std::to_string(c.container));
+    CMediaWriter writer;
+    ASSERT_EQ(writer.Open(c.container, kWidth, kHeight, 25, 50, path, 0, false), TRAMINO_OK);
+    const auto picture = SolidYuvVU(kWidth, kHeight, 128, 128, 128);
+    for (int i = 0; i < c.pictures; ++i) {
+      const FrameInfo info = PictureInfo(TRAMINO_PIX_YUV420P, kWidth, kHeight, i * c.durationMs, c.durationMs);
+      ASSERT_EQ(writer.PushFrame(info, picture.data(), static_cast<int>(picture.size()), Fill::No, Chroma::VU),
+                TRAMINO_OK);
+    }
+    ASSERT_EQ(writer.Close(CMediaWriter::CloseMode::Finish), TRAMINO_OK);
+    const ContainerFacts facts = ReadContainer(path);
+    EXPECT_EQ(facts.videoPackets, c.pictures);
+    EXPECT_EQ(facts.videoEndMs, c.wantEndMs);
+  }
+}
+
+// A 59.94 fps source's pictures, stamped in whole milliseconds, land one time-base unit apart.
+TEST_F(Writer, BroadcastRatePicturesAreEvenlySpaced) {
+  const auto path = File("5994.mp4");
+  CMediaWriter writer;
+  ASSERT_EQ(writer.Open(TRAMINO_CONTAINER_MP4, kWidth, kHeight, AVRational{60000, 1001}, 50, path, 0, false),
+            TRAMINO_OK);
+  const auto picture = SolidYuvVU(kWidth, kHeight, 128, 128, 128);
+  for (int i = 0; i < 60; ++i) {
+    const int ms = static_cast<int>(i * 1001LL * 1000 / 60000);  // as the decoder truncates
+    const FrameInfo info = PictureInfo(TRAMINO_PIX_YUV420P, kWidth, kHeight, ms, 16);
+    ASSERT_EQ(writer.PushFrame(info, picture.data(), static_cast<int>(picture.size()), Fill::No, Chroma::VU),
+              TRAMINO_OK);
+  }
+  ASSERT_EQ(writer.Close(CMediaWriter::CloseMode::Finish), TRAMINO_OK);
+  const ContainerFacts facts = ReadContainer(path);
+  EXPECT_EQ(facts.videoPackets, 60) << "no picture dropped as a second one for the same frame";
+  EXPECT_EQ(facts.videoEndMs, 1001) << "60 pictures of 1001/60000 s";
 }
 
 TEST_F(Writer, PicturesForTheSameOutputFrameAreDropped) {
