@@ -132,6 +132,15 @@ BOOL LogInfo(const char* format, ...) {
   return LogWrite(kLogInfo, text);
 }
 
+void LogEngineLine(std::int32_t level, const char* line) {
+  if (!line) return;
+  switch (level) {
+    case 1: LogWrite(kLogError, line); break;
+    case 2: LogWrite(kLogWarning, line); break;
+    default: LogWrite(kLogInfo, line); break;
+  }
+}
+
 void SetLogClock(LogClock clock) {
   LogState& state = State();
   std::lock_guard lock(state.lock);
