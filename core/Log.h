@@ -27,6 +27,8 @@ enum LogLevel : int {
 // Sets the log folder to "<folder>/log/" (the program folder when `folder` is empty) and
 // creates its last level only: a folder whose parent is missing is not made, and the lines
 // are dropped until a later LogInit succeeds. TRUE when the log folder exists afterwards.
+// From the first call on, the platform layer's reports (platform/base/Diagnostic.h) are
+// lines of this log.
 BOOL LogInit(const std::filesystem::path& folder);
 
 // Appends one line (trailing white space of the message removed). FALSE when the line could

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/TextConvert.h"
+#include "platform/base/Diagnostic.h"
 #include "tests/support/TestHome.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +114,16 @@ TEST_F(LogTest, EngineLinesTakeTheLogsLevelsAndEncoding) {
   }
   LogEngineLine(1, nullptr);
   EXPECT_EQ(ReadFileBytes(LogFile("2019-05-15.log")), want);
+}
+
+// The platform layer lies below the log and reports through the sink the log installs.
+TEST_F(LogTest, ThePlatformLayersReportsAreLinesOfTheLog) {
+  platform::Diagnose(platform::DiagnosticLevel::Warning, "usb-monitor: %s", "no udev");
+  platform::Diagnose(platform::DiagnosticLevel::Error, "hot key %d: grab failed", 2);
+  platform::Diagnose(platform::DiagnosticLevel::Info, "info");
+  EXPECT_EQ(ReadFileBytes(LogFile("2019-05-15.log")),
+            kBom + Le(u"【14:03:07_215 warning】usb-monitor: no udev\r\n") +
+                Le(u"【14:03:07_215 *error*】hot key 2: grab failed\r\n") + Le(u"【14:03:07_215 *******】info\r\n"));
 }
 
 TEST_F(LogTest, TrailingSeparatorsOfTheFolderAreDropped) {
