@@ -277,7 +277,6 @@ int CRecorFFMPEGApp::AwaitCapture() {
 }
 
 void CRecorFFMPEGApp::OnCaptureOutput(const std::string& chunk) {
-  std::fprintf(stderr, "%s\r\n", chunk.c_str());
   if (m_parseProgress) ParseFfmpegProgress(chunk);
   // The first input grabs from the moment it is open, and the file's length counts from there.
   if (!m_capturing && (chunk.find("Input #0") != std::string::npos || chunk.find("frame=") != std::string::npos)) {
@@ -376,10 +375,7 @@ int CRecorFFMPEGApp::ConcatSegments(const std::string& output) {
   request.segments = TakeSegments();
   request.output = output;
   request.stallMs = m_joinStallMs;
-  request.onText = [this](const std::string& text) {
-    std::fprintf(stderr, "%s", text.c_str());
-    PostText(text);
-  };
+  request.onText = [this](const std::string& text) { PostText(text); };
   request.onProgress = [this] { StampProgress(); };
   request.msSinceProgress = [this] { return GetTickCount() - LastProgressTick(); };
   return JoinSegments(request);

@@ -38,15 +38,11 @@ RECT ClampedToScreen(RECT rect) {
   return rect;
 }
 
-// A failed pause or resume: the developer's trace and, as the only trace left, the daily log.
-void LogRecordFailure(const std::string& text) {
-  RecordDebugLog(text);
-  Log(kLogError, "【Record_Info】%s", text.c_str());
-}
+// A failed pause or resume, once in the daily log.
+void LogRecordFailure(const std::string& text) { Log(kLogError, "【Record_Info】%s", text.c_str()); }
 
-void DebugResult(const char* operation, int r) {
-  std::fprintf(stderr, "%s %d\r\n", operation, r);
-}
+// The engine's answer to a failed operation, for whoever reads the log after the failure.
+void DebugResult(const char* operation, int r) { Log(kLogError, "【Record_Info】%s %d", operation, r); }
 
 // The Windows "bad path" and "name too long" results of making a folder.
 bool IsUnusablePath(DWORD error) { return error == ERROR_BAD_PATHNAME || error == ERROR_FILENAME_EXCED_RANGE; }
