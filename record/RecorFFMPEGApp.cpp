@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/SystemProbes.h"
 #include "platform/av/Microphones.h"
+#include "platform/base/Thread.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/ui/window/SystemMetrics.h"
@@ -165,6 +166,7 @@ CRecorFFMPEGApp::CRecorFFMPEGApp() {
 }
 
 CRecorFFMPEGApp::~CRecorFFMPEGApp() {
+  StopMicrophoneWatch();
   m_stopping = true;
   StopChild();
 }
@@ -177,6 +179,62 @@ void CRecorFFMPEGApp::SetScreen(SIZE screen, const std::string& display) {
 void CRecorFFMPEGApp::SetCaptureEndedCallback(std::function<void()> callback) {
   std::lock_guard lock(m_segmentLock);
   m_captureEnded = std::move(callback);
+}
+
+void CRecorFFMPEGApp::SetMicrophoneGoneCallback(MicrophoneGoneCallback callback) {
+  std::lock_guard lock(m_segmentLock);
+  m_microphoneGoneCallback = std::move(callback);
+}
+
+std::string CRecorFFMPEGApp::WatchedMicrophone() const {
+  if (!m_params.recordMicrophone || m_microphoneGone) return {};
+  return m_params.microphoneName;
+}
+
+bool CRecorFFMPEGApp::MicrophoneIsGone(const std::string& microphone) {
+  // A sound server that does not answer says nothing about the microphone.
+  const auto sources = platform::av::ListSoundSources();
+  if (!sources) return false;
+  return std::none_of(sources->begin(), sources->end(), [&](const platform::av::SoundSourceInfo& s) {
+    return s.name == microphone || s.description == microphone;
+  });
+}
+
+void CRecorFFMPEGApp::ReportMicrophoneGone(const std::string& microphone, bool recorderEnded) {
+  m_microphoneGone = true;
+  MicrophoneGoneCallback notify;
+  {
+    std::lock_guard lock(m_segmentLock);
+    notify = m_microphoneGoneCallback;
+  }
+  if (notify) notify(microphone, recorderEnded);
+}
+
+void CRecorFFMPEGApp::StartMicrophoneWatch() {
+  StopMicrophoneWatch();
+  const std::string microphone = WatchedMicrophone();
+  if (microphone.empty()) return;
+  m_microphoneWatch = platform::StartThread("rec-mic-watch", [this, microphone](std::stop_token stop) {
+    // Half a second between looks, in steps that let a pause end the watch at once.
+    constexpr int kSteps = 5;
+    constexpr DWORD kStepMs = 100;
+    while (!stop.stop_requested()) {
+      for (int i = 0; i < kSteps && !stop.stop_requested(); ++i) Sleep(kStepMs);
+      if (stop.stop_requested()) break;
+      if (MicrophoneIsGone(microphone)) {
+        ReportMicrophoneGone(microphone, false);
+        return;
+      }
+    }
+  });
+}
+
+void CRecorFFMPEGApp::StopMicrophoneWatch() {
+  if (!m_microphoneWatch.joinable()) return;
+  m_microphoneWatch.request_stop();
+  // The watcher's own report may end the segment it watches: it never waits for itself.
+  if (m_microphoneWatch.get_id() == std::this_thread::get_id()) m_microphoneWatch.detach();
+  else m_microphoneWatch.join();
 }
 
 int CRecorFFMPEGApp::SetParams(const RecordParams& params) {
@@ -193,7 +251,12 @@ CaptureSources CRecorFFMPEGApp::FindSources() const {
     if (auto monitor = platform::av::DefaultSinkMonitor()) sources.systemSoundMonitor = *monitor;
   }
   if (m_params.recordMicrophone && !m_params.microphoneName.empty()) {
-    if (auto source = platform::av::FindSoundSource(m_params.microphoneName)) sources.microphoneSource = source->name;
+    if (m_microphoneGone) {
+      // The sound server's name for whatever source is the default at the moment.
+      sources.microphoneSource = "default";
+    } else if (auto source = platform::av::FindSoundSource(m_params.microphoneName)) {
+      sources.microphoneSource = source->name;
+    }
   }
   return sources;
 }
@@ -210,6 +273,7 @@ int CRecorFFMPEGApp::Start(BOOL go) {
   m_segmentStartTick = std::max(plannedStart, m_capturing ? m_captureTick.load() : GetTickCount64());
   m_state = kRecording;
   AddSegment(m_params.segmentFile);
+  StartMicrophoneWatch();
   // A recorder that ended while the state changed was not seen by the reader as a failure.
   if (!m_capture.IsReading()) OnCaptureEnd(true);
   return kRecordOk;
@@ -240,7 +304,9 @@ int CRecorFFMPEGApp::SpawnCapture(double startAt) {
   std::string cpuName, cpuType;
   int cpuCount = 0, cpuMhz = 0;
   GetCpuInfo(cpuName, cpuType, cpuCount, cpuMhz);
-  const std::vector<std::string> argv = BuildFfmpegCaptureArgs(m_params, m_screen, m_display, FindSources(),
+  const CaptureSources sources = FindSources();
+  m_segmentOnChosenMicrophone = !sources.microphoneSource.empty() && sources.microphoneSource != "default";
+  const std::vector<std::string> argv = BuildFfmpegCaptureArgs(m_params, m_screen, m_display, sources,
                                                                IsFastProcessor(cpuName, cpuMhz, cpuCount), startAt);
   std::string command;
   for (const std::string& arg : argv) command += (command.empty() ? "" : " ") + arg;
@@ -304,6 +370,11 @@ void CRecorFFMPEGApp::CloseSegmentLocked() {
 
 void CRecorFFMPEGApp::OnCaptureEnd(bool childEnded) {
   if (!childEnded || m_stopping) return;
+  // A sound server that drops the streams of a source that goes away ends the recorder with
+  // it: that is the microphone's loss, not the recorder's failure.
+  const std::string microphone = m_params.microphoneName;
+  const bool microphoneGone =
+      m_segmentOnChosenMicrophone && (m_microphoneGone || MicrophoneIsGone(microphone));
   std::function<void()> notify;
   {
     std::lock_guard lock(m_segmentLock);
@@ -311,10 +382,14 @@ void CRecorFFMPEGApp::OnCaptureEnd(bool childEnded) {
     // The recorder ended by itself: what it said last tells why.
     std::string last;
     for (const std::string& line : m_lastLines) last += line;
-    Log(kLogError, "主程序  ：录制程序意外结束: %s", Trimmed(last).c_str());
+    if (!microphoneGone) Log(kLogError, "主程序  ：录制程序意外结束: %s", Trimmed(last).c_str());
     CloseSegmentLocked();
     m_state = kPaused;
     notify = m_captureEnded;
+  }
+  if (microphoneGone) {
+    ReportMicrophoneGone(microphone, true);
+    return;
   }
   if (notify) notify();
 }
@@ -345,6 +420,7 @@ void CRecorFFMPEGApp::StopChild() {
 
 int CRecorFFMPEGApp::Pause() {
   if (GetState() != kRecording) return kRecordNotRunning;
+  StopMicrophoneWatch();
   {
     std::lock_guard lock(m_segmentLock);
     if (GetState() != kRecording) return kRecordNotRunning;
@@ -358,6 +434,7 @@ int CRecorFFMPEGApp::Pause() {
 }
 
 int CRecorFFMPEGApp::Stop() {
+  StopMicrophoneWatch();
   m_parseProgress = false;
   ResetRunningSegmentKb();
   if (GetState() == kIdle) {
@@ -374,6 +451,8 @@ int CRecorFFMPEGApp::Stop() {
   m_closedSegmentsKb = 0;
   const int r = ConcatSegments(GetOutputFile());
   m_state = kIdle;
+  // The next recording looks for the chosen microphone again.
+  m_microphoneGone = false;
   return r;
 }
 
