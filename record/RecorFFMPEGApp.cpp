@@ -27,11 +27,6 @@ constexpr DWORD kRecorderStopMs = 10000;
 constexpr DWORD kRecorderStartMs = 5000;
 constexpr std::size_t kKeptLines = 8;
 constexpr const char* kQueueSize = "1024";
-// The screen's pictures wait for the encoder in a short queue: the recorder drops what waits
-// when it is stopped, and a busy machine's encoder falls behind a long queue by seconds. With
-// the queue full the grabber takes the next picture only when there is room, so a busy machine
-// records fewer pictures of the same lesson instead of losing its end.
-constexpr const char* kPictureQueueSize = "4";
 
 std::atomic<int> g_runningSegmentKb{0};
 
@@ -131,7 +126,7 @@ std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE scree
   std::snprintf(size, sizeof size, "%ldx%ld", static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top));
   std::snprintf(origin, sizeof origin, "+%ld,%ld", static_cast<long>(r.left), static_cast<long>(r.top));
   addStart();
-  argv.insert(argv.end(), {"-thread_queue_size", kPictureQueueSize, "-f", "x11grab", "-framerate",
+  argv.insert(argv.end(), {"-thread_queue_size", kQueueSize, "-f", "x11grab", "-framerate",
                            std::to_string(kCaptureFrameRate), "-video_size", size, "-draw_mouse",
                            std::to_string(params.drawMouse), "-show_region", "0", "-i", display + origin});
   std::string audioMap = "0:a";
@@ -143,10 +138,7 @@ std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE scree
   if (fastProcessor) argv.insert(argv.end(), {"-threads", "2"});
   const int bitrate = params.bitrate;
   argv.insert(argv.end(),
-              // The pictures keep the times they were grabbed at: copies of a picture to fill a
-              // steady rate would cost a busy encoder the time it lacks.
-              {"-keyint_min", "10", "-g", "10", "-sc_threshold", "0", "-r", std::to_string(kCaptureFrameRate),
-               "-fps_mode", "vfr", "-b:v",
+              {"-keyint_min", "10", "-g", "10", "-sc_threshold", "0", "-r", std::to_string(kCaptureFrameRate), "-b:v",
                std::to_string(bitrate) + "K", "-minrate", std::to_string(static_cast<int>(bitrate * 0.1)) + "k",
                "-maxrate", std::to_string(static_cast<int>(bitrate * 3.0)) + "k", "-codec:a", "aac", "-ac", "2", "-ar",
                "44100", "-q", "8", "-pix_fmt", "yuv420p",

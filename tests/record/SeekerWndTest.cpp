@@ -178,10 +178,12 @@ TEST_F(SeekerWndTest, TheRecorderStartsAheadOfTheCountdownsEnd) {
   {
     SCOPED_TRACE("the countdown runs out");
     Create(capture);
-    Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, 100);
-    ASSERT_EQ(m_recorder.prestarts.size(), 1u) << "the recorder starts with the countdown";
+    for (DWORD t : {0u, 200u, 800u}) Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, t);
+    EXPECT_TRUE(m_recorder.prestarts.empty());
+    Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, 1100);
+    ASSERT_EQ(m_recorder.prestarts.size(), 1u);
     EXPECT_EQ(CRect(m_recorder.prestarts[0].first), CRect(capture));
-    EXPECT_EQ(m_recorder.prestarts[0].second, 2900u) << "the time left until the countdown's end";
+    EXPECT_EQ(m_recorder.prestarts[0].second, 1900u) << "the time left until the countdown's end";
     for (DWORD t : {1300u, 2000u, 2800u}) Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, t);
     EXPECT_EQ(m_recorder.prestarts.size(), 1u) << "once";
     EXPECT_TRUE(m_recorder.starts.empty());
