@@ -21,6 +21,8 @@
 #include "record/RecorFFMPEGApp.h"
 #include "record/RecordController.h"
 #include "record/RecordServices.h"
+#include "platform/ui/window/WinStyles.h"
+#include "platform/ui/window/Wnd.h"
 #include "tests/record/RecordWindowsHost.h"
 #include "tests/support/AvSession.h"
 #include "tests/support/TestHome.h"
@@ -360,7 +362,8 @@ TEST_F(Recorder, AMicrophoneThatGoesAwayIsReplacedByTheDefaultSourceAndTold) {
   EXPECT_NEAR(ProbeDuration(file.string()), 6.0, 1.2) << "the lesson's whole length";
   // The last two seconds came from the default source, which hears the tone as well.
   std::string out;
-  RunToEnd({"ffmpeg", "-v", "error", "-sseof", "-2", "-i", file.string(), "-af", "volumedetect", "-f", "null", "-"},
+  RunToEnd({"ffmpeg", "-nostdin", "-hide_banner", "-sseof", "-2", "-i", file.string(), "-af", "volumedetect", "-f",
+            "null", "-"},
            &out);
   const std::size_t at = out.find("max_volume:");
   ASSERT_NE(at, std::string::npos) << out;
