@@ -179,6 +179,7 @@ BOOL CVelmarWeiKeApp::InitInstance() {
   StoreMissingEffectDefaults();
 
   LogInfo("主程序  ：初始化视频库");
+  Tramino_RegLogCB(&LogEngineLine);
   if (Tramino_InitLib() != 0) LogInfo("主程序  ：加载视频库失败！");
 
   LogInfo("主程序  ：初始化配置文件");

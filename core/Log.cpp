@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/TextConvert.h"
+#include "platform/base/Diagnostic.h"
 #include "platform/sys/Folders.h"
 
 namespace fs = std::filesystem;
@@ -75,6 +76,14 @@ std::string VFormat(const char* format, va_list args) {
   return text;
 }
 
+void WriteDiagnostic(platform::DiagnosticLevel level, std::string_view line) {
+  switch (level) {
+    case platform::DiagnosticLevel::Warning: LogWrite(kLogWarning, line); break;
+    case platform::DiagnosticLevel::Error: LogWrite(kLogError, line); break;
+    case platform::DiagnosticLevel::Info: LogWrite(kLogInfo, line); break;
+  }
+}
+
 BOOL InitLocked(LogState& state, const fs::path& folder) {
   state.folder = LogFolderFor(folder);
   std::error_code ec;
@@ -85,6 +94,8 @@ BOOL InitLocked(LogState& state, const fs::path& folder) {
 }  // namespace
 
 BOOL LogInit(const fs::path& folder) {
+  // The platform layer's own reports come into this log from now on.
+  platform::SetDiagnosticSink(&WriteDiagnostic);
   LogState& state = State();
   std::lock_guard lock(state.lock);
   return InitLocked(state, folder);
@@ -130,6 +141,15 @@ BOOL LogInfo(const char* format, ...) {
   const std::string text = VFormat(format, args);
   va_end(args);
   return LogWrite(kLogInfo, text);
+}
+
+void LogEngineLine(std::int32_t level, const char* line) {
+  if (!line) return;
+  switch (level) {
+    case 1: LogWrite(kLogError, line); break;
+    case 2: LogWrite(kLogWarning, line); break;
+    default: LogWrite(kLogInfo, line); break;
+  }
 }
 
 void SetLogClock(LogClock clock) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <vector>
 
+#include "core/Log.h"
 #include "core/SideProcesses.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/UsbDevices.h"
@@ -43,7 +43,4 @@ BOOL StartProgramBesideMe(std::string_view name, const std::string& argument) {
   return StartProgramInFolder(platform::sys::ProgramFolder(), ProgramFile(name), args);
 }
 
-void DogDebugOutput(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
+void DogDebugOutput(std::string_view text) { LogWrite(kLogInfo, text); }

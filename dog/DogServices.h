@@ -27,8 +27,8 @@ bool IsProgramBesideMe(std::string_view name);
 // does not start.
 BOOL StartProgramBesideMe(std::string_view name, const std::string& argument = {});
 
-// A line of the program's debug channel: standard error (nobody reads a system debug-string
-// channel here).
+// A line of the program's debug channel: the daily log (nobody reads a system debug-string
+// channel here, and standard error belongs to the crash handler).
 void DogDebugOutput(std::string_view text);
 
 // The application's side of the frame. Thread: any.

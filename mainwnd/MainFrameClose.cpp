@@ -1,5 +1,4 @@
 // Closing the main window: the program's usual way out.
-#include <cstdio>
 #include <cstdlib>
 
 #include "board/CameraDevices.h"
@@ -92,7 +91,7 @@ BOOL CMainFrame::PrepareExit() {
 
   SendSocketText("-e");
 
-  std::fprintf(stderr, "【Velmar】软件退出用时:%dms\r\n", static_cast<int>(GetTickCount() - t0));
+  LogInfo("主程序  ：Velmar微课软件退出用时:%dms", static_cast<int>(GetTickCount() - t0));
   LogInfo("主程序  ：Velmar微课软件退出");
   LogInfo("================================================================================");
   return TRUE;

@@ -314,7 +314,6 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
       m_keyHeld = 1;
       const int key = static_cast<int>(msg->wParam);
       const bool overCentre = centre.m_hWnd && centre.IsWindowVisible() && CursorIn(centre);
-      if (mode == kModeDesktop) std::fprintf(stderr, "m_wndType: %d  message: %d wParam:%d\r\n", mode, msg->message, key);
       if (key == VK_CONTROL) {
         s_ctrlHeld = TRUE;
         return TRUE;

@@ -199,6 +199,14 @@ typedef void (*ACaptureDoneCB)(int32_t durationMs, void* user);
  * the ends. */
 TRAMINO_API int32_t Tramino_InitLib(void);
 TRAMINO_API void Tramino_FiniLib(void);
+/* A program that keeps a log of its own takes the engine's lines into it, so that one writer
+ * puts every line of the process into one file in one encoding: from this call on each line
+ * ("[Tramino]:<level word>-<message>", UTF-8, no line end; levels 1 error, 2 warning, 3 info,
+ * 4 debug) goes to cb, on the thread that logs it, and the engine's own file is closed and no
+ * longer opened. Null gives the lines back to the engine's file from the next start. Works
+ * before Tramino_InitLib; call it there, before the first line. */
+typedef void (*LogLineCB)(int32_t level, const char* line);
+TRAMINO_API void Tramino_RegLogCB(LogLineCB cb);
 TRAMINO_API int32_t Tramino_GetNewInstance(int32_t type, void** outHandle);
 TRAMINO_API int32_t Tramino_FreeInstance(void** handle);
 

@@ -1,7 +1,6 @@
 #include "record/DlgRecordProcess.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 #include "core/DialogTemplateIds.h"
@@ -79,13 +78,7 @@ LRESULT CDlgRecordProcess::OnRecorderText(WPARAM wParam, LPARAM /*lParam*/) {
   const std::string text = owned ? *owned : std::string();
   ++m_nDots;
   const std::size_t at = text.find("frame=");
-  if (at != std::string::npos) {
-    std::string line = text.substr(at);
-    line = line.substr(0, line.find('\n'));
-    m_finisher.StampProgress();
-    const std::size_t end = line.find_last_not_of(" \t\r");
-    std::fprintf(stderr, "%s\r\n", line.substr(0, end == std::string::npos ? 0 : end + 1).c_str());
-  }
+  if (at != std::string::npos) m_finisher.StampProgress();
   Invalidate(FALSE);
   if (IsLoaded()) InvalidateSkin(nullptr);
   return 0;

@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/SystemProbes.h"
 #include "platform/av/Microphones.h"
+#include "platform/base/Thread.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/ui/window/DevicePixels.h"
@@ -158,6 +159,7 @@ CRecorFFMPEGApp::CRecorFFMPEGApp() {
 }
 
 CRecorFFMPEGApp::~CRecorFFMPEGApp() {
+  StopMicrophoneWatch();
   m_stopping = true;
   StopChild();
 }
@@ -170,6 +172,62 @@ void CRecorFFMPEGApp::SetScreen(SIZE screen, const std::string& display) {
 void CRecorFFMPEGApp::SetCaptureEndedCallback(std::function<void()> callback) {
   std::lock_guard lock(m_segmentLock);
   m_captureEnded = std::move(callback);
+}
+
+void CRecorFFMPEGApp::SetMicrophoneGoneCallback(MicrophoneGoneCallback callback) {
+  std::lock_guard lock(m_segmentLock);
+  m_microphoneGoneCallback = std::move(callback);
+}
+
+std::string CRecorFFMPEGApp::WatchedMicrophone() const {
+  if (!m_params.recordMicrophone || m_microphoneGone) return {};
+  return m_params.microphoneName;
+}
+
+bool CRecorFFMPEGApp::MicrophoneIsGone(const std::string& microphone) {
+  // A sound server that does not answer says nothing about the microphone.
+  const auto sources = platform::av::ListSoundSources();
+  if (!sources) return false;
+  return std::none_of(sources->begin(), sources->end(), [&](const platform::av::SoundSourceInfo& s) {
+    return s.name == microphone || s.description == microphone;
+  });
+}
+
+void CRecorFFMPEGApp::ReportMicrophoneGone(const std::string& microphone, bool recorderEnded) {
+  m_microphoneGone = true;
+  MicrophoneGoneCallback notify;
+  {
+    std::lock_guard lock(m_segmentLock);
+    notify = m_microphoneGoneCallback;
+  }
+  if (notify) notify(microphone, recorderEnded);
+}
+
+void CRecorFFMPEGApp::StartMicrophoneWatch() {
+  StopMicrophoneWatch();
+  const std::string microphone = WatchedMicrophone();
+  if (microphone.empty()) return;
+  m_microphoneWatch = platform::StartThread("rec-mic-watch", [this, microphone](std::stop_token stop) {
+    // Half a second between looks, in steps that let a pause end the watch at once.
+    constexpr int kSteps = 5;
+    constexpr DWORD kStepMs = 100;
+    while (!stop.stop_requested()) {
+      for (int i = 0; i < kSteps && !stop.stop_requested(); ++i) Sleep(kStepMs);
+      if (stop.stop_requested()) break;
+      if (MicrophoneIsGone(microphone)) {
+        ReportMicrophoneGone(microphone, false);
+        return;
+      }
+    }
+  });
+}
+
+void CRecorFFMPEGApp::StopMicrophoneWatch() {
+  if (!m_microphoneWatch.joinable()) return;
+  m_microphoneWatch.request_stop();
+  // The watcher's own report may end the segment it watches: it never waits for itself.
+  if (m_microphoneWatch.get_id() == std::this_thread::get_id()) m_microphoneWatch.detach();
+  else m_microphoneWatch.join();
 }
 
 int CRecorFFMPEGApp::SetParams(const RecordParams& params) {
@@ -186,7 +244,12 @@ CaptureSources CRecorFFMPEGApp::FindSources() const {
     if (auto monitor = platform::av::DefaultSinkMonitor()) sources.systemSoundMonitor = *monitor;
   }
   if (m_params.recordMicrophone && !m_params.microphoneName.empty()) {
-    if (auto source = platform::av::FindSoundSource(m_params.microphoneName)) sources.microphoneSource = source->name;
+    if (m_microphoneGone) {
+      // The sound server's name for whatever source is the default at the moment.
+      sources.microphoneSource = "default";
+    } else if (auto source = platform::av::FindSoundSource(m_params.microphoneName)) {
+      sources.microphoneSource = source->name;
+    }
   }
   return sources;
 }
@@ -203,6 +266,7 @@ int CRecorFFMPEGApp::Start(BOOL go) {
   m_segmentStartTick = std::max(plannedStart, m_capturing ? m_captureTick.load() : GetTickCount64());
   m_state = kRecording;
   AddSegment(m_params.segmentFile);
+  StartMicrophoneWatch();
   // A recorder that ended while the state changed was not seen by the reader as a failure.
   if (!m_capture.IsReading()) OnCaptureEnd(true);
   return kRecordOk;
@@ -239,9 +303,10 @@ int CRecorFFMPEGApp::SpawnCapture(double startAt) {
   RecordParams onDevice = m_params;
   onDevice.rect = platform::ui::ScreenRectToDevice(m_params.rect);
   const RECT screen = platform::ui::ScreenRectToDevice(RECT{0, 0, m_screen.cx, m_screen.cy});
-  const std::vector<std::string> argv =
-      BuildFfmpegCaptureArgs(onDevice, SIZE{screen.right, screen.bottom}, m_display, FindSources(),
-                             IsFastProcessor(cpuName, cpuMhz, cpuCount), startAt);
+  const CaptureSources sources = FindSources();
+  m_segmentOnChosenMicrophone = !sources.microphoneSource.empty() && sources.microphoneSource != "default";
+  const std::vector<std::string> argv = BuildFfmpegCaptureArgs(onDevice, SIZE{screen.right, screen.bottom}, m_display,
+                                                               sources, IsFastProcessor(cpuName, cpuMhz, cpuCount), startAt);
   std::string command;
   for (const std::string& arg : argv) command += (command.empty() ? "" : " ") + arg;
   LogInfo("主程序  ：普通模式录制参数：%s", command.c_str());
@@ -285,7 +350,6 @@ int CRecorFFMPEGApp::AwaitCapture() {
 }
 
 void CRecorFFMPEGApp::OnCaptureOutput(const std::string& chunk) {
-  std::fprintf(stderr, "%s\r\n", chunk.c_str());
   if (m_parseProgress) ParseFfmpegProgress(chunk);
   // The first input grabs from the moment it is open, and the file's length counts from there.
   if (!m_capturing && (chunk.find("Input #0") != std::string::npos || chunk.find("frame=") != std::string::npos)) {
@@ -305,6 +369,11 @@ void CRecorFFMPEGApp::CloseSegmentLocked() {
 
 void CRecorFFMPEGApp::OnCaptureEnd(bool childEnded) {
   if (!childEnded || m_stopping) return;
+  // A sound server that drops the streams of a source that goes away ends the recorder with
+  // it: that is the microphone's loss, not the recorder's failure.
+  const std::string microphone = m_params.microphoneName;
+  const bool microphoneGone =
+      m_segmentOnChosenMicrophone && (m_microphoneGone || MicrophoneIsGone(microphone));
   std::function<void()> notify;
   {
     std::lock_guard lock(m_segmentLock);
@@ -312,10 +381,14 @@ void CRecorFFMPEGApp::OnCaptureEnd(bool childEnded) {
     // The recorder ended by itself: what it said last tells why.
     std::string last;
     for (const std::string& line : m_lastLines) last += line;
-    Log(kLogError, "主程序  ：录制程序意外结束: %s", Trimmed(last).c_str());
+    if (!microphoneGone) Log(kLogError, "主程序  ：录制程序意外结束: %s", Trimmed(last).c_str());
     CloseSegmentLocked();
     m_state = kPaused;
     notify = m_captureEnded;
+  }
+  if (microphoneGone) {
+    ReportMicrophoneGone(microphone, true);
+    return;
   }
   if (notify) notify();
 }
@@ -346,6 +419,7 @@ void CRecorFFMPEGApp::StopChild() {
 
 int CRecorFFMPEGApp::Pause() {
   if (GetState() != kRecording) return kRecordNotRunning;
+  StopMicrophoneWatch();
   {
     std::lock_guard lock(m_segmentLock);
     if (GetState() != kRecording) return kRecordNotRunning;
@@ -359,6 +433,7 @@ int CRecorFFMPEGApp::Pause() {
 }
 
 int CRecorFFMPEGApp::Stop() {
+  StopMicrophoneWatch();
   m_parseProgress = false;
   ResetRunningSegmentKb();
   if (GetState() == kIdle) {
@@ -375,6 +450,8 @@ int CRecorFFMPEGApp::Stop() {
   m_closedSegmentsKb = 0;
   const int r = ConcatSegments(GetOutputFile());
   m_state = kIdle;
+  // The next recording looks for the chosen microphone again.
+  m_microphoneGone = false;
   return r;
 }
 
@@ -384,10 +461,7 @@ int CRecorFFMPEGApp::ConcatSegments(const std::string& output) {
   request.segments = TakeSegments();
   request.output = output;
   request.stallMs = m_joinStallMs;
-  request.onText = [this](const std::string& text) {
-    std::fprintf(stderr, "%s", text.c_str());
-    PostText(text);
-  };
+  request.onText = [this](const std::string& text) { PostText(text); };
   request.onProgress = [this] { StampProgress(); };
   request.msSinceProgress = [this] { return GetTickCount() - LastProgressTick(); };
   return JoinSegments(request);

@@ -231,10 +231,7 @@ int CRecorOBSApp::ConcatSegments(const std::string& output) {
   request.segments = TakeSegments();
   request.output = output;
   request.container = JoinContainer::ByExtension;
-  request.onText = [this](const std::string& text) {
-    std::fprintf(stderr, "%s", text.c_str());
-    PostText(text);
-  };
+  request.onText = [this](const std::string& text) { PostText(text); };
   request.onProgress = [this] { StampProgress(); };
   request.msSinceProgress = [this] { return GetTickCount() - LastProgressTick(); };
   return JoinSegments(request);

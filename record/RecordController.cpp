@@ -16,6 +16,7 @@
 #include "platform/ui/window/DevicePixels.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/window/Wnd.h"
+#include "record/RecordWndHost.h"
 #include "record/RecorFFMPEGApp.h"
 #include "record/RecorOBSApp.h"
 #include "record/RecordFolders.h"
@@ -39,14 +40,17 @@ RECT ClampedToScreen(RECT rect) {
   return rect;
 }
 
-// A failed pause or resume: the developer's trace and, as the only trace left, the daily log.
-void LogRecordFailure(const std::string& text) {
-  RecordDebugLog(text);
-  Log(kLogError, "【Record_Info】%s", text.c_str());
-}
+// A failed pause or resume, once in the daily log.
+void LogRecordFailure(const std::string& text) { Log(kLogError, "【Record_Info】%s", text.c_str()); }
 
-void DebugResult(const char* operation, int r) {
-  std::fprintf(stderr, "%s %d\r\n", operation, r);
+// The engine's answer to a failed operation, for whoever reads the log after the failure.
+void DebugResult(const char* operation, int r) { Log(kLogError, "【Record_Info】%s %d", operation, r); }
+
+// The skin's text with the microphone's name in its place.
+std::string MicrophoneGoneText(const std::string& format, const std::string& microphone) {
+  const std::size_t at = format.find("%s");
+  if (at == std::string::npos) return format + " " + microphone;
+  return format.substr(0, at) + microphone + format.substr(at + 2);
 }
 
 // The Windows "bad path" and "name too long" results of making a folder.
@@ -69,6 +73,29 @@ std::shared_ptr<CRecordApp> CRecordController::Engine() const {
 }
 
 void CRecordController::SetCaptureFailureWindow(HWND window) { m_captureFailureWnd = window; }
+
+void CRecordController::OnMicrophoneGone(std::string* microphone, bool recorderEnded) {
+  const std::unique_ptr<std::string> name(microphone);
+  if (!name) return;
+  if (!m_microphoneLossTold) {
+    m_microphoneLossTold = TRUE;
+    Log(kLogWarning, "主程序  ：麦克风“%s”已断开，录音改用默认麦克风", name->c_str());
+    if (RecordWndHost* host = GetRecordWndHost())
+      host->AddWarning(kMicrophoneGoneWarning, MicrophoneGoneText(host->GetSkinText("str_msg_microphone_gone"), *name));
+  }
+  const auto engine = Engine();
+  if (!engine) return;
+  const CRecordApp::State state = engine->GetState();
+  // A recorder still running may have lost its sound with the source (a server that moves
+  // such streams to its default source keeps it): the next segment is sure to have it.
+  if (state == CRecordApp::kRecording && !recorderEnded) PauseRecordVideo();
+  else if (state != CRecordApp::kPaused || !recorderEnded) return;
+  if (const int r = StarRecordVideo(); r != kRecordOk) {
+    // Nothing records any more: the window shows the failure as for any recorder that ended.
+    if (const HWND window = m_captureFailureWnd.load())
+      ::PostMessage(window, WM_RECORD_CAPTURE_FAILED, static_cast<WPARAM>(CRecordApp::kPaused), 0);
+  }
+}
 
 RECT CRecordController::ScreenClampedCaptureRect() const {
   RECT centre = m_host ? m_host->GetCenterCaptureRect()
@@ -110,6 +137,13 @@ int CRecordController::InitRecordParam(int engineType) {
       // The reader's thread: the window learns it through its queue.
       if (const HWND window = m_captureFailureWnd.load())
         ::PostMessage(window, WM_RECORD_CAPTURE_FAILED, static_cast<WPARAM>(CRecordApp::kPaused), 0);
+    });
+    ffmpeg->SetMicrophoneGoneCallback([this](const std::string& microphone, bool recorderEnded) {
+      const HWND window = m_captureFailureWnd.load();
+      if (!window) return;
+      auto* name = new std::string(microphone);  // the receiver deletes it
+      if (!::PostMessage(window, WM_RECORD_MICROPHONE_GONE, recorderEnded ? 1 : 0, reinterpret_cast<LPARAM>(name)))
+        delete name;
     });
     engine = std::move(ffmpeg);
     params.recorderPath = (programFolder / "Tarvix").string();
@@ -175,6 +209,7 @@ void CRecordController::CancelPrestart() {
 }
 
 int CRecordController::PrepareStart(CRecordApp& engine, const RECT& rect) {
+  m_microphoneLossTold = FALSE;
   RECT area = NormalizedRect(rect);
   int bitrate = BitrateForQuality(m_quality);
   std::string microphone;

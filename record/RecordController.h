@@ -38,6 +38,12 @@ inline constexpr UINT WM_RECORD_START_FAILED = 0x8000 + 122;  // WM_APP + 122
 // Posted to the capture-failure window when the recorder program ended by itself (sound server
 // gone, disk full): the engine is paused; wParam = the engine state, lParam 0.
 inline constexpr UINT WM_RECORD_CAPTURE_FAILED = 0x8000 + 123;  // WM_APP + 123
+// Posted to the same window when the chosen microphone went away during a recording: wParam 1
+// when the recorder ended with it (0 otherwise), lParam a std::string* with the microphone's
+// name that the receiver hands to OnMicrophoneGone, which deletes it.
+inline constexpr UINT WM_RECORD_MICROPHONE_GONE = 0x8000 + 124;  // WM_APP + 124
+// The bottom bar's warning that the recording goes on with the default microphone.
+inline constexpr int kMicrophoneGoneWarning = 10;
 
 // The video bit rate (kbit/s) that goes with a quality of 0..100, at 25 frames per second.
 constexpr int BitrateForQuality(int quality) { return quality * 5400 / 100 + 600; }
@@ -138,6 +144,11 @@ class CRecordController {
   BOOL IsObsEngine() const;
   // The engine's OnTimingEvent when an engine exists.
   void OnEngineTimingEvent(int event);
+  // The chosen microphone went away (WM_RECORD_MICROPHONE_GONE): the log and the bottom bar
+  // say so, once a recording, with its name, and the running segment (or the recorder that
+  // ended with it) is followed by one on the default source, so the recording goes on. Takes
+  // `microphone` over.
+  void OnMicrophoneGone(std::string* microphone, bool recorderEnded);
 
   // The microphone to record: the configured one when present, else a "USB PnP Audio" one, else
   // the first; "" when there is none.
@@ -171,6 +182,7 @@ class CRecordController {
   std::string m_outputPath;
   RECT m_pendingRegion{};
   BOOL m_prestarted = FALSE;  // PrestartRecord succeeded and StartRecord has not come yet
+  BOOL m_microphoneLossTold = FALSE;  // this recording's warning is out
   std::atomic<HWND> m_captureFailureWnd{nullptr};  // read on the recorder reader's thread
 
   mutable std::mutex m_engineLock;

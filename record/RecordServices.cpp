@@ -1,9 +1,9 @@
 #include "record/RecordServices.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "core/Log.h"
 #include "core/SideProcesses.h"
 #include "core/SystemProbes.h"
 #include "platform/av/Microphones.h"
@@ -31,7 +31,7 @@ void RecordDebugLog(const std::string& text) {
   const std::size_t begin = text.find_first_not_of(blanks);
   const std::string trimmed =
       begin == std::string::npos ? std::string() : text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
-  std::fprintf(stderr, "【Record_Info】%s\r\n", trimmed.c_str());
+  LogInfo("【Record_Info】%s", trimmed.c_str());
 }
 
 void StopLeftoverRecorders(DWORD waitMs) {

@@ -20,8 +20,7 @@ BOOL HasDefaultRenderEndpoint();
 // light, when the program is there.
 void RunVelmarDogLed(BOOL on);
 
-// "【Record_Info】", the trimmed text and a line end on the standard error output, where a
-// developer watching the program reads it.
+// "【Record_Info】" and the trimmed text as a line of the daily log.
 void RecordDebugLog(const std::string& text);
 
 // Asks every recorder of this user left from an earlier run to finish its segment (Quorbel of

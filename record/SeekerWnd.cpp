@@ -240,6 +240,10 @@ LRESULT CSeekerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     OnCaptureEnded();
     return 0;
   }
+  if (message == WM_RECORD_MICROPHONE_GONE) {
+    GetRecordController().OnMicrophoneGone(reinterpret_cast<std::string*>(lParam), wParam != 0);
+    return 0;
+  }
   return CSeekerBaseWnd::WindowProc(message, wParam, lParam);
 }
 

@@ -31,7 +31,7 @@ namespace {
 
 // The built-in values of the "UPDATE" settings. The public key is the release key; its
 // private half never enters the repository.
-constexpr const char* kDefaultServer = "https://update.velmar-weike.cn/";
+constexpr const char* kDefaultServer = kPlaceholderUpdateServer;
 constexpr const char* kReleasePublicKey = "07npuioa0xMERel7pDDEhxUCz/ddR6FhXqHkgGdAjTQ=";
 constexpr DWORD kSuiteQuitWaitMs = 10000;
 
@@ -53,6 +53,13 @@ std::string Format(const char* format, const std::string& a, const std::string& 
   char buffer[1024];
   std::snprintf(buffer, sizeof buffer, format, a.c_str(), b.c_str());
   return buffer;
+}
+
+// The server setting as compared with the placeholder: blanks and the closing "/" aside.
+std::string TrimmedServer(std::string server) {
+  server = Trim(std::move(server));
+  if (!server.empty() && server.back() != '/') server += '/';
+  return server;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -203,6 +210,11 @@ BOOL CHexwellApp::CheckForUpdate() {
       custom = true;
     }
   }
+  if (!custom && TrimmedServer(m_settings.server) == kPlaceholderUpdateServer) {
+    LogInfo("update: the update server is still the placeholder %s", kPlaceholderUpdateServer);
+    ShowMessage(GetUpdateText(UpdateText::NoServer), MB_OK | MB_ICONINFORMATION);
+    return FALSE;
+  }
   if (!base.empty() && base.back() != '/') base += '/';
   if (!StartsWithNoCase(base, "https://") && !StartsWithNoCase(base, "file:/")) {
     ShowMessage(GetUpdateText(UpdateText::InsecureAddress), MB_OK | MB_ICONERROR);
@@ -266,6 +278,8 @@ BOOL CHexwellApp::CompareAndAsk(const fs::path& versionFile, bool customServer) 
 }
 
 BOOL CHexwellApp::StopSuite() {
+  m_stoppedMain = false;
+  m_stoppedDog = false;
   if (IsProgramRunning(m_mainProgram)) {
     // The main program refuses "-x" while it records: then it stays, and so does everything.
     CCmdSend send(CmdChannelNames::ForProgram(m_mainProgram));
@@ -276,10 +290,26 @@ BOOL CHexwellApp::StopSuite() {
       ShowMessage(GetUpdateText(UpdateText::StillBusy), MB_OK | MB_ICONWARNING);
       return FALSE;
     }
+    m_stoppedMain = true;
   }
+  m_stoppedDog = IsProgramRunning(m_dogProgram) != FALSE;
   KillProcessesByName(m_dogProgram);
   KillProcessesByName(m_obsProgram);
   return TRUE;
+}
+
+void CHexwellApp::RestartStoppedSuite() {
+  const fs::path program = GetExeFolder();
+  // The dog first: a main program started afterwards finds it running and leaves it be.
+  if (m_stoppedDog) {
+    LogInfo("update: the install failed; %s runs again", m_dogProgram.c_str());
+    StartProgramInFolder(program, m_dogProgram);
+  }
+  if (m_stoppedMain) {
+    LogInfo("update: the install failed; %s runs again", m_mainProgram.c_str());
+    StartProgramInFolder(program, m_mainProgram);
+  }
+  m_stoppedMain = m_stoppedDog = false;
 }
 
 void CHexwellApp::InstallAndExit(const fs::path& package) {
@@ -299,14 +329,23 @@ void CHexwellApp::InstallAndExit(const fs::path& package) {
   if (m_install) {
     // A fresh private folder for the installer, beside the package.
     const fs::path folder = package.parent_path() / ("full-" + std::to_string(GetTickCount64()));
-    if (!platform::sys::EnsurePrivateFolder(folder) || !UnzipPackage(package, folder)) return;
+    if (!platform::sys::EnsurePrivateFolder(folder) || !UnzipPackage(package, folder)) {
+      LogInfo("update: the full package %s does not unpack", package.c_str());
+      RestartStoppedSuite();
+      return;
+    }
     Result<platform::sys::ChildProcess> installer = platform::sys::ChildProcess::Start({(folder / "VelmarWeiKe").string()});
-    if (installer) installer->Release();
-    else LogInfo("update: cannot start the installer: %s", installer.error().text.c_str());
+    if (installer) {
+      installer->Release();
+    } else {
+      LogInfo("update: cannot start the installer: %s", installer.error().text.c_str());
+      RestartStoppedSuite();
+    }
     return;
   }
   const Result<void> installed = InstallPatch(package, program);
   if (!installed) {
+    RestartStoppedSuite();
     const int code = installed.error().code;
     ShowMessage(GetUpdateText(code == kInstallNoPermission ? UpdateText::NoPermission
                               : code == kInstallNoSwap     ? UpdateText::NoSwap

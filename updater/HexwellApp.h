@@ -24,6 +24,9 @@ struct UpdateSettings {
 };
 
 inline constexpr const char* kUpdateServerPath = "data/upload/videoConv/wk/";
+// The value "SERVER" is shipped with until the suite has an update server: no server answers
+// there, and a check against it says that none is set rather than that the network failed.
+inline constexpr const char* kPlaceholderUpdateServer = "https://update.velmar-weike.cn/";
 inline constexpr const char* kVersionFileName = "VelmarWeiKeUpdateInfo.xml";
 inline constexpr std::uint64_t kMaxVersionFileBytes = 1 << 20;
 
@@ -82,7 +85,13 @@ class CHexwellApp : public CWinApp {
 
  private:
   // Asks the main program to quit and waits for it; FALSE (with the message) when it stays.
+  // Notes which of the suite's programs it stopped.
   BOOL StopSuite();
+  // After an install that did not happen: the programs StopSuite stopped run again, so the
+  // teacher is not left without the suite.
+  void RestartStoppedSuite();
+  bool m_stoppedMain = false;
+  bool m_stoppedDog = false;
   std::string m_commandLine;
 };
 

@@ -43,6 +43,8 @@ constexpr Texts kTexts[] = {
     {UpdateText::NoPermission, "没有权限修改程序目录，升级未进行。", "No permission to change the program folder; nothing was changed."},
     {UpdateText::NoSwap, "程序目录所在的文件系统不支持一步替换，升级未进行。",
      "The program folder's file system cannot swap folders in one step; nothing was changed."},
+    {UpdateText::NoServer, "尚未设置升级服务器，无法检查更新。",
+     "No update server is set; updates cannot be checked."},
     {UpdateText::Caption, "Velmar微课升级", "Velmar微课 Update"},
 };
 

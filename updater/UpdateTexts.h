@@ -28,6 +28,7 @@ enum class UpdateText {
   StillBusy,
   NoPermission,
   NoSwap,
+  NoServer,            // the update server is still the shipped placeholder
   Caption,             // of the message boxes
 };
 

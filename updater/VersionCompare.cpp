@@ -44,8 +44,18 @@ int ComparePart(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
+// Versions are written with the build part ("3.2.6.006") and without it ("3.2.6"): a text
+// without one says nothing about the build.
+constexpr int kBuildPart = 3;
+
+std::string_view WithoutV(std::string_view text) {
+  if (!text.empty() && (text.front() == 'V' || text.front() == 'v')) text.remove_prefix(1);
+  return text;
+}
+
 int CompareDotted(std::string_view a, std::string_view b) {
-  while (!a.empty() || !b.empty()) {
+  for (int part = 0; !a.empty() || !b.empty(); ++part) {
+    if (part >= kBuildPart && (a.empty() || b.empty())) return 0;
     std::string_view pa = NextPart(a), pb = NextPart(b);
     if (pa.empty()) pa = "0";
     if (pb.empty()) pb = "0";
@@ -57,15 +67,15 @@ int CompareDotted(std::string_view a, std::string_view b) {
 }  // namespace
 
 int CompareVersionTexts(std::string_view a, std::string_view b) {
-  const auto [mainA, suffixA] = SplitSuffix(a);
-  const auto [mainB, suffixB] = SplitSuffix(b);
+  const auto [mainA, suffixA] = SplitSuffix(WithoutV(a));
+  const auto [mainB, suffixB] = SplitSuffix(WithoutV(b));
   if (const int c = CompareDotted(mainA, mainB); c != 0) return c;
   if (suffixA.empty() || suffixB.empty()) return suffixA.empty() == suffixB.empty() ? 0 : suffixA.empty() ? -1 : 1;
   return CompareDotted(suffixA, suffixB);
 }
 
 UpdateDue CompareVersions(std::string_view installed, std::string_view newest, bool customServer) {
-  const int mainOrder = CompareDotted(SplitSuffix(newest).first, SplitSuffix(installed).first);
+  const int mainOrder = CompareDotted(SplitSuffix(WithoutV(newest)).first, SplitSuffix(WithoutV(installed)).first);
   const int order = CompareVersionTexts(newest, installed);
   if (mainOrder > 0) return {true, true};
   if (order > 0) return {true, false};

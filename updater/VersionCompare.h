@@ -1,6 +1,9 @@
 // Comparing version texts: a main part of dot-separated numbers, optionally followed by "_"
-// and a suffix ("3.2.6.006_1"). Parts compare as numbers, so 3.2.9 < 3.2.10 and "006" is 6; a
-// missing part counts as 0 and an empty suffix stands below any other. Any thread.
+// and a suffix ("3.2.6.006_1"). The main part may begin with "V" ("V3.2.6.006", as the program
+// shows its version). Parts compare as numbers, so 3.2.9 < 3.2.10 and "006" is 6; a missing part
+// of the first three counts as 0, the build part (the fourth and those after it) is compared
+// only where both texts have one, so "3.2.6" is "3.2.6.006"; an empty suffix stands below any
+// other. Any thread.
 #pragma once
 
 #include <string_view>

@@ -42,6 +42,10 @@ void Tramino_FiniLib(void) {
   });
 }
 
+void Tramino_RegLogCB(LogLineCB cb) {
+  GuardedVoid(__func__, [cb] { SetLogSink(cb); });
+}
+
 int32_t Tramino_GetNewInstance(int32_t type, void** outHandle) {
   return Guarded(__func__, [&]() -> std::int32_t {
     std::lock_guard api(ApiLock::Get());

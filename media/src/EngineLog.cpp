@@ -1,5 +1,6 @@
 #include "media/src/EngineLog.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,9 @@ LogState& State() {
   return state;
 }
 
+// Read on every line without the file's lock: the sink has a lock of its own.
+std::atomic<LogSink> s_sink{nullptr};
+
 const char* LevelWord(int level) {
   switch (level) {
     case kLogWarning: return "Warnning";  // the word the log has always carried
@@ -46,10 +50,17 @@ fs::path LogFilePath() {
   return documents / "VelmarWeiKe" / "log" / "Tramino.log";
 }
 
+void SetLogSink(LogSink sink) {
+  LogState& state = State();
+  std::lock_guard guard(state.lock);
+  s_sink = sink;
+  if (sink) state.file.reset();
+}
+
 void OpenLog() {
   LogState& state = State();
   std::lock_guard guard(state.lock);
-  if (state.file) return;
+  if (state.file || s_sink) return;
   const fs::path path = LogFilePath();
   if (path.empty()) return;
   std::error_code ec;
@@ -94,6 +105,11 @@ void LogLine(int level, const char* format, ...) {
   va_start(args, format);
   std::string line = FormatLogLine(level, format, args);
   va_end(args);
+  if (const LogSink sink = s_sink) {
+    // The level of the word the line carries.
+    sink(level >= kLogError && level <= kLogDebug ? level : kLogError, line.c_str());
+    return;
+  }
   line += '\n';
   LogState& state = State();
   std::lock_guard guard(state.lock);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -13,8 +14,13 @@ enum LogLevel : int { kLogError = 1, kLogWarning = 2, kLogInfo = 3, kLogDebug = 
 // <Documents>/VelmarWeiKe/log/Tramino.log; empty when no home folder is known.
 std::filesystem::path LogFilePath();
 
-// Opens the file when it is closed (creating the log folder); a failure leaves it closed
-// and lines are then lost.
+// Where the lines go instead of the file when the program keeps a log of its own; null for
+// the file. Setting one closes the file. Any thread.
+using LogSink = void (*)(std::int32_t level, const char* line);
+void SetLogSink(LogSink sink);
+
+// Opens the file when it is closed and no sink is set (creating the log folder); a failure
+// leaves it closed and lines are then lost.
 void OpenLog();
 void CloseLog();
 bool IsLogOpen();

@@ -3,10 +3,10 @@
 #include <libudev.h>
 #include <poll.h>
 
-#include <cstdio>
 #include <cstring>
 #include <thread>
 
+#include "platform/base/Diagnostic.h"
 #include "platform/base/Thread.h"
 #include "platform/sys/UsbDevices.h"
 
@@ -66,7 +66,8 @@ std::unique_ptr<UsbDeviceMonitor> UsbDeviceMonitor::Start(Callback onAdded) {
   if (impl->context) impl->monitor.reset(udev_monitor_new_from_netlink(impl->context.get(), "udev"));
   if (!impl->monitor || udev_monitor_filter_add_match_subsystem_devtype(impl->monitor.get(), "usb", "usb_device") < 0 ||
       udev_monitor_enable_receiving(impl->monitor.get()) < 0) {
-    std::fprintf(stderr, "usb-monitor: udev events cannot be watched; no device arrivals will be reported\n");
+    platform::Diagnose(platform::DiagnosticLevel::Warning,
+                      "usb-monitor: udev events cannot be watched; no device arrivals will be reported");
     return nullptr;
   }
   Impl* raw = impl.get();

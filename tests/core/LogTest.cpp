@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/TextConvert.h"
+#include "platform/base/Diagnostic.h"
 #include "tests/support/TestHome.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +90,40 @@ TEST_F(LogTest, LineAfterMidnightStartsTheNextDaysFile) {
   EXPECT_TRUE(LogInfo("first"));
   EXPECT_EQ(ReadFileBytes(LogFile("2019-05-15.log")), kBom + Le(u"【23:59:59_999 *******】last\r\n"));
   EXPECT_EQ(ReadFileBytes(LogFile("2019-05-16.log")), kBom + Le(u"【00:00:00_000 *******】first\r\n"));
+}
+
+// The engine hands its lines over with levels of its own; they land in the day's file like the
+// program's, in its encoding.
+TEST_F(LogTest, EngineLinesTakeTheLogsLevelsAndEncoding) {
+  struct Case {
+    int engineLevel;
+    const char* line;
+    std::u16string_view want;
+  };
+  const Case kCases[] = {
+      {1, "[Tramino]:Error-打不开", u"【14:03:07_215 *error*】[Tramino]:Error-打不开\r\n"},
+      {2, "[Tramino]:Warnning-w", u"【14:03:07_215 warning】[Tramino]:Warnning-w\r\n"},
+      {3, "[Tramino]:Info-i", u"【14:03:07_215 *******】[Tramino]:Info-i\r\n"},
+      {4, "[Tramino]:Debug-Run pos:0", u"【14:03:07_215 *******】[Tramino]:Debug-Run pos:0\r\n"},
+  };
+  std::string want = kBom;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.engineLevel);
+    LogEngineLine(c.engineLevel, c.line);
+    want += Le(c.want);
+  }
+  LogEngineLine(1, nullptr);
+  EXPECT_EQ(ReadFileBytes(LogFile("2019-05-15.log")), want);
+}
+
+// The platform layer lies below the log and reports through the sink the log installs.
+TEST_F(LogTest, ThePlatformLayersReportsAreLinesOfTheLog) {
+  platform::Diagnose(platform::DiagnosticLevel::Warning, "usb-monitor: %s", "no udev");
+  platform::Diagnose(platform::DiagnosticLevel::Error, "hot key %d: grab failed", 2);
+  platform::Diagnose(platform::DiagnosticLevel::Info, "info");
+  EXPECT_EQ(ReadFileBytes(LogFile("2019-05-15.log")),
+            kBom + Le(u"【14:03:07_215 warning】usb-monitor: no udev\r\n") +
+                Le(u"【14:03:07_215 *error*】hot key 2: grab failed\r\n") + Le(u"【14:03:07_215 *******】info\r\n"));
 }
 
 TEST_F(LogTest, TrailingSeparatorsOfTheFolderAreDropped) {

@@ -23,6 +23,7 @@
 #include "tests/library/EditJobSupport.h"
 #include "tests/library/LibraryMedia.h"
 #include "tests/library/LibraryTestHost.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/TestHome.h"
 
 namespace {
@@ -455,14 +456,8 @@ TEST_F(EditJobsTest, AJobThatCannotWriteLeavesNothing) {
   const std::string sourceBytes = testing_support::ReadFileBytes(source);
   const fs::path locked = m_folder / "locked";
   fs::create_directories(locked);
-  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-  std::error_code ec;
-  testing_support::WriteFileBytes(locked / "probe", "x");
-  if (fs::exists(locked / "probe", ec)) {
-    fs::remove(locked / "probe", ec);
-    fs::permissions(locked, fs::perms::owner_all);
-    GTEST_SKIP() << "this user writes into read-only folders";
-  }
+  std::optional<testing_support::ReadOnlyFolder> readOnly(std::in_place, locked);
+  ASSERT_TRUE(readOnly->Ok()) << readOnly->Why();
   Convert dialog(
       [&](Convert& d) {
         d.SetDlgItemText(CDlgVideoConvert::IDC_FOLDER, locked.string());
@@ -470,7 +465,7 @@ TEST_F(EditJobsTest, AJobThatCannotWriteLeavesNothing) {
       },
       nullptr, source.string(), "");
   dialog.DoModal();
-  fs::permissions(locked, fs::perms::owner_all);
+  readOnly.reset();
   EXPECT_FALSE(dialog.m_bDone);
   EXPECT_TRUE(editjobtest::FilesIn(locked).empty());
   EXPECT_EQ(Errors(), std::vector<std::string>{Text("str_msg_savefailed")});

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "media/src/EngineLog.h"
@@ -78,6 +79,36 @@ TEST(EngineLog, AppendsToTheFileInTheDataFolderFromManyThreads) {
   for (std::size_t i = 1; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i].rfind("[Tramino]:Debug-thread ", 0), 0u) << lines[i];
   }
+}
+
+std::vector<std::pair<int, std::string>> s_handedOver;
+
+void TakeLine(std::int32_t level, const char* line) { s_handedOver.emplace_back(level, line); }
+
+// A program with a log of its own gets every line, FFmpeg's among them, and the engine's file
+// is neither written nor opened while it does.
+TEST(EngineLog, AProgramsSinkTakesEveryLineInPlaceOfTheFile) {
+  const std::filesystem::path path = LogFilePath();
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  OpenLog();
+  ASSERT_TRUE(IsLogOpen());
+  SetLogSink(&TakeLine);
+  EXPECT_FALSE(IsLogOpen()) << "the file closes when a sink takes over";
+  OpenLog();
+  EXPECT_FALSE(IsLogOpen());
+  LogLine(kLogError, "open %d", 7);
+  LogLine(kLogDebug, "Run pos:%d, seek time:%d\r\n", 0, 0);
+  LogLine(9, "odd level");
+  SetLogSink(nullptr);
+  LogLine(kLogError, "lost: the file is still closed");
+  const std::vector<std::pair<int, std::string>> want = {
+      {kLogError, "[Tramino]:Error-open 7"},
+      {kLogDebug, "[Tramino]:Debug-Run pos:0, seek time:0"},
+      {kLogError, "[Tramino]:Error-odd level"},
+  };
+  EXPECT_EQ(s_handedOver, want);
+  EXPECT_EQ(testing_support::ReadFileBytes(path), "") << "nothing reached the file";
 }
 
 }  // namespace

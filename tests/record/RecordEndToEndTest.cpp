@@ -10,6 +10,8 @@
 #include <functional>
 #include <list>
 #include <optional>
+#include <regex>
+#include <thread>
 
 #include "core/ConfigKeys.h"
 #include "core/FileUtils.h"
@@ -17,6 +19,7 @@
 #include "core/SystemProbes.h"
 #include "core/SystemUtils.h"
 #include "core/SqliteDb.h"
+#include "editor/export/ExportJob.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/x11/XDisplay.h"
@@ -62,6 +65,7 @@ struct LessonRun {
   fs::path programFolder;
   std::vector<std::string> log;
   bool obsSeenRunning = false;
+  std::string output;  // what the program wrote on its standard output and error
 };
 
 // Which enhanced-mode recorder the program finds beside it.
@@ -104,8 +108,24 @@ void RecordLesson(ObsRecorder obs, DWORD lessonMs, LessonRun& run, const std::fu
     lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(earlierLines, lines.size())));
     return lines;
   };
-  auto child = ChildProcess::Start({program.string()});
+  platform::sys::StartOptions options;
+  options.output = platform::sys::ChildOutput::Pipe;
+  auto child = ChildProcess::Start({program.string()}, options);
   ASSERT_TRUE(child) << child.error().text;
+  std::thread reader([&] {
+    while (child->ReadOutput(run.output, INFINITE) == ChildProcess::ReadStatus::Data) {
+    }
+  });
+  struct JoinReader {
+    ChildProcess& child;
+    std::thread& reader;
+    ~JoinReader() {
+      child.Kill();
+      child.Wait(INFINITE);
+      child.InterruptRead();
+      reader.join();
+    }
+  } joinReader{*child, reader};
   std::optional<TopLevelWindow> frame;
   ASSERT_TRUE(WaitUntil(
       [&] {
@@ -133,8 +153,6 @@ void RecordLesson(ObsRecorder obs, DWORD lessonMs, LessonRun& run, const std::fu
       run.video = fs::path(line.substr(end + std::string("）  ").size()));
   }
   ASSERT_FALSE(run.video.empty());
-  child->Kill();
-  child->Wait(INFINITE);
 }
 
 bool LogHolds(const std::vector<std::string>& log, const std::string& text) {
@@ -159,6 +177,7 @@ TEST(RecordEndToEnd, F7CountsDownAndRecordsF9FinishesTheFirstVideo) {
   EXPECT_GE(length, 2.0);
   EXPECT_LE(length, 5.5);
   EXPECT_NEAR(ProbeDuration(video.string()), length, 1.0);
+  EXPECT_EQ(run.output, "") << "the program writes nothing on standard output or error";
 }
 
 std::string PictureSize(const fs::path& file) {
@@ -251,6 +270,85 @@ TEST(RecordEndToEnd, ARecorderThatNeverAnswersIsGivenUpAndRepaired) {
   EXPECT_TRUE(ContainsInOrder(run.log, {"增强模式录制参数", "录制程序加载失败", "主界面  ：结束录制（"}));
   EXPECT_EQ(ReadFileBytes(run.programFolder / "update.log"), "repair_obs\n");
   EXPECT_FALSE(fs::exists(run.video)) << "nothing was recorded";
+}
+
+// Why the text of one log file is not the day's log readable line by line; empty when it is.
+std::string UnreadableLogFile(const fs::path& file) {
+  static const std::regex kDayName(R"(\d{4}-\d{2}-\d{2}\.log)");
+  if (!std::regex_match(file.filename().string(), kDayName)) return "not a day's log";
+  const std::string bytes = ReadFileBytes(file);
+  if (bytes.size() < 2 || bytes.compare(0, 2, "\xFF\xFE") != 0) return "no UTF-16LE byte-order mark";
+  if (bytes.size() % 2 != 0) return "an odd number of bytes";
+  std::u16string text;
+  for (std::size_t i = 2; i < bytes.size(); i += 2) {
+    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                         static_cast<unsigned char>(bytes[i + 1]) << 8));
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      return "a lone surrogate at unit " + std::to_string(i);
+    }
+  }
+  if (text.size() < 2 || text.compare(text.size() - 2, 2, u"\r\n") != 0) return "the last line is cut off";
+  // Every line is stamped by the one writer; anything else came in by another way.
+  static const std::regex kStamp(R"(^【\d{2}:\d{2}:\d{2}_\d{3} (\*\*\*\*\*\*\*|warning|\*error\*)】)");
+  const std::string all = Utf16LeBytesToUtf8(std::string_view(bytes).substr(2));
+  std::size_t start = 0;
+  while (start < all.size()) {
+    const std::size_t end = all.find("\r\n", start);
+    const std::string line = all.substr(start, end - start);
+    if (!std::regex_search(line, kStamp)) return "a line without its stamp: " + line.substr(0, 80);
+    start = end + 2;
+  }
+  return {};
+}
+
+// Everything of a day goes into the day's UTF-16LE log through one writer: the program's own
+// lines, the recorder's, the job program's and the media engine's in each of them.
+TEST(RecordEndToEnd, TheDaysLogReadsLineByLineAfterARecordingAndAnExport) {
+  LessonRun run;
+  ASSERT_NO_FATAL_FAILURE(RecordLesson(ObsRecorder::Real, 2000, run));
+  KillProcessesByName("obs32");
+  ASSERT_TRUE(fs::exists(run.video)) << run.video;
+
+  ExportJobSpec job;
+  job.mode = ExportJobSpec::Mode::Convert;
+  job.files = {run.video.string()};
+  job.output = (MakeTempDir("export") / "lesson.mp4").string();
+  job.width = 160;
+  job.height = 120;
+  job.quality = 80;
+  platform::sys::StartOptions options;
+  options.input = platform::sys::ChildInput::Pipe;
+  options.output = platform::sys::ChildOutput::Pipe;
+  auto exporter = ChildProcess::Start({(BinDir() / "VelmarExport").string()}, options);
+  ASSERT_TRUE(exporter) << exporter.error().text;
+  ASSERT_TRUE(exporter->WriteInput(EncodeExportJob(job)));
+  std::string said;
+  while (said.find(exportjob::kEnd) == std::string::npos &&
+         exporter->ReadOutput(said, kLimitMs) == ChildProcess::ReadStatus::Data) {
+  }
+  exporter->CloseInput();
+  ASSERT_EQ(exporter->Wait(kLimitMs), WAIT_OBJECT_0);
+  EXPECT_NE(said.find(std::string(exportjob::kEnd) + " 0"), std::string::npos) << "[" << said << "]";
+
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(run.data / "log")) files.push_back(entry.path());
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    EXPECT_EQ(UnreadableLogFile(file), "");
+  }
+  // The engine spoke, and its lines are among the readable ones.
+  const std::vector<std::string> lines = ReadLogLines(run.data);
+  EXPECT_TRUE(LogHolds(lines, "[Tramino]:Debug-Run pos:")) << "no line of the export's engine";
+  std::string cpuName, cpuType;
+  int processors = 0, mhz = 0;
+  GetCpuInfo(cpuName, cpuType, processors, mhz);
+  if (processors >= 3) EXPECT_TRUE(LogHolds(lines, "obs32: 启动参数")) << "no line of the recorder program";
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include "app/UnsavedRecordings.h"
 #include "core/ConfigKeys.h"
+#include "core/Log.h"
+#include "core/TextConvert.h"
 #include "core/SqliteDb.h"
 #include "core/SystemUtils.h"
 #include "platform/base/Tick.h"
@@ -18,6 +21,9 @@
 #include "record/RecorFFMPEGApp.h"
 #include "record/RecordController.h"
 #include "record/RecordServices.h"
+#include "platform/ui/window/WinStyles.h"
+#include "platform/ui/window/Wnd.h"
+#include "tests/record/RecordWindowsHost.h"
 #include "tests/support/AvSession.h"
 #include "tests/support/TestHome.h"
 
@@ -271,4 +277,95 @@ TEST_F(Recorder, ARecorderStartedAheadRecordsFromThePlannedStartOn) {
     EXPECT_EQ(engine.Stop(), kRecordOk);
     EXPECT_TRUE(FilesIn(m_video / "temp").empty());
   }
+}
+
+namespace {
+
+// The status window as far as the recorder's news goes: it hands the microphone's loss to the
+// controller, and counts the recorder failures it would show.
+class RecorderNewsWindow : public CWnd {
+ public:
+  explicit RecorderNewsWindow(CRecordController& controller) : m_controller(controller) {}
+  int failures = 0;
+
+ protected:
+  BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (message == WM_RECORD_MICROPHONE_GONE) {
+      m_controller.OnMicrophoneGone(reinterpret_cast<std::string*>(lParam), wParam != 0);
+      return TRUE;
+    }
+    if (message == WM_RECORD_CAPTURE_FAILED) ++failures;
+    return CWnd::OnWndMsg(message, wParam, lParam, result);
+  }
+
+ private:
+  CRecordController& m_controller;
+};
+
+// Waits while the windows' messages are handled.
+void PumpFor(int ms) {
+  const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(ms);
+  while (GetTickCount64() < until) {
+    platform::ui::testing::ProcessMessages();
+    Wait(20);
+  }
+}
+
+}  // namespace
+
+// A teacher's USB microphone unplugged during a lesson: the recording goes on with the default
+// source (the tone is still heard after it), and the bottom bar and the log name the device.
+TEST_F(Recorder, AMicrophoneThatGoesAwayIsReplacedByTheDefaultSourceAndTold) {
+  const fs::path logFolder = MakeTempDir("log");
+  ASSERT_TRUE(LogInit(logFolder));
+  std::string module;
+  ASSERT_EQ(AvSession::Get().Pactl({"load-module", "module-remap-source", "source_name=velmar_usb_mic",
+                                    "master=velmar_null.monitor", "source_properties=device.description=USB-Mic"},
+                                   &module),
+            0);
+  while (!module.empty() && (module.back() == '\n' || module.back() == '\r')) module.pop_back();
+  testing_support::RecordWindowsHost host(0);
+  CRecordController controller;
+  RecorderNewsWindow news(controller);
+  ASSERT_TRUE(news.CreateEx(0, nullptr, "news", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  controller.SetCaptureFailureWindow(news.m_hWnd);
+  controller.m_lampThroughDog = FALSE;
+  controller.m_engineChoice = kEngineNormal;
+  controller.m_recordMicrophone = TRUE;
+  controller.m_recordSystemSound = FALSE;
+  controller.m_configuredMicrophone = "USB-Mic";
+  ASSERT_EQ(controller.PrepareRecorder(), kRecordOk);
+  ASSERT_EQ(controller.ChooseMicrophone(), "USB-Mic");
+
+  const auto tone = AvSession::Get().PlayTone(440);
+  ASSERT_EQ(controller.StartRecord(kArea), kRecordOk);
+  PumpFor(2000);
+  ASSERT_EQ(AvSession::Get().Pactl({"unload-module", module}), 0);
+  PumpFor(4000);
+  EXPECT_EQ(controller.GetState(), CRecordApp::kRecording) << "the recording goes on";
+  ASSERT_EQ(controller.StopRecordVideo(), kRecordOk);
+  controller.SetCaptureFailureWindow(nullptr);
+  news.DestroyWindow();
+
+  EXPECT_EQ(news.failures, 0) << "the loss is not a recorder failure";
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_EQ(host.warnings[0].first, kMicrophoneGoneWarning);
+  EXPECT_NE(host.warnings[0].second.find("USB-Mic"), std::string::npos) << host.warnings[0].second;
+  bool logged = false;
+  for (const auto& entry : fs::directory_iterator(logFolder / "log")) {
+    const std::string text = Utf16LeBytesToUtf8(testing_support::ReadFileBytes(entry.path()));
+    logged = logged || text.find("麦克风“USB-Mic”已断开，录音改用默认麦克风") != std::string::npos;
+  }
+  EXPECT_TRUE(logged);
+
+  const fs::path file = m_video / "QM_0001.mp4";
+  EXPECT_NEAR(ProbeDuration(file.string()), 6.0, 1.2) << "the lesson's whole length";
+  // The last two seconds came from the default source, which hears the tone as well.
+  std::string out;
+  RunToEnd({"ffmpeg", "-nostdin", "-hide_banner", "-sseof", "-2", "-i", file.string(), "-af", "volumedetect", "-f",
+            "null", "-"},
+           &out);
+  const std::size_t at = out.find("max_volume:");
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_GT(std::atof(out.c_str() + at + std::string("max_volume:").size()), -40.0) << "sound after the switch";
 }

@@ -129,6 +129,43 @@ TEST(VelmarToolInstall, TheProgramRepairsOnInstallAndOpensItsDialogOtherwise) {
   EXPECT_FALSE(fs::exists(record));
 }
 
+// Without pkexec nothing can be installed: the program says so, names what is missing, and
+// ends with a failure, in the language of the system.
+TEST(VelmarToolInstall, WithoutPkexecTheProgramSaysWhatCannotBeInstalled) {
+  const fs::path folder = MakeTempDir("tool folder");
+  fs::copy_file(BinDir() / "VelmarTool", folder / "VelmarTool");
+  WriteFileBytes(folder / kRuntimePackagesFile, "velmar-missing-one\nvelmar-missing-two\n");
+  // A PATH of stand-ins alone: dpkg knows none of the packages, and there is no pkexec.
+  const fs::path stubs = MakeTempDir("stubs");
+  WriteScript(stubs / "dpkg-query", "exit 1\n");
+  struct Case {
+    const char* locale;
+    const char* want;
+  };
+  const Case kCases[] = {
+      {"en_US.UTF-8", "pkexec is missing, so these packages cannot be installed: velmar-missing-one velmar-missing-two\n"
+                      "As administrator, install pkexec first (apt-get install pkexec), then run VelmarTool install "
+                      "again.\n"},
+      {"zh_CN.UTF-8", "缺少 pkexec，无法安装以下软件包：velmar-missing-one velmar-missing-two\n"
+                      "请先以管理员身份安装 pkexec（apt-get install pkexec），然后再运行 VelmarTool install。\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.locale);
+    platform::sys::StartOptions options;
+    options.output = platform::sys::ChildOutput::Pipe;
+    auto install = ChildProcess::Start({"env", "-u", "DISPLAY", "PATH=" + stubs.string(), std::string("LC_ALL=") + c.locale,
+                                        std::string("LANG=") + c.locale, (folder / "VelmarTool").string(), "install"},
+                                       options);
+    ASSERT_TRUE(install) << install.error().text;
+    std::string said;
+    while (install->ReadOutput(said, 20000) == ChildProcess::ReadStatus::Data) {
+    }
+    ASSERT_EQ(install->Wait(20000), WAIT_OBJECT_0);
+    EXPECT_EQ(install->ExitCode(), 1);
+    EXPECT_EQ(said, c.want);
+  }
+}
+
 // Stand-ins known by the suite's program names: links to sleep, so that the name is argv[0]'s.
 ChildProcess StartStandIn(const fs::path& folder, const std::string& name) {
   fs::create_symlink("/bin/sleep", folder / name);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <unistd.h>
 
+#include "core/SideProcesses.h"
+#include "platform/sys/ChildProcess.h"
 #include "tests/support/HttpsTestServer.h"
 #include "tests/support/TestHome.h"
 #include "tests/updater/PackageFixtures.h"
@@ -15,6 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using platform::sys::ChildProcess;
 using testing_support::HttpsTestServer;
 using testing_support::MakeTempDir;
 using testing_support::ReadFileBytes;
@@ -180,6 +184,120 @@ TEST(HexwellAppTest, PatchInstallsOnlyAPackageWithThePublishedHash) {
   // The dog of the new program folder was started.
   for (int i = 0; i < 100 && !fs::exists(app.m_programFolder / "dog-started"); ++i) usleep(20000);
   EXPECT_TRUE(fs::exists(app.m_programFolder / "dog-started"));
+}
+
+// The shipped settings name no real server: a check says so in the user's language rather
+// than blaming the network. A server.bin of the user's is a server all the same.
+TEST(HexwellAppTest, ThePlaceholderServerIsNoServerAtAll) {
+  struct Case {
+    const char* name;
+    const char* locale;
+    std::string server;
+    bool serverBin;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {"placeholder, Chinese", "zh_CN.UTF-8", kPlaceholderUpdateServer, false, "尚未设置升级服务器，无法检查更新。"},
+      {"placeholder, English", "en_US.UTF-8", kPlaceholderUpdateServer, false,
+       "No update server is set; updates cannot be checked."},
+      {"placeholder without its slash", "zh_CN.UTF-8", " https://update.velmar-weike.cn ", false,
+       "尚未设置升级服务器，无法检查更新。"},
+      {"a server that is down", "zh_CN.UTF-8", "https://127.0.0.1:1/", false, "网络连接失败!"},
+      {"placeholder, but a server.bin of the user's", "zh_CN.UTF-8", kPlaceholderUpdateServer, true, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    setenv("LC_ALL", c.locale, 1);
+    TestApp app;
+    app.m_versionArgument = "3.2.6";
+    app.m_settings = {c.server, MakeUpdateKeyPair().publicKey, ""};
+    if (c.serverBin) WriteFileBytes(app.m_programFolder.parent_path() / "server.bin", "https://127.0.0.1:1/\n");
+    EXPECT_EQ(app.CheckForUpdate(), FALSE);
+    if (c.message.empty()) {
+      EXPECT_TRUE(app.messages.empty()) << app.messages[0];
+    } else {
+      ASSERT_EQ(app.messages.size(), 1u);
+      EXPECT_EQ(app.messages[0], c.message);
+    }
+  }
+  setenv("LC_ALL", "zh_CN.UTF-8", 1);
+}
+
+// A stand-in main program under the suite's name, which quits when the updater asks it to
+// over its command channel, as the real one does; it listens when this returns.
+ChildProcess StartQuittingMainProgram(const std::string& name) {
+  const fs::path ready = MakeTempDir("main") / "listening";
+  Result<ChildProcess> child = ChildProcess::Start(
+      {"bash", "-c", "exec -a \"$0\" \"$1\" \"$0\" \"$2\"", name,
+       (testing_support::BinDir() / "velmar_quitting_main").string(), ready.string()});
+  EXPECT_TRUE(child) << child.error().text;
+  for (int i = 0; i < 250 && !fs::exists(ready); ++i) usleep(20000);
+  EXPECT_TRUE(fs::exists(ready)) << "the stand-in never listened";
+  return std::move(*child);
+}
+
+// An install that fails after the suite made way for it gives the teacher the suite back: the
+// main program and the dog the updater stopped run again; what was not running stays so.
+TEST(HexwellAppTest, AFailedInstallStartsTheStoppedProgramsAgain) {
+  setenv("LC_ALL", "zh_CN.UTF-8", 1);
+  struct Case {
+    const char* name;
+    BOOL install;
+    bool mainRunning;
+    bool dogRunning;
+    std::vector<std::string> messages;
+  };
+  const Case kCases[] = {
+      {"patch that does not unpack", FALSE, true, true, {"更新失败！"}},
+      {"full package that does not unpack", TRUE, true, true, {}},
+      {"only the dog ran", FALSE, false, true, {"更新失败！"}},
+      {"nothing ran", FALSE, false, false, {"更新失败！"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TestApp app;
+    app.m_install = c.install;
+    for (const std::string& name : {app.m_mainProgram, app.m_dogProgram}) {
+      const fs::path script = app.m_programFolder / name;
+      WriteFileBytes(script, "#!/bin/sh\ntouch \"$(dirname \"$0\")/$(basename \"$0\").started\"\n");
+      fs::permissions(script, static_cast<fs::perms>(0755));
+    }
+    std::optional<ChildProcess> main;
+    if (c.mainRunning) main.emplace(StartQuittingMainProgram(app.m_mainProgram));
+    std::optional<ChildProcess> dog;
+    if (c.dogRunning) {
+      Result<ChildProcess> child = ChildProcess::Start({"bash", "-c", "exec -a " + app.m_dogProgram + " sleep 60"});
+      ASSERT_TRUE(child);
+      dog.emplace(std::move(*child));
+    }
+    // Let the stand-ins take their names before the updater looks for them.
+    for (int i = 0; i < 100 && (c.mainRunning != (IsProgramRunning(app.m_mainProgram) != FALSE) ||
+                                c.dogRunning != (IsProgramRunning(app.m_dogProgram) != FALSE));
+         ++i) {
+      usleep(20000);
+    }
+    // An entry that would land outside the folder: the package is refused as a whole.
+    const fs::path package = app.m_programFolder.parent_path() / "VelmarWeiKe.zip";
+    MakeZip(package, {{"../escaped.txt", "x", 0100644}, {"VelmarWeiKe", "new", 0100755}});
+    app.m_packageSha256 = DigestFile(package)->sha256;
+    app.InstallAndExit(package);
+    EXPECT_EQ(app.messages, c.messages);
+    EXPECT_FALSE(IsProgramRunning(app.m_dogProgram)) << "the dog the updater stopped";
+    const fs::path mainStarted = app.m_programFolder / (app.m_mainProgram + ".started");
+    const fs::path dogStarted = app.m_programFolder / (app.m_dogProgram + ".started");
+    for (int i = 0; i < 100 && (fs::exists(mainStarted) != c.mainRunning || fs::exists(dogStarted) != c.dogRunning);
+         ++i) {
+      usleep(20000);
+    }
+    EXPECT_EQ(fs::exists(mainStarted), c.mainRunning);
+    EXPECT_EQ(fs::exists(dogStarted), c.dogRunning);
+    if (dog) dog->Wait(INFINITE);
+    if (main) {
+      EXPECT_EQ(main->Wait(10000), WAIT_OBJECT_0) << "the stand-in was asked to quit";
+      main->Kill();
+      main->Wait(INFINITE);
+    }
+  }
 }
 
 TEST(HexwellAppTest, RepairObsCopiesTheProfileWithoutFollowingLinks) {

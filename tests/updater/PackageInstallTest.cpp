@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/TestHome.h"
 #include "tests/updater/PackageFixtures.h"
 #include "updater/PackageUnzip.h"
@@ -112,11 +112,13 @@ TEST_F(StagedInstallTest, LeftoverStagingIsRemovedAndUnwritableFolderRefused) {
   fs::create_directories(StagingFolderOf(m_program) / "half");
   RemoveLeftoverStaging(m_program);
   EXPECT_FALSE(fs::exists(StagingFolderOf(m_program)));
-  if (::getuid() == 0) GTEST_SKIP() << "root may write anywhere";
   MakeZip(m_work / "p.zip", {{"VelmarWeiKe", "new main", 0100755}});
-  fs::permissions(m_work, fs::perms::owner_write, fs::perm_options::remove);
-  const Result<void> result = InstallPatch(m_work / "p.zip", m_program);
-  fs::permissions(m_work, fs::perms::owner_write, fs::perm_options::add);
+  Result<void> result;
+  {
+    const testing_support::ReadOnlyFolder readOnly(m_work);
+    ASSERT_TRUE(readOnly.Ok()) << readOnly.Why();
+    result = InstallPatch(m_work / "p.zip", m_program);
+  }
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().code, kInstallNoPermission);
   EXPECT_EQ(ReadFileBytes(m_program / "VelmarWeiKe"), "old main");

@@ -9,6 +9,7 @@
 #include "core/SideProcesses.h"
 #include "core/SystemUtils.h"
 #include "platform/sys/ChildProcess.h"
+#include "platform/sys/FileSystem.h"
 #include "platform/sys/Processes.h"
 
 namespace fs = std::filesystem;
@@ -127,9 +128,21 @@ bool RunElevated(const std::vector<std::string>& command) {
 
 int RepairDirectX() { return 1; }
 
-int RepairVcRuntimes(const fs::path& programFolder) {
+bool HasPkexec() { return platform::sys::FindInPath("pkexec").has_value(); }
+
+int RepairVcRuntimes(const fs::path& programFolder, std::string* problem, ToolLanguage language) {
   const std::vector<std::string> missing = MissingPackages(ReadRuntimePackages(programFolder / kRuntimePackagesFile));
   if (missing.empty()) return 1;
+  if (!HasPkexec()) {
+    std::string names;
+    for (const std::string& name : missing) names += (names.empty() ? "" : " ") + name;
+    const char* format = GetToolText(ToolText::PkexecMissing, language);
+    const int size = std::snprintf(nullptr, 0, format, names.c_str());
+    std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    if (size > 0) std::snprintf(text.data(), text.size() + 1, format, names.c_str());
+    if (problem) *problem = text;
+    return 1;
+  }
   std::vector<std::string> command = {"apt-get", "install", "-y", "--no-install-recommends"};
   command.insert(command.end(), missing.begin(), missing.end());
   RunElevated(command);

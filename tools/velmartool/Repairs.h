@@ -30,9 +30,13 @@ std::vector<std::string> MissingPackages(const std::vector<std::string>& names);
 // Runs the command with administrator rights through pkexec and waits for it. False when it
 // could not start, the user declined (or no agent could ask), or the command failed.
 bool RunElevated(const std::vector<std::string>& command);
+// TRUE when pkexec is found on the PATH.
+bool HasPkexec();
 
 // The DirectX runtime has no counterpart here: nothing is needed.
 int RepairDirectX();
 // Installs the missing run-time packages of the list beside the tool in one elevated
-// apt-get call. 1 in every case, as a declined prompt leaves no trace.
-int RepairVcRuntimes(const std::filesystem::path& programFolder);
+// apt-get call. 1 in every case, as a declined prompt leaves no trace. Without pkexec nothing
+// can be installed: `problem` (when given) gets the text that says so in the language.
+int RepairVcRuntimes(const std::filesystem::path& programFolder, std::string* problem = nullptr,
+                     ToolLanguage language = ToolLanguage::English);

@@ -58,6 +58,10 @@ constexpr Texts kTexts[] = {
     {ToolText::CheckDone, "检测完成", "Check complete"},
     {ToolText::NotWindows7, "非win7系统，不能执行此操作！", "Not Windows 7: this cannot be done here!"},
     {ToolText::FileMissing, "文件不存在！ %s", "File not found! %s"},
+    {ToolText::PkexecMissing,
+     "缺少 pkexec，无法安装以下软件包：%s\n请先以管理员身份安装 pkexec（apt-get install pkexec），然后再运行 VelmarTool install。",
+     "pkexec is missing, so these packages cannot be installed: %s\nAs administrator, install pkexec first "
+     "(apt-get install pkexec), then run VelmarTool install again."},
     {ToolText::AboutTitle, "关于 VelmarTool", "About VelmarTool"},
     {ToolText::AboutVersion, "VelmarTool，1.0 版", "VelmarTool, version 1.0"},
     {ToolText::AboutOk, "确定", "OK"},

@@ -19,6 +19,8 @@ enum class ToolText {
   // The dialogs and boxes.
   DialogTitle, CheckButton, RestartButton, AeroOnButton, AeroOffButton, CheckDone, NotWindows7, FileMissing,
   AboutTitle, AboutVersion, AboutOk, AboutMenuItem, Caption,
+  // "install" on the command line.
+  PkexecMissing,
 };
 
 const char* GetToolText(ToolText id, ToolLanguage language);

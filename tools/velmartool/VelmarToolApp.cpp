@@ -1,5 +1,7 @@
 #include "tools/velmartool/VelmarToolApp.h"
 
+#include <cstdio>
+
 #include "platform/sys/Folders.h"
 #include "tools/velmartool/DiagnosticsProbes.h"
 #include "tools/velmartool/Repairs.h"
@@ -7,9 +9,14 @@
 
 bool IsInstallCommand(const std::string& commandLine) { return commandLine == "install"; }
 
-void RunInstallRepairs() {
+int RunInstallRepairs() {
   RepairDirectX();
-  RepairVcRuntimes(platform::sys::ProgramFolder());
+  std::string problem;
+  RepairVcRuntimes(platform::sys::ProgramFolder(), &problem, CurrentToolLanguage());
+  if (problem.empty()) return 0;
+  std::printf("%s\n", problem.c_str());
+  std::fflush(stdout);
+  return 1;
 }
 
 CVelmarToolApp::CVelmarToolApp() : CWinApp("VelmarTool") {}

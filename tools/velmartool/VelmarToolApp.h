@@ -10,8 +10,9 @@
 // The whole command line, compared exactly: "Install" or "install " open the dialog.
 bool IsInstallCommand(const std::string& commandLine);
 
-// The repairs of "install"; the results are not shown.
-void RunInstallRepairs();
+// The repairs of "install". What keeps them from running (no pkexec) is said on standard output
+// (the tool runs from a terminal or a package script then), and the exit code is then 1; else 0.
+int RunInstallRepairs();
 
 class CVelmarToolApp : public CWinApp {
  public:

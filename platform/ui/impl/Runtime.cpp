@@ -3,10 +3,12 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <atomic>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "platform/base/Diagnostic.h"
 #include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/window/WinApp.h"
 #include "platform/ui/impl/Dispatch.h"
@@ -84,12 +86,23 @@ void RunIdle() {
 
 void AtRuntimeStop(std::function<void()> cleanup) { g_cleanups.push_back(std::move(cleanup)); }
 
+// The toolkit's own messages go where the layer's reports go (the program's log), not onto
+// standard error.
+void ToolkitMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  const DiagnosticLevel level = type == QtCriticalMsg || type == QtFatalMsg ? DiagnosticLevel::Error
+                                : type == QtWarningMsg                     ? DiagnosticLevel::Warning
+                                                                           : DiagnosticLevel::Info;
+  Diagnose(level, "Qt: %s", text.toUtf8().constData());
+  if (type == QtFatalMsg) std::abort();
+}
+
 }  // namespace detail
 
 bool StartUiRuntime(int& argc, char** argv, UiDisplay display) {
   if (detail::g_started) return IsUiThread();
   // The toolkit's offscreen platform needs no display server at all.
   if (display == UiDisplay::None && !QCoreApplication::instance()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(&detail::ToolkitMessage);
   if (!QCoreApplication::instance()) detail::g_ownApp = new QApplication(argc, argv);
   detail::g_uiThread = std::this_thread::get_id();
   detail::g_pump = new detail::Pump;

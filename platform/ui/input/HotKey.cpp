@@ -6,11 +6,11 @@
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "platform/base/Diagnostic.h"
 #include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/window/WinMessages.h"
@@ -156,7 +156,7 @@ class HotKeys : public QAbstractNativeEventFilter {
       for (HotKey& key : m_keys) Ungrab(key);
       m_numLock = FindNumLockMask();
       for (HotKey& key : m_keys) {
-        if (!Grab(key)) std::fprintf(stderr, "hot key %d: no longer available after a keyboard change\n", key.id);
+        if (!Grab(key)) platform::Diagnose(platform::DiagnosticLevel::Warning, "hot key %d: no longer available after a keyboard change", key.id);
       }
       return false;
     }
@@ -204,7 +204,7 @@ class HotKeys : public QAbstractNativeEventFilter {
     for (xcb_void_cookie_t cookie : cookies) {
       if (xcb_generic_error_t* error = xcb_request_check(m_conn, cookie)) {
         if (error->error_code != kBadAccess) {
-          std::fprintf(stderr, "hot key %d: grab failed with X error %d\n", key.id, error->error_code);
+          platform::Diagnose(platform::DiagnosticLevel::Error, "hot key %d: grab failed with X error %d", key.id, error->error_code);
         }
         ok = false;
         std::free(error);  // allocated by xcb

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     Log(kLogError, "obs32: 无法读取屏幕大小: %s", screen.error().text.c_str());
     return 1;
   }
+  Tramino_RegLogCB(&LogEngineLine);
   if (Tramino_InitLib() != TRAMINO_OK) {
     Log(kLogError, "obs32: 媒体引擎无法启动");
     return 1;

@@ -45,6 +45,7 @@ int main() {
     s_cancel = true;
   }).detach();
   LogInit(GetDataFolder(FolderCreation::No));
+  Tramino_RegLogCB(&LogEngineLine);
   Tramino_InitLib();
   Reporter reporter;
   const int result = RunExportJob(job, reporter, s_cancel);

@@ -12,9 +12,6 @@ int main(int argc, char** argv) {
     commandLine += argv[i];
   }
   // The repairs need no display: a package script may run them.
-  if (IsInstallCommand(commandLine)) {
-    RunInstallRepairs();
-    return 0;
-  }
+  if (IsInstallCommand(commandLine)) return RunInstallRepairs();
   return AfxWinMain(argc, argv);
 }
