@@ -3,7 +3,7 @@
 // Thread: the application thread.
 #pragma once
 
-#include "board/DeskTopHost.h"
+#include "board/desktop/DeskTopHost.h"
 
 class CAppDeskTopHost : public DeskTopHost {
  public:

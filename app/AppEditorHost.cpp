@@ -1,7 +1,7 @@
 #include "app/AppEditorHost.h"
 
 #include "app/VelmarWeiKeApp.h"
-#include "board/LumbrixWnd.h"
+#include "board/camera/LumbrixWnd.h"
 #include "editor/AdvanceEditWnd.h"
 #include "editor/EditorSkin.h"
 #include "editor/export/EditJobService.h"

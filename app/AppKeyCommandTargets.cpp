@@ -1,9 +1,9 @@
 #include "app/AppKeyCommandTargets.h"
 
 #include "app/VelmarWeiKeApp.h"
-#include "board/DeskTopDlg.h"
 #include "board/DrawWnd.h"
-#include "board/WBContainer.h"
+#include "board/desktop/DeskTopDlg.h"
+#include "board/whiteboard/WBContainer.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/RightWnd.h"
 

@@ -1,9 +1,9 @@
 #include "app/AppRecordHost.h"
 
 #include "app/VelmarWeiKeApp.h"
-#include "board/CameraDevices.h"
-#include "board/CameraPicture.h"
-#include "board/HeadWnd.h"
+#include "board/camera/CameraDevices.h"
+#include "board/camera/CameraPicture.h"
+#include "board/camera/HeadWnd.h"
 #include "mainwnd/MainFrame.h"
 #include "platform/ui/window/SystemMetrics.h"
 

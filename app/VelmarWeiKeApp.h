@@ -17,16 +17,16 @@
 #include <thread>
 #include <vector>
 
+#include "app/AppDeskTopHost.h"
+#include "app/AppMessageBox.h"
 #include "board/BoardHost.h"
-#include "board/CameraPicture.h"
+#include "board/camera/CameraPicture.h"
 #include "core/AppServices.h"
 #include "core/CmdChannel.h"
 #include "core/ReaderWriterGate.h"
 #include "core/SingleInstance.h"
 #include "core/SocketProtocol.h"
 #include "core/StartupWarnings.h"
-#include "app/AppDeskTopHost.h"
-#include "app/AppMessageBox.h"
 #include "mainwnd/MainWndHost.h"
 #include "mainwnd/RahmenData.h"
 #include "platform/ui/window/WinApp.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/VelmarWeiKeApp.h"
-#include "board/CameraDevices.h"
-#include "board/LumbrixWnd.h"
+#include "board/camera/CameraDevices.h"
+#include "board/camera/LumbrixWnd.h"
 #include "core/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/SqliteDb.h"

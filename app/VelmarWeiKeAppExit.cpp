@@ -2,11 +2,11 @@
 // another instance) or a refused start.
 #include <cstdlib>
 
-#include "board/CameraDevices.h"
+#include "app/VelmarWeiKeApp.h"
+#include "board/camera/CameraDevices.h"
 #include "core/FileUtils.h"
 #include "core/SideProcesses.h"
 #include "core/SystemUtils.h"
-#include "app/VelmarWeiKeApp.h"
 #include "mainwnd/ExitBookkeeping.h"
 #include "record/RecordFolders.h"
 

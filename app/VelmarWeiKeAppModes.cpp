@@ -3,7 +3,7 @@
 #include "app/VelmarWeiKeApp.h"
 
 #include "app/DelayedClose.h"
-#include "board/DeskTopDlg.h"
+#include "board/desktop/DeskTopDlg.h"
 #include "core/Log.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/RightWnd.h"

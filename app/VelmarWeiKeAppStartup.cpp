@@ -2,9 +2,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "board/CameraDevices.h"
+#include "app/AppRecordHost.h"
+#include "app/OtherInstances.h"
+#include "app/StartupRules.h"
+#include "app/UnsavedRecordings.h"
+#include "app/VelmarWeiKeApp.h"
 #include "board/DisplayAdapters.h"
 #include "board/HandBoardYouJi.h"
+#include "board/camera/CameraDevices.h"
 #include "core/ConfigKeys.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
@@ -14,11 +19,6 @@
 #include "core/SystemMonitor.h"
 #include "core/SystemProbes.h"
 #include "core/SystemUtils.h"
-#include "app/AppRecordHost.h"
-#include "app/OtherInstances.h"
-#include "app/StartupRules.h"
-#include "app/UnsavedRecordings.h"
-#include "app/VelmarWeiKeApp.h"
 #include "mainwnd/MainFrame.h"
 #include "media/Tramino.h"
 #include "platform/base/Thread.h"

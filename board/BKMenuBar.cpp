@@ -1,6 +1,6 @@
 #include "board/BKMenuBar.h"
 
-#include "board/BaiBanParaTip.h"
+#include "board/whiteboard/BaiBanParaTip.h"
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/window/WinStyles.h"
 

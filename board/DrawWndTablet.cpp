@@ -1,13 +1,13 @@
 // The canvas side of the pen tablet: samples posted by the binding become pressure strokes.
 #include <memory>
 
-#include "board/CameraPicture.h"
 #include "board/DrawObj.h"
 #include "board/DrawWnd.h"
 #include "board/HandBoard.h"
-#include "board/LumbrixWnd.h"
-#include "platform/ui/input/Cursor.h"
+#include "board/camera/CameraPicture.h"
+#include "board/camera/LumbrixWnd.h"
 #include "platform/devices/MouseEvent.h"
+#include "platform/ui/input/Cursor.h"
 #include "platform/ui/window/SystemMetrics.h"
 
 void CDrawWnd::StartHandBoardInput() {

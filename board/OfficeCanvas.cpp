@@ -1,6 +1,6 @@
 #include "board/OfficeCanvas.h"
 
-#include "board/LumbrixWnd.h"
+#include "board/camera/LumbrixWnd.h"
 
 COfficeCanvas::~COfficeCanvas() { Destroy(); }
 

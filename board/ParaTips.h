@@ -4,9 +4,9 @@
 // their views. Thread: the UI thread.
 #pragma once
 
-#include "board/BaiBanParaTip.h"
-#include "board/WBContainer.h"
-#include "board/WeiKeParaTip.h"
+#include "board/camera/WeiKeParaTip.h"
+#include "board/whiteboard/BaiBanParaTip.h"
+#include "board/whiteboard/WBContainer.h"
 #include "skin/SolidWnd.h"
 
 // A tip strip: a child of the centre pane with a plain dark background.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "board/CameraPicture.h"
+#include "board/camera/CameraPicture.h"
 #include "core/ConfigKeys.h"
 #include "core/SqliteDb.h"
 #include "mainwnd/MainFrame.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "board/CameraPicture.h"
 #include "board/HandBoard.h"
+#include "board/camera/CameraPicture.h"
 #include "core/Log.h"
 #include "mainwnd/CenterPane.h"
 #include "mainwnd/MainWndHost.h"

@@ -4,11 +4,11 @@
 // Thread: the UI thread.
 #pragma once
 
-#include "board/BaiBanWnd.h"
-#include "board/HeadWnd.h"
-#include "board/LumbrixWnd.h"
 #include "board/OfficeCanvas.h"
 #include "board/ParaTips.h"
+#include "board/camera/HeadWnd.h"
+#include "board/camera/LumbrixWnd.h"
+#include "board/whiteboard/BaiBanWnd.h"
 #include "courseware/OfficeContainer.h"
 #include "platform/ui/window/Wnd.h"
 

@@ -1,6 +1,6 @@
 #include "mainwnd/KeyCommandTargets.h"
 
-#include "board/DeskTopDlg.h"
+#include "board/desktop/DeskTopDlg.h"
 #include "library/VideoEditWnd.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"

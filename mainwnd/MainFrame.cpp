@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "board/CameraDevices.h"
-#include "board/CameraPicture.h"
+#include "board/camera/CameraDevices.h"
+#include "board/camera/CameraPicture.h"
 #include "core/AppServices.h"
 #include "core/ConfigKeys.h"
 #include "core/Log.h"
@@ -15,8 +15,8 @@
 #include "platform/ui/gdi/Font.h"
 #include "platform/ui/gdi/Icon.h"
 #include "platform/ui/gdi/Resource.h"
-#include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "record/RecordController.h"
 #include "skin/CaptionPlate.h"
 #include "skin/FontCache.h"

@@ -1,8 +1,8 @@
 // Closing the main window: the program's usual way out.
 #include <cstdlib>
 
-#include "board/CameraDevices.h"
-#include "board/CameraPicture.h"
+#include "board/camera/CameraDevices.h"
+#include "board/camera/CameraPicture.h"
 #include "core/ConfigKeys.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"

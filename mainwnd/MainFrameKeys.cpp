@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <string>
 
-#include "board/CameraPicture.h"
+#include "board/camera/CameraPicture.h"
 #include "core/Log.h"
 #include "mainwnd/KeyCommandTargets.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"
-#include "platform/ui/input/HotKey.h"
 #include "platform/ui/input/Cursor.h"
+#include "platform/ui/input/HotKey.h"
 #include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/window/WinStyles.h"
 #include "record/RecordController.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "board/CameraPicture.h"
-#include "board/HeadWnd.h"
+#include "board/camera/CameraPicture.h"
+#include "board/camera/HeadWnd.h"
 #include "core/ConfigKeys.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
@@ -16,10 +16,10 @@
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"
 #include "mainwnd/RightWnd.h"
-#include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/DC.h"
-#include "platform/ui/shell/FileDialog.h"
 #include "platform/ui/gdiplus/GdiplusImage.h"
+#include "platform/ui/input/Cursor.h"
+#include "platform/ui/shell/FileDialog.h"
 #include "platform/ui/window/WinStyles.h"
 #include "record/VideoParaTip.h"
 #include "skin/CPjMenu.h"

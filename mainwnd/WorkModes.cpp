@@ -1,6 +1,6 @@
 #include "mainwnd/WorkModes.h"
 
-#include "board/CameraPicture.h"
+#include "board/camera/CameraPicture.h"
 #include "mainwnd/CenterWnd.h"
 #include "record/VideoParaTip.h"
 

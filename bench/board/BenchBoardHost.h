@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "board/BoardHost.h"
-#include "board/CameraPicture.h"
+#include "board/camera/CameraPicture.h"
 #include "platform/av/ScreenGrabber.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/ui/window/WinStyles.h"

@@ -23,14 +23,14 @@
 #include "bench/BenchProcess.h"
 #include "bench/board/BenchBoardHost.h"
 #include "board/BoardHost.h"
-#include "board/CameraPicture.h"
-#include "board/LumbrixWnd.h"
+#include "board/camera/CameraPicture.h"
+#include "board/camera/LumbrixWnd.h"
 #include "core/Log.h"
 #include "media/Tramino.h"
 #include "platform/sys/ChildProcess.h"
+#include "platform/ui/testing/UiTestSupport.h"
 #include "platform/ui/window/VideoWindowSurface.h"
 #include "platform/ui/window/WinStyles.h"
-#include "platform/ui/testing/UiTestSupport.h"
 
 namespace fs = std::filesystem;
 namespace sys = platform::sys;

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "board/DeskTopDlg.h"
-#include "board/HandBoardYouJi.h"
-#include "core/SqliteDb.h"
-#include "mainwnd/MainFrame.h"
 #include "app/DelayedClose.h"
 #include "app/RahmenSets.h"
 #include "app/StartupRules.h"
+#include "board/HandBoardYouJi.h"
+#include "board/desktop/DeskTopDlg.h"
+#include "core/SqliteDb.h"
+#include "mainwnd/MainFrame.h"
 #include "platform/base/Thread.h"
 #include "platform/base/Tick.h"
 #include "platform/ui/testing/UiTestSupport.h"

@@ -20,7 +20,7 @@
 #include "app/VelmarWeiKeApp.h"
 #include "board/DrawObj.h"
 #include "board/DrawWnd.h"
-#include "board/WBContainer.h"
+#include "board/whiteboard/WBContainer.h"
 #include "core/ConfigKeys.h"
 #include "core/DialogTemplateIds.h"
 #include "core/SqliteDb.h"

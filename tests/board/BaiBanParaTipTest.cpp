@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "board/BaiBanParaTip.h"
-#include "board/BaiBanWnd.h"
 #include "board/DrawObj.h"
-#include "platform/ui/gdiplus/Gdiplus.h"
+#include "board/whiteboard/BaiBanParaTip.h"
+#include "board/whiteboard/BaiBanWnd.h"
 #include "platform/ui/gdi/Resource.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
 #include "skin/ZBSkinLoader.h"
 #include "tests/board/BoardFixture.h"
 #include "tests/skin/MemoryCanvas.h"

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "board/BoardHost.h"
-#include "board/CameraPicture.h"
-#include "board/LumbrixWnd.h"
+#include "board/camera/CameraPicture.h"
+#include "board/camera/LumbrixWnd.h"
 #include "core/Log.h"
 #include "core/TextConvert.h"
 #include "media/Tramino.h"
-#include "platform/ui/window/WinStyles.h"
 #include "platform/ui/testing/UiTestSupport.h"
+#include "platform/ui/window/WinStyles.h"
 #include "skin/ZBSkinLoader.h"
 #include "tests/support/TestHome.h"
 

@@ -1,6 +1,6 @@
 // The document camera among the USB devices, and what is there of its extension unit and of
 // the pen tablets while the board cannot drive them.
-#include "board/CameraDevices.h"
+#include "board/camera/CameraDevices.h"
 
 #include <gtest/gtest.h>
 

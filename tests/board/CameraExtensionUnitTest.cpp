@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "board/CameraDevices.h"
-#include "board/CameraFlash.h"
-#include "board/CameraRegisters.h"
+#include "board/camera/CameraDevices.h"
+#include "board/camera/CameraFlash.h"
+#include "board/camera/CameraRegisters.h"
 #include "platform/devices/Camtrel.h"
 #include "platform/devices/ExtensionUnitSimulator.h"
 

@@ -6,15 +6,15 @@
 #include <regex>
 #include <thread>
 
-#include "board/CameraPicture.h"
-#include "board/LumbrixWnd.h"
+#include "board/camera/CameraPicture.h"
+#include "board/camera/LumbrixWnd.h"
 #include "media/Tramino.h"
-#include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/Resource.h"
-#include "platform/ui/window/WindowClass.h"
+#include "platform/ui/input/Cursor.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "tests/support/TestHome.h"
+#include "platform/ui/window/WindowClass.h"
 #include "tests/board/BoardFixture.h"
+#include "tests/support/TestHome.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The desktop annotation dialog on a 1920 x 1080 test screen: its edge sliding, the settling
 // of mode changes, its tools and the pen tablet, the portrait window kept on top, and its
 // recording area and record buttons against a stand-in recorder.
-#include "board/DeskTopDlg.h"
+#include "board/desktop/DeskTopDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "board/DeskTopHost.h"
 #include "board/DrawObj.h"
 #include "board/HandBoard.h"
-#include "board/HeadWnd.h"
+#include "board/camera/HeadWnd.h"
+#include "board/desktop/DeskTopHost.h"
 #include "core/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/SqliteDb.h"
-#include "platform/ui/input/Cursor.h"
-#include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/gdi/Resource.h"
+#include "platform/ui/input/Cursor.h"
 #include "platform/ui/testing/UiTestSupport.h"
+#include "platform/ui/window/SystemMetrics.h"
 #include "skin/ZBFrameSkin.h"
 #include "tests/board/BoardFixture.h"
 #include "tests/support/TestHome.h"

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "board/DeskTopDlg.h"
-#include "board/DeskTopHost.h"
-#include "board/HeadWnd.h"
+#include "board/camera/HeadWnd.h"
+#include "board/desktop/DeskTopDlg.h"
+#include "board/desktop/DeskTopHost.h"
 #include "platform/av/ScreenGrabber.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/ui/gdi/Resource.h"
+#include "platform/ui/testing/NativeWindows.h"
+#include "platform/ui/testing/UiTestSupport.h"
 #include "platform/ui/window/ScreenWindows.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/window/WinStyles.h"
-#include "platform/ui/testing/NativeWindows.h"
-#include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
 #include "tests/board/BoardFixture.h"
 #include "tests/support/AvSession.h"

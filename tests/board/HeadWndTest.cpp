@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "board/HeadWnd.h"
+#include "board/camera/HeadWnd.h"
 #include "core/Log.h"
 #include "media/Tramino.h"
 #include "platform/ui/gdi/Resource.h"
-#include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
+#include "platform/ui/window/Wnd.h"
 #include "skin/ZBSkinLoader.h"
 #include "tests/board/BoardFixture.h"
 #include "tests/core/AppTestUtil.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "board/LumbrixWnd.h"
+#include "board/camera/LumbrixWnd.h"
 #include "courseware/WBOfficeWnd.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/gdi/Resource.h"

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <optional>
 
-#include "board/CameraPicture.h"
-#include "board/LumbrixWnd.h"
-#include "board/WeiKeParaTip.h"
+#include "board/camera/CameraPicture.h"
+#include "board/camera/LumbrixWnd.h"
+#include "board/camera/WeiKeParaTip.h"
 #include "media/Tramino.h"
 #include "platform/ui/gdi/Resource.h"
-#include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
+#include "platform/ui/window/Wnd.h"
 #include "skin/ZBSkinLoader.h"
 #include "tests/board/BoardFixture.h"
 #include "tests/support/TestHome.h"

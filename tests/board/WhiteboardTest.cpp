@@ -8,8 +8,8 @@
 #include <set>
 #include <vector>
 
-#include "board/BaiBanWnd.h"
 #include "board/DrawObj.h"
+#include "board/whiteboard/BaiBanWnd.h"
 #include "courseware/WBOfficeWnd.h"
 #include "tests/board/BoardFixture.h"
 #include "tests/platform/office/MiniPdf.h"

@@ -3,8 +3,8 @@
 // document deletes them.
 #include <gtest/gtest.h>
 
-#include "board/LumbrixWnd.h"
 #include "board/OfficeCanvas.h"
+#include "board/camera/LumbrixWnd.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "tests/courseware/CoursewareFixture.h"
 #include "tests/skin/MemoryCanvas.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "board/LumbrixWnd.h"
+#include "board/camera/LumbrixWnd.h"
 #include "courseware/CoursewareSetup.h"
 #include "courseware/WBOfficeWnd.h"
 #include "platform/ui/testing/DropSupport.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "board/CameraPicture.h"
+#include "board/camera/CameraPicture.h"
 #include "library/FileListHost.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"
 #include "mainwnd/WorkModes.h"
-#include "record/SeekerWnd.h"
 #include "media/Tramino.h"
+#include "record/SeekerWnd.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace testing_support {

@@ -1,11 +1,11 @@
-#include "board/CameraDevices.h"
+#include "board/camera/CameraDevices.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
 
-#include "board/CameraFlash.h"
+#include "board/camera/CameraFlash.h"
 #include "platform/devices/Camtrel.h"
 #include "platform/devices/ExtensionUnit.h"
 #include "platform/sys/UsbDevices.h"

@@ -1,4 +1,4 @@
-#include "board/CameraRegisters.h"
+#include "board/camera/CameraRegisters.h"
 
 using platform::devices::XuData;
 using platform::devices::XuRequest;

@@ -1,4 +1,4 @@
-#include "board/Snapshot.h"
+#include "board/camera/Snapshot.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "board/BoardHost.h"
-#include "board/CameraPicture.h"  // MakeUniquePath, GetTimeStamp
+#include "board/camera/CameraPicture.h"  // MakeUniquePath, GetTimeStamp
 #include "core/Log.h"
 #include "media/Tramino.h"
 

@@ -1,4 +1,4 @@
-#include "board/LumbrixWnd.h"
+#include "board/camera/LumbrixWnd.h"
 
 #include <system_error>
 

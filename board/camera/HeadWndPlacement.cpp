@@ -2,12 +2,12 @@
 // view, and the teacher moving and resizing it by hand.
 #include <algorithm>
 
-#include "board/HeadWnd.h"
+#include "board/camera/HeadWnd.h"
 #include "platform/base/Tick.h"
-#include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/Resource.h"
-#include "platform/ui/window/SystemMetrics.h"
+#include "platform/ui/input/Cursor.h"
 #include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/window/SystemMetrics.h"
 
 namespace {
 

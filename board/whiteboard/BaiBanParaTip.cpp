@@ -1,14 +1,14 @@
-#include "board/BaiBanParaTip.h"
+#include "board/whiteboard/BaiBanParaTip.h"
 
 #include <cstdio>
 
-#include "board/BaiBanWnd.h"
 #include "board/BoardHost.h"
-#include "board/CameraPicture.h"
-#include "board/LumbrixWnd.h"
+#include "board/camera/CameraPicture.h"
+#include "board/camera/LumbrixWnd.h"
+#include "board/whiteboard/BaiBanWnd.h"
 #include "core/Log.h"
-#include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/input/Cursor.h"
 #include "platform/ui/window/WinMessages.h"
 #include "platform/ui/window/WinStyles.h"
 #include "skin/ZBSkinLoader.h"

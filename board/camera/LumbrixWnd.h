@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "board/CameraPicture.h"
 #include "board/DrawWnd.h"
+#include "board/camera/CameraPicture.h"
 #include "platform/ui/gdi/Bitmap.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/window/Wnd.h"

@@ -1,4 +1,4 @@
-#include "board/DeskTopDlg.h"
+#include "board/desktop/DeskTopDlg.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -6,16 +6,16 @@
 #include <mutex>
 
 #include "board/BoardHost.h"
-#include "board/DeskTopHost.h"
 #include "board/HandBoard.h"
-#include "board/HeadWnd.h"
+#include "board/camera/HeadWnd.h"
+#include "board/desktop/DeskTopHost.h"
 #include "core/Log.h"
 #include "platform/base/Thread.h"
 #include "platform/base/Tick.h"
-#include "platform/ui/input/Cursor.h"
 #include "platform/ui/dialog/DialogTemplate.h"
 #include "platform/ui/gdi/Icon.h"
 #include "platform/ui/gdi/Rgn.h"
+#include "platform/ui/input/Cursor.h"
 #include "platform/ui/window/ScreenWindows.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/window/WinStyles.h"

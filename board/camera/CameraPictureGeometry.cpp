@@ -7,12 +7,12 @@
 #include <system_error>
 
 #include "board/BoardHost.h"
-#include "board/CameraPicture.h"
-#include "board/LumbrixWnd.h"
+#include "board/camera/CameraPicture.h"
+#include "board/camera/LumbrixWnd.h"
 #include "core/Log.h"
 #include "media/Tramino.h"
-#include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/Resource.h"
+#include "platform/ui/input/Cursor.h"
 #include "platform/ui/window/WindowClass.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "board/PlayCtrlWnd.h"
+#include "board/camera/PlayCtrlWnd.h"
 #include "core/CircleThread.h"
 #include "core/PlaneGeometry.h"
 #include "platform/base/Geometry.h"

@@ -1,6 +1,6 @@
-#include "board/SplitterWndExEx.h"
+#include "board/whiteboard/SplitterWndExEx.h"
 
-#include "board/LumbrixWnd.h"
+#include "board/camera/LumbrixWnd.h"
 #include "courseware/WBOfficeWnd.h"
 #include "platform/ui/gdi/Pen.h"
 #include "platform/ui/window/WinMessages.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <thread>
 
-#include "board/CameraPicture.h"
-#include "board/LumbrixWnd.h"  // WM_SET_CLASS_CURSOR
+#include "board/camera/CameraPicture.h"
+#include "board/camera/LumbrixWnd.h"  // WM_SET_CLASS_CURSOR
+#include "platform/ui/controls/Static.h"
 #include "platform/ui/gdi/Brush.h"
 #include "platform/ui/window/Wnd.h"
-#include "platform/ui/controls/Static.h"
 
 class CFont;
 class ZBSkinLoader;

@@ -1,10 +1,10 @@
 // The desktop dialog's drop-downs: which one an item opens, where, what opening it chooses,
 // what a click in a tool menu does, and the text menu's font boxes.
 #include "board/BoardHost.h"
-#include "board/DeskTopDlg.h"
-#include "board/DeskTopHost.h"
 #include "board/DlgPolygonParam.h"
 #include "board/HandBoard.h"
+#include "board/desktop/DeskTopDlg.h"
+#include "board/desktop/DeskTopHost.h"
 #include "core/Log.h"
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/window/WinStyles.h"

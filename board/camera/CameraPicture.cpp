@@ -1,12 +1,12 @@
-#include "board/CameraPicture.h"
+#include "board/camera/CameraPicture.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
 
 #include "board/BoardHost.h"
-#include "board/LumbrixWnd.h"
-#include "board/Snapshot.h"
+#include "board/camera/LumbrixWnd.h"
+#include "board/camera/Snapshot.h"
 #include "core/Log.h"
 #include "courseware/WBOfficeWnd.h"
 #include "editor/TimelineComposer.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "board/BKMenuBar.h"
-#include "board/WBContainer.h"
+#include "board/whiteboard/WBContainer.h"
 #include "platform/ui/controls/ColorButton.h"
 #include "skin/SolidWnd.h"
 #include "skin/ZBToolBar.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "board/WBContainer.h"
+#include "board/whiteboard/WBContainer.h"
 #include "skin/SolidWnd.h"
 
 class CBaiBanWnd : public CSolidWnd {

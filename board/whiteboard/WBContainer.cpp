@@ -1,12 +1,12 @@
-#include "board/WBContainer.h"
+#include "board/whiteboard/WBContainer.h"
 
 #include <algorithm>
 #include <cctype>
 #include <memory>
 
 #include "board/BoardHost.h"
-#include "board/CameraPicture.h"
-#include "board/LumbrixWnd.h"
+#include "board/camera/CameraPicture.h"
+#include "board/camera/LumbrixWnd.h"
 #include "core/Log.h"
 #include "courseware/WBOfficeWnd.h"
 #include "platform/base/AsciiCase.h"

@@ -3,7 +3,7 @@
 // window thread; one flash read at a time (the identification bytes are process-wide).
 #pragma once
 
-#include "board/CameraRegisters.h"
+#include "board/camera/CameraRegisters.h"
 
 // Where the camera keeps the 32-byte text that tells its model.
 inline constexpr DWORD kCameraInfoAddress = 0x2010;

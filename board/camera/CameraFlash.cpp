@@ -1,4 +1,4 @@
-#include "board/CameraFlash.h"
+#include "board/camera/CameraFlash.h"
 
 #include "platform/base/Tick.h"
 

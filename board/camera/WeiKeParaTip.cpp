@@ -1,15 +1,15 @@
-#include "board/WeiKeParaTip.h"
+#include "board/camera/WeiKeParaTip.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "board/BoardHost.h"
-#include "board/CameraPicture.h"
+#include "board/camera/CameraPicture.h"
 #include "core/Log.h"
 #include "platform/ui/gdi/Bitmap.h"
-#include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/Rgn.h"
+#include "platform/ui/input/Cursor.h"
 #include "platform/ui/window/WindowClass.h"
 #include "skin/BufferedPaint.h"
 #include "skin/ZBSkinLoader.h"

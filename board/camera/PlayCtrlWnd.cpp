@@ -1,7 +1,7 @@
-#include "board/PlayCtrlWnd.h"
+#include "board/camera/PlayCtrlWnd.h"
 
-#include "board/CameraPicture.h"
-#include "board/LumbrixWnd.h"
+#include "board/camera/CameraPicture.h"
+#include "board/camera/LumbrixWnd.h"
 #include "platform/base/Tick.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/window/WindowClass.h"

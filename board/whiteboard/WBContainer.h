@@ -8,7 +8,7 @@
 #include <string>
 
 #include "board/DrawTool.h"
-#include "board/SplitterWndExEx.h"
+#include "board/whiteboard/SplitterWndExEx.h"
 #include "platform/base/WinTypes.h"
 
 class CLumbrixWnd;

@@ -1,18 +1,18 @@
-#include "board/HeadWnd.h"
+#include "board/camera/HeadWnd.h"
 
 #include <algorithm>
 
 #include "board/BoardHost.h"
-#include "board/Snapshot.h"
+#include "board/camera/Snapshot.h"
 #include "core/Log.h"
 #include "media/Tramino.h"
 #include "platform/base/Thread.h"
 #include "platform/base/Tick.h"
 #include "platform/ui/gdi/Bitmap.h"
 #include "platform/ui/gdi/Brush.h"
-#include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/Resource.h"
+#include "platform/ui/input/Cursor.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/window/WindowClass.h"
 #include "skin/BufferedPaint.h"

@@ -1,8 +1,8 @@
-#include "board/BaiBanWnd.h"
+#include "board/whiteboard/BaiBanWnd.h"
 
 #include "board/BoardHost.h"
-#include "board/CameraPicture.h"
-#include "board/LumbrixWnd.h"
+#include "board/camera/CameraPicture.h"
+#include "board/camera/LumbrixWnd.h"
 #include "core/Log.h"
 #include "platform/ui/window/WinStyles.h"
 

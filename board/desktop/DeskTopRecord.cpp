@@ -2,9 +2,9 @@
 #include <cstdio>
 
 #include "board/BoardHost.h"
-#include "board/DeskTopDlg.h"
-#include "board/DeskTopHost.h"
-#include "board/HeadWnd.h"
+#include "board/camera/HeadWnd.h"
+#include "board/desktop/DeskTopDlg.h"
+#include "board/desktop/DeskTopHost.h"
 #include "core/ConfigKeys.h"
 #include "core/Log.h"
 #include "platform/ui/input/Cursor.h"
