@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor/timeline/LayerListWnd.h"
-#include "library/ListCtrlMaterial.h"
+#include "library/lists/ListCtrlMaterial.h"
 #include "skin/ZBPanel.h"
 #include "skin/ZBToolBar.h"
 

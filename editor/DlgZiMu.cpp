@@ -7,7 +7,7 @@
 #include "core/Log.h"
 #include "core/MediaFileNames.h"
 #include "editor/EditorSkin.h"
-#include "library/ThumbNailCache.h"
+#include "library/lists/ThumbNailCache.h"
 #include "platform/base/AsciiCase.h"
 #include "platform/base/Utf.h"
 #include "platform/ui/gdi/DC.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/WorkerThreadHolder.h"
-#include "library/ListCtrlLocalFile.h"
 #include "library/VideoAttriWnd.h"
+#include "library/lists/ListCtrlLocalFile.h"
 #include "skin/ZBToolBar.h"
 
 class CVideoEditWnd;

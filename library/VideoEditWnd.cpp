@@ -5,15 +5,15 @@
 #include "core/MediaFileNames.h"
 #include "core/ShellOpen.h"
 #include "core/SqliteDb.h"
-#include "skin/BufferedPaint.h"
-#include "library/EditJobDialogs.h"
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
 #include "library/MediaTexts.h"
+#include "library/jobs/EditJobDialogs.h"
 #include "platform/base/AsciiCase.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/window/WindowClass.h"
+#include "skin/BufferedPaint.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "library/SearchWnd.h"
 #include "library/UpVideoWnd.h"
-#include "library/VideoListCtrl.h"
+#include "library/lists/VideoListCtrl.h"
 #include "skin/SolidWnd.h"
 #include "skin/ZBToolBar.h"
 

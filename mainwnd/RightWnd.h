@@ -14,8 +14,8 @@
 #include <string>
 
 #include "board/DropDownOpener.h"
-#include "library/ListCtrlLocalFile.h"
-#include "library/ListCtrlMaterial.h"
+#include "library/lists/ListCtrlLocalFile.h"
+#include "library/lists/ListCtrlMaterial.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "skin/SolidWnd.h"
 #include "skin/ZBToolBar.h"

@@ -20,13 +20,13 @@
 
 #include "core/MediaFileNames.h"
 #include "library/FileListHost.h"
-#include "library/ListCtrlLocalFile.h"
+#include "library/lists/ListCtrlLocalFile.h"
 #include "media/Tramino.h"
 #include "platform/base/Tick.h"
 #include "platform/ui/gdi/Resource.h"
+#include "platform/ui/testing/UiTestSupport.h"
 #include "platform/ui/window/WinMessages.h"
 #include "platform/ui/window/WinStyles.h"
-#include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
 
 namespace {

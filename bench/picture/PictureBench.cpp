@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "library/Picture.h"
+#include "library/pictures/Picture.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/testing/UiTestSupport.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/DurationText.h"
-#include "library/EditJobRunner.h"
+#include "library/jobs/EditJobRunner.h"
 #include "media/Tramino.h"
 #include "platform/ui/gdi/GdiTypes.h"
 #include "skin/ZBButton.h"

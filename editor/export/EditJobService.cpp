@@ -4,8 +4,8 @@
 
 #include "editor/EditorSkin.h"
 #include "editor/export/DlgExportProgress.h"
-#include "library/EditJobRunner.h"
 #include "library/FileListHost.h"
+#include "library/jobs/EditJobRunner.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
 
 namespace {

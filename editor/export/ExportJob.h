@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "library/EditJobRunner.h"
+#include "library/jobs/EditJobRunner.h"
 #include "media/Tramino.h"
 
 struct ExportJobSpec {

@@ -11,7 +11,7 @@
 #include "editor/EditorPage.h"
 #include "editor/EditorSkin.h"
 #include "editor/timeline/LayerListWnd.h"
-#include "library/ThumbNailCache.h"
+#include "library/lists/ThumbNailCache.h"
 #include "media/Tramino.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "editor/EditorSkin.h"
 #include "editor/TimelineDialogs.h"
-#include "library/ThumbNailCache.h"
+#include "library/lists/ThumbNailCache.h"
 #include "media/Tramino.h"
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/input/VirtualKeys.h"
@@ -21,8 +21,8 @@
 #include "skin/ZBSkinLoader.h"
 #include "skin/ZBSkinRecords.h"
 #include "skin/ZBToolBar.h"
-#include "tests/media/MediaFixtures.h"
 #include "tests/editor/TimelineWindowFixture.h"
+#include "tests/media/MediaFixtures.h"
 #include "tests/support/TestHome.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 // The picture-edit dialog with the shipped skins: the first fit and the layout, the tool bar's
 // items, the colour pop-up's reports, saving with its two boxes, in both languages.
-#include "library/DlgPicEdit.h"
+#include "library/pictures/DlgPicEdit.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "library/EditJobRunner.h"
+#include "library/jobs/EditJobRunner.h"
 #include "platform/ui/window/WinMessages.h"
 #include "platform/ui/window/WinStyles.h"
 

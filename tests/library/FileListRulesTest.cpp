@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "library/LibraryRecords.h"
-#include "library/ListCtrlBase.h"
+#include "library/lists/ListCtrlBase.h"
 
 namespace {
 

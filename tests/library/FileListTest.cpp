@@ -2,7 +2,7 @@
 // generations, keyword descent, links, added files, the size filter, the context menu per
 // flags and recording, delete and remove, and the thumbnails with a broken file marked, with
 // pictures of the list and its menu in both languages.
-#include "library/ListCtrlLocalFile.h"
+#include "library/lists/ListCtrlLocalFile.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,15 @@
 #include "core/MediaFileNames.h"
 #include "core/SqliteDb.h"
 #include "library/FileListHost.h"
-#include "library/ListCtrlFileTip.h"
 #include "library/MediaTexts.h"
+#include "library/lists/ListCtrlFileTip.h"
 #include "media/Tramino.h"
-#include "platform/ui/menu/Menu.h"
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/menu/Menu.h"
+#include "platform/ui/testing/UiTestSupport.h"
 #include "platform/ui/window/WinMessages.h"
 #include "platform/ui/window/WinStyles.h"
-#include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
 #include "tests/library/LibraryMedia.h"
 #include "tests/support/TestHome.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "library/ListCtrlMaterial.h"
+#include "library/lists/ListCtrlMaterial.h"
 #include "media/Tramino.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/library/LibraryMedia.h"

@@ -1,6 +1,6 @@
 // The picture editor's view with real toolkit input: first fit, zoom limits and the wheel,
 // turns with undo and redo, panning only on the picture, and cropping with the band.
-#include "library/PictureCtrl.h"
+#include "library/pictures/PictureCtrl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The picture editor's model: where a picture starts in the view, the colour matrix against
 // pixels computed here, cropping, fractions inside a turned picture, and saving at the
 // picture's own resolution without ever harming the original.
-#include "library/Picture.h"
+#include "library/pictures/Picture.h"
 
 #include <gtest/gtest.h>
 

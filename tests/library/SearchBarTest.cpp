@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 
 #include "library/SearchWnd.h"
-#include "library/VideoListCtrl.h"
+#include "library/lists/VideoListCtrl.h"
 #include "platform/ui/input/VirtualKeys.h"
-#include "platform/ui/window/WinMessages.h"
 #include "platform/ui/testing/UiTestSupport.h"
+#include "platform/ui/window/WinMessages.h"
 #include "tests/core/StoreTestUtil.h"
 #include "tests/library/LibraryTestHost.h"
 

@@ -6,11 +6,11 @@
 
 #include "core/ConfigKeys.h"
 #include "core/SqliteDb.h"
-#include "library/EditJobDialogs.h"
 #include "library/VideoEditWnd.h"
+#include "library/jobs/EditJobDialogs.h"
 #include "media/Tramino.h"
-#include "platform/ui/window/WinMessages.h"
 #include "platform/ui/testing/UiTestSupport.h"
+#include "platform/ui/window/WinMessages.h"
 #include "tests/core/StoreTestUtil.h"
 #include "tests/library/EditPageTestSupport.h"
 #include "tests/library/LibraryMedia.h"

@@ -1,7 +1,7 @@
 // The thumbnail and duration cache over real recordings: what it writes beside the user's
 // documents, when it trusts those files, what broken media leaves behind (nothing), the
 // worker-side thumbnail of each kind of file, and the engine's still-picture bitmaps.
-#include "library/ThumbNailCache.h"
+#include "library/lists/ThumbNailCache.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "core/MediaFileNames.h"
-#include "library/FillThumbnail.h"
 #include "library/MediaTexts.h"
+#include "library/lists/FillThumbnail.h"
 #include "media/Tramino.h"
 #include "platform/ui/gdi/Bitmap.h"
 #include "platform/ui/gdi/GdiObject.h"

@@ -3,11 +3,11 @@
 // while it walks.
 #include <gmock/gmock.h>
 
-#include "library/VideoListCtrl.h"
+#include "library/lists/VideoListCtrl.h"
 #include "media/Tramino.h"
-#include "platform/ui/window/WinMessages.h"
-#include "platform/ui/window/ScrollInfo.h"
 #include "platform/ui/testing/UiTestSupport.h"
+#include "platform/ui/window/ScrollInfo.h"
+#include "platform/ui/window/WinMessages.h"
 #include "tests/core/StoreTestUtil.h"
 #include "tests/library/EditPageTestSupport.h"
 #include "tests/library/LibraryMedia.h"

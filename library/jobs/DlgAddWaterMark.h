@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "library/EditJobDlg.h"
-#include "library/EditJobFiles.h"
+#include "library/jobs/EditJobDlg.h"
+#include "library/jobs/EditJobFiles.h"
 #include "platform/ui/controls/ColorButton.h"
-#include "platform/ui/shell/ThumbnailLoader.h"
 #include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/shell/ThumbnailLoader.h"
 #include "skin/CPJEdit.h"
 #include "skin/ZBProgressBar.h"
 #include "skin/ZBToolBar.h"

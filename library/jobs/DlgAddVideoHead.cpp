@@ -1,4 +1,4 @@
-#include "library/DlgAddVideoHead.h"
+#include "library/jobs/DlgAddVideoHead.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,12 +6,12 @@
 
 #include "core/Log.h"
 #include "core/MediaFileNames.h"
-#include "library/EditJobFiles.h"
 #include "library/LibraryHost.h"
-#include "library/ThumbNailCache.h"
+#include "library/jobs/EditJobFiles.h"
+#include "library/lists/ThumbNailCache.h"
 #include "platform/ui/gdi/DC.h"
-#include "platform/ui/shell/FileDialog.h"
 #include "platform/ui/input/VirtualKeys.h"
+#include "platform/ui/shell/FileDialog.h"
 #include "platform/ui/window/WinMessages.h"
 
 namespace {

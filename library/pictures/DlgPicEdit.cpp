@@ -1,13 +1,13 @@
-#include "library/DlgPicEdit.h"
+#include "library/pictures/DlgPicEdit.h"
 
 #include <algorithm>
 
 #include "core/Log.h"
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
-#include "library/ListCtrlBase.h"
-#include "platform/ui/gdi/DC.h"
+#include "library/lists/ListCtrlBase.h"
 #include "platform/ui/dialog/DialogTemplate.h"
+#include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/Pen.h"
 #include "platform/ui/window/WinMessages.h"
 #include "platform/ui/window/WinStyles.h"

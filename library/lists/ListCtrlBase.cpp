@@ -1,4 +1,4 @@
-#include "library/ListCtrlBase.h"
+#include "library/lists/ListCtrlBase.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -9,8 +9,8 @@
 #include "core/MessagePump.h"
 #include "core/ShellOpen.h"
 #include "library/FileListHost.h"
-#include "library/ListCtrlFileTip.h"
-#include "library/ThumbNailCache.h"
+#include "library/lists/ListCtrlFileTip.h"
+#include "library/lists/ThumbNailCache.h"
 #include "platform/base/AsciiCase.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/DirectoryReader.h"

@@ -1,10 +1,10 @@
-#include "library/DlgVideoConvert.h"
+#include "library/jobs/DlgVideoConvert.h"
 
 #include "core/Log.h"
-#include "library/EditJobFiles.h"
 #include "library/LibraryHost.h"
-#include "platform/ui/shell/BrowseForFolder.h"
+#include "library/jobs/EditJobFiles.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/shell/BrowseForFolder.h"
 #include "platform/ui/shell/FileDialog.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "library/ThumbNailCache.h"
+#include "library/lists/ThumbNailCache.h"
 
 #include <atomic>
 #include <cstdio>

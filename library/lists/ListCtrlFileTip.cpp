@@ -1,4 +1,4 @@
-#include "library/ListCtrlFileTip.h"
+#include "library/lists/ListCtrlFileTip.h"
 
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/Bitmap.h"

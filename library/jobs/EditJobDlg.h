@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "library/EditJobRunner.h"
+#include "library/jobs/EditJobRunner.h"
 #include "skin/ZBButton.h"
 #include "skin/ZBDialogFrame.h"
 #include "skin/ZBProgressBar.h"

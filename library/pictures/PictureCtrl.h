@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "library/Picture.h"
+#include "library/pictures/Picture.h"
 #include "platform/ui/controls/Static.h"
 
 class ZBImage;

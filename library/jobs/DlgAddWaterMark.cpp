@@ -1,12 +1,12 @@
-#include "library/DlgAddWaterMark.h"
+#include "library/jobs/DlgAddWaterMark.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/Log.h"
-#include "library/EditJobFiles.h"
 #include "library/LibraryHost.h"
-#include "library/ThumbNailCache.h"
+#include "library/jobs/EditJobFiles.h"
+#include "library/lists/ThumbNailCache.h"
 #include "platform/base/AsciiCase.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/Font.h"

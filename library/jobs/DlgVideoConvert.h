@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "library/EditJobDlg.h"
+#include "library/jobs/EditJobDlg.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "skin/CPJEdit.h"
 

@@ -1,4 +1,4 @@
-#include "library/AdjustedPicture.h"
+#include "library/pictures/AdjustedPicture.h"
 
 #include <algorithm>
 #include <chrono>

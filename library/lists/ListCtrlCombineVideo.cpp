@@ -1,17 +1,17 @@
-#include "library/ListCtrlCombineVideo.h"
+#include "library/lists/ListCtrlCombineVideo.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
-#include "library/EditJobFiles.h"
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
 #include "library/MediaTexts.h"
-#include "library/ThumbNailCache.h"
+#include "library/jobs/EditJobFiles.h"
+#include "library/lists/ThumbNailCache.h"
 #include "media/Tramino.h"
-#include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/Resource.h"
+#include "platform/ui/input/Cursor.h"
 #include "skin/ZBImage.h"
 #include "skin/ZBSkinLoader.h"
 #include "skin/ZBSkinRecords.h"

@@ -1,10 +1,10 @@
-#include "library/DlgVideoMerge.h"
+#include "library/jobs/DlgVideoMerge.h"
 
 #include "core/Log.h"
-#include "library/EditJobFiles.h"
 #include "library/LibraryHost.h"
-#include "platform/ui/shell/BrowseForFolder.h"
+#include "library/jobs/EditJobFiles.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/shell/BrowseForFolder.h"
 #include "platform/ui/shell/FileDialog.h"
 
 CDlgVideoMerge::CDlgVideoMerge(const std::vector<std::string>& paths, CWnd* parent)

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "library/ListCtrlBase.h"
+#include "library/lists/ListCtrlBase.h"
 
 class CListCtrlLocalFile : public CListCtrlBase {
  public:

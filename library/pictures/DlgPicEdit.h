@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "library/PictureCtrl.h"
+#include "library/pictures/PictureCtrl.h"
 #include "platform/ui/controls/ProgressCtrl.h"
 #include "skin/ZBDialogFrame.h"
 #include "skin/ZBToolBar.h"

@@ -1,4 +1,4 @@
-#include "library/Picture.h"
+#include "library/pictures/Picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "library/AdjustedPicture.h"
+#include "library/pictures/AdjustedPicture.h"
 #include "platform/base/AsciiCase.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "skin/ZBImage.h"

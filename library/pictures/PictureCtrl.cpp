@@ -1,4 +1,4 @@
-#include "library/PictureCtrl.h"
+#include "library/pictures/PictureCtrl.h"
 
 #include <algorithm>
 

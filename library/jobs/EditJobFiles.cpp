@@ -1,4 +1,4 @@
-#include "library/EditJobFiles.h"
+#include "library/jobs/EditJobFiles.h"
 
 #include <algorithm>
 #include <cstdio>

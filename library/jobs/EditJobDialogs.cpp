@@ -1,11 +1,11 @@
-#include "library/EditJobDialogs.h"
+#include "library/jobs/EditJobDialogs.h"
 
 #include <utility>
 
-#include "library/DlgAddVideoHead.h"
-#include "library/DlgAddWaterMark.h"
-#include "library/DlgVideoConvert.h"
-#include "library/DlgVideoMerge.h"
+#include "library/jobs/DlgAddVideoHead.h"
+#include "library/jobs/DlgAddWaterMark.h"
+#include "library/jobs/DlgVideoConvert.h"
+#include "library/jobs/DlgVideoMerge.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "library/FillThumbnail.h"
+#include "library/lists/FillThumbnail.h"
 
 #include "core/FileUtils.h"
 #include "core/MediaFileNames.h"
 #include "core/PlainFile.h"
 #include "library/MediaTexts.h"
-#include "library/ThumbNailCache.h"
+#include "library/lists/ThumbNailCache.h"
 
 void FillThumbnail(const std::string& path, THUMBNAIL_INFO& info) {
   // The path is used as it stands: names differing only in letter case are different files.

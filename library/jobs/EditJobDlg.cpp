@@ -1,8 +1,8 @@
-#include "library/EditJobDlg.h"
+#include "library/jobs/EditJobDlg.h"
 
 #include "core/DialogTemplateIds.h"
-#include "library/EditJobFiles.h"
 #include "library/LibraryHost.h"
+#include "library/jobs/EditJobFiles.h"
 #include "platform/base/Tick.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/Pen.h"

@@ -1,4 +1,4 @@
-#include "library/ListCtrlMaterial.h"
+#include "library/lists/ListCtrlMaterial.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,14 +11,14 @@
 #include "core/PlainFile.h"
 #include "core/ShellOpen.h"
 #include "library/FileListHost.h"
-#include "library/FillThumbnail.h"
 #include "library/MediaTexts.h"
-#include "library/ThumbNailCache.h"
+#include "library/lists/FillThumbnail.h"
+#include "library/lists/ThumbNailCache.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/Folders.h"
+#include "platform/ui/gdi/Icon.h"
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/shell/FileTypeIcon.h"
-#include "platform/ui/gdi/Icon.h"
 #include "skin/CPjMenu.h"
 #include "skin/FontCache.h"
 #include "skin/ZBImage.h"

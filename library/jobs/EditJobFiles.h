@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "library/EditJobRunner.h"
+#include "library/jobs/EditJobRunner.h"
 #include "platform/base/WinTypes.h"
 
 class CComboBox;

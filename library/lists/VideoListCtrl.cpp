@@ -1,4 +1,4 @@
-#include "library/VideoListCtrl.h"
+#include "library/lists/VideoListCtrl.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -12,13 +12,12 @@
 #include "core/MediaFileNames.h"
 #include "core/ShellOpen.h"
 #include "core/SqliteDb.h"
-#include "skin/BufferedPaint.h"
 #include "library/DlgVidAttr.h"
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
-#include "library/ListCtrlBase.h"
 #include "library/MediaTexts.h"
-#include "library/ThumbNailCache.h"
+#include "library/lists/ListCtrlBase.h"
+#include "library/lists/ThumbNailCache.h"
 #include "platform/base/AsciiCase.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/gdi/DC.h"
@@ -26,6 +25,7 @@
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/window/ScrollInfo.h"
 #include "platform/ui/window/WindowClass.h"
+#include "skin/BufferedPaint.h"
 #include "skin/CPjMenu.h"
 #include "skin/FontCache.h"
 #include "skin/ZBImage.h"

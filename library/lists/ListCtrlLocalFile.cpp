@@ -1,4 +1,4 @@
-#include "library/ListCtrlLocalFile.h"
+#include "library/lists/ListCtrlLocalFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -9,8 +9,8 @@
 #include "core/FileUtils.h"
 #include "core/MediaFileNames.h"
 #include "library/FileListHost.h"
-#include "library/FillThumbnail.h"
 #include "library/MediaTexts.h"
+#include "library/lists/FillThumbnail.h"
 #include "platform/base/Thread.h"
 #include "platform/base/Tick.h"
 #include "platform/ui/input/Cursor.h"

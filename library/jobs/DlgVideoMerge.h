@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "library/EditJobDlg.h"
-#include "library/ListCtrlCombineVideo.h"
+#include "library/jobs/EditJobDlg.h"
+#include "library/lists/ListCtrlCombineVideo.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "skin/CPJEdit.h"
 

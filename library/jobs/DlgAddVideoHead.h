@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "library/EditJobDlg.h"
-#include "library/EditJobFiles.h"
+#include "library/jobs/EditJobDlg.h"
+#include "library/jobs/EditJobFiles.h"
 #include "platform/ui/shell/ThumbnailLoader.h"
 #include "skin/CPJEdit.h"
 
