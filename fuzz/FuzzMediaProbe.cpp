@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "media/src/Decoder.h"
 #include "media/src/SourceHandlerTable.h"
+#include "media/src/decode/Decoder.h"
 
 extern "C" {
 #include <libavutil/log.h>

@@ -16,7 +16,7 @@
 
 #include "media/Tramino.h"
 #include "media/src/Clip.h"
-#include "media/src/Decoder.h"
+#include "media/src/decode/Decoder.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

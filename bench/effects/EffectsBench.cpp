@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "media/src/BandWorkers.h"
 #include "media/src/PixelFormat.h"
-#include "media/src/SmoothingEffect.h"
-#include "media/src/VideoEffects.h"
+#include "media/src/effects/BandWorkers.h"
+#include "media/src/effects/SmoothingEffect.h"
+#include "media/src/effects/VideoEffects.h"
 
 using namespace tramino;
 using Clock = std::chrono::steady_clock;

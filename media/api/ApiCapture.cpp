@@ -5,8 +5,8 @@
 #include <set>
 
 #include "media/api/ApiCommon.h"
-#include "media/src/AudioCapture.h"
-#include "media/src/SoundIn.h"
+#include "media/src/capture/AudioCapture.h"
+#include "media/src/capture/SoundIn.h"
 #include "platform/av/Microphones.h"
 
 using namespace tramino;

@@ -3,12 +3,12 @@
 #include <optional>
 
 #include "media/api/ApiCommon.h"
-#include "media/src/Exporter.h"
-#include "platform/base/Md5.h"
 #include "media/src/PictureRegistry.h"
-#include "media/src/Player.h"
-#include "media/src/ScrnCapture.h"
 #include "media/src/TimeBase.h"
+#include "media/src/capture/ScrnCapture.h"
+#include "media/src/play/Player.h"
+#include "media/src/write/Exporter.h"
+#include "platform/base/Md5.h"
 
 using namespace tramino;
 using namespace tramino::api;

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "media/src/Decoder.h"
+#include "media/src/decode/Decoder.h"
 
 namespace tramino {
 

@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "media/Tramino.h"
-#include "media/src/BlankDecoder.h"
-#include "media/src/CameraDecoder.h"
 #include "media/src/EngineLog.h"
-#include "media/src/FfmpegDecoder.h"
-#include "media/src/FileProbe.h"
+#include "media/src/decode/BlankDecoder.h"
+#include "media/src/decode/CameraDecoder.h"
+#include "media/src/decode/FfmpegDecoder.h"
+#include "media/src/decode/FileProbe.h"
 #include "platform/base/Thread.h"
 
 namespace tramino {

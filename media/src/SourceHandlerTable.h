@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "media/src/Decoder.h"
-#include "media/src/MediaInfo.h"
-#include "media/src/ProbeTypes.h"
 #include "media/src/Source.h"
+#include "media/src/decode/Decoder.h"
+#include "media/src/decode/MediaInfo.h"
+#include "media/src/decode/ProbeTypes.h"
 
 namespace tramino {
 

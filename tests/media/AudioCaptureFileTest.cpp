@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "media/src/AudioCapture.h"
-#include "media/src/AudioCaptureFile.h"
+#include "media/src/capture/AudioCapture.h"
+#include "media/src/capture/AudioCaptureFile.h"
 #include "tests/support/AvSession.h"
 #include "tests/support/TestHome.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "media/src/BandWorkers.h"
+#include "media/src/effects/BandWorkers.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "media/src/PixelFormat.h"
-#include "media/src/ScrnCapture.h"
-#include "media/src/ScrnCaptureCursor.h"
+#include "media/src/capture/ScrnCapture.h"
+#include "media/src/capture/ScrnCaptureCursor.h"
 #include "tests/support/AvSession.h"
 
 namespace {

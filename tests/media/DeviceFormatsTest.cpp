@@ -5,7 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "media/src/DeviceFormats.h"
+#include "media/src/decode/DeviceFormats.h"
 
 TEST(DeviceFormats, ACameraFormatIsFoundOnceTheyAreRegistered) {
   EXPECT_TRUE(tramino::RegisterDeviceFormats());

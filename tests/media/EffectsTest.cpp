@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "media/src/PixelFormat.h"
-#include "media/src/SmoothingEffect.h"
-#include "media/src/VideoEffects.h"
+#include "media/src/effects/SmoothingEffect.h"
+#include "media/src/effects/VideoEffects.h"
 
 namespace {
 

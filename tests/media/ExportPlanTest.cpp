@@ -1,8 +1,8 @@
 // How an export's settings and its source's facts become the writer's settings.
 #include <gtest/gtest.h>
 
-#include "media/src/Exporter.h"
-#include "media/src/ExporterPlan.h"
+#include "media/src/write/Exporter.h"
+#include "media/src/write/ExporterPlan.h"
 
 namespace {
 

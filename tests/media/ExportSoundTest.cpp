@@ -15,7 +15,7 @@
 
 #include "media/Tramino.h"
 #include "media/src/Clip.h"
-#include "media/src/Exporter.h"
+#include "media/src/write/Exporter.h"
 #include "tests/media/MediaFixtures.h"
 #include "tests/media/WriterReadBack.h"
 #include "tests/support/TestHome.h"

@@ -14,8 +14,8 @@
 
 #include "media/Tramino.h"
 #include "media/src/Clip.h"
-#include "media/src/Decoder.h"
 #include "media/src/SourceHandlerTable.h"
+#include "media/src/decode/Decoder.h"
 #include "tests/media/MediaFixtures.h"
 #include "tests/support/TestHome.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "media/Tramino.h"
-#include "media/src/FramePool.h"
+#include "media/src/play/FramePool.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "media/src/SoundIn.h"
+#include "media/src/capture/SoundIn.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <numbers>
 #include <thread>
 
-#include "media/src/SoundInEqualizer.h"
+#include "media/src/capture/SoundInEqualizer.h"
 #include "platform/av/Microphones.h"
 #include "tests/support/AvSession.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "media/Tramino.h"
-#include "media/src/SoundMix.h"
+#include "media/src/capture/SoundMix.h"
 
 namespace {
 

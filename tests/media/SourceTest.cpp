@@ -3,8 +3,8 @@
 #include <string>
 
 #include "media/Tramino.h"
-#include "media/src/BlankSourceText.h"
 #include "media/src/Source.h"
+#include "media/src/decode/BlankSourceText.h"
 #include "tests/support/TestHome.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "media/Tramino.h"
-#include "media/src/MediaWriter.h"
-#include "media/src/MediaWriterSettings.h"
+#include "media/src/write/MediaWriter.h"
+#include "media/src/write/MediaWriterSettings.h"
 #include "tests/media/WriterReadBack.h"
 #include "tests/support/TestHome.h"
 

@@ -1,0 +1,154 @@
+// CScrnCapture: the screen recorder (instance type 2). Records a rectangle of the desktop,
+// optionally with the mouse cursor and a halo that shows clicks, together with the microphone,
+// what the computer plays, or both mixed, into a video file through a media writer. Pictures
+// and sound are placed on one clock (RecordingClock) by when they were captured, so they stay
+// together in the file; a pause leaves no gap in the file's time.
+//
+// Threads: the interface's callers (settings, Run, Pause, Stop, destruction, one at a time);
+// "scrn-capture" grabs and pushes pictures; the microphone's thread pushes sound. A failure
+// of the capture thread finishes the file there and then; Stop reports it. The system sound's
+// thread pushes sound too; with both sources on, the mixer hands the blocks on.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "media/src/Instance.h"
+#include "media/src/RecordingClock.h"
+#include "media/src/SoundAligner.h"
+#include "media/src/capture/ScrnCaptureCursor.h"
+#include "media/src/capture/SoundIn.h"
+#include "media/src/capture/SoundMix.h"
+#include "media/src/write/MediaWriter.h"
+
+namespace platform::av {
+class ScreenGrabber;
+}
+
+namespace tramino {
+
+// Codes of the start beside the common ones.
+constexpr int kScreenUnavailable = 16;  // no screen, a depth other than 16, 24 or 32 bits, or a failed grab
+
+class CScrnCapture final : public CInstance {
+ public:
+  CScrnCapture();
+  ~CScrnCapture() override;  // stops first
+
+  int Type() const override { return TRAMINO_SCREEN_RECORDER; }
+
+  // 2 for a frame rate outside 1..60 (the rectangle, cursor, sound and colours are taken all
+  // the same); the stretch flag has no meaning here.
+  int SetOutput(const OutVParam* params, std::int32_t quality, bool stretch) override;
+  // -1 for a null path (which clears the stored one).
+  int SetOutputFile(std::int32_t containerType, const char* path) override;
+  int SetAEffect(int effect) override;
+  int GetAEffect(std::int32_t* effect) override;
+  int SetAudioInputs(bool microphone, bool systemSound) override;
+
+  // Starts recording; the arguments are not used.
+  int Run(const void* clip, bool render, int startMs, bool startPaused, int flag) override;
+  int Pause(bool on) override;
+  // Stops and finishes the file. 0, or the code of a failure that ended the recording early
+  // (the file is finished up to it) or of finishing the file.
+  int Stop(int flag) override;
+
+  const OutVParam& Params() const { return m_params; }
+  int Quality() const { return m_quality; }
+
+ private:
+  int StartCapture();
+  void StopCapture();
+  // Stops the microphone and finishes the file, once, from whichever thread gets there first.
+  int FinishRecording();
+  void CaptureLoop(std::stop_token stop);
+  void EncodeLoop(std::stop_token stop);
+  void StopEncoding();
+  bool WaitForClock(std::stop_token stop);
+  int CaptureFrame();
+  void ConvertTo555(std::uint8_t* area, std::ptrdiff_t stride);
+  int StartSound(int sampleFormat, int channels, int rate, int frameSamples);
+  static void OnAudioBlock(FrameInfo* info, const std::uint8_t* data, int bytes, void* self);
+  static void OnSystemSoundBlock(FrameInfo* info, const std::uint8_t* data, int bytes, void* self);
+  // A block of either source; false while the clock has not started.
+  bool TakesSound();
+  void PlaceSound(SoundAligner& aligner, const CSoundIn& source, const std::uint8_t* data, int bytes);
+  void WriteSound(const std::uint8_t* data, int bytes);
+  bool StartClockOnce();
+
+  int m_containerType = TRAMINO_CONTAINER_MP4;
+  OutVParam m_params{};
+  int m_quality = 50;
+  std::filesystem::path m_path;
+  int m_audioEffect = TRAMINO_AEFFECT_NONE;
+  bool m_recordMicrophone = true;
+  bool m_recordSystemSound = false;
+
+  // The recording, set up by StartCapture. Read by the capture thread while it runs.
+  std::unique_ptr<platform::av::ScreenGrabber> m_grabber;
+  FrameInfo m_frameInfo{};
+  // A grabbed picture on its way to the writer: bottom row first, borders black.
+  struct Picture {
+    std::vector<std::uint8_t> pixels;
+    FrameInfo info{};
+  };
+  PictureView m_view;  // how a picture's pixels are seen from the top row (top set per picture)
+  // Grabbed pictures wait here for "scrn-encode", so that a slow conversion or encode (the
+  // encoder starting, a busy machine) never holds up the next grab.
+  std::mutex m_pictureLock;
+  std::condition_variable m_pictureReady;
+  // Guarded by m_pictureLock:
+  std::vector<std::unique_ptr<Picture>> m_freePictures;
+  std::deque<std::unique_ptr<Picture>> m_readyPictures;
+  std::atomic<std::int64_t> m_queueFull{0};  // grabs skipped because every picture waited
+  std::atomic<bool> m_encodeFailed{false};
+  int m_grabX = 0;                     // the part of the screen grabbed
+  int m_grabY = 0;
+  int m_grabWidth = 0;
+  int m_grabHeight = 0;
+  int m_offsetX = 0;                   // where it sits in the picture
+  int m_offsetY = 0;
+  bool m_convert565 = false;
+  std::unique_ptr<CSoundIn> m_soundIn;
+  std::unique_ptr<CSoundIn> m_systemIn;
+  std::unique_ptr<SoundMixer> m_mixer;  // both sources on
+  // Each source's blocks placed on the clock; with both sources they go on to the mixer,
+  // which then pairs blocks of the same moment.
+  std::unique_ptr<SoundAligner> m_micAligner;
+  std::unique_ptr<SoundAligner> m_systemAligner;
+  FrameInfo m_soundInfo{};              // what the written blocks are
+  std::unique_ptr<CMediaWriter> m_writer;
+  int m_audioRate = 0;
+  int m_audioFrameSamples = 0;
+  std::int64_t m_audioSamples = 0;  // sound handed to the writer; one sound thread at a time (the mixer's lock)
+
+  RecordingClock m_clock;
+  std::int64_t m_lastSlot = -1;     // the output frame the last picture went to; capture thread
+  std::int64_t m_pictures = 0;      // pictures written; capture thread
+  std::int64_t m_missedSlots = 0;   // output frames no picture was grabbed for; capture thread
+
+  std::atomic<bool> m_paused{false};
+  std::atomic<std::int64_t> m_pausedTotalMs{0};
+  std::int64_t m_pauseStartMs = 0;
+  std::atomic<std::int64_t> m_startTimeMs{-1};
+  std::atomic<bool> m_audioReady{false};
+  std::atomic<bool> m_videoWaiting{false};
+  std::int64_t m_lastFrameMs = -1;
+
+  std::mutex m_finishLock;
+  // Guarded by m_finishLock:
+  bool m_finished = true;
+  int m_failure = 0;  // what ended the recording early
+
+  std::jthread m_encodeThread;
+  std::jthread m_thread;
+};
+
+}  // namespace tramino
