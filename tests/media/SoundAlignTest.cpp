@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "media/Tramino.h"
-#include "media/src/RecordingClock.h"
-#include "media/src/SoundAligner.h"
+#include "media/src/capture/RecordingClock.h"
+#include "media/src/capture/SoundAligner.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "media/src/Instance.h"
-#include "media/src/RecordingClock.h"
-#include "media/src/SoundAligner.h"
+#include "media/src/capture/RecordingClock.h"
 #include "media/src/capture/ScrnCaptureCursor.h"
+#include "media/src/capture/SoundAligner.h"
 #include "media/src/capture/SoundIn.h"
 #include "media/src/capture/SoundMix.h"
 #include "media/src/write/MediaWriter.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "media/src/RecordingClock.h"
+#include "media/src/capture/RecordingClock.h"
 
 namespace tramino {
 

@@ -1,4 +1,4 @@
-#include "media/src/SoundAligner.h"
+#include "media/src/capture/SoundAligner.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "media/src/RecordingClock.h"
+#include "media/src/capture/RecordingClock.h"
 
 #include <algorithm>
 #include <limits>
