@@ -5,6 +5,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/audio_fifo.h>
 #include <libavformat/avformat.h>
 #include <libavutil/frame.h>
 #include <libswresample/swresample.h>
@@ -40,6 +41,20 @@ struct FormatCtxFree {
   void operator()(AVFormatContext* c) const { avformat_free_context(c); }
 };
 using FormatCtx = std::unique_ptr<AVFormatContext, FormatCtxFree>;
+
+// A muxer writing to a file: the file it opened is closed with it.
+struct OutputCtxFree {
+  void operator()(AVFormatContext* c) const {
+    if (c->pb && !(c->oformat->flags & AVFMT_NOFILE)) avio_closep(&c->pb);
+    avformat_free_context(c);
+  }
+};
+using OutputCtx = std::unique_ptr<AVFormatContext, OutputCtxFree>;
+
+struct AudioFifoFree {
+  void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
+};
+using AudioFifo = std::unique_ptr<AVAudioFifo, AudioFifoFree>;
 
 // A custom I/O context together with its buffer (which FFmpeg may have replaced).
 struct IoCtxFree {

@@ -363,18 +363,6 @@ TEST_F(AppEndToEnd, AnExitCommandFromAnotherInstanceEndsTheRunCleanly) {
   EXPECT_FALSE(fs::exists(work));
 }
 
-// The pixels of a screen grab as RGB; empty when it cannot be taken.
-std::vector<unsigned char> GrabScreenRgb(const std::string& display, int width, int height) {
-  const fs::path raw = MakeTempDir("grab") / "screen.rgb";
-  auto ffmpeg = ChildProcess::Start({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
-                                     std::to_string(width) + "x" + std::to_string(height), "-i", display,
-                                     "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", raw.string()},
-                                    {platform::sys::ChildOutput::Discard, platform::sys::ChildInput::Null, {}});
-  if (!ffmpeg || ffmpeg->Wait(kStartLimitMs) != WAIT_OBJECT_0) return {};
-  const std::string bytes = ReadFileBytes(raw);
-  return std::vector<unsigned char>(bytes.begin(), bytes.end());
-}
-
 TEST_F(AppEndToEnd, AFakeDocumentCameraShowsItsPictureInTheMainView) {
   setenv("VELMAR_FAKE_CAMERAS", "Doc Camera@0AC8:C498,0AC8:C497=testsrc2", 1);
   ChildProcess& program = Start();
@@ -393,8 +381,7 @@ TEST_F(AppEndToEnd, AFakeDocumentCameraShowsItsPictureInTheMainView) {
   };
   int found = 0;
   while (GetTickCount() - shown < 10000 && found < 10000) {
-    found = patternPixels(GrabScreenRgb(AvSession::Get().Display(), AvSession::kScreenWidth,
-                                        AvSession::kScreenHeight));
+    found = patternPixels(AvSession::Get().GrabScreenRgb());
     if (found < 10000) Sleep(250);
   }
   EXPECT_GE(found, 10000) << "no test pattern on the screen within 10 s";
@@ -404,22 +391,8 @@ TEST_F(AppEndToEnd, AFakeDocumentCameraShowsItsPictureInTheMainView) {
 
 namespace {
 
-// Pixels of the screen picture within `box` whose colour lies within 40 of `rgb` (0xRRGGBB) in
-// each channel.
 int PixelsNear(const std::vector<unsigned char>& screen, const RECT& box, std::uint32_t rgb) {
-  const int r = static_cast<int>(rgb >> 16 & 0xFF);
-  const int g = static_cast<int>(rgb >> 8 & 0xFF);
-  const int b = static_cast<int>(rgb & 0xFF);
-  int count = 0;
-  for (int y = box.top; y < box.bottom; ++y) {
-    for (int x = box.left; x < box.right; ++x) {
-      const std::size_t at = (static_cast<std::size_t>(y) * AvSession::kScreenWidth + x) * 3;
-      if (at + 2 >= screen.size()) return count;
-      if (std::abs(screen[at] - r) <= 40 && std::abs(screen[at + 1] - g) <= 40 && std::abs(screen[at + 2] - b) <= 40)
-        ++count;
-    }
-  }
-  return count;
+  return testing_support::PixelsNear(screen, box.left, box.top, box.right, box.bottom, rgb);
 }
 
 }  // namespace
@@ -488,7 +461,7 @@ TEST_F(AppEndToEnd, AShapeDrawnWithThePanelsToolsTakesThePaletteColourOnTheNextS
   Screenshot("whiteboard-two-rectangles.png");
 
   const std::vector<unsigned char> screen =
-      GrabScreenRgb(AvSession::Get().Display(), AvSession::kScreenWidth, AvSession::kScreenHeight);
+      AvSession::Get().GrabScreenRgb();
   // Each rectangle's outline in its own colour, each inside white.
   const RECT first{290, 140, 610, 410}, second{690, 190, 1010, 460};
   EXPECT_GE(PixelsNear(screen, first, 0xFF3131), 800);
@@ -534,7 +507,7 @@ TEST_F(AppEndToEnd, AFakeTabletsPenDrawsOnTheWhiteboardOnceThePageIsPressed) {
   ASSERT_TRUE(WaitForLog({"主界面  ：批注：手写板"}));
   const RECT middle{200, 150, 1000, 550};
   auto redPixels = [&] {
-    return PixelsNear(GrabScreenRgb(AvSession::Get().Display(), AvSession::kScreenWidth, AvSession::kScreenHeight),
+    return PixelsNear(AvSession::Get().GrabScreenRgb(),
                       middle, 0xFF3131);
   };
   // Not yet pressed: the pen is the pointer.
@@ -554,7 +527,7 @@ TEST_F(AppEndToEnd, AFakeTabletsPenDrawsOnTheWhiteboardOnceThePageIsPressed) {
   // The page (x 170 to 1197, y 52 to 644 on this screen) takes the whole screen's picture of
   // the tablet: its ends at 30 % and 70 % across, 40 % and 60 % down.
   const std::vector<unsigned char> screen =
-      GrabScreenRgb(AvSession::Get().Display(), AvSession::kScreenWidth, AvSession::kScreenHeight);
+      AvSession::Get().GrabScreenRgb();
   EXPECT_GE(PixelsNear(screen, {465, 270, 505, 310}, 0xFF3131), 20) << "the stroke starts elsewhere";
   EXPECT_GE(PixelsNear(screen, {860, 385, 900, 425}, 0xFF3131), 20) << "the stroke ends elsewhere";
   ::close(pen);
@@ -617,7 +590,7 @@ TEST_F(AppEndToEnd, TheSimpleEditPageConvertsACardsVideoIntoOutput) {
   // The grid lists it beside its source: a second card's thumbnail right of the first.
   auto secondCardShown = [] {
     const std::vector<unsigned char> screen =
-        GrabScreenRgb(AvSession::Get().Display(), AvSession::kScreenWidth, AvSession::kScreenHeight);
+        AvSession::Get().GrabScreenRgb();
     int bright = 0;
     for (int y = 120; y < 210; ++y) {
       for (int x = 330; x < 460; ++x) {

@@ -46,34 +46,15 @@ namespace {
 constexpr DWORD kLimitMs = 30000;
 constexpr std::uint32_t kKeyDelete = 0xffff, kKeyEscape = 0xff1b;  // X keysyms
 
-// The whole screen's pixels as RGB rows; empty when it cannot be grabbed.
-std::vector<unsigned char> GrabScreen() {
-  const fs::path raw = MakeTempDir("grab") / "screen.rgb";
-  RunToEnd({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
-            std::to_string(AvSession::kScreenWidth) + "x" + std::to_string(AvSession::kScreenHeight), "-i",
-            AvSession::Get().Display(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", raw.string()});
-  const std::string bytes = ReadFileBytes(raw);
-  return std::vector<unsigned char>(bytes.begin(), bytes.end());
-}
+std::vector<unsigned char> GrabScreen() { return AvSession::Get().GrabScreenRgb(); }
 
 void SaveScreen(const std::string& name) {
   RunToEnd({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-i", AvSession::Get().Display(), "-frames:v", "1",
             (TestOutputDir("app") / name).string()});
 }
 
-// Pixels within `box` whose colour lies within 40 of `rgb` (0xRRGGBB) in each channel.
 int PixelsNear(const std::vector<unsigned char>& screen, const RECT& box, std::uint32_t rgb) {
-  const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF), b = static_cast<int>(rgb & 0xFF);
-  int count = 0;
-  for (int y = box.top; y < box.bottom; ++y) {
-    for (int x = box.left; x < box.right; ++x) {
-      const std::size_t at = (static_cast<std::size_t>(y) * AvSession::kScreenWidth + x) * 3;
-      if (at + 2 >= screen.size()) return count;
-      if (std::abs(screen[at] - r) <= 40 && std::abs(screen[at + 1] - g) <= 40 && std::abs(screen[at + 2] - b) <= 40)
-        ++count;
-    }
-  }
-  return count;
+  return testing_support::PixelsNear(screen, box.left, box.top, box.right, box.bottom, rgb);
 }
 
 int PixelsNearNow(const RECT& box, std::uint32_t rgb) { return PixelsNear(GrabScreen(), box, rgb); }

@@ -389,4 +389,27 @@ int DominantFrequency(const std::vector<std::int16_t>& mono, int sampleRate) {
   return best;
 }
 
+std::vector<unsigned char> AvSession::GrabScreenRgb() const {
+  const std::filesystem::path raw = MakeTempDir("grab") / "screen.rgb";
+  RunToEnd({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
+            std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight), "-i", m_display, "-frames:v", "1",
+            "-f", "rawvideo", "-pix_fmt", "rgb24", raw.string()});
+  const std::string bytes = ReadFileBytes(raw);
+  return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+int PixelsNear(const std::vector<unsigned char>& screen, int left, int top, int right, int bottom, std::uint32_t rgb) {
+  const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF), b = static_cast<int>(rgb & 0xFF);
+  int count = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * AvSession::kScreenWidth + x) * 3;
+      if (at + 2 >= screen.size()) return count;
+      if (std::abs(screen[at] - r) <= 40 && std::abs(screen[at + 1] - g) <= 40 && std::abs(screen[at + 2] - b) <= 40)
+        ++count;
+    }
+  }
+  return count;
+}
+
 }  // namespace testing_support

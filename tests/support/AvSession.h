@@ -66,6 +66,9 @@ class AvSession {
   bool Ok() const { return m_ok; }
   const std::string& Display() const { return m_display; }
 
+  // The whole screen's pixels as RGB rows, kScreenWidth to a row; empty when it cannot be grabbed.
+  std::vector<unsigned char> GrabScreenRgb() const;
+
   // Runs pactl against the session's sound server; the exit code (its output in *output).
   int Pactl(const std::vector<std::string>& args, std::string* output = nullptr) const;
 
@@ -139,6 +142,10 @@ std::vector<std::int16_t> DecodeMono(const std::string& path, int sampleRate);
 double ProbeDuration(const std::string& path);
 // The first picture stream's size as "WIDTHxHEIGHT"; empty when ffprobe cannot read it.
 std::string ProbePictureSize(const std::string& path);
+
+// How many pixels of a screen grab (GrabScreenRgb) within the box from (left, top) up to, not
+// including, (right, bottom) lie within 40 of `rgb` (0xRRGGBB) in each channel.
+int PixelsNear(const std::vector<unsigned char>& screen, int left, int top, int right, int bottom, std::uint32_t rgb);
 
 // The strongest frequency of mono 16-bit sound in Hz, to 10 Hz (scanned from 50 to 5000 Hz).
 int DominantFrequency(const std::vector<std::int16_t>& mono, int sampleRate);

@@ -25,13 +25,6 @@ bool Supports(const AVCodec* codec, int rate) {
 
 }  // namespace
 
-void CAudioCaptureFile::OutputFree::operator()(AVFormatContext* c) const {
-  if (c->pb && !(c->oformat->flags & AVFMT_NOFILE)) avio_closep(&c->pb);
-  avformat_free_context(c);
-}
-
-void CAudioCaptureFile::FifoFree::operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
-
 CAudioCaptureFile::CAudioCaptureFile(FrameLimit limit) : m_limit(std::move(limit)) {}
 
 CAudioCaptureFile::~CAudioCaptureFile() = default;

@@ -50,13 +50,6 @@ class CAudioCaptureFile {
   std::int64_t SamplesEncoded() const { return m_samplesEncoded; }
 
  private:
-  struct OutputFree {
-    void operator()(AVFormatContext* c) const;
-  };
-  struct FifoFree {
-    void operator()(AVAudioFifo* f) const;
-  };
-
   int Queue(std::uint8_t** planes, int frames);
   int EncodeWholeFrames();
   int EncodeFrame(int samples);
@@ -65,7 +58,7 @@ class CAudioCaptureFile {
 
   const FrameLimit m_limit;
   std::string m_path;
-  std::unique_ptr<AVFormatContext, OutputFree> m_output;
+  OutputCtx m_output;
   AVStream* m_stream = nullptr;  // owned by m_output
   CodecCtx m_encoder;
   bool m_headerWritten = false;
@@ -73,7 +66,7 @@ class CAudioCaptureFile {
   AvBuffer<std::uint8_t> m_resampledData;  // the converted samples of one block, all planes
   std::vector<std::uint8_t*> m_resampledPlanes;
   int m_resampledCapacity = 0;
-  std::unique_ptr<AVAudioFifo, FifoFree> m_pending;  // converted sound short of a whole frame
+  AudioFifo m_pending;  // converted sound short of a whole frame
   Frame m_frame;
   Packet m_packet;
   std::int64_t m_framesEncoded = 0;
