@@ -257,16 +257,37 @@ TEST_F(EditorPageTest, TheMaterialPanelImportsSwitchesAndLeaves) {
   EXPECT_NE(panel.GetBin().FindItemByPath(a.string()), nullptr);
   EXPECT_TRUE(host.log.empty()) << "refused files pass quietly";
 
-  // The import button on the template tab: back to the bin, one box for the duplicate.
+  // The import button on the template tab: back to the bin, and one box that gives every
+  // refused file its own reason.
+  const fs::path small = folder / "短.mp4";
+  testing_support::WriteFileBytes(small, std::string(1000, 'v'));
+  const fs::path unknown = folder / "x.unknown";
+  testing_support::WriteFileBytes(unknown, "?");
+  const fs::path folderNamedLikeAPicture = folder / "相册.png";
+  fs::create_directories(folderNamedLikeAPicture);
+  const fs::path gone = folder / "gone.png";  // deleted after it was chosen
   panel.ShowTab(CAdvListPanel::kTabTemplate);
   platform::ui::SetFileDialogAnswer([&](const std::vector<FileDialogFilter>& filters) {
     EXPECT_EQ(filters.size(), 4u);
     EXPECT_EQ(host.modal, 1);
-    return std::optional<std::string>(a.string() + "\n" + b.string());
+    std::string chosen;
+    for (const fs::path& p : {a, small, b, unknown, folderNamedLikeAPicture, gone}) chosen += p.string() + "\n";
+    chosen.pop_back();
+    return std::optional<std::string>(chosen);
   });
   panel.OnImportMedia();
   EXPECT_EQ(panel.GetShownTab(), CAdvListPanel::kTabMaterial);
-  EXPECT_EQ(host.log, std::vector<std::string>{"error " + Text("str_msg_video_import_error")});
+  struct Refused {
+    const char* name;
+    const char* reasonKey;
+  };
+  std::string box = "error " + Text("str_import_refused");
+  for (const Refused& r : {Refused{"甲.png", "str_import_listed"}, Refused{"短.mp4", "str_import_too_small"},
+                           Refused{"x.unknown", "str_import_unknown_type"},
+                           Refused{"相册.png", "str_import_unreadable"}, Refused{"gone.png", "str_import_unreadable"}}) {
+    box += "\n" + std::string(r.name) + ": " + Text(r.reasonKey);
+  }
+  EXPECT_EQ(host.log, std::vector<std::string>{box});
   EXPECT_NE(panel.GetBin().FindItemByPath(b.string()), nullptr);
   EXPECT_EQ(host.modal, 0);
 
