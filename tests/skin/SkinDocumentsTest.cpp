@@ -70,8 +70,9 @@ TEST(ShippedSkin, BothLanguagesHaveEveryKeyWithTheSamePlaceholders) {
   // pop-up's three names, the refusal of a video the engine cannot read, and the upload
   // dialog's two refusals (no platform set up, an address that is not http or https), the
   // generate dialog's four failure reasons, courseware's refusal to hand on what is no
-  // document, and the material bin's refusal box with its four reasons.
-  ASSERT_EQ(zhTexts.size(), 375u);
+  // document, the material bin's refusal box with its four reasons, and the mark of a
+  // material file whose drive is not there.
+  ASSERT_EQ(zhTexts.size(), 376u);
   ASSERT_EQ(enTexts.size(), zhTexts.size());
   for (std::size_t i = 0; i < zhTexts.size(); ++i) {
     SCOPED_TRACE(zhTexts[i].first);
