@@ -90,12 +90,14 @@ void CAdvListPanel::ImportFiles(const std::vector<std::string>& paths) {
 
 void CAdvListPanel::OnBackToCamera() {
   LogInfo("高级编辑：微课仪");
+  if (m_editor && !m_editor->ConfirmDiscardChanges()) return;
   if (m_editor) m_editor->GetPlayPanel().StopForLeaving();
   if (EditorHost* host = GetEditorHost()) host->LeaveEditingArea();
 }
 
 void CAdvListPanel::OnBackToSimpleEdit() {
   LogInfo("高级编辑：普通编辑");
+  if (m_editor && !m_editor->ConfirmDiscardChanges()) return;
   if (m_editor) m_editor->GetPlayPanel().StopForLeaving();
   if (EditorHost* host = GetEditorHost()) host->ShowSimpleEditPage();
 }

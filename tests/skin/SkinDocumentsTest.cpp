@@ -71,8 +71,8 @@ TEST(ShippedSkin, BothLanguagesHaveEveryKeyWithTheSamePlaceholders) {
   // dialog's two refusals (no platform set up, an address that is not http or https), the
   // generate dialog's four failure reasons, courseware's refusal to hand on what is no
   // document, the material bin's refusal box with its four reasons, and the mark of a
-  // material file whose drive is not there.
-  ASSERT_EQ(zhTexts.size(), 376u);
+  // material file whose drive is not there, and the editor's question about unsaved work.
+  ASSERT_EQ(zhTexts.size(), 377u);
   ASSERT_EQ(enTexts.size(), zhTexts.size());
   for (std::size_t i = 0; i < zhTexts.size(); ++i) {
     SCOPED_TRACE(zhTexts[i].first);
