@@ -20,7 +20,7 @@
 #include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/testing/DropSupport.h"
 #include "tests/courseware/CoursewareFixture.h"
-#include "tests/skin/DuringModal.h"
+#include "tests/skin/MessageBoxPicture.h"
 
 namespace fs = std::filesystem;
 namespace ui = platform::ui::testing;

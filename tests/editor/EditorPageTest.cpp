@@ -11,7 +11,7 @@
 #include "editor/timeline/LayerListWnd.h"
 #include "platform/ui/input/VirtualKeys.h"
 #include "tests/editor/EditorPageFixture.h"
-#include "tests/skin/DuringModal.h"
+#include "tests/skin/MessageBoxPicture.h"
 #include "tests/support/TestHome.h"
 
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBSkinLoader.h"
 #include "tests/media/MediaFixtures.h"
-#include "tests/skin/DuringModal.h"
+#include "tests/skin/MessageBoxPicture.h"
 #include "tests/support/TestHome.h"
 
 namespace fs = std::filesystem;

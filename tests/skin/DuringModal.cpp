@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/input/VirtualKeys.h"
-#include "platform/ui/testing/UiTestSupport.h"
-#include "skin/SkinnedMessageBox.h"
-
 namespace testing_support {
 namespace {
 
@@ -49,19 +45,6 @@ HWND ActiveTopLevel() {
   HWND hwnd = ::GetActiveWindow();
   while (hwnd && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) hwnd = ::GetParent(hwnd);
   return hwnd;
-}
-
-bool SaveMessageBoxPicture(const std::string& text, const std::string& caption, UINT type, ZBSkinLoader* skin,
-                           const std::filesystem::path& picture) {
-  namespace ui = platform::ui::testing;
-  bool saved = false;
-  DuringModal driver({[] {},
-                      [&] {
-                        saved = ui::SaveWindow(ActiveTopLevel(), picture);
-                        ui::KeyDown(VK_ESCAPE);
-                      }});
-  ShowSkinnedMessageBox(nullptr, text.c_str(), caption.c_str(), type, skin);
-  return saved;
 }
 
 }  // namespace testing_support

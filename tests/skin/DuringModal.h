@@ -2,14 +2,10 @@
 // window, so it sees the modal window as the user would. Thread: the UI thread.
 #pragma once
 
-#include <filesystem>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "platform/ui/window/Wnd.h"
-
-class ZBSkinLoader;
 
 namespace testing_support {
 
@@ -36,10 +32,5 @@ class DuringModal {
 
 // The top-level window that is active now (the modal box while it runs).
 HWND ActiveTopLevel();
-
-// Shows the program's message box with this text and skin, saves its picture and closes it
-// with Esc. False when no picture was saved.
-bool SaveMessageBoxPicture(const std::string& text, const std::string& caption, UINT type, ZBSkinLoader* skin,
-                           const std::filesystem::path& picture);
 
 }  // namespace testing_support
