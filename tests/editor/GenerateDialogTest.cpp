@@ -106,10 +106,6 @@ class GenerateDialogTest : public testing::Test {
 
 std::string Text(const char* key) { return EditorSkinText(key); }
 
-size_t FilesIn(const fs::path& folder) {
-  return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
-
 TEST(GenerateNames, TypedNamesMustCarryTheChosenFormatsExtension) {
   struct Case {
     const char* name;
@@ -265,10 +261,18 @@ TEST_F(GenerateDialogTest, TakenNamesAreAskedFirstAndEveryFailureIsToldWithItsRe
     EXPECT_EQ(dialog.asked, c.asked ? std::vector<std::string>{"lesson.mp4"} : std::vector<std::string>{});
     EXPECT_EQ(ran, c.ran);
     const std::string holds = c.finalHolds;
-    if (holds == "new") EXPECT_EQ(fs::file_size(final), fs::file_size(video));
-    if (holds == "old") EXPECT_EQ(fs::file_size(final), oldBytes);
-    if (holds == "folder") EXPECT_TRUE(fs::is_directory(final));
-    if (holds.empty()) EXPECT_FALSE(fs::exists(final));
+    if (holds == "new") {
+      EXPECT_EQ(fs::file_size(final), fs::file_size(video));
+    }
+    if (holds == "old") {
+      EXPECT_EQ(fs::file_size(final), oldBytes);
+    }
+    if (holds == "folder") {
+      EXPECT_TRUE(fs::is_directory(final));
+    }
+    if (holds.empty()) {
+      EXPECT_FALSE(fs::exists(final));
+    }
     if (*c.keptAs) {
       EXPECT_EQ(fs::file_size(m_folder / c.keptAs), fs::file_size(video));
       ASSERT_EQ(dialog.failures.size(), 1u);
@@ -280,8 +284,12 @@ TEST_F(GenerateDialogTest, TakenNamesAreAskedFirstAndEveryFailureIsToldWithItsRe
       start = start.substr(0, start.find('%'));
       EXPECT_NE(dialog.failures[0].find(start), std::string::npos) << dialog.failures[0];
     }
-    if (!*c.keptAs && !*c.reasonKey) EXPECT_TRUE(dialog.failures.empty());
-    if (c.outcome.kind == Outcome::Kind::Failed) EXPECT_NE(dialog.failures[0].find("-5"), std::string::npos);
+    if (!*c.keptAs && !*c.reasonKey) {
+      EXPECT_TRUE(dialog.failures.empty());
+    }
+    if (c.outcome.kind == Outcome::Kind::Failed) {
+      EXPECT_NE(dialog.failures[0].find("-5"), std::string::npos);
+    }
     // No part file is ever left hidden in the folder.
     for (const auto& entry : fs::directory_iterator(m_folder)) {
       EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();

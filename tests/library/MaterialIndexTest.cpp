@@ -168,7 +168,9 @@ TEST_F(MaterialIndexTest, FilesOfAnAbsentFolderStayListedAsUnavailable) {
     SCOPED_TRACE(c.name);
     const auto found = std::find_if(list.begin(), list.end(), [&](const LOCAL_FILE_INFO& e) { return e.path == c.file.string(); });
     EXPECT_EQ(found != list.end(), c.listed);
-    if (found != list.end()) EXPECT_EQ(found->unavailable, c.unavailable);
+    if (found != list.end()) {
+      EXPECT_EQ(found->unavailable, c.unavailable);
+    }
     EXPECT_EQ(GetResourceIdByPath(c.file.string()) != -1, c.rowKept);
   }
   // The drive comes back: its files are there again, as they were.
