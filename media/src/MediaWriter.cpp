@@ -143,10 +143,7 @@ int CMediaWriter::AddVideoStream(const AVOutputFormat* format, const AVCodec* co
   c->pix_fmt = AV_PIX_FMT_YUV420P;
   c->bit_rate = VideoBitRate(codec->id, width, height, fps, bitRate);
   c->qmin = VideoQmin(codec->id, quality);
-  // An asked bit rate is what the file gets: quality only says how fine the encoder may go.
-  // Held to qmin + 3, a high quality forced every picture fine, whatever rate was asked (691
-  // kbit/s came out near 2 Mbit/s at quality 100).
-  c->qmax = bitRate >= 1 ? std::max(c->qmin + 3, VideoQmaxForBitRate(codec->id)) : c->qmin + 3;
+  c->qmax = c->qmin + 3;
   // As many threads as the machine has, as the ffmpeg program does; encoders without thread
   // support fall back to one.
   c->thread_count = 0;

@@ -42,8 +42,6 @@ int VideoQmin(AVCodecID codec, int quality) {
   return qmin < 1 ? 1 : qmin;
 }
 
-int VideoQmaxForBitRate(AVCodecID codec) { return codec == AV_CODEC_ID_H264 ? 51 : 31; }
-
 std::int64_t VideoBitRate(AVCodecID codec, int width, int height, int fps, int bitRate) {
   if (bitRate >= 1) return bitRate;
   const std::int64_t units = static_cast<std::int64_t>(width) * height * fps * 12;

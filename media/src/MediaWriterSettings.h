@@ -24,11 +24,9 @@ const AVCodec* AudioEncoderFor(int containerType, const AVOutputFormat& format);
 // the screen is grabbed: the quick preset keeps up with a full screen at 30 frames per second.
 const char* VideoPresetFor(int containerType);
 
-// The lowest quantiser for quality 0..100 (the highest is 3 more unless a bit rate is asked):
-// each codec family has its own useful range.
+// The lowest quantiser for quality 0..100 (the highest is 3 more): each codec family has its
+// own useful range.
 int VideoQmin(AVCodecID codec, int quality);
-// The coarsest quantiser an encoder may use to meet an asked bit rate: the codec's own limit.
-int VideoQmaxForBitRate(AVCodecID codec);
 // bitRate when given (1 or more), else one computed from the picture rate; the MPEG-4 family
 // compresses better at the same quality and gets less.
 std::int64_t VideoBitRate(AVCodecID codec, int width, int height, int fps, int bitRate);

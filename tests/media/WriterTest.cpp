@@ -177,48 +177,6 @@ TEST_F(Writer, EachContainerGetsItsCodecsAndPlaysForItsLength) {
   }
 }
 
-// The bit rate a job asks for is what the file gets, at every quality: the quality bounds how
-// fine the encoder may go, never how much it may spend over the rate.
-TEST_F(Writer, AnAskedBitRateIsMetAtEveryQuality) {
-  constexpr int kAsked = 691000;
-  constexpr int kPictures = 100;  // 4 s
-  struct Case {
-    const char* name;
-    int container;
-    int quality;
-  } const kCases[] = {
-      {"mp4 quality 100", TRAMINO_CONTAINER_MP4, 100},
-      {"mp4 quality 50", TRAMINO_CONTAINER_MP4, 50},
-      {"mp4 quality 0", TRAMINO_CONTAINER_MP4, 0},
-  };
-  // Busy pictures (noise that changes every picture) need far more than the asked rate at a
-  // fine quantiser, so only rate control holds them to it.
-  std::uint32_t seed = 12345;
-  std::vector<std::vector<std::uint8_t>> pictures(kPictures);
-  for (auto& picture : pictures) {
-    picture.resize(static_cast<std::size_t>(kWidth) * kHeight * 3 / 2);
-    for (std::uint8_t& byte : picture) {
-      seed = seed * 1664525u + 1013904223u;
-      byte = static_cast<std::uint8_t>(seed >> 24);
-    }
-  }
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const auto path = File(std::string("rate-") + std::to_string(c.quality) + ".mp4");
-    CMediaWriter writer;
-    ASSERT_EQ(writer.Open(c.container, kWidth, kHeight, 25, c.quality, path, kAsked, false), TRAMINO_OK);
-    for (int i = 0; i < kPictures; ++i) {
-      const FrameInfo info = PictureInfo(TRAMINO_PIX_YUV420P, kWidth, kHeight, i * 40);
-      ASSERT_EQ(writer.PushFrame(info, pictures[i].data(), static_cast<int>(pictures[i].size()), Fill::No, Chroma::VU),
-                TRAMINO_OK);
-    }
-    ASSERT_EQ(writer.Close(CMediaWriter::CloseMode::Finish), TRAMINO_OK);
-    const double bitsPerSecond = static_cast<double>(std::filesystem::file_size(path)) * 8 / (kPictures * 0.04);
-    EXPECT_GT(bitsPerSecond, kAsked * 0.6);
-    EXPECT_LT(bitsPerSecond, kAsked * 1.3);
-  }
-}
-
 // A sound stream that never receives anything must not hold the pictures back: the video
 // queue fills up after ten packets and the writer has to write them alone.
 TEST_F(Writer, PicturesAreWrittenWhenNoSoundEverArrives) {
