@@ -185,7 +185,8 @@ void COfficeContainer::Failed(const std::string& driverText, bool handToShell) {
   const std::string failed = CoursewareText("str_msg_openfailed", "Open failed!");
   if (handToShell && !MayHandToShell(m_failedPath)) {
     LogInfo("主程序  ：课件类型不符，未交给系统打开:%s", m_failedPath.c_str());
-    std::string refusal = CoursewareText("str_msg_not_courseware", "This file is not a courseware document: %s");
+    std::string refusal = CoursewareText("str_msg_not_courseware",
+                                        "This file is not a courseware document, so it is not handed to another program: %s");
     if (const auto at = refusal.find("%s"); at != std::string::npos) refusal.replace(at, 2, m_failedPath);
     host->ShowError(failed + "\n" + refusal);
     return;

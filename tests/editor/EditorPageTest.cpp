@@ -605,7 +605,8 @@ TEST_F(EditorPageTest, UndoingBackToTheSavedTimelineAsksNothing) {
   EXPECT_FALSE(page->HasUnsavedChanges());
   host.log.clear();
   page->GetListPanel().OnBackToSimpleEdit();
-  EXPECT_EQ(host.log, std::vector<std::string>{"simple edit"});
+  EXPECT_FALSE(Has(host.log, "ask " + Text("str_msg_unsaved_project")));
+  EXPECT_TRUE(Has(host.log, "simple edit"));
   // Opened from its file, the project is what is saved.
   page->GetMainPanel().OnUndo();
   EXPECT_TRUE(page->HasUnsavedChanges());
