@@ -104,6 +104,8 @@ std::string CheckText(std::string_view text, bool emptyAllowed, std::string_view
 
 BOOL IsListVideoExt(std::string_view ext) { return ContainsIgnoringCase(kListVideoExts, ext); }
 
+BOOL IsVideoExt(std::string_view ext) { return ContainsIgnoringCase(kVideoExts, ext); }
+
 BOOL IsVideoFile(const fs::path& path) {
   return ContainsIgnoringCase(kVideoExts, ExtensionOfPath(path)) && GetFileSize32(path) > kSmallestVideo;
 }

@@ -21,6 +21,7 @@
 BOOL IsListVideoExt(std::string_view ext);  // the videos the lists show
 // A video file also has to be larger than 64 KiB: smaller ones are unfinished or broken.
 BOOL IsVideoFile(const std::filesystem::path& path);
+BOOL IsVideoExt(std::string_view ext);  // the extensions IsVideoFile takes, whatever the size
 BOOL IsPictureFile(const std::filesystem::path& path);
 BOOL IsAudioFile(const std::filesystem::path& path);
 BOOL IsDocumentFile(const std::filesystem::path& path);

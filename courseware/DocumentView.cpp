@@ -105,8 +105,9 @@ PageKey CDocumentView::KeyFor(int page, int top) const {
   if (size.width <= 0 || size.height <= 0 || client.IsRectEmpty()) return key;
   key.page = page;
   double scale = 0;
-  if (m_kind == DocumentKind::Sheet) {
-    scale = std::min(kSheetDpi / 72.0, client.Width() / size.width);
+  if (Scrolls()) {
+    scale = m_kind == DocumentKind::Sheet ? std::min(kSheetDpi / 72.0, client.Width() / size.width)
+                                          : client.Width() / size.width;
     key.width = std::max(1, static_cast<int>(std::lround(size.width * scale)));
     key.height = std::max(1, static_cast<int>(std::lround(size.height * scale)));
     key.top = std::clamp(top, 0, key.height - 1);
@@ -126,13 +127,13 @@ CRect CDocumentView::PageRect() const {
   CRect client;
   GetClientRect(&client);
   const int left = (client.Width() - key.width) / 2;
-  const int top = m_kind == DocumentKind::Sheet ? 0 : (client.Height() - key.height) / 2;
+  const int top = Scrolls() ? 0 : (client.Height() - key.height) / 2;
   return CRect(left, top, left + key.width, top + key.rows);
 }
 
 BOOL CDocumentView::PageDown() {
   if (m_state != State::Showing) return FALSE;
-  if (m_kind == DocumentKind::Sheet) {
+  if (Scrolls()) {
     const PageKey key = CurrentKey();
     if (key.top + key.rows < key.height) {
       m_top = key.top + key.rows;
@@ -152,7 +153,7 @@ BOOL CDocumentView::PageUp() {
   CRect client;
   GetClientRect(&client);
   const int viewHeight = std::max(1, client.Height());
-  if (m_kind == DocumentKind::Sheet && m_top > 0) {
+  if (Scrolls() && m_top > 0) {
     m_top = std::max(0, m_top - viewHeight);
     Turned();
     return TRUE;
@@ -160,7 +161,7 @@ BOOL CDocumentView::PageUp() {
   if (m_page == 0) return FALSE;
   --m_page;
   // A sheet is entered from below: its last view height shows.
-  m_top = m_kind == DocumentKind::Sheet ? (std::max(0, ScaledHeight(m_page) - 1) / viewHeight) * viewHeight : 0;
+  m_top = Scrolls() ? (std::max(0, ScaledHeight(m_page) - 1) / viewHeight) * viewHeight : 0;
   Turned();
   return TRUE;
 }
@@ -176,17 +177,17 @@ void CDocumentView::PrefetchAround() {
   std::vector<PageKey> keys;
   // What Page Down shows next comes first, then what Page Up shows.
   const PageKey current = CurrentKey();
-  if (m_kind == DocumentKind::Sheet && current.top + current.rows < current.height) {
+  if (Scrolls() && current.top + current.rows < current.height) {
     keys.push_back(KeyFor(m_page, current.top + current.rows));
   } else if (m_page + 1 < GetPageCount()) {
     keys.push_back(KeyFor(m_page + 1, 0));
   }
   CRect client;
   GetClientRect(&client);
-  if (m_kind == DocumentKind::Sheet && m_top > 0) {
+  if (Scrolls() && m_top > 0) {
     keys.push_back(KeyFor(m_page, std::max(0, m_top - client.Height())));
   } else if (m_page > 0) {
-    const int top = m_kind == DocumentKind::Sheet && client.Height() > 0
+    const int top = Scrolls() && client.Height() > 0
                         ? (std::max(0, ScaledHeight(m_page - 1) - 1) / client.Height()) * client.Height()
                         : 0;
     keys.push_back(KeyFor(m_page - 1, top));
@@ -234,7 +235,7 @@ void CDocumentView::OnPaint() {
 
 void CDocumentView::OnSize(UINT type, int cx, int cy) {
   CWnd::OnSize(type, cx, cy);
-  if (m_kind == DocumentKind::Sheet && cy > 0) m_top = (m_top / cy) * cy;
+  if (Scrolls() && cy > 0) m_top = (m_top / cy) * cy;
   Turned();
 }
 

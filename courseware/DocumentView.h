@@ -1,8 +1,8 @@
 // Shows a courseware document as pages: an office document once LibreOffice has converted it
 // to PDF (the view shows a progress text meanwhile), or a PDF itself. Slides are fitted into
 // the view and letterboxed in black; document pages are fitted and centred; sheets are shown
-// at 96 dpi (narrower when they do not fit the width) and scrolled by one view height. The
-// wheel and the page keys turn. Thread: the UI thread.
+// at 96 dpi (narrower when they do not fit the width) and texts at the view's width, both
+// scrolled by one view height. The wheel and the page keys turn. Thread: the UI thread.
 #pragma once
 
 #include <filesystem>
@@ -12,7 +12,9 @@
 #include "courseware/PageRenderer.h"
 #include "platform/ui/window/Wnd.h"
 
-enum class DocumentKind { Slides, Document, Sheet };
+// Text is a word-processing document: shown at the page's width and scrolled one view
+// height per step, as its own program's page-width view does. Document pages (PDF) are fitted.
+enum class DocumentKind { Slides, Document, Sheet, Text };
 
 // To the view's parent when an open ends: wParam TRUE (shown) or FALSE (failed), lParam the
 // conversion's code (0 when it did not come to a conversion).
@@ -68,6 +70,8 @@ class CDocumentView : public CWnd {
 
  private:
   PageKey KeyFor(int page, int top) const;
+  // Sheets and texts scroll through a page taller than the view; the others show it whole.
+  bool Scrolls() const { return m_kind == DocumentKind::Sheet || m_kind == DocumentKind::Text; }
   // The page's height in pixels at the scale it is shown with (sheets scroll through it).
   int ScaledHeight(int page) const;
   void Turned();

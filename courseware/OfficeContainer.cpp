@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/Log.h"
 #include "courseware/CoursewareHost.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/shell/FileDialog.h"
+#include "platform/ui/shell/FileTypeIcon.h"
 #include "skin/SkinText.h"
 #include "skin/ZBSkinLoader.h"
 
@@ -31,6 +34,30 @@ std::string TrimText(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// Whether the desktop may open a file the view could not: only the document types the view
+// itself shows, told by their MIME type as the library tells them, so that a failed open
+// never becomes the start of a program, a script or a desktop entry.
+bool MayHandToShell(const std::string& path) {
+  static const std::vector<std::string> kDocuments = {
+      "application/vnd.ms-powerpoint",
+      "application/vnd.openxmlformats-officedocument.presentationml.presentation",
+      "application/msword",
+      "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+      "application/vnd.ms-works",
+      "application/vnd.ms-excel",
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+      "application/pdf",
+  };
+  // WPS's own ".et" and ".dps" have no type of their own: their containers are taken under
+  // those names only.
+  static const std::vector<std::string> kWpsContainers = {"application/x-ole-storage", "application/zip"};
+  if (IsProgramFile(path)) return false;
+  if (IsFileOfMimeType(path, kDocuments)) return true;
+  const auto dot = path.rfind('.');
+  const std::string ext = dot == std::string::npos ? std::string() : AsciiLower(path.substr(dot));
+  return (ext == ".et" || ext == ".dps" || ext == ".wps") && IsFileOfMimeType(path, kWpsContainers);
 }
 
 struct OpenKind {
@@ -155,7 +182,16 @@ void COfficeContainer::Failed(const std::string& driverText, bool handToShell) {
     host->ShowError(text);
     return;
   }
-  host->ShowError(CoursewareText("str_msg_openfailed", "Open failed!"));
+  const std::string failed = CoursewareText("str_msg_openfailed", "Open failed!");
+  if (handToShell && !MayHandToShell(m_failedPath)) {
+    LogInfo("主程序  ：课件类型不符，未交给系统打开:%s", m_failedPath.c_str());
+    std::string refusal = CoursewareText("str_msg_not_courseware",
+                                        "This file is not a courseware document, so it is not handed to another program: %s");
+    if (const auto at = refusal.find("%s"); at != std::string::npos) refusal.replace(at, 2, m_failedPath);
+    host->ShowError(failed + "\n" + refusal);
+    return;
+  }
+  host->ShowError(failed);
   if (handToShell) host->ShellOpen(m_failedPath);
 }
 

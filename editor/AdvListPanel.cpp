@@ -1,6 +1,7 @@
 #include "editor/AdvListPanel.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/Log.h"
 #include "editor/AdvPlayCtrlPanel.h"
@@ -70,8 +71,8 @@ void CAdvListPanel::ShowTab(int tab) {
   if (m_effects.m_hWnd) m_effects.ShowWindow(m_tab == kTabTransition ? SW_SHOW : SW_HIDE);
 }
 
-int CAdvListPanel::AddSelected(const std::string& path) {
-  const int index = m_bin.AddFile(path);
+int CAdvListPanel::AddSelected(const std::string& path, CListCtrlMaterial::Refusal* refusal) {
+  const int index = m_bin.AddFile(path, refusal);
   if (index >= 0) m_bin.SetItemStateBits(index, PJLIST_STATE_SELECTED);
   return index;
 }
@@ -89,12 +90,14 @@ void CAdvListPanel::ImportFiles(const std::vector<std::string>& paths) {
 
 void CAdvListPanel::OnBackToCamera() {
   LogInfo("高级编辑：微课仪");
+  if (m_editor && !m_editor->ConfirmDiscardChanges()) return;
   if (m_editor) m_editor->GetPlayPanel().StopForLeaving();
   if (EditorHost* host = GetEditorHost()) host->LeaveEditingArea();
 }
 
 void CAdvListPanel::OnBackToSimpleEdit() {
   LogInfo("高级编辑：普通编辑");
+  if (m_editor && !m_editor->ConfirmDiscardChanges()) return;
   if (m_editor) m_editor->GetPlayPanel().StopForLeaving();
   if (EditorHost* host = GetEditorHost()) host->ShowSimpleEditPage();
 }
@@ -112,15 +115,22 @@ void CAdvListPanel::OnImportMedia() {
   ShowTab(kTabMaterial);
   int lowest = -1;
   bool lastRefused = false;
+  // Every refused file with its own reason, told in one box after the batch.
+  std::string refused;
   for (const std::string& path : chosen) {
-    const int index = AddSelected(path);
+    CListCtrlMaterial::Refusal refusal = CListCtrlMaterial::Refusal::None;
+    const int index = AddSelected(path, &refusal);
     lastRefused = index < 0;
     if (lastRefused) {
       lowest = -1;
-      if (EditorHost* host = GetEditorHost()) host->ShowError(EditorSkinText("str_msg_video_import_error"));
+      refused += "\n" + std::filesystem::path(path).filename().string() + ": " +
+                 EditorSkinText(CListCtrlMaterial::RefusalKey(refusal));
       continue;
     }
     lowest = lowest < 0 ? index : std::min(lowest, index);
+  }
+  if (!refused.empty()) {
+    if (EditorHost* host = GetEditorHost()) host->ShowError(EditorSkinText("str_import_refused") + refused);
   }
   if (!lastRefused && lowest >= 0) {
     m_bin.EnsureItemVisible(lowest);

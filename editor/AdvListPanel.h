@@ -54,7 +54,7 @@ class CAdvListPanel : public ZBPanel {
 
  private:
   // Adds one file to the bin, selected; its index, or -1 when refused.
-  int AddSelected(const std::string& path);
+  int AddSelected(const std::string& path, CListCtrlMaterial::Refusal* refusal = nullptr);
 
   CAdvanceEditWnd* m_editor;
   ZBToolBar m_toolBar;

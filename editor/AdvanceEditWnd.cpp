@@ -70,6 +70,8 @@ int CAdvanceEditWnd::OnCreate(LPCREATESTRUCT cs) {
   }
   // The preview and the export build their compositions from this page's tracks.
   TimelineComposer::SetTrackList(&GetTimeline());
+  // What the panels did to set themselves up is no change of the teacher's.
+  GetTimeline().GetHistory().MarkSaved();
   return 0;
 }
 
@@ -211,7 +213,9 @@ bool CAdvanceEditWnd::SaveProject(const std::filesystem::path& path) {
   GetTimeline().SaveTracks(timeline);
   Json::Value& bin = root["sources"] = Json::Value(Json::objectValue);
   m_listPanel.GetBin().SaveToJson(bin);
-  return m_projectWriter.Write(path, root) != FALSE;
+  if (m_projectWriter.Write(path, root) == FALSE) return false;
+  GetTimeline().GetHistory().MarkSaved();
+  return true;
 }
 
 bool CAdvanceEditWnd::LoadProject(const std::filesystem::path& path) {
@@ -223,7 +227,28 @@ bool CAdvanceEditWnd::LoadProject(const std::filesystem::path& path) {
   }
   GetTimeline().LoadTracks(root["materias"]);
   m_listPanel.GetBin().LoadFromJson(root["sources"]);
+  GetTimeline().GetHistory().MarkSaved();
   return true;
+}
+
+bool CAdvanceEditWnd::HasUnsavedChanges() { return GetTimeline().GetHistory().IsChangedSinceSaved(); }
+
+bool CAdvanceEditWnd::ConfirmDiscardChanges() {
+  if (!HasUnsavedChanges()) return true;
+  EditorHost* host = GetEditorHost();
+  if (!host) return true;
+  LogInfo("高级编辑：时间线有未保存的修改");
+  switch (host->ShowMessageBox(MB_YESNOCANCEL | MB_ICONQUESTION, EditorSkinText("str_msg_unsaved_project"))) {
+    case IDYES:
+      // A save the teacher cancelled or that failed keeps the page: nothing is lost either way.
+      m_mainPanel.OnSaveProject();
+      return !HasUnsavedChanges();
+    case IDNO:
+      LogInfo("                    不保存");
+      return true;
+    default:
+      return false;
+  }
 }
 
 // ---- AdvancedEditPage ----

@@ -47,6 +47,12 @@ class CAdvanceEditWnd : public ZBPanel, public EditorPage, public AdvancedEditPa
 
   bool SaveProject(const std::filesystem::path& path);
   bool LoadProject(const std::filesystem::path& path);
+  // Whether the timeline differs from the project last saved or opened (or from the empty
+  // one the page started with).
+  bool HasUnsavedChanges();
+  // Before the timeline is left or replaced: with unsaved changes, asks to save, discard or
+  // cancel. True when the caller may go on (saved, discarded, or nothing to save).
+  bool ConfirmDiscardChanges();
 
   // ---- AdvancedEditPage ----
   bool CreatePage(CWnd* parent, UINT id) override;
@@ -54,6 +60,7 @@ class CAdvanceEditWnd : public ZBPanel, public EditorPage, public AdvancedEditPa
   void ImportFiles(const std::vector<std::string>& paths) override;
   void ExitToCameraMode() override;
   void ExitToSimpleEdit() override;
+  bool ConfirmLeave() override { return ConfirmDiscardChanges(); }
 
   // ---- EditorPage ----
   bool IsPreviewPlaying() override;

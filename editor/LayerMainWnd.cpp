@@ -162,6 +162,8 @@ int CLayerMainWnd::ClampToVideoEnd() {
 }
 
 void CLayerMainWnd::OnImportProject() {
+  // The open replaces the timeline: its unsaved changes are asked about first.
+  if (m_editor && !m_editor->ConfirmDiscardChanges()) return;
   std::string path;
   {
     EditorModalScope modal;

@@ -92,6 +92,9 @@ struct LOCAL_FILE_INFO {
   int resourceRow = -1;  // material-index link row, -1 when none
   int reserved = -1;     // 0 marks a folder reached through a link, which a walk never enters
   int canRename = 1;
+  // The file is missing because its folder is (an absent drive or share): kept, not shown as
+  // there.
+  bool unavailable = false;
 };
 
 // The item-data free routine of a LOCAL_FILE_INFO.

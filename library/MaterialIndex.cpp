@@ -48,6 +48,13 @@ bool AcceptedForType(const fs::path& file, int typeId) {
   }
 }
 
+// Whether the folder is there; a folder that cannot be looked at (a share that does not
+// answer) counts as absent, so that its rows are not dropped on a guess.
+bool FolderPresent(const fs::path& folder) {
+  std::error_code ec;
+  return !folder.empty() && fs::is_directory(folder, ec) && !ec;
+}
+
 // A failed query reads as "no row", so that callers never take a failure for row 0.
 int SelectId(const std::string& table, const std::string& condition, const SqlParams& params) {
   SelectOutcome outcome = SelectOutcome::Failed;
@@ -161,10 +168,15 @@ int LoadMaterialList(std::vector<LOCAL_FILE_INFO>& list, int typeId) {
     const std::string path =
         GetSqliteDb().SelectString("Resource", "PATH", "ID=?", {static_cast<long long>(link.RESOURE_ID)});
     std::error_code ec;
-    if (!path.empty() && fs::exists(fs::path(path), ec)) {
+    const bool present = !path.empty() && fs::exists(fs::path(path), ec);
+    // A folder that is not there at all is a drive or share not mounted now: its files come
+    // back with it, so their rows stay.
+    const bool folderAbsent = !present && !path.empty() && !FolderPresent(fs::path(path).parent_path());
+    if (present || folderAbsent) {
       LOCAL_FILE_INFO entry;
       entry.path = path;
       entry.resourceRow = link.ID;
+      entry.unavailable = folderAbsent;
       list.push_back(std::move(entry));
     } else {
       // Files deleted outside the program leave the index the first time a listing meets them.

@@ -54,7 +54,9 @@ std::string GetSubjectFolderName(int typeId);
 
 // Replaces the list with one type's existing files (of all types for kMaterialAnyType), in the
 // store's row order: each entry's path and its link ID as the entry's resource row. Links whose
-// file is gone are deleted with their file's row. Returns the number of entries.
+// file is gone from a folder that is there are deleted with their file's row; a file whose
+// folder is not there (a drive or share not mounted) is listed as unavailable and keeps its
+// row. Returns the number of entries.
 int LoadMaterialList(std::vector<LOCAL_FILE_INFO>& list, int typeId);
 
 // The start-up import, once per configuration database: all links are dropped, then the save

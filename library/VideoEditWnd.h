@@ -110,6 +110,9 @@ class AdvancedEditPage {
   virtual void ImportFiles(const std::vector<std::string>& paths) = 0;
   virtual void ExitToCameraMode() = 0;
   virtual void ExitToSimpleEdit() = 0;
+  // Before the program ends: false when the teacher chose to stay (unsaved work was asked
+  // about and the answer was cancel).
+  virtual bool ConfirmLeave() { return true; }
 };
 
 using AdvancedEditPageFactory = std::function<std::unique_ptr<AdvancedEditPage>()>;
@@ -139,6 +142,8 @@ class CVideoEditWnd : public CSolidWnd {
   AdvancedEditPage* ShowAdvancedPage(const std::vector<std::string>& paths);
   AdvancedEditPage* GetAdvancedPage() const { return m_advanceEditWnd.get(); }
   bool IsAdvancedPageVisible() const;
+  // Whether the program may end as far as the editing pages go (see ConfirmLeave).
+  bool ConfirmLeaveEditing() { return !m_advanceEditWnd || m_advanceEditWnd->ConfirmLeave(); }
 
   CMainEditWnd m_mainEditWnd;
   CUpVideoWnd m_upVideoWnd;

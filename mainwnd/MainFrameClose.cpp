@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/SocketProtocol.h"
 #include "core/SqliteDb.h"
+#include "library/VideoEditWnd.h"
 #include "mainwnd/ExitBookkeeping.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"
@@ -74,6 +75,9 @@ BOOL CMainFrame::PrepareExit() {
     if (host) host->ShowBox(MB_OK | MB_ICONERROR, host->GetSkinText("str_recordinging"));
     return FALSE;
   }
+
+  // The advanced editor's unsaved timeline is asked about; cancel keeps the program running.
+  if (m_pVideoEditWnd && !m_pVideoEditWnd->ConfirmLeaveEditing()) return FALSE;
 
   UnregisterHotKeys(m_hWnd);
   SetExitState(TRUE);

@@ -215,7 +215,10 @@ void CRightWnd::FillList(CListCtrlLocalFile& list, int type) {
   if (!list.m_hWnd) return;
   std::vector<LOCAL_FILE_INFO> entries;
   LoadMaterialList(entries, type);
-  for (const LOCAL_FILE_INFO& entry : entries) list.AddFile(entry.path, entry.resourceRow);
+  for (const LOCAL_FILE_INFO& entry : entries) {
+    list.AddFile(entry.path, entry.resourceRow,
+                 entry.unavailable ? CListCtrlLocalFile::FileState::Unavailable : CListCtrlLocalFile::FileState::Present);
+  }
 }
 
 void CRightWnd::ReloadPictureList() {

@@ -31,6 +31,14 @@ constexpr int kRates[] = {-1, 15, 25, 30};
 constexpr RECT kOkRect{290, 380, 390, 410};
 constexpr RECT kCancelRect{400, 380, 500, 410};
 
+// The skin's "%s" and "%d" texts take their value as text: a skin text is never a format.
+std::string WithValue(std::string text, const char* placeholder, const std::string& value) {
+  if (const size_t at = text.find(placeholder); at != std::string::npos) text.replace(at, 2, value);
+  return text;
+}
+
+std::string WithName(std::string text, const std::string& name) { return WithValue(std::move(text), "%s", name); }
+
 bool IsFolder(const std::string& path) {
   std::error_code ec;
   return !path.empty() && fs::is_directory(path, ec);
@@ -59,7 +67,14 @@ CDlgShengCheng::CDlgShengCheng(CWnd* parent, int timelineMs)
     CDlgExportProgress progress(this);
     progress.SetGenerateJob(job.output, job.container, job.width, job.height, job.fps, job.quality, job.bitRate,
                             job.totalMs);
-    return static_cast<int>(progress.DoModal());
+    ExportOutcome outcome;
+    if (progress.DoModal() == IDOK) {
+      outcome.kind = ExportOutcome::Kind::Done;
+    } else if (progress.GetOutcome() != CDlgExportProgress::Outcome::Cancelled) {
+      outcome.kind = ExportOutcome::Kind::Failed;
+      outcome.engineResult = progress.GetEngineResult();
+    }
+    return outcome;
   };
   m_showEnd = [this](const std::string& path) {
     CDlgExportEnd end(path, GetParent());
@@ -68,6 +83,16 @@ CDlgShengCheng::CDlgShengCheng(CWnd* parent, int timelineMs)
   m_showMessage = [this](const std::string& key) {
     ShowSkinnedMessageBox(m_hWnd, EditorSkinText(key).c_str(), EditorSkinText("str_title_sc").c_str(),
                           key == "str_msg_sel_resolution" ? MB_OK : MB_OK | MB_ICONERROR, GetEditorSkin());
+  };
+  m_askOverwrite = [this](const std::string& name) {
+    return ShowSkinnedMessageBox(m_hWnd, WithName(EditorSkinText("str_msg_file_exist"), name).c_str(),
+                                 EditorSkinText("str_title_sc").c_str(), MB_YESNO | MB_ICONQUESTION,
+                                 GetEditorSkin()) == IDYES;
+  };
+  m_showFailure = [this](const std::string& reason) {
+    const std::string text = EditorSkinText("str_msg_savefailed") + "\n" + reason;
+    ShowSkinnedMessageBox(m_hWnd, text.c_str(), EditorSkinText("str_title_sc").c_str(), MB_OK | MB_ICONERROR,
+                          GetEditorSkin());
   };
 }
 
@@ -193,6 +218,14 @@ void CDlgShengCheng::OnOK() {
   const std::string name = m_name.GetWindowText();
   if (const std::string refusal = CheckFileName(name, m_format); !refusal.empty()) return Refuse(refusal, nullptr);
   const fs::path final = fs::path(folder) / name;
+  // Asked before the export rather than found after it: minutes of work must not end in a
+  // name that cannot be taken.
+  std::error_code ec;
+  const bool taken = fs::exists(fs::symlink_status(final, ec));
+  if (taken && !(m_askOverwrite && m_askOverwrite(name))) {
+    if (m_name.m_hWnd) m_name.SetFocus();
+    return;
+  }
   // The engine writes a hidden file beside the final name, renamed only once the export is
   // done and readable: a failure or cancel never leaves a partial video, nor touches a file
   // that was there before.
@@ -202,22 +235,50 @@ void CDlgShengCheng::OnOK() {
   job.totalMs = m_timelineMs;
   m_lastJob = job;
   const ULONGLONG start = GetTickCount64();
-  const int result = m_runExport ? m_runExport(job) : IDCANCEL;
+  const ExportOutcome outcome = m_runExport ? m_runExport(job) : ExportOutcome{};
   const std::string elapsed = FormatDurationMs(static_cast<long long>(GetTickCount64() - start));
-  std::error_code ec;
   int width = 0, height = 0, period = 0, bitRate = 0, duration = 0;
-  bool done = result == IDOK && Tramino_GetFileInfo(part.string().c_str(), &width, &height, &period, &bitRate,
-                                                    &duration) == 1 && duration > 0;
-  if (done) {
-    std::string error;
-    done = RenameMediaFile(part, final, error);
-    if (!done) Log(kLogError, "          生成失败: %s", error.c_str());
+  std::string reason;
+  bool done = false;
+  if (outcome.kind == ExportOutcome::Kind::Done) {
+    if (Tramino_GetFileInfo(part.string().c_str(), &width, &height, &period, &bitRate, &duration) == 1 &&
+        duration > 0) {
+      // A finished video is never deleted, whatever becomes of its name.
+      done = PlaceOutput(part, final, taken, reason);
+    } else {
+      reason = EditorSkinText("str_msg_gen_unreadable");
+      fs::remove(part, ec);
+    }
+  } else {
+    if (outcome.kind == ExportOutcome::Kind::Failed) {
+      reason = WithValue(EditorSkinText("str_msg_gen_engine_failed"), "%d", std::to_string(outcome.engineResult));
+    }
+    fs::remove(part, ec);
   }
-  if (!done) fs::remove(part, ec);
+  if (!reason.empty()) Log(kLogError, "          生成失败: %s", reason.c_str());
   Log(kLogInfo, done ? "          生成成功" : "          生成失败");
   Log(kLogInfo, "          生成用时：%s %s", elapsed.c_str(), final.string().c_str());
   ZBDialogFrame::OnOK();
+  if (!reason.empty() && m_showFailure) m_showFailure(reason);
   if (done && m_showEnd) m_showEnd(final.string());
+}
+
+bool CDlgShengCheng::PlaceOutput(const fs::path& part, const fs::path& final, bool replace, std::string& reason) {
+  std::error_code ec;
+  std::string error;
+  if (replace) DeleteMediaFile(final);
+  // What the delete leaves (a folder, a file it may not remove) keeps its name.
+  if (replace && fs::exists(fs::symlink_status(final, ec))) {
+    error = EditorSkinText("str_msg_gen_not_replaced");
+  } else if (RenameMediaFile(part, final, error)) {
+    return true;
+  }
+  reason = final.string() + ": " + error;
+  const fs::path free = MakeOutputPath(final.filename(), ContainerOfFormat(m_format), final.parent_path());
+  std::string keptError;
+  const fs::path kept = RenameMediaFile(part, free, keptError) ? free : part;
+  reason += "\n" + WithName(EditorSkinText("str_msg_gen_kept"), kept.string());
+  return false;
 }
 
 void CDlgShengCheng::OnPaint() {

@@ -4,6 +4,7 @@
 // Thread: the UI thread.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,10 +45,19 @@ class CDlgShengCheng : public ZBDialogFrame {
   // Where the name proposal and the export start: the Output folder of the save folder.
   static std::string DefaultFolder();
 
-  // Replaced by tests: the export (IDOK or IDCANCEL), the export-finished dialog, messages.
-  std::function<int(const Job&)> m_runExport;
+  // How the export runner ended: a failure carries the engine's code (0 when none was given).
+  struct ExportOutcome {
+    enum class Kind { Done, Cancelled, Failed } kind = Kind::Cancelled;
+    int engineResult = 0;
+  };
+
+  // Replaced by tests: the export, the export-finished dialog, messages, the question whether
+  // an existing file may be replaced (true: yes) and the failure box with its reason.
+  std::function<ExportOutcome(const Job&)> m_runExport;
   std::function<void(const std::string&)> m_showEnd;
   std::function<void(const std::string& key)> m_showMessage;
+  std::function<bool(const std::string& name)> m_askOverwrite;
+  std::function<void(const std::string& reason)> m_showFailure;
 
   // The format update: the folder checked, the next free name proposed.
   void UpdateFormat();
@@ -64,6 +74,10 @@ class CDlgShengCheng : public ZBDialogFrame {
  private:
   void Browse();
   void Refuse(const std::string& key, CWnd* focus);
+  // Puts the finished part file in its place; false with the reason when it could not take
+  // `final` (it is then kept under a free name beside it, or as the part file itself).
+  bool PlaceOutput(const std::filesystem::path& part, const std::filesystem::path& final, bool replace,
+                   std::string& reason);
   std::string FolderText() const;
 
   int m_timelineMs;

@@ -24,6 +24,7 @@ struct EditHistory::Record {
   };
   std::vector<Entry> entries;
   std::vector<Hidden> hidden;
+  uint64_t serial = 0;
 
   bool Touches(const std::set<CLayer*>& tracks) const {
     return std::any_of(entries.begin(), entries.end(),
@@ -146,8 +147,11 @@ void EditHistory::Commit(std::unique_ptr<Record> record) {
   // The undone steps can never be redone after a new one.
   m_steps.erase(m_steps.begin() + static_cast<std::ptrdiff_t>(m_index), m_steps.end());
   if (m_capacity > 0 && m_steps.size() >= m_capacity) {
+    // Undo can no longer go back past it: the state before the oldest step is the one after it.
+    m_baseSerial = m_steps.front()->serial;
     m_steps.erase(m_steps.begin());
   }
+  record->serial = ++m_lastSerial;
   m_steps.push_back(std::move(record));
   m_index = m_steps.size();
 }
@@ -219,9 +223,21 @@ size_t EditHistory::GetMaterialCount() const {
 void EditHistory::Clear() {
   m_steps.clear();
   m_index = 0;
+  // A state of its own: what was saved is not necessarily what is left.
+  m_baseSerial = ++m_lastSerial;
 }
 
+uint64_t EditHistory::CurrentSerial() const { return m_index > 0 ? m_steps[m_index - 1]->serial : m_baseSerial; }
+
+void EditHistory::MarkSaved() {
+  m_savedSerial = CurrentSerial();
+  m_unrecordedChange = false;
+}
+
+bool EditHistory::IsChangedSinceSaved() const { return m_unrecordedChange || CurrentSerial() != m_savedSerial; }
+
 void EditHistory::RetouchStates(const CMaterial* material, const std::function<void(CMaterial&)>& change) {
+  m_unrecordedChange = true;
   for (const auto& record : m_steps) {
     for (Entry& e : record->entries) {
       if (e.object != material) continue;
@@ -240,6 +256,7 @@ bool EditHistory::Refers(const CMaterial* material) const {
 }
 
 void EditHistory::ForgetTrack(CLayer* track) {
+  m_unrecordedChange = true;
   std::set<CLayer*> affected{track};
   std::vector<bool> dropped(m_steps.size(), false);
   for (bool grew = true; grew;) {

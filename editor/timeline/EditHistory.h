@@ -13,6 +13,7 @@
 // Thread: the UI thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -70,6 +71,16 @@ class EditHistory {
   // it goes, and with it every step that touches a track such a step touched.
   void ForgetTrack(CLayer* track);
 
+  // The timeline as it is now is the one saved: undoing or redoing back to this point reads as
+  // unchanged again.
+  void MarkSaved();
+  // Whether the timeline differs from what was last marked saved (from the start, an empty
+  // timeline): a step made, undone or redone away from that point, an edit without undo, or
+  // the history cleared.
+  bool IsChangedSinceSaved() const;
+  // An edit the history holds no step for (a track's volume) changed the timeline.
+  void NoteChangeWithoutUndo() { m_unrecordedChange = true; }
+
   // Whether a step (kept or open) is about the material; compares addresses only.
   bool Refers(const CMaterial* material) const;
 
@@ -92,9 +103,17 @@ class EditHistory {
   // Moves every material of the record to its state before (undo) or after (redo).
   void Apply(Record& record, bool toAfter);
 
+  // Every step gets its own serial; the state after it is known by that serial, the state
+  // before the oldest kept step by m_baseSerial.
+  uint64_t CurrentSerial() const;
+
   std::vector<std::unique_ptr<Record>> m_steps;
   size_t m_capacity;
   size_t m_index = 0;
+  uint64_t m_lastSerial = 0;
+  uint64_t m_baseSerial = 0;
+  uint64_t m_savedSerial = 0;
+  bool m_unrecordedChange = false;
   int m_depth = 0;
   std::unique_ptr<Record> m_open;
 };

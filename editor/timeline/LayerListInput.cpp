@@ -366,6 +366,7 @@ int CLayerListWnd::SetTrackVolume(int layerNo, int volume) {
   CLayer* track = FindTrackByNo(layerNo);
   if (!track || track->m_hidden) return 0;
   track->SetVolumeAtPlayPosition(volume);
+  m_history.NoteChangeWithoutUndo();
   return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "core/FileUtils.h"
 #include "core/MediaFileNames.h"
 #include "library/FileListHost.h"
+#include "library/LibraryHost.h"
 #include "library/MediaTexts.h"
 #include "library/lists/FillThumbnail.h"
 #include "platform/base/Thread.h"
@@ -192,10 +193,11 @@ void CListCtrlLocalFile::QueueThumbnail(const LOCAL_FILE_INFO& entry) {
   Repaint();
 }
 
-int CListCtrlLocalFile::AddFile(const std::string& path, int resourceRow) {
+int CListCtrlLocalFile::AddFile(const std::string& path, int resourceRow, FileState state) {
   auto entry = std::make_unique<LOCAL_FILE_INFO>();
   entry->resourceRow = resourceRow;
   entry->name = FileNameOf(path);
+  entry->unavailable = state == FileState::Unavailable;
   entry->path = path;
   const size_t dot = entry->name.rfind('.');
   const std::string extension = dot == std::string::npos ? std::string() : entry->name.substr(dot);
@@ -208,15 +210,19 @@ int CListCtrlLocalFile::AddFile(const std::string& path, int resourceRow) {
   } else {
     entry->type = kHcaOther;
   }
-  entry->time = GetFileTimeText(path);
-  entry->size = GetFileSize64(path);
+  if (entry->unavailable) {
+    entry->name += " " + LibraryText("str_file_unavailable");
+  } else {
+    entry->time = GetFileTimeText(path);
+    entry->size = GetFileSize64(path);
+  }
   const LOCAL_FILE_INFO kept = *entry;
   const int index = InsertEntryAtTop(std::move(entry));
   if (index < 0) return -1;
   ClearItemStates(PJLIST_STATE_SELECTED | PJLIST_STATE_FOCUSED, -1);
   SetItemState(index, PJLIST_STATE_SELECTED | PJLIST_STATE_FOCUSED);
   EnsureCellVisible(index, -1);
-  QueueThumbnail(kept);
+  if (!kept.unavailable) QueueThumbnail(kept);
   return index;
 }
 

@@ -27,8 +27,11 @@ class CListCtrlLocalFile : public CListCtrlBase {
 
   // Adds the file as item 0 whatever the order, selected and focused, and queues its
   // thumbnail. Neither the filter nor the listed paths are consulted: the same path twice
-  // gives two entries. The index (0), or -1 when no item could be made.
-  int AddFile(const std::string& path, int resourceRow);
+  // gives two entries. The index (0), or -1 when no item could be made. An unavailable file
+  // (its drive or share is not there) shows its name marked "str_file_unavailable" and gets
+  // no thumbnail: nothing reaches for a share that does not answer.
+  enum class FileState { Present, Unavailable };
+  int AddFile(const std::string& path, int resourceRow, FileState state = FileState::Present);
   // The picture of the entry's thumbnail; null when the path is not listed or has none yet.
   // The list keeps owning it.
   _ZB_IMAGEEX* GetItemThumbnail(const std::string& path) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "core/FileUtils.h"
@@ -129,13 +130,37 @@ const MATERIAL_FILE_INFO* CListCtrlMaterial::EntryAt(int index) const {
   return reinterpret_cast<const MATERIAL_FILE_INFO*>(m_items[index].data);
 }
 
-int CListCtrlMaterial::AddFile(const std::string& path) {
+const char* CListCtrlMaterial::RefusalKey(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::Unreadable: return "str_import_unreadable";
+    case Refusal::UnknownType: return "str_import_unknown_type";
+    case Refusal::TooSmall: return "str_import_too_small";
+    case Refusal::Listed: return "str_import_listed";
+    case Refusal::None: break;
+  }
+  return "";
+}
+
+int CListCtrlMaterial::AddFile(const std::string& path, Refusal* refusal) {
+  const auto refuse = [refusal](Refusal why) {
+    if (refusal) *refusal = why;
+    return -1;
+  };
+  if (refusal) *refusal = Refusal::None;
+  // A file the editor could not read later is no material: told now, not at the export.
+  if (!std::ifstream(path, std::ios::binary).is_open() || !std::filesystem::is_regular_file(path)) {
+    return refuse(Refusal::Unreadable);
+  }
   int type = 0;
   if (IsVideoFile(path)) {
     std::error_code error;
     const uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size <= kSmallestVideo) return -1;
+    if (error) return refuse(Refusal::Unreadable);
+    if (size <= kSmallestVideo) return refuse(Refusal::TooSmall);
     type = MATERIAL_FILE_INFO::kVideo;
+  } else if (IsVideoExt(std::filesystem::path(path).extension().string())) {
+    // IsVideoFile already refused it for its size.
+    return refuse(Refusal::TooSmall);
   } else if (IsPictureFile(path)) {
     type = MATERIAL_FILE_INFO::kPicture;
   } else if (IsAudioFile(path)) {
@@ -143,9 +168,9 @@ int CListCtrlMaterial::AddFile(const std::string& path) {
   } else if (IsDocumentFile(path)) {
     type = MATERIAL_FILE_INFO::kDocument;
   } else {
-    return -1;
+    return refuse(Refusal::UnknownType);
   }
-  if (FindItemByPath(path)) return -1;
+  if (FindItemByPath(path)) return refuse(Refusal::Listed);
   auto entry = std::make_unique<MATERIAL_FILE_INFO>();
   entry->FileType = type;
   entry->FilePath = path;

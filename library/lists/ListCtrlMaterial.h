@@ -46,9 +46,13 @@ class CListCtrlMaterial : public CPJListCtrl {
   ~CListCtrlMaterial() override;
 
   BOOL Create(CWnd* parent);
-  // The index of the new item; -1 for a file of no known kind, a video of 65536 bytes or
-  // less, or a path already listed.
-  int AddFile(const std::string& path);
+  // Why AddFile took no item, in the order it checks.
+  enum class Refusal { None, Unreadable, UnknownType, TooSmall, Listed };
+  // The index of the new item; -1 for a file that cannot be read, a file of no known kind, a
+  // video of 65536 bytes or less, or a path already listed, with the reason in `refusal`.
+  int AddFile(const std::string& path, Refusal* refusal = nullptr);
+  // The skin key of a refusal's reason ("str_import_listed" ...); empty for None.
+  static const char* RefusalKey(Refusal refusal);
   // The entry of the path (compared exactly, as the file system does); null when none.
   MATERIAL_FILE_INFO* FindItemByPath(const std::string& path) const;
   int SaveToJson(Json::Value& node) const;

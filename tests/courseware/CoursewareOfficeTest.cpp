@@ -75,7 +75,7 @@ TEST_F(CoursewareOffice, EveryFormatOpensWithItsPagesAndTheSecondTimeFromTheCach
   };
   const Case kCases[] = {
       {"deck.pptx", 3, DocumentKind::Slides},  {"deck.dps", 3, DocumentKind::Slides},
-      {"notes.docx", 3, DocumentKind::Document}, {"notes.wps", 3, DocumentKind::Document},
+      {"notes.docx", 3, DocumentKind::Text},     {"notes.wps", 3, DocumentKind::Text},
       {"sheet.xlsx", 2, DocumentKind::Sheet},    {"sheet.et", 2, DocumentKind::Sheet},
   };
   for (const Case& c : kCases) {
@@ -109,3 +109,37 @@ TEST_F(CoursewareOffice, EveryFormatOpensWithItsPagesAndTheSecondTimeFromTheCach
   }
   EXPECT_EQ(pdfs, 6);
 }
+
+namespace {
+
+// A real Word document as the teacher sees it: at the page's width, a step scrolls one screen.
+TEST_F(CoursewareOffice, AWordDocumentIsReadAtPageWidthOneScreenPerStep) {
+  const fs::path document = m_work / "notes.docx";
+  fs::copy_file(Fixtures() / "notes.docx", document);
+  const fs::path out = testing_support::TestOutputDir("courseware");
+  for (const auto& [number, language] : {std::pair{330, "en"}, std::pair{129, "zh"}}) {
+    SCOPED_TRACE(language);
+    LoadSkin(number);
+    MakeWindows();
+    ASSERT_TRUE(m_view.OpenCourseware(document.string()));
+    ASSERT_TRUE(ui::WaitFor(
+        [this] { return View() && View()->GetState() != CDocumentView::State::Converting; }, 240000));
+    ASSERT_EQ(View()->GetState(), CDocumentView::State::Showing);
+    EXPECT_EQ(View()->PageRect().Width(), kWidth);
+    m_frame.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ui::ProcessMessages();
+    EXPECT_TRUE(ui::SaveWindow(m_frame.m_hWnd, out / ("word_view_" + std::string(language) + "_before.png")));
+    m_tip.OnPageItem(CKeJianParaTip::kNext);
+    EXPECT_EQ(View()->GetPage(), 0);
+    EXPECT_EQ(View()->GetScrollTop(), kHeight);
+    m_frame.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ui::ProcessMessages();
+    EXPECT_TRUE(ui::SaveWindow(m_frame.m_hWnd, out / ("word_view_" + std::string(language) + "_after.png")));
+    m_view.CloseCourseware();
+    m_frame.DestroyWindow();
+    ui::ProcessMessages();
+  }
+  EXPECT_TRUE(m_host.m_errors.empty());
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 #include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/testing/DropSupport.h"
 #include "tests/courseware/CoursewareFixture.h"
+#include "tests/skin/MessageBoxPicture.h"
 
 namespace fs = std::filesystem;
 namespace ui = platform::ui::testing;
@@ -190,8 +191,6 @@ TEST_F(CoursewareTest, EveryKindOpensWithItsPagesAndStopsAtBothEnds) {
   const Case kCases[] = {
       {"presentation", "Deck.PPTX", 4, 720, 405 - 100, CDocumentView::kSlideBack},
       {"old presentation", "deck.ppt", 2, 720, 540, CDocumentView::kSlideBack},
-      {"document", "notes.docx", 3, 595, 842, CDocumentView::kPageBack},
-      {"WPS document", "notes.wps", 2, 595, 842, CDocumentView::kPageBack},
       {"PDF", "paper.pdf", 5, 595, 842, CDocumentView::kPageBack},
   };
   for (const Case& c : kCases) {
@@ -264,6 +263,61 @@ TEST_F(CoursewareTest, AResizedViewPaintsAllOfItsNewSize) {
     const CPoint after = page.top > 0 ? CPoint(size.cx / 2, size.cy - 1) : CPoint(size.cx - 1, size.cy / 2);
     EXPECT_EQ(ui::SurfacePixel(view->m_hWnd, before.x, before.y), CDocumentView::kSlideBack);
     EXPECT_EQ(ui::SurfacePixel(view->m_hWnd, after.x, after.y), CDocumentView::kSlideBack);
+  }
+}
+
+// A Word document shows at the page's width, as its own program's page-width view does, and
+// each step scrolls one view height: a page of text is read in screens, not shrunk to one.
+// The refusal as the teacher reads it, in both languages.
+TEST_F(CoursewareTest, PicturesOfTheRefusalBox) {
+  for (const auto& [number, language] : {std::pair{330, "en"}, std::pair{129, "zh"}}) {
+    LoadSkin(number);
+    std::string refusal = CoursewareText("str_msg_not_courseware", "");
+    ASSERT_NE(refusal.find("%s"), std::string::npos);
+    refusal.replace(refusal.find("%s"), 2, "/home/teacher/Downloads/lesson.desktop");
+    const std::string text = CoursewareText("str_msg_openfailed", "") + "\n" + refusal;
+    EXPECT_TRUE(testing_support::SaveMessageBoxPicture(
+        text, "VelmarWeiKe", MB_OK | MB_ICONERROR, &m_skinLoader,
+        testing_support::TestOutputDir("courseware") / ("courseware_refused_" + std::string(language) + ".png")));
+  }
+}
+
+TEST_F(CoursewareTest, AWordDocumentShowsAtPageWidthAndScrollsOneViewHeightPerStep) {
+  MakeWindows();
+  // A4 at the view's 960 px width is 1359 px tall: three view heights of 540, the last cut.
+  struct Step {
+    int page;
+    int top;
+  };
+  const Step kDown[] = {{0, kHeight}, {0, 2 * kHeight}, {1, 0}, {1, kHeight}, {1, 2 * kHeight}};
+  for (const char* name : {"notes.docx", "notes.doc", "notes.wps"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(m_view.OpenCourseware(CachedDocument(name, 2, 595, 842).string()));
+    ASSERT_TRUE(WaitOpened());
+    CDocumentView* view = View();
+    EXPECT_EQ(view->GetKind(), DocumentKind::Text);
+    const CRect page = view->PageRect();
+    EXPECT_EQ(page.left, 0);
+    EXPECT_EQ(page.top, 0);
+    EXPECT_EQ(page.Width(), kWidth);
+    EXPECT_EQ(page.Height(), kHeight);
+    EXPECT_FALSE(view->PageUp());
+    for (const Step& s : kDown) {
+      EXPECT_TRUE(view->PageDown());
+      EXPECT_EQ(view->GetPage(), s.page);
+      EXPECT_EQ(view->GetScrollTop(), s.top);
+    }
+    EXPECT_FALSE(view->PageDown()) << "the end of the last page stays";
+    // The last screen of a page shows only what is left of it, on the pages' background.
+    EXPECT_EQ(view->PageRect().Height(), 1359 - 2 * kHeight);
+    view->UpdateWindow();
+    EXPECT_EQ(ui::SurfacePixel(view->m_hWnd, kWidth / 2, kHeight - 1), CDocumentView::kPageBack);
+    // Back into the first page lands on its last screen.
+    m_tip.OnPageItem(CKeJianParaTip::kPrev);
+    m_tip.OnPageItem(CKeJianParaTip::kPrev);
+    m_tip.OnPageItem(CKeJianParaTip::kPrev);
+    EXPECT_EQ(view->GetPage(), 0);
+    EXPECT_EQ(view->GetScrollTop(), 2 * kHeight);
   }
 }
 
@@ -355,18 +409,29 @@ TEST_F(CoursewareTest, FailuresShowTheBoxHandTheFileOnAndLeaveNothingBehind) {
   WriteText(badDeck, std::string("PK\x03\x04", 4) + "cut short");
   const fs::path locked = m_work / "locked.docx";
   WriteText(locked, PasswordDocx());
+  // What the desktop would run rather than show: never handed on.
+  const fs::path script = m_work / "lesson.sh";
+  WriteText(script, "#!/bin/sh\necho started > started.txt\n");
+  const fs::path entry = m_work / "lesson.desktop";
+  WriteText(entry, "[Desktop Entry]\nType=Application\nName=Lesson\nExec=sh -c true\n");
+  const fs::path program = m_work / "lesson";
+  fs::copy_file("/bin/true", program);
   struct Case {
     const char* name;
     fs::path path;
     bool syncResult;     // what OpenCourseware returns
     bool handedToShell;  // presentations are not
+    bool refused;        // not a courseware document: the box says so
   };
   const Case kCases[] = {
-      {"random bytes as .docx are refused before any conversion", random, true, true},
-      {"a password .docx too: its own program can ask for the password", locked, true, true},
-      {"random bytes as .pdf", badPdf, false, true},
-      {"a file no driver shows", text, false, true},
-      {"a presentation LibreOffice cannot read", badDeck, true, false},
+      {"random bytes as .docx are refused before any conversion", random, true, true, false},
+      {"a password .docx too: its own program can ask for the password", locked, true, true, false},
+      {"random bytes as .pdf", badPdf, false, true, false},
+      {"a text no driver shows is no courseware document", text, false, false, true},
+      {"a presentation LibreOffice cannot read", badDeck, true, false, false},
+      {"a shell script", script, false, false, true},
+      {"a desktop entry", entry, false, false, true},
+      {"a program", program, false, false, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -374,7 +439,12 @@ TEST_F(CoursewareTest, FailuresShowTheBoxHandTheFileOnAndLeaveNothingBehind) {
     m_host.m_shellOpens.clear();
     EXPECT_EQ(m_view.OpenCourseware(c.path.string()) != FALSE, c.syncResult);
     ASSERT_TRUE(ui::WaitFor([this] { return !m_host.m_errors.empty(); }, 20000));
-    EXPECT_EQ(m_host.m_errors.front(), "Open failed!");
+    if (c.refused) {
+      EXPECT_EQ(m_host.m_errors.front(), "Open failed!\nThis file is not a courseware document, so it is not handed to "
+                                         "another program: " + c.path.string());
+    } else {
+      EXPECT_EQ(m_host.m_errors.front(), "Open failed!");
+    }
     EXPECT_EQ(m_host.m_shellOpens.size(), c.handedToShell ? 1u : 0u);
     if (c.handedToShell) {
       EXPECT_EQ(m_host.m_shellOpens.front(), c.path.string());

@@ -2,6 +2,9 @@
 // exactly what one edit changed (ripples and split halves included), redo exactly what it made.
 #include "editor/timeline/EditHistory.h"
 
+#include <functional>
+#include <vector>
+
 #include "tests/editor/TimelineFixture.h"
 
 namespace {
@@ -130,6 +133,54 @@ TEST_F(History, AnEditWithoutUndoDropsTheStepsOfItsTrackOnly) {
   ASSERT_TRUE(history.Undo());
   EXPECT_EQ(Video()->GetMaterialCount(), 0u);
   EXPECT_FALSE(history.Undo());
+}
+
+}  // namespace
+
+namespace {
+
+// "Changed since saved" comes from where the history stands: undoing back to the saved point
+// reads as unchanged, any other point, an edit without undo or a cleared history as changed.
+TEST_F(History, KnowsWhetherTheTimelineDiffersFromTheSavedOne) {
+  const auto add = [this](int at) { ASSERT_EQ(Audio()->AddAudio("/a/x.mp3", at, 100, kSpeedNormal, 0), 0); };
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    bool changed;
+  };
+  const std::vector<Case> kCases = {
+      {"a fresh timeline", [] {}, false},
+      {"an edit", [&] { add(0); }, true},
+      {"saved", [&] { history.MarkSaved(); }, false},
+      {"another edit", [&] { add(1000); }, true},
+      {"undone back to the saved point", [&] { history.Undo(); }, false},
+      {"undone past it", [&] { history.Undo(); }, true},
+      {"redone back to it", [&] { history.Redo(); }, false},
+      {"a new edit after an undo, in place of the saved point's redo", [&] {
+         history.Undo();
+         add(2000);
+       }, true},
+      {"undone to where the saved point was built from", [&] { history.Undo(); }, true},
+      {"saved again", [&] { history.MarkSaved(); }, false},
+      {"a track's volume, without undo", [&] { list.SetTrackVolume(Audio()->LayerNo, 20); }, true},
+      {"saved once more", [&] { history.MarkSaved(); }, false},
+      {"the history cleared", [&] { history.Clear(); }, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    c.act();
+    EXPECT_EQ(history.IsChangedSinceSaved(), c.changed);
+  }
+}
+
+// Steps that fall off the full history cannot be undone: undoing all that is left does not
+// reach the saved point before them.
+TEST_F(History, StepsDroppedForSpaceCannotLeadBackToTheSavedPoint) {
+  history.MarkSaved();
+  for (int i = 0; i < 1001; ++i) ASSERT_EQ(Audio()->AddAudio("/a/x.mp3", i * 100, 100, kSpeedNormal, 0), 0);
+  while (history.Undo()) {
+  }
+  EXPECT_TRUE(history.IsChangedSinceSaved());
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "core/ConfigKeys.h"
 #include "core/SqliteDb.h"
 #include "editor/timeline/LayerListWnd.h"
 #include "platform/ui/input/VirtualKeys.h"
 #include "tests/editor/EditorPageFixture.h"
+#include "tests/skin/MessageBoxPicture.h"
 #include "tests/support/TestHome.h"
 
 namespace fs = std::filesystem;
@@ -111,8 +113,10 @@ TEST_F(EditorPageTest, KeysReachTheirCommandsFromAnyChild) {
   Stroke('S', true, true);
   EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(video->GetMaterialCount(), 1u);
+  host.answer = IDNO;  // the unsaved timeline is let go for the open
   Stroke('O', true, true);
   EXPECT_EQ(dialogs, 2);
+  host.answer = IDYES;
 
   const int zoom = page->GetMainPanel().GetZoom();
   Stroke(VK_OEM_PLUS, true, true);
@@ -257,16 +261,37 @@ TEST_F(EditorPageTest, TheMaterialPanelImportsSwitchesAndLeaves) {
   EXPECT_NE(panel.GetBin().FindItemByPath(a.string()), nullptr);
   EXPECT_TRUE(host.log.empty()) << "refused files pass quietly";
 
-  // The import button on the template tab: back to the bin, one box for the duplicate.
+  // The import button on the template tab: back to the bin, and one box that gives every
+  // refused file its own reason.
+  const fs::path small = folder / "短.mp4";
+  testing_support::WriteFileBytes(small, std::string(1000, 'v'));
+  const fs::path unknown = folder / "x.unknown";
+  testing_support::WriteFileBytes(unknown, "?");
+  const fs::path folderNamedLikeAPicture = folder / "相册.png";
+  fs::create_directories(folderNamedLikeAPicture);
+  const fs::path gone = folder / "gone.png";  // deleted after it was chosen
   panel.ShowTab(CAdvListPanel::kTabTemplate);
   platform::ui::SetFileDialogAnswer([&](const std::vector<FileDialogFilter>& filters) {
     EXPECT_EQ(filters.size(), 4u);
     EXPECT_EQ(host.modal, 1);
-    return std::optional<std::string>(a.string() + "\n" + b.string());
+    std::string chosen;
+    for (const fs::path& p : {a, small, b, unknown, folderNamedLikeAPicture, gone}) chosen += p.string() + "\n";
+    chosen.pop_back();
+    return std::optional<std::string>(chosen);
   });
   panel.OnImportMedia();
   EXPECT_EQ(panel.GetShownTab(), CAdvListPanel::kTabMaterial);
-  EXPECT_EQ(host.log, std::vector<std::string>{"error " + Text("str_msg_video_import_error")});
+  struct Refused {
+    const char* name;
+    const char* reasonKey;
+  };
+  std::string box = "error " + Text("str_import_refused");
+  for (const Refused& r : {Refused{"甲.png", "str_import_listed"}, Refused{"短.mp4", "str_import_too_small"},
+                           Refused{"x.unknown", "str_import_unknown_type"},
+                           Refused{"相册.png", "str_import_unreadable"}, Refused{"gone.png", "str_import_unreadable"}}) {
+    box += "\n" + std::string(r.name) + ": " + Text(r.reasonKey);
+  }
+  EXPECT_EQ(host.log, std::vector<std::string>{box});
   EXPECT_NE(panel.GetBin().FindItemByPath(b.string()), nullptr);
   EXPECT_EQ(host.modal, 0);
 
@@ -280,8 +305,9 @@ TEST_F(EditorPageTest, TheMaterialPanelImportsSwitchesAndLeaves) {
   Track(kLayerVideo)->AddPicture(a.string(), 0, 3000, 640, 480);
   page->GetPlayPanel().Play(true);
   host.log.clear();
+  host.answer = IDNO;  // the unsaved picture is let go
   page->ExitToCameraMode();
-  EXPECT_EQ(host.log, (std::vector<std::string>{"stop", "leave"}));
+  EXPECT_EQ(host.log, (std::vector<std::string>{"ask " + Text("str_msg_unsaved_project"), "stop", "leave"}));
   host.log.clear();
   page->ExitToSimpleEdit();
   EXPECT_EQ(host.log.back(), "simple edit");
@@ -488,5 +514,122 @@ TEST_F(EditorPagePictures, TheWholePageInBothLanguagesAndSizes) {
       }
     }
     Close();
+  }
+}
+
+// Unsaved timeline changes are asked about before the timeline is replaced or left, and the
+// answer decides: save (and go on once saved), discard, or stay.
+TEST_F(EditorPageTest, UnsavedChangesAreAskedAboutBeforeTheTimelineIsLeftOrReplaced) {
+  const fs::path folder = testing_support::MakeTempDir("unsaved");
+  const fs::path picture = folder / "板书.png";
+  testing_support::WriteFileBytes(picture, "png");
+  const fs::path project = folder / "lesson.vmv";
+  enum class Action { OpenProject, BackToCamera, BackToSimpleEdit, CloseProgram };
+  enum class SaveDialog { NotShown, Chosen, Cancelled };
+  struct Case {
+    const char* name;
+    Action action;
+    int answer;
+    SaveDialog save;
+    bool wentOn;
+  };
+  const Case kCases[] = {
+      {"open, cancelled", Action::OpenProject, IDCANCEL, SaveDialog::NotShown, false},
+      {"open, discarded", Action::OpenProject, IDNO, SaveDialog::NotShown, true},
+      {"open, saved first", Action::OpenProject, IDYES, SaveDialog::Chosen, true},
+      {"open, the save cancelled", Action::OpenProject, IDYES, SaveDialog::Cancelled, false},
+      {"to the camera, cancelled", Action::BackToCamera, IDCANCEL, SaveDialog::NotShown, false},
+      {"to the camera, saved first", Action::BackToCamera, IDYES, SaveDialog::Chosen, true},
+      {"to simple editing, discarded", Action::BackToSimpleEdit, IDNO, SaveDialog::NotShown, true},
+      {"to simple editing, cancelled", Action::BackToSimpleEdit, IDCANCEL, SaveDialog::NotShown, false},
+      {"closing the program, cancelled", Action::CloseProgram, IDCANCEL, SaveDialog::NotShown, false},
+      {"closing the program, saved first", Action::CloseProgram, IDYES, SaveDialog::Chosen, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(project);
+    Timeline().ClearAllTracks();
+    Track(kLayerVideo)->AddPicture(picture.string(), 0, 3000, 640, 480);
+    ASSERT_TRUE(page->HasUnsavedChanges());
+    host.log.clear();
+    host.answer = c.answer;
+    int saveDialogs = 0, openDialogs = 0;
+    platform::ui::SetFileDialogAnswer([&](const std::vector<FileDialogFilter>&) {
+      // The first dialog of an answered yes is the save; any other is the open.
+      if (c.save != SaveDialog::NotShown && saveDialogs == 0) {
+        ++saveDialogs;
+        return c.save == SaveDialog::Chosen ? std::optional<std::string>(project.string()) : std::optional<std::string>();
+      }
+      ++openDialogs;
+      return std::optional<std::string>();
+    });
+    bool wentOn = false;
+    switch (c.action) {
+      case Action::OpenProject:
+        page->GetMainPanel().OnImportProject();
+        wentOn = openDialogs == 1;
+        break;
+      case Action::BackToCamera:
+        page->GetListPanel().OnBackToCamera();
+        wentOn = Has(host.log, "leave");
+        break;
+      case Action::BackToSimpleEdit:
+        page->GetListPanel().OnBackToSimpleEdit();
+        wentOn = Has(host.log, "simple edit");
+        break;
+      case Action::CloseProgram:
+        wentOn = static_cast<AdvancedEditPage&>(*page).ConfirmLeave();
+        break;
+    }
+    ASSERT_FALSE(host.log.empty());
+    EXPECT_EQ(host.log.front(), "ask " + Text("str_msg_unsaved_project"));
+    EXPECT_EQ(wentOn, c.wentOn);
+    EXPECT_EQ(fs::exists(project), c.save == SaveDialog::Chosen);
+    EXPECT_EQ(page->HasUnsavedChanges(), c.save != SaveDialog::Chosen);
+  }
+  platform::ui::SetFileDialogAnswer({});
+}
+
+// Undoing back to what was saved is no change: nothing is asked.
+TEST_F(EditorPageTest, UndoingBackToTheSavedTimelineAsksNothing) {
+  const fs::path folder = testing_support::MakeTempDir("saved");
+  const fs::path picture = folder / "a.png";
+  testing_support::WriteFileBytes(picture, "png");
+  EXPECT_FALSE(page->HasUnsavedChanges()) << "a fresh page";
+  Track(kLayerVideo)->AddPicture(picture.string(), 0, 3000, 640, 480);
+  ASSERT_TRUE(page->SaveProject(folder / "a.vmv"));
+  EXPECT_FALSE(page->HasUnsavedChanges());
+  Track(kLayerVideo)->AddPicture(picture.string(), 3000, 3000, 640, 480);
+  EXPECT_TRUE(page->HasUnsavedChanges());
+  page->GetMainPanel().OnUndo();
+  EXPECT_FALSE(page->HasUnsavedChanges());
+  host.log.clear();
+  page->GetListPanel().OnBackToSimpleEdit();
+  EXPECT_FALSE(Has(host.log, "ask " + Text("str_msg_unsaved_project")));
+  EXPECT_TRUE(Has(host.log, "simple edit"));
+  // Opened from its file, the project is what is saved.
+  page->GetMainPanel().OnUndo();
+  EXPECT_TRUE(page->HasUnsavedChanges());
+  ASSERT_TRUE(page->LoadProject(folder / "a.vmv"));
+  EXPECT_FALSE(page->HasUnsavedChanges());
+}
+
+// The editor's new boxes as the teacher reads them, in both languages.
+TEST_F(EditorPageTest, PicturesOfTheUnsavedQuestionAndTheImportRefusals) {
+  for (const auto& [number, language] : {std::pair{330, "en"}, std::pair{129, "zh"}}) {
+    ZBSkinLoader loader;
+    ASSERT_TRUE(loader.LoadFromResource(AfxGetInstanceHandle(), number));
+    EXPECT_TRUE(testing_support::SaveMessageBoxPicture(
+        loader.GetString("str_msg_unsaved_project"), "VelmarWeiKe", MB_YESNOCANCEL | MB_ICONQUESTION, &loader,
+        testing_support::TestOutputDir("editor") / ("unsaved_question_" + std::string(language) + ".png")));
+    std::string refused = loader.GetString("str_import_refused");
+    for (const auto& [name, key] : {std::pair{"板书.png", "str_import_listed"}, std::pair{"短.mp4", "str_import_too_small"},
+                                    std::pair{"notes.xyz", "str_import_unknown_type"},
+                                    std::pair{"gone.png", "str_import_unreadable"}}) {
+      refused += "\n" + std::string(name) + ": " + loader.GetString(key);
+    }
+    EXPECT_TRUE(testing_support::SaveMessageBoxPicture(
+        refused, "VelmarWeiKe", MB_OK | MB_ICONERROR, &loader,
+        testing_support::TestOutputDir("editor") / ("import_refused_" + std::string(language) + ".png")));
   }
 }

@@ -2,6 +2,7 @@
 // that drop rows of files gone, and the once-per-database start-up import.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -134,6 +135,51 @@ TEST_F(MaterialIndexTest, ListingDropsFilesGoneWithTheirRowAndLinks) {
   EXPECT_EQ(LoadMaterialList(list, kMaterialAnyType), 2);
   EXPECT_EQ(list[1].path, video);
   EXPECT_EQ(list[1].resourceRow, videoLink);
+}
+
+// A file is dropped only when its own folder is there without it; a folder that is not there
+// at all is a drive or share not mounted now, and its files wait for it, shown unavailable.
+TEST_F(MaterialIndexTest, FilesOfAnAbsentFolderStayListedAsUnavailable) {
+  const fs::path present = MakeTempDir();
+  const fs::path mount = MakeTempDir();
+  struct Case {
+    const char* name;
+    fs::path file;
+    bool listed, unavailable, rowKept;
+  };
+  const Case kCases[] = {
+      {"there", present / "there.png", true, false, true},
+      {"deleted from a present folder", present / "deleted.png", false, false, false},
+      {"on a drive that is not mounted", mount / "lessons" / "unmounted.png", true, true, true},
+      {"at the top of a share that is gone", mount / "share" / "top.png", true, true, true},
+  };
+  for (const Case& c : kCases) {
+    fs::create_directories(c.file.parent_path());
+    File(c.file.parent_path(), c.file.filename().string());
+    ASSERT_NE(ImportMaterialFile(c.file.string(), kMaterialModule, kMaterialPicture), -1);
+  }
+  fs::remove(present / "deleted.png");
+  fs::remove_all(mount / "lessons");
+  fs::remove_all(mount / "share");
+
+  std::vector<LOCAL_FILE_INFO> list;
+  LoadMaterialList(list, kMaterialPicture);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto found = std::find_if(list.begin(), list.end(), [&](const LOCAL_FILE_INFO& e) { return e.path == c.file.string(); });
+    EXPECT_EQ(found != list.end(), c.listed);
+    if (found != list.end()) {
+      EXPECT_EQ(found->unavailable, c.unavailable);
+    }
+    EXPECT_EQ(GetResourceIdByPath(c.file.string()) != -1, c.rowKept);
+  }
+  // The drive comes back: its files are there again, as they were.
+  File(mount / "lessons", "unmounted.png");
+  LoadMaterialList(list, kMaterialPicture);
+  const auto back = std::find_if(list.begin(), list.end(),
+                                 [&](const LOCAL_FILE_INFO& e) { return e.path == (mount / "lessons" / "unmounted.png").string(); });
+  ASSERT_NE(back, list.end());
+  EXPECT_FALSE(back->unavailable);
 }
 
 TEST_F(MaterialIndexTest, DeleteOneLinkOrTheWholeResource) {

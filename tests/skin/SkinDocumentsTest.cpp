@@ -68,9 +68,12 @@ TEST(ShippedSkin, BothLanguagesHaveEveryKeyWithTheSamePlaceholders) {
   // the dialogs' refusal of a text that is no whole number, the colour button's "More colours…",
   // the failed separation of a video's sound, courseware's progress text and the colour
   // pop-up's three names, the refusal of a video the engine cannot read, and the upload
-  // dialog's two refusals (no platform set up, an address that is not http or https), and the
+  // dialog's two refusals (no platform set up, an address that is not http or https), the
+  // generate dialog's four failure reasons, courseware's refusal to hand on what is no
+  // document, the material bin's refusal box with its four reasons, the mark of a
+  // material file whose drive is not there, the editor's question about unsaved work, and the
   // warning that a recording's microphone went away.
-  ASSERT_EQ(zhTexts.size(), 366u);
+  ASSERT_EQ(zhTexts.size(), 378u);
   ASSERT_EQ(enTexts.size(), zhTexts.size());
   for (std::size_t i = 0; i < zhTexts.size(); ++i) {
     SCOPED_TRACE(zhTexts[i].first);

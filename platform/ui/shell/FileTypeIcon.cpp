@@ -99,6 +99,14 @@ bool IsProgramFile(const std::filesystem::path& file) {
   return false;
 }
 
+bool IsFileOfMimeType(const std::filesystem::path& file, const std::vector<std::string>& types) {
+  const QMimeType mime = MimeOf(file);
+  for (const std::string& type : types) {
+    if (mime.inherits(QString::fromStdString(type))) return true;
+  }
+  return false;
+}
+
 bool LoadFileTypeIcon(const std::filesystem::path& file, int size, ThumbnailPixels& out) {
   out = {};
   if (size <= 0) return false;
