@@ -460,8 +460,7 @@ TEST_F(AppEndToEnd, AShapeDrawnWithThePanelsToolsTakesThePaletteColourOnTheNextS
   Sleep(500);
   Screenshot("whiteboard-two-rectangles.png");
 
-  const std::vector<unsigned char> screen =
-      AvSession::Get().GrabScreenRgb();
+  const std::vector<unsigned char> screen = AvSession::Get().GrabScreenRgb();
   // Each rectangle's outline in its own colour, each inside white.
   const RECT first{290, 140, 610, 410}, second{690, 190, 1010, 460};
   EXPECT_GE(PixelsNear(screen, first, 0xFF3131), 800);
@@ -507,8 +506,7 @@ TEST_F(AppEndToEnd, AFakeTabletsPenDrawsOnTheWhiteboardOnceThePageIsPressed) {
   ASSERT_TRUE(WaitForLog({"主界面  ：批注：手写板"}));
   const RECT middle{200, 150, 1000, 550};
   auto redPixels = [&] {
-    return PixelsNear(AvSession::Get().GrabScreenRgb(),
-                      middle, 0xFF3131);
+    return PixelsNear(AvSession::Get().GrabScreenRgb(), middle, 0xFF3131);
   };
   // Not yet pressed: the pen is the pointer.
   ASSERT_NO_FATAL_FAILURE(play(stroke));
@@ -526,8 +524,7 @@ TEST_F(AppEndToEnd, AFakeTabletsPenDrawsOnTheWhiteboardOnceThePageIsPressed) {
   EXPECT_GE(drawn, 200) << "no stroke on the page";
   // The page (x 170 to 1197, y 52 to 644 on this screen) takes the whole screen's picture of
   // the tablet: its ends at 30 % and 70 % across, 40 % and 60 % down.
-  const std::vector<unsigned char> screen =
-      AvSession::Get().GrabScreenRgb();
+  const std::vector<unsigned char> screen = AvSession::Get().GrabScreenRgb();
   EXPECT_GE(PixelsNear(screen, {465, 270, 505, 310}, 0xFF3131), 20) << "the stroke starts elsewhere";
   EXPECT_GE(PixelsNear(screen, {860, 385, 900, 425}, 0xFF3131), 20) << "the stroke ends elsewhere";
   ::close(pen);
@@ -589,8 +586,7 @@ TEST_F(AppEndToEnd, TheSimpleEditPageConvertsACardsVideoIntoOutput) {
   EXPECT_EQ(outputs[0].filename().string().rfind("lesson_", 0), 0u) << outputs[0];
   // The grid lists it beside its source: a second card's thumbnail right of the first.
   auto secondCardShown = [] {
-    const std::vector<unsigned char> screen =
-        AvSession::Get().GrabScreenRgb();
+    const std::vector<unsigned char> screen = AvSession::Get().GrabScreenRgb();
     int bright = 0;
     for (int y = 120; y < 210; ++y) {
       for (int x = 330; x < 460; ++x) {
