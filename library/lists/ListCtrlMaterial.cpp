@@ -147,8 +147,10 @@ int CListCtrlMaterial::AddFile(const std::string& path, Refusal* refusal) {
     return -1;
   };
   if (refusal) *refusal = Refusal::None;
-  // A file the editor could not read later is no material: told now, not at the export.
-  if (!std::ifstream(path, std::ios::binary).is_open() || !std::filesystem::is_regular_file(path)) {
+  // A file the editor could not read later is no material: told now, not at the export. The
+  // kind is asked first: opening a FIFO or a device to try it would wait for a writer.
+  std::error_code kindError;
+  if (!std::filesystem::is_regular_file(path, kindError) || !std::ifstream(path, std::ios::binary).is_open()) {
     return refuse(Refusal::Unreadable);
   }
   int type = 0;
