@@ -48,9 +48,11 @@ class RecordingEditorHost : public CAppEditorHost {
  public:
   void ShowError(const std::string& text) override { boxes.push_back("error " + text); }
   void ShowInfo(const std::string& text) override { boxes.push_back("info " + text); }
-  int ShowMessageBox(UINT, const std::string& text) override {
+  // Questions are answered Yes; the question about unsaved work (yes, no or cancel) is
+  // answered No: the teacher reopens the saved lesson over a timeline emptied on purpose.
+  int ShowMessageBox(UINT type, const std::string& text) override {
     boxes.push_back("ask " + text);
-    return IDYES;
+    return (type & 0x0F) == MB_YESNOCANCEL ? IDNO : IDYES;
   }
   int& ModalCount() override { return modal; }
   std::string ChooseMicrophone() override { return AvSession::kMicrophone; }
