@@ -26,7 +26,7 @@ struct PulseSource::Impl {
   std::unique_ptr<PulseSourceContext> connection;
   pa_stream* stream = nullptr;
   std::uint8_t silence = 0;  // the byte value of silence in the stream's format
-  pa_sample_spec spec{};
+  pa_sample_spec format{};
   std::uint64_t readBytes = 0;  // stream position of the next byte to read (gaps included)
   // Guarded by the connection's loop lock:
   bool interrupted = false;
@@ -70,7 +70,7 @@ Result<std::unique_ptr<PulseSource>> PulseSource::Open(const std::string& source
 
   auto impl = std::make_unique<Impl>();
   impl->silence = format.sample == SampleKind::U8 ? 0x80 : 0;
-  impl->spec = sampleSpec;
+  impl->format = sampleSpec;
   auto connection = PulseSourceContext::Connect(streamName);
   if (!connection) return Unexpected{connection.error()};
   impl->connection = std::move(*connection);
@@ -165,11 +165,11 @@ PulseSource::ReadStatus PulseSource::Read(std::uint8_t* data, std::size_t bytes,
     // The stream's time is the position the source captures now; the first byte read lies
     // that much behind it. Before the first timing report the sound is taken as just arrived.
     pa_usec_t streamUs = 0;
-    const auto firstUs = static_cast<std::int64_t>(pa_bytes_to_usec(firstByte, &s.spec));
+    const auto firstUs = static_cast<std::int64_t>(pa_bytes_to_usec(firstByte, &s.format));
     if (pa_stream_get_time(s.stream, &streamUs) == 0 && static_cast<std::int64_t>(streamUs) >= firstUs) {
       *capturedUs = nowUs - (static_cast<std::int64_t>(streamUs) - firstUs);
     } else {
-      *capturedUs = nowUs - static_cast<std::int64_t>(pa_bytes_to_usec(bytes, &s.spec));
+      *capturedUs = nowUs - static_cast<std::int64_t>(pa_bytes_to_usec(bytes, &s.format));
     }
   }
   return ReadStatus::Ok;

@@ -1,18 +1,16 @@
 #!/usr/bin/env python3
 """The include check: a table of includes with their verdicts, and a planted tree it must fail."""
-import importlib.machinery
-import importlib.util
 import os
+import runpy
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-includes")
-loader = importlib.machinery.SourceFileLoader("check_includes", SCRIPT)
-spec = importlib.util.spec_from_loader("check_includes", loader)
-checker = importlib.util.module_from_spec(spec)
-loader.exec_module(checker)
+# The script has no .py name to import it by: its functions are read from a run of it as a module.
+checker = types.SimpleNamespace(**runpy.run_path(SCRIPT, run_name="check_includes"))
 
 # (file, included, allowed)
 CASES = [

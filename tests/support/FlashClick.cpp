@@ -53,17 +53,17 @@ FlashClicker::FlashClicker(const std::string& display, int holdMs) : m_x(std::ma
   const std::uint32_t values[] = {m_x->screen->white_pixel, XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS};
   xcb_create_gc(m_x->connection, m_x->white, m_x->screen->root, XCB_GC_FOREGROUND | XCB_GC_SUBWINDOW_MODE, values);
 
-  pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
+  pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 2};
   // A buffer short enough that the click plays soon, long enough that a busy machine does not
   // let it run dry (which would play the click later than the server said).
   pa_buffer_attr attr;
   attr.maxlength = static_cast<std::uint32_t>(-1);
-  attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(100000, &spec));
+  attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(100000, &format));
   attr.prebuf = static_cast<std::uint32_t>(-1);
-  attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(5000, &spec));
+  attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(5000, &format));
   attr.fragsize = static_cast<std::uint32_t>(-1);
   int error = 0;
-  m_x->sound = pa_simple_new(nullptr, "flash-click", PA_STREAM_PLAYBACK, AvSession::kSink, "clicks", &spec, nullptr,
+  m_x->sound = pa_simple_new(nullptr, "flash-click", PA_STREAM_PLAYBACK, AvSession::kSink, "clicks", &format, nullptr,
                              &attr, &error);
   if (!m_x->sound) return;
   m_ok = true;
