@@ -418,7 +418,21 @@ class StandInFilter : public QAbstractNativeEventFilter {
       case XCB_REPARENT_NOTIFY: {
         const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
         xcb_connection_t* connection = XConnection();
-        if (Entry* entry = EntryOfWindow(reparent->window); entry && connection) LearnFrame(connection, *entry);
+        if (!connection) return false;
+        for (auto& [hwnd, entry] : Entries()) {
+          if (entry.window != reparent->window) continue;
+          LearnFrame(connection, entry);
+          // A window manager frames a window with the frame's own input shape, which takes
+          // the clicks on the window's input holes for the frame (openbox learns a client's
+          // input shape only from a change it is told of after framing it). Sent again once
+          // framed, the frame takes it over and key pixels pass clicks to the window below.
+          const WndState* state = StateOf(hwnd);
+          if (entry.way == Way::Composited && state && state->widget && !TakesNoInput(state)) {
+            SendShape(connection, XCB_SHAPE_SK_INPUT, entry.window, ShapeOf(state), RatioOf(state->widget));
+            xcb_flush(connection);
+          }
+          break;
+        }
         return false;
       }
       case XCB_UNMAP_NOTIFY: {

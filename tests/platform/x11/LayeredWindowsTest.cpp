@@ -5,7 +5,8 @@
 // the screen below unchanged and still takes clicks; a shape of more rectangles than one
 // request to the server carries arrives whole, and later drawing and erasing on it, many
 // changes within one turn of the event loop, still reach the screen, as does a stroke drawn
-// faster than the server takes its changes, and one under a frame that copies its shape.
+// faster than the server takes its changes, and one under a frame that copies its shape; under
+// a window manager's frame and a compositor, key pixels still pass clicks on.
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -655,6 +656,45 @@ TEST(LayeredWindows, TheInputShapeFollowsABurstOfDrawingInAFewSteps) {
   }
   manager->Kill();
   manager->Wait(5000);
+  EXPECT_TRUE(ui::WaitFor([] { return !ui::CompositorActive(); }, 5000));
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
+
+// Under a window manager that frames windows (openbox) and a compositor, the frame around a
+// keyed window lies under its key pixels: a click there must still reach the window below
+// (the frame takes over the window's input shape), one on a drawn pixel the keyed window.
+TEST(LayeredWindows, KeyPixelsPassClicksUnderAFramingWindowManagerAndACompositor) {
+  ASSERT_TRUE(AvSession::Get().Ok());
+  ui::EnsureUiRuntime();
+  using platform::sys::ChildInput;
+  using platform::sys::ChildOutput;
+  auto wm = platform::sys::ChildProcess::Start({"openbox", "--sm-disable"}, {ChildOutput::Discard, ChildInput::Null, {}});
+  ASSERT_TRUE(wm) << "openbox: " << wm.error().text;
+  ui::RunFor(1500);  // the window manager takes the screen
+  auto manager = platform::sys::ChildProcess::Start({"xcompmgr"});
+  ASSERT_TRUE(manager) << "xcompmgr: " << manager.error().text;
+  ASSERT_TRUE(ui::WaitFor([] { return ui::CompositorActive(); }, 5000));
+  {
+    PaintedWnd below(kBelow, kBelow);
+    ASSERT_TRUE(below.CreateEx(WS_EX_NOACTIVATE, nullptr, "below", WS_POPUP | WS_VISIBLE, kPlace, nullptr, 0));
+    PaintedWnd keyed(kKey, kDrawn);
+    ASSERT_TRUE(keyed.CreateEx(WS_EX_LAYERED | WS_EX_TOPMOST, nullptr, "keyed", WS_POPUP, kPlace, nullptr, 0));
+    ASSERT_TRUE(keyed.SetLayeredWindowAttributes(kKey, 255, LWA_COLORKEY));
+    keyed.ShowWindow(SW_SHOW);
+    keyed.UpdateWindow();
+    ui::RunFor(500);
+    ClickOn(below, 150, 190);
+    EXPECT_TRUE(ui::WaitFor([&] { return below.presses == 1; }, 3000)) << "a key pixel passes the click on";
+    ClickOn(keyed, 250, 150);
+    EXPECT_TRUE(ui::WaitFor([&] { return keyed.presses == 1; }, 3000)) << "a drawn pixel takes the click";
+    EXPECT_EQ(below.presses, 1);
+    keyed.DestroyWindow();
+    below.DestroyWindow();
+  }
+  manager->Kill();
+  manager->Wait(5000);
+  wm->Kill();
+  wm->Wait(5000);
   EXPECT_TRUE(ui::WaitFor([] { return !ui::CompositorActive(); }, 5000));
   EXPECT_EQ(ui::LiveWindowCount(), 0u);
 }
