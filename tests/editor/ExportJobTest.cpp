@@ -290,6 +290,7 @@ TEST_F(ExportJobProcessTest, AConvertKeepsTheSourcesBitRateAtEveryQuality) {
       {"avi at quality 100", 0, ".avi", 100, kSettling}, {"avi at quality 30", 0, ".avi", 30, kSettling},
       {"flv at quality 100", 2, ".flv", 100, kSettling}, {"flv at quality 30", 2, ".flv", 30, kSettling},
       {"wmv at quality 100", 3, ".wmv", 100, kSettling}, {"wmv at quality 30", 3, ".wmv", 30, kSettling},
+      {"H.264 flv at quality 100", TRAMINO_CONTAINER_FLV_H264, ".flv", 100, kH264},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -308,6 +309,16 @@ TEST_F(ExportJobProcessTest, AConvertKeepsTheSourcesBitRateAtEveryQuality) {
     if (written < 0) written = Probe(job.output, "format=bit_rate");
     EXPECT_GT(written, asked * 0.6) << "asked " << asked;
     EXPECT_LT(written, asked * c.most) << "asked " << asked;
+    // What the engine writes is read by ffmpeg's filters as by its players: a part cut out of
+    // a picture.
+    const fs::path cut = m_folder / (std::to_string(c.container) + "-" + std::to_string(c.quality) + "-cut.png");
+    std::string said;
+    EXPECT_EQ(testing_support::RunToEnd({"ffmpeg", "-nostdin", "-v", "error", "-i", job.output, "-vf",
+                                         "crop=200:100:31:17", "-frames:v", "1", cut.string()},
+                                        &said),
+              0)
+        << said;
+    EXPECT_EQ(testing_support::ProbePictureSize(cut.string()), "200x100");
   }
 }
 
