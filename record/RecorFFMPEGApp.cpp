@@ -159,7 +159,7 @@ CRecorFFMPEGApp::CRecorFFMPEGApp() {
 }
 
 CRecorFFMPEGApp::~CRecorFFMPEGApp() {
-  StopMicrophoneWatch();
+  m_microphoneWatch.Stop();
   m_stopping = true;
   StopChild();
 }
@@ -174,60 +174,12 @@ void CRecorFFMPEGApp::SetCaptureEndedCallback(std::function<void()> callback) {
   m_captureEnded = std::move(callback);
 }
 
-void CRecorFFMPEGApp::SetMicrophoneGoneCallback(MicrophoneGoneCallback callback) {
-  std::lock_guard lock(m_segmentLock);
-  m_microphoneGoneCallback = std::move(callback);
+void CRecorFFMPEGApp::SetMicrophoneGoneCallback(CMicrophoneWatch::GoneCallback callback) {
+  m_microphoneWatch.SetCallback(std::move(callback));
 }
 
 std::string CRecorFFMPEGApp::WatchedMicrophone() const {
-  if (!m_params.recordMicrophone || m_microphoneGone) return {};
-  return m_params.microphoneName;
-}
-
-bool CRecorFFMPEGApp::MicrophoneIsGone(const std::string& microphone) {
-  // A sound server that does not answer says nothing about the microphone.
-  const auto sources = platform::av::ListSoundSources();
-  if (!sources) return false;
-  return std::none_of(sources->begin(), sources->end(), [&](const platform::av::SoundSourceInfo& s) {
-    return s.name == microphone || s.description == microphone;
-  });
-}
-
-void CRecorFFMPEGApp::ReportMicrophoneGone(const std::string& microphone, bool recorderEnded) {
-  m_microphoneGone = true;
-  MicrophoneGoneCallback notify;
-  {
-    std::lock_guard lock(m_segmentLock);
-    notify = m_microphoneGoneCallback;
-  }
-  if (notify) notify(microphone, recorderEnded);
-}
-
-void CRecorFFMPEGApp::StartMicrophoneWatch() {
-  StopMicrophoneWatch();
-  const std::string microphone = WatchedMicrophone();
-  if (microphone.empty()) return;
-  m_microphoneWatch = platform::StartThread("rec-mic-watch", [this, microphone](std::stop_token stop) {
-    // Half a second between looks, in steps that let a pause end the watch at once.
-    constexpr int kSteps = 5;
-    constexpr DWORD kStepMs = 100;
-    while (!stop.stop_requested()) {
-      for (int i = 0; i < kSteps && !stop.stop_requested(); ++i) Sleep(kStepMs);
-      if (stop.stop_requested()) break;
-      if (MicrophoneIsGone(microphone)) {
-        ReportMicrophoneGone(microphone, false);
-        return;
-      }
-    }
-  });
-}
-
-void CRecorFFMPEGApp::StopMicrophoneWatch() {
-  if (!m_microphoneWatch.joinable()) return;
-  m_microphoneWatch.request_stop();
-  // The watcher's own report may end the segment it watches: it never waits for itself.
-  if (m_microphoneWatch.get_id() == std::this_thread::get_id()) m_microphoneWatch.detach();
-  else m_microphoneWatch.join();
+  return m_params.recordMicrophone ? m_params.microphoneName : std::string();
 }
 
 int CRecorFFMPEGApp::SetParams(const RecordParams& params) {
@@ -244,7 +196,7 @@ CaptureSources CRecorFFMPEGApp::FindSources() const {
     if (auto monitor = platform::av::DefaultSinkMonitor()) sources.systemSoundMonitor = *monitor;
   }
   if (m_params.recordMicrophone && !m_params.microphoneName.empty()) {
-    if (m_microphoneGone) {
+    if (m_microphoneWatch.Gone()) {
       // The sound server's name for whatever source is the default at the moment.
       sources.microphoneSource = "default";
     } else if (auto source = platform::av::FindSoundSource(m_params.microphoneName)) {
@@ -266,7 +218,7 @@ int CRecorFFMPEGApp::Start(BOOL go) {
   m_segmentStartTick = std::max(plannedStart, m_capturing ? m_captureTick.load() : GetTickCount64());
   m_state = kRecording;
   AddSegment(m_params.segmentFile);
-  StartMicrophoneWatch();
+  m_microphoneWatch.Start(WatchedMicrophone());
   // A recorder that ended while the state changed was not seen by the reader as a failure.
   if (!m_capture.IsReading()) OnCaptureEnd(true);
   return kRecordOk;
@@ -373,7 +325,7 @@ void CRecorFFMPEGApp::OnCaptureEnd(bool childEnded) {
   // it: that is the microphone's loss, not the recorder's failure.
   const std::string microphone = m_params.microphoneName;
   const bool microphoneGone =
-      m_segmentOnChosenMicrophone && (m_microphoneGone || MicrophoneIsGone(microphone));
+      m_segmentOnChosenMicrophone && (m_microphoneWatch.Gone() || CMicrophoneWatch::IsGone(microphone));
   std::function<void()> notify;
   {
     std::lock_guard lock(m_segmentLock);
@@ -387,7 +339,7 @@ void CRecorFFMPEGApp::OnCaptureEnd(bool childEnded) {
     notify = m_captureEnded;
   }
   if (microphoneGone) {
-    ReportMicrophoneGone(microphone, true);
+    m_microphoneWatch.Report(microphone, true);
     return;
   }
   if (notify) notify();
@@ -419,7 +371,7 @@ void CRecorFFMPEGApp::StopChild() {
 
 int CRecorFFMPEGApp::Pause() {
   if (GetState() != kRecording) return kRecordNotRunning;
-  StopMicrophoneWatch();
+  m_microphoneWatch.Stop();
   {
     std::lock_guard lock(m_segmentLock);
     if (GetState() != kRecording) return kRecordNotRunning;
@@ -433,7 +385,7 @@ int CRecorFFMPEGApp::Pause() {
 }
 
 int CRecorFFMPEGApp::Stop() {
-  StopMicrophoneWatch();
+  m_microphoneWatch.Stop();
   m_parseProgress = false;
   ResetRunningSegmentKb();
   if (GetState() == kIdle) {
@@ -451,7 +403,7 @@ int CRecorFFMPEGApp::Stop() {
   const int r = ConcatSegments(GetOutputFile());
   m_state = kIdle;
   // The next recording looks for the chosen microphone again.
-  m_microphoneGone = false;
+  m_microphoneWatch.Reset();
   return r;
 }
 

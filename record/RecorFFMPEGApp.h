@@ -12,10 +12,10 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/base/Geometry.h"
+#include "record/MicrophoneWatch.h"
 #include "record/RecordApp.h"
 #include "record/Redirector.h"
 
@@ -79,10 +79,9 @@ class CRecorFFMPEGApp : public CRecordApp {
   // reader's thread when the recorder of a segment on that microphone ended with it
   // (`recorderEnded`: the engine is paused then, and its owner starts the next segment, so the
   // recording goes on). From then on every segment records the default source.
-  using MicrophoneGoneCallback = std::function<void(const std::string& microphone, bool recorderEnded)>;
-  void SetMicrophoneGoneCallback(MicrophoneGoneCallback callback);
+  void SetMicrophoneGoneCallback(CMicrophoneWatch::GoneCallback callback);
   // True once the chosen microphone went away: the segments record the default source.
-  bool MicrophoneReplaced() const { return m_microphoneGone; }
+  bool MicrophoneReplaced() const { return m_microphoneWatch.Gone(); }
   // The screen and display the command is made for (default: the primary screen, $DISPLAY).
   void SetScreen(SIZE screen, const std::string& display);
   // How long the join may go without progress (20 s).
@@ -99,15 +98,8 @@ class CRecorFFMPEGApp : public CRecordApp {
   // Closes the running segment's clock and size; under m_segmentLock.
   void CloseSegmentLocked();
   CaptureSources FindSources() const;
-  // The microphone of the segments, by the name the settings give; empty: none is chosen, or
-  // it went away already.
+  // The microphone of the segments, by the name the settings give; empty: none is chosen.
   std::string WatchedMicrophone() const;
-  // True when the sound server answers and has no source of that name or description.
-  static bool MicrophoneIsGone(const std::string& microphone);
-  // Notes the loss and tells the owner.
-  void ReportMicrophoneGone(const std::string& microphone, bool recorderEnded);
-  void StartMicrophoneWatch();
-  void StopMicrophoneWatch();
 
   CRedirector m_capture;
   std::atomic<int> m_closedSegmentsKb{0};
@@ -116,10 +108,9 @@ class CRecorFFMPEGApp : public CRecordApp {
   std::atomic<bool> m_capturing{false};  // the recorder said it grabs
   std::atomic<ULONGLONG> m_captureTick{0};  // when it said so
   std::atomic<ULONGLONG> m_prestartTick{0};  // the planned start of a recorder started ahead; 0: none
-  std::atomic<bool> m_microphoneGone{false};
   std::atomic<bool> m_segmentOnChosenMicrophone{false};  // the running segment records it
-  // Looks for the microphone while a segment records (application thread starts and stops it).
-  std::jthread m_microphoneWatch;
+  // Looks for the microphone while a segment records.
+  CMicrophoneWatch m_microphoneWatch;
   ULONGLONG m_spawnTick = 0;
   SIZE m_screen{};
   std::string m_display;
@@ -129,5 +120,4 @@ class CRecorFFMPEGApp : public CRecordApp {
   // Guarded by m_segmentLock:
   std::vector<std::string> m_lastLines;  // the recorder's last texts, for the log
   std::function<void()> m_captureEnded;
-  MicrophoneGoneCallback m_microphoneGoneCallback;
 };

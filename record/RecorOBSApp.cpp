@@ -117,6 +117,12 @@ CRecorOBSApp::CRecorOBSApp(Links links) : m_links(std::move(links)) {
   if (!m_links.kill) m_links.kill = defaults.kill;
 }
 
+CRecorOBSApp::~CRecorOBSApp() { m_microphoneWatch.Stop(); }
+
+void CRecorOBSApp::SetMicrophoneGoneCallback(CMicrophoneWatch::GoneCallback callback) {
+  m_microphoneWatch.SetCallback(std::move(callback));
+}
+
 int CRecorOBSApp::SetParams(const RecordParams& params) {
   const int check = CheckParams(params);
   if (check != kRecordOk) return check;
@@ -149,6 +155,7 @@ int CRecorOBSApp::Start(BOOL go) {
   if (go) {
     m_state = kRecording;
     AddSegment(m_params.segmentFile);
+    m_microphoneWatch.Start(m_params.recordMicrophone ? m_params.microphoneName : std::string());
   }
   return kRecordOk;
 }
@@ -185,6 +192,7 @@ void CRecorOBSApp::WaitForSegmentEnd(DWORD ms) {
 
 int CRecorOBSApp::Pause() {
   if (GetState() != kRecording) return kRecordNotRunning;
+  m_microphoneWatch.Stop();
   m_links.send("-p");
   WaitForSegmentEnd(kPauseWaitMs);
   m_state = kPaused;
@@ -192,6 +200,7 @@ int CRecorOBSApp::Pause() {
 }
 
 int CRecorOBSApp::Stop() {
+  m_microphoneWatch.Stop();
   if (GetState() == kIdle) {
     m_recordedMs = 0;
     m_segmentStartTick = 0;
@@ -209,6 +218,8 @@ int CRecorOBSApp::Stop() {
   m_segmentStartTick = 0;
   const int r = ConcatSegments(GetOutputFile());
   m_state = kIdle;
+  // The next recording looks for the chosen microphone again.
+  m_microphoneWatch.Reset();
   return r;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/base/Geometry.h"
+#include "record/MicrophoneWatch.h"
 #include "record/RecordApp.h"
 
 // Where the recorder program lives below the program folder.
@@ -58,7 +59,7 @@ class CRecorOBSApp : public CRecordApp {
 
   CRecorOBSApp();
   explicit CRecorOBSApp(Links links);
-  ~CRecorOBSApp() override = default;
+  ~CRecorOBSApp() override;
 
   int SetParams(const RecordParams& params) override;
   int ApplyParams() override;
@@ -84,6 +85,13 @@ class CRecorOBSApp : public CRecordApp {
   int GetElapsed(std::string& text) const override;
   int GetSize(std::string& text) const override;
 
+  // Called on the watch's thread when the chosen microphone left the sound server during a
+  // segment. The recorder takes the sound server's default source for every segment it starts
+  // while that microphone is missing, so the owner's next segment goes on with sound.
+  void SetMicrophoneGoneCallback(CMicrophoneWatch::GoneCallback callback);
+  // True once the chosen microphone went away during this recording.
+  bool MicrophoneReplaced() const { return m_microphoneWatch.Gone(); }
+
   // Sends a text to the recorder (the controller's new region).
   BOOL SendText(const std::string& text) { return m_links.send(text); }
   // The screen the margins are measured on (default: the primary screen).
@@ -101,6 +109,9 @@ class CRecorOBSApp : public CRecordApp {
   SIZE m_screen{};
   std::string m_lastLaunchText;
   int m_relaunch = 1;
+
+  // Looks for the microphone while a segment records.
+  CMicrophoneWatch m_microphoneWatch;
 
   std::mutex m_endLock;
   std::condition_variable m_segmentEnded;

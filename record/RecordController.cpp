@@ -118,6 +118,17 @@ int CRecordController::PrepareRecorder() {
   return InitRecordParam(m_engineChoice);
 }
 
+CMicrophoneWatch::GoneCallback CRecordController::MicrophoneGoneTeller() {
+  return [this](const std::string& microphone, bool recorderEnded) {
+    // The watch's or the reader's thread: the window learns it through its queue.
+    const HWND window = m_captureFailureWnd.load();
+    if (!window) return;
+    auto* name = new std::string(microphone);  // the receiver deletes it
+    if (!::PostMessage(window, WM_RECORD_MICROPHONE_GONE, recorderEnded ? 1 : 0, reinterpret_cast<LPARAM>(name)))
+      delete name;
+  };
+}
+
 int CRecordController::InitRecordParam(int engineType) {
   UseEngine(nullptr);
   if (engineType != kEngineNormal && engineType != kEngineEnhanced) {
@@ -128,7 +139,9 @@ int CRecordController::InitRecordParam(int engineType) {
   std::shared_ptr<CRecordApp> engine;
   RecordParams params = m_params;
   if (engineType == kEngineEnhanced) {
-    engine = std::make_shared<CRecorOBSApp>();
+    auto obs = std::make_shared<CRecorOBSApp>();
+    obs->SetMicrophoneGoneCallback(MicrophoneGoneTeller());
+    engine = std::move(obs);
     params.recorderPath = (programFolder / kObsRecorderPath).string();
     params.toolFolder = (programFolder / kObsRecorderPath).parent_path().string() + "/";
   } else {
@@ -138,13 +151,7 @@ int CRecordController::InitRecordParam(int engineType) {
       if (const HWND window = m_captureFailureWnd.load())
         ::PostMessage(window, WM_RECORD_CAPTURE_FAILED, static_cast<WPARAM>(CRecordApp::kPaused), 0);
     });
-    ffmpeg->SetMicrophoneGoneCallback([this](const std::string& microphone, bool recorderEnded) {
-      const HWND window = m_captureFailureWnd.load();
-      if (!window) return;
-      auto* name = new std::string(microphone);  // the receiver deletes it
-      if (!::PostMessage(window, WM_RECORD_MICROPHONE_GONE, recorderEnded ? 1 : 0, reinterpret_cast<LPARAM>(name)))
-        delete name;
-    });
+    ffmpeg->SetMicrophoneGoneCallback(MicrophoneGoneTeller());
     engine = std::move(ffmpeg);
     params.recorderPath = (programFolder / "Tarvix").string();
     params.toolFolder = programFolder.string() + "/";

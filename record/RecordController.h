@@ -17,6 +17,7 @@
 
 #include "platform/base/Geometry.h"
 #include "platform/base/WinTypes.h"
+#include "record/MicrophoneWatch.h"
 #include "record/RecordApp.h"
 
 // Which engine records.
@@ -175,6 +176,9 @@ class CRecordController {
   RECT ScreenClampedCaptureRect() const;
   // StartRecord up to the engine's start: folders, output name, parameters.
   int PrepareStart(CRecordApp& engine, const RECT& rect);
+  // What an engine calls when the chosen microphone went away: posts
+  // WM_RECORD_MICROPHONE_GONE to the capture-failure window.
+  CMicrophoneWatch::GoneCallback MicrophoneGoneTeller();
 
   CRecordHost* m_host = nullptr;
   CRecordStatusView* m_statusView = nullptr;

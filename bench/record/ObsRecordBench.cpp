@@ -115,13 +115,13 @@ bool RecordWithObs(int seconds, const fs::path& bin, const fs::path& folder, Out
 
 bool RecordWithFfmpeg(int seconds, const std::string& display, const fs::path& folder, Outcome* outcome) {
   const fs::path output = folder / "ffmpeg.flv";
-  // The writer's settings for the H.264 FLV at quality 35: GOP 12, quantisers 29..32.
+  // The writer's settings for the H.264 FLV at quality 35: GOP 12, quantisers 29..51.
   const std::string bitrate = std::to_string(Bitrate()) + "k";
   const std::vector<std::string> argv = {
       "ffmpeg", "-y", "-thread_queue_size", "1024", "-f", "x11grab", "-framerate", std::to_string(kFrameRate),
       "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-draw_mouse", "1", "-i",
       display + "+0,0", "-thread_queue_size", "1024", "-f", "pulse", "-i", "velmar_null.monitor", "-c:v", "libx264",
-      "-preset", "veryfast", "-b:v", bitrate, "-g", "12", "-qmin", "29", "-qmax", "32", "-pix_fmt", "yuv420p",
+      "-preset", "veryfast", "-b:v", bitrate, "-g", "12", "-qmin", "29", "-qmax", "51", "-pix_fmt", "yuv420p",
       "-c:a", "aac", "-b:a", "128k", "-f", "flv", "file:" + output.string()};
   const double before = CpuSeconds(RUSAGE_CHILDREN);
   auto child = sys::ChildProcess::Start(argv, {sys::ChildOutput::Discard, sys::ChildInput::Pipe, {}});

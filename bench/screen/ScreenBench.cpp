@@ -76,14 +76,15 @@ bool RecordWithEngine(int fps, int seconds, const fs::path& file, Outcome* outco
 }
 
 bool RecordWithFfmpeg(int fps, int seconds, const std::string& display, const fs::path& file, Outcome* outcome) {
-  // The media writer's settings for H.264: bit rate w*h*fps*12/100, quantisers from quality.
+  // The media writer's settings for H.264: bit rate w*h*fps*12/100, the finest quantiser from
+  // quality, the coarsest H.264's own.
   const long long bitRate = 1LL * kWidth * kHeight * fps * 12 / 100;
   const int qmin = (100 - kQuality) / 10 + 23;
   const std::vector<std::string> argv = {
       "ffmpeg", "-nostdin", "-y", "-v", "error", "-f", "x11grab", "-draw_mouse", "0", "-framerate",
       std::to_string(fps), "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-i",
       display + "+0,0", "-t", std::to_string(seconds), "-c:v", "libx264", "-g", "12", "-b:v", std::to_string(bitRate),
-      "-qmin", std::to_string(qmin), "-qmax", std::to_string(qmin + 3), "-pix_fmt", "yuv420p", "-threads", "0",
+      "-qmin", std::to_string(qmin), "-qmax", "51", "-pix_fmt", "yuv420p", "-threads", "0",
       file.string()};
   const double before = CpuSeconds(RUSAGE_CHILDREN);
   auto child = sys::ChildProcess::Start(argv, {sys::ChildOutput::Inherit, sys::ChildInput::Null, {}});

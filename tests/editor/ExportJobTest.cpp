@@ -13,6 +13,7 @@
 
 #include "editor/export/ExportJobProcess.h"
 #include "tests/media/MediaFixtures.h"
+#include "tests/support/AvSession.h"
 
 namespace fs = std::filesystem;
 using media_test::Fixture;
@@ -241,6 +242,83 @@ TEST_F(ExportJobProcessTest, AProgramThatFailsEndsTheJobWithAResult) {
     ExportJobProcess process(c.program.empty() ? ExportJobProcess::DefaultProgram() : fs::path(c.program));
     Heard heard;
     EXPECT_EQ(process.Run(job, heard), c.want);
+  }
+}
+
+// One number ffprobe reads from a file (an entry such as "stream=bit_rate"); negative when it
+// cannot.
+double Probe(const fs::path& file, const std::string& entry) {
+  std::string text;
+  if (testing_support::RunToEnd({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", entry, "-of",
+                                 "csv=p=0", file.string()},
+                                &text) != 0) {
+    return -1;
+  }
+  try {
+    return std::stod(text);
+  } catch (...) {
+    return -1;
+  }
+}
+
+// A video kept at its size and picture rate keeps its bit rate too, whatever quality the
+// teacher chose: a busy picture (moving pattern under fresh grain every picture) needs far
+// more than that at a fine quantiser, so only the encoder's rate control holds it there.
+TEST_F(ExportJobProcessTest, AConvertKeepsTheSourcesBitRateAtEveryQuality) {
+  const fs::path source = m_folder / "busy.mp4";
+  ASSERT_EQ(testing_support::RunToEnd({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                       "testsrc2=s=640x360:r=25,noise=alls=40:allf=t+u", "-t", "4", "-c:v",
+                                       "libx264", "-b:v", "700k", "-maxrate", "700k", "-bufsize", "700k",
+                                       "-pix_fmt", "yuv420p", source.string()}),
+            0);
+  const double asked = Probe(source, "stream=bit_rate");
+  ASSERT_GT(asked, 500000);
+  // H.264 holds the rate from the first pictures on. The older codecs' one-pass rate control
+  // starts high and settles over the first seconds (this 4 s source comes out about 1.5 times
+  // the rate, 8 s about 1.25 times); held to their quality's few quantisers they wrote 2 to 5
+  // times the rate.
+  constexpr double kH264 = 1.3;
+  constexpr double kSettling = 1.6;
+  struct Case {
+    const char* name;
+    int container;
+    const char* extension;
+    int quality;
+    double most;  // times the asked rate
+  } const kCases[] = {
+      {"mp4 at quality 100", 1, ".mp4", 100, kH264},     {"mp4 at quality 30", 1, ".mp4", 30, kH264},
+      {"avi at quality 100", 0, ".avi", 100, kSettling}, {"avi at quality 30", 0, ".avi", 30, kSettling},
+      {"flv at quality 100", 2, ".flv", 100, kSettling}, {"flv at quality 30", 2, ".flv", 30, kSettling},
+      {"wmv at quality 100", 3, ".wmv", 100, kSettling}, {"wmv at quality 30", 3, ".wmv", 30, kSettling},
+      {"H.264 flv at quality 100", TRAMINO_CONTAINER_FLV_H264, ".flv", 100, kH264},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ExportJobSpec job;
+    job.mode = ExportJobSpec::Mode::Convert;
+    job.files = {source.string()};
+    job.output = (m_folder / (std::to_string(c.quality) + c.extension)).string();
+    job.container = c.container;
+    job.fps = job.width = job.height = job.bitRate = -1;
+    job.quality = c.quality;
+    ExportJobProcess process(ExportJobProcess::DefaultProgram());
+    Heard heard;
+    ASSERT_EQ(process.Run(job, heard), 0);
+    // Only the FLV keeps no rate of its own stream; the files hold no sound.
+    double written = Probe(job.output, "stream=bit_rate");
+    if (written < 0) written = Probe(job.output, "format=bit_rate");
+    EXPECT_GT(written, asked * 0.6) << "asked " << asked;
+    EXPECT_LT(written, asked * c.most) << "asked " << asked;
+    // What the engine writes is read by ffmpeg's filters as by its players: a part cut out of
+    // a picture.
+    const fs::path cut = m_folder / (std::to_string(c.container) + "-" + std::to_string(c.quality) + "-cut.png");
+    std::string said;
+    EXPECT_EQ(testing_support::RunToEnd({"ffmpeg", "-nostdin", "-v", "error", "-i", job.output, "-vf",
+                                         "crop=200:100:31:17", "-frames:v", "1", cut.string()},
+                                        &said),
+              0)
+        << said;
+    EXPECT_EQ(testing_support::ProbePictureSize(cut.string()), "200x100");
   }
 }
 

@@ -8,15 +8,19 @@
 
 #include "core/AppServices.h"
 #include "core/ConfigKeys.h"
+#include "core/Log.h"
 #include "core/SideProcesses.h"
 #include "core/SocketProtocol.h"
 #include "core/SqliteDb.h"
 #include "core/SystemUtils.h"
+#include "core/TextConvert.h"
 #include "platform/sys/Processes.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/RecorOBSApp.h"
 #include "record/RecordController.h"
 #include "record/RecordServices.h"
+#include "tests/record/RecordWindowsHost.h"
+#include "tests/record/RecorderNewsWindow.h"
 #include "tests/support/AvSession.h"
 #include "tests/support/TestHome.h"
 
@@ -153,6 +157,66 @@ TEST_F(ObsRecorder, PausedRecordingIsJoinedIntoTheAskedContainer) {
     ASSERT_EQ(m_controller.StopRecordVideo(), kRecordOk);
     EXPECT_GT(ProbeDuration((m_video / "QM_0003.mp4").string()), 1.0);
   }
+  std::error_code ec;
+  EXPECT_TRUE(fs::is_empty(m_video / "temp", ec)) << "no segment left behind";
+}
+
+// The enhanced mode goes on as the normal one does when the teacher's USB microphone is
+// unplugged during a lesson: the bottom bar and the log name the device, and the next segment
+// records the default source (the tone is still heard after the switch).
+TEST_F(ObsRecorder, AMicrophoneThatGoesAwayIsReplacedByTheDefaultSourceAndTold) {
+  if (!IsObsUsable()) GTEST_SKIP() << "fewer than 3 processors: the enhanced mode is refused here";
+  const fs::path logFolder = MakeTempDir("log");
+  ASSERT_TRUE(LogInit(logFolder));
+  auto usbMicrophone = AvSession::Get().AddMicrophone("velmar_usb_mic", "USB-Mic");
+  ASSERT_TRUE(usbMicrophone);
+  testing_support::RecordWindowsHost host(0);
+  testing_support::RecorderNewsWindow news(m_controller);
+  ASSERT_TRUE(news.CreateEx(0, nullptr, "news", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  m_controller.SetCaptureFailureWindow(news.m_hWnd);
+  m_controller.m_recordSystemSound = FALSE;
+  m_controller.m_configuredMicrophone = "USB-Mic";
+  ASSERT_EQ(m_controller.PrepareRecorder(), kRecordOk);
+  ASSERT_EQ(m_controller.ChooseMicrophone(), "USB-Mic");
+
+  const auto tone = AvSession::Get().PlayTone(440);
+  ASSERT_EQ(m_controller.StartRecord(kArea), kRecordOk);
+  // The clock runs from the recorder's report that it records (slow on a loaded machine).
+  std::string time, size;
+  for (int waited = 0; waited < 15000 && time < "00:00:02"; waited += 100) {
+    testing_support::PumpFor(100);
+    m_controller.GetRecordTexts(time, size);
+  }
+  ASSERT_GE(time, "00:00:02") << "the recorder reported its start";
+  ASSERT_TRUE(usbMicrophone->Unload());
+  testing_support::PumpFor(5000);
+  EXPECT_EQ(m_controller.GetState(), CRecordApp::kRecording) << "the recording goes on";
+  ASSERT_EQ(m_controller.StopRecordVideo(), kRecordOk);
+  m_controller.SetCaptureFailureWindow(nullptr);
+  news.DestroyWindow();
+
+  EXPECT_EQ(news.failures, 0) << "the loss is not a recorder failure";
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_EQ(host.warnings[0].first, kMicrophoneGoneWarning);
+  EXPECT_NE(host.warnings[0].second.find("USB-Mic"), std::string::npos) << host.warnings[0].second;
+  bool logged = false;
+  for (const auto& entry : fs::directory_iterator(logFolder / "log")) {
+    const std::string text = Utf16LeBytesToUtf8(testing_support::ReadFileBytes(entry.path()));
+    logged = logged || text.find("麦克风“USB-Mic”已断开，录音改用默认麦克风") != std::string::npos;
+  }
+  EXPECT_TRUE(logged);
+
+  const fs::path file = m_video / "QM_0001.mp4";
+  EXPECT_EQ(Probe(file, "stream=codec_name"), "h264\naac\n");
+  EXPECT_GT(ProbeDuration(file.string()), 4.0) << "both segments";
+  // The last two seconds came from the default source, which hears the tone as well.
+  std::string out;
+  RunToEnd({"ffmpeg", "-nostdin", "-hide_banner", "-sseof", "-2", "-i", file.string(), "-af", "volumedetect", "-f",
+            "null", "-"},
+           &out);
+  const std::size_t at = out.find("max_volume:");
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_GT(std::atof(out.c_str() + at + std::string("max_volume:").size()), -40.0) << "sound after the switch";
   std::error_code ec;
   EXPECT_TRUE(fs::is_empty(m_video / "temp", ec)) << "no segment left behind";
 }

@@ -9,6 +9,7 @@
 
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/window/WinApp.h"
+#include "platform/ui/window/WinStyles.h"
 #include "record/RecordWndHost.h"
 #include "skin/ZBSkinLoader.h"
 

@@ -24,6 +24,7 @@
 #include "platform/ui/window/WinStyles.h"
 #include "platform/ui/window/Wnd.h"
 #include "tests/record/RecordWindowsHost.h"
+#include "tests/record/RecorderNewsWindow.h"
 #include "tests/support/AvSession.h"
 #include "tests/support/TestHome.h"
 
@@ -32,6 +33,8 @@ using testing_support::AvSession;
 using testing_support::BinDir;
 using testing_support::MakeTempDir;
 using testing_support::ProbeDuration;
+using testing_support::PumpFor;
+using testing_support::RecorderNewsWindow;
 using testing_support::RunToEnd;
 using testing_support::WriteFileBytes;
 
@@ -278,40 +281,6 @@ TEST_F(Recorder, ARecorderStartedAheadRecordsFromThePlannedStartOn) {
     EXPECT_TRUE(FilesIn(m_video / "temp").empty());
   }
 }
-
-namespace {
-
-// The status window as far as the recorder's news goes: it hands the microphone's loss to the
-// controller, and counts the recorder failures it would show.
-class RecorderNewsWindow : public CWnd {
- public:
-  explicit RecorderNewsWindow(CRecordController& controller) : m_controller(controller) {}
-  int failures = 0;
-
- protected:
-  BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
-    if (message == WM_RECORD_MICROPHONE_GONE) {
-      m_controller.OnMicrophoneGone(reinterpret_cast<std::string*>(lParam), wParam != 0);
-      return TRUE;
-    }
-    if (message == WM_RECORD_CAPTURE_FAILED) ++failures;
-    return CWnd::OnWndMsg(message, wParam, lParam, result);
-  }
-
- private:
-  CRecordController& m_controller;
-};
-
-// Waits while the windows' messages are handled.
-void PumpFor(int ms) {
-  const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(ms);
-  while (GetTickCount64() < until) {
-    platform::ui::testing::ProcessMessages();
-    Wait(20);
-  }
-}
-
-}  // namespace
 
 // A teacher's USB microphone unplugged during a lesson: the recording goes on with the default
 // source (the tone is still heard after it), and the bottom bar and the log name the device.

@@ -29,11 +29,13 @@ void ObsSegments::SetMargins(int left, int top, int rightMargin, int bottomMargi
 int ObsSegments::MicrophoneDevice() const {
   char names[kMaxDevices][256];
   const int count = Tramino_GetAudioDevs(names, kMaxDevices);
-  if (count <= 0) return -1;
+  if (count <= 0) return kNoMicrophone;
   for (int i = 0; i < count; ++i) {
     if (m_launch.microphoneName == names[i]) return i;
   }
-  return 0;
+  // The main program goes on without the chosen microphone the same way, and tells the user.
+  LogInfo("obs32: 麦克风“%s”不在，录音改用默认麦克风", m_launch.microphoneName.c_str());
+  return kDefaultSource;
 }
 
 bool ObsSegments::Start(const std::string& file) {
@@ -47,10 +49,11 @@ bool ObsSegments::Start(const std::string& file) {
     Log(kLogError, "obs32: 录制区域无效 %dx%d", params.w, params.h);
     return false;
   }
-  const int microphone = m_launch.microphone ? MicrophoneDevice() : -1;
+  const int microphone = m_launch.microphone ? MicrophoneDevice() : kNoMicrophone;
+  const bool withMicrophone = microphone != kNoMicrophone;
   params.drawCursor = m_launch.drawMouse ? 1 : 0;
   params.recordAudio = 1;
-  params.micDevice = microphone;
+  params.micDevice = withMicrophone ? microphone : -1;
   params.micVolume = -1;
   params.haloColor = params.haloColorLeft = params.haloColorRight = kNoHalo;
   params.fps = m_launch.frameRate;
@@ -60,7 +63,7 @@ bool ObsSegments::Start(const std::string& file) {
   int code = Tramino_GetNewInstance(TRAMINO_SCREEN_RECORDER, &recorder);
   if (code == TRAMINO_OK) code = Tramino_SetOutVParam(recorder, &params, QualityForBitrate(m_launch.bitrateKbps), 0);
   if (code == TRAMINO_OK) code = Tramino_SetOutMediaTypeXxFileName(recorder, TRAMINO_CONTAINER_FLV_H264, file.c_str());
-  if (code == TRAMINO_OK) code = Tramino_SetOutAudioInputs(recorder, microphone >= 0, m_launch.systemSound);
+  if (code == TRAMINO_OK) code = Tramino_SetOutAudioInputs(recorder, withMicrophone ? 1 : 0, m_launch.systemSound);
   if (code == TRAMINO_OK) code = Tramino_Run(recorder, nullptr, 0, 0, 0, 0);
   if (code != TRAMINO_OK) {
     Log(kLogError, "obs32: 录制无法开始(%d): %s", code, file.c_str());

@@ -26,6 +26,11 @@ class ObsSegments {
   void SetMargins(int left, int top, int rightMargin, int bottomMargin);
 
  private:
+  // The engine's number of the launch line's microphone; kDefaultSource when the sound server
+  // lists microphones but not that one (unplugged, perhaps mid-lesson), kNoMicrophone when it
+  // lists none.
+  static constexpr int kDefaultSource = -1;
+  static constexpr int kNoMicrophone = -2;
   int MicrophoneDevice() const;
 
   ObsLaunch m_launch;

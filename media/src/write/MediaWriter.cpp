@@ -150,7 +150,7 @@ int CMediaWriter::AddVideoStream(const AVOutputFormat* format, const AVCodec* co
   c->pix_fmt = AV_PIX_FMT_YUV420P;
   c->bit_rate = VideoBitRate(codec->id, width, height, rate, bitRate);
   c->qmin = VideoQmin(codec->id, quality);
-  c->qmax = c->qmin + 3;
+  c->qmax = VideoQmax(codec->id);
   // As many threads as the machine has, as the ffmpeg program does; encoders without thread
   // support fall back to one.
   c->thread_count = 0;

@@ -42,6 +42,8 @@ int VideoQmin(AVCodecID codec, int quality) {
   return qmin < 1 ? 1 : qmin;
 }
 
+int VideoQmax(AVCodecID codec) { return codec == AV_CODEC_ID_H264 ? 51 : 31; }
+
 std::int64_t VideoBitRate(AVCodecID codec, int width, int height, AVRational rate, int bitRate) {
   std::int64_t chosen = bitRate;
   if (bitRate < 1) {

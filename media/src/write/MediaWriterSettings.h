@@ -24,9 +24,13 @@ const AVCodec* AudioEncoderFor(int containerType, const AVOutputFormat& format);
 // the screen is grabbed: the quick preset keeps up with a full screen at 30 frames per second.
 const char* VideoPresetFor(int containerType);
 
-// The lowest quantiser for quality 0..100 (the highest is 3 more): each codec family has its
-// own useful range.
+// The finest quantiser for quality 0..100: each codec family has its own useful range.
 int VideoQmin(AVCodecID codec, int quality);
+// The coarsest quantiser: the codec's own limit, so that rate control can hold a busy picture
+// to the bit rate. Held to qmin + 3, a fine quality made every picture fine whatever it cost
+// (a 691 kbit/s file came out at 2.8 Mbit/s at quality 100); quality now says how fine a
+// picture may get when the rate leaves room for it.
+int VideoQmax(AVCodecID codec);
 // bitRate when given (1 or more), else one computed from the picture rate; the MPEG-4 family
 // compresses better at the same quality and gets less.
 // Never below kMinVideoBitRate, the least the encoders take.
