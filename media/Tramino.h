@@ -280,6 +280,7 @@ TRAMINO_API int32_t Tramino_GetCfTimes(void* handle, CClip* clip, int32_t* ms);
 TRAMINO_API int32_t Tramino_GetCMediaInfo(void* handle, CClip* clip, int32_t* width, int32_t* height,
                                           int32_t* framePeriodMs, int32_t* bitRate);
 TRAMINO_API int32_t Tramino_GetVSize(void* handle, CClip* clip, int32_t* width, int32_t* height);
+/* A sound file's first picture is the cover picture it carries (5 when it has none). */
 TRAMINO_API int32_t Tramino_GetVFileFirstFrame(void* handle, CClip* clip, FrameInfo* outInfo, void** outBuf,
                                                int32_t* outBytes);
 

@@ -313,6 +313,45 @@ TEST_F(TraminoClips, PictureFactsOfOneClipOrTheList) {
       << "a deleted clip is never read";
 }
 
+// A sound file has no picture of its own: the cover it carries is its first picture, which
+// a view shows while the sound plays; without a cover there is none to give.
+TEST_F(TraminoClips, SoundFileFirstPictureIsItsCover) {
+  struct Case {
+    const char* name;
+    Fixture fixture;
+    int32_t want;
+  };
+  const Case kCases[] = {
+      {"mp3 with a blue cover", Fixture::Mp3WithCover, TRAMINO_OK},
+      {"mp3 without a cover", Fixture::Mp3Audio, TRAMINO_E_MISSING},
+      {"wav", Fixture::WavAudio, TRAMINO_E_MISSING},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CClip* clip = AddVideo(m_player, c.fixture);
+    ASSERT_NE(clip, nullptr);
+    FrameInfo info{};
+    void* buffer = nullptr;
+    int32_t bytes = 0;
+    ASSERT_EQ(Tramino_GetVFileFirstFrame(m_player, clip, &info, &buffer, &bytes), c.want);
+    if (c.want != TRAMINO_OK) {
+      EXPECT_EQ(buffer, nullptr);
+      continue;
+    }
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(info.format, TRAMINO_PIX_YUV420P);
+    EXPECT_EQ(info.width, 64);
+    EXPECT_EQ(info.height, 64);
+    ASSERT_EQ(bytes, 64 * 64 * 3 / 2);
+    // Blue in BT.601 limited range: Y 41, V (first chroma plane) 110, U 240.
+    const auto* yvu = static_cast<const std::uint8_t*>(buffer);
+    EXPECT_NEAR(yvu[32 * 64 + 32], 41, 6);
+    EXPECT_NEAR(yvu[64 * 64 + 16 * 32 + 16], 110, 6);
+    EXPECT_NEAR(yvu[64 * 64 + 32 * 32 + 16 * 32 + 16], 240, 6);
+    Tramino_FreeBuf(&buffer);
+  }
+}
+
 // Probe notifications: what FIdxCB reports and on which thread.
 struct ProbeLog {
   std::mutex lock;

@@ -113,6 +113,7 @@ class CPlayer final : public CInstance, private IClipOwner {
   CClip* ClipAt(int index);
   int ClipIndex(const CClip* clip);
   int GrabPicture(CClip* clip, int offsetMs, FrameInfo* info, void** buffer, std::int32_t* bytes);
+  int GrabCoverPicture(CClip* clip, FrameInfo* info, void** buffer, std::int32_t* bytes);
   void ReportSize(int width, int height);
   // The clip ended: move on to the next one or report the end.
   void ClipEnded(int result, const std::atomic<bool>* cancelled);

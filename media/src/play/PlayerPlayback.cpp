@@ -7,6 +7,7 @@
 
 #include "media/src/ApiLock.h"
 #include "media/src/decode/AudioTrackReader.h"
+#include "media/src/decode/CoverPicture.h"
 #include "media/src/play/Player.h"
 #include "media/src/play/Render.h"
 #include "platform/av/VideoSurface.h"
@@ -519,6 +520,7 @@ int CPlayer::CapturePicture(int timelineMs, FrameInfo* info, void** buffer, std:
 }
 
 int CPlayer::GrabPicture(CClip* clip, int offsetMs, FrameInfo* outInfo, void** buffer, std::int32_t* outBytes) {
+  if (clip->IsAudioOnly()) return GrabCoverPicture(clip, outInfo, buffer, outBytes);
   CClip* target = clip;
   int current;
   {
@@ -576,6 +578,26 @@ int CPlayer::GrabPicture(CClip* clip, int offsetMs, FrameInfo* outInfo, void** b
   }
   stopGrab();
   if (picture.empty()) return result != TRAMINO_OK ? result : TRAMINO_E_MISSING;
+  auto* copy = new (std::nothrow) std::uint8_t[picture.size()];
+  if (!copy) return TRAMINO_E_ALLOC;
+  std::memcpy(copy, picture.data(), picture.size());
+  *outInfo = info;
+  *buffer = copy;  // handed over: released with Tramino_FreeBuf
+  *outBytes = static_cast<std::int32_t>(picture.size());
+  return TRAMINO_OK;
+}
+
+int CPlayer::GrabCoverPicture(CClip* clip, FrameInfo* outInfo, void** buffer, std::int32_t* outBytes) {
+  // A sound file has no picture of its own; the cover it carries stands for it.
+  const std::string source = clip->GetSource();
+  FrameInfo info{};
+  std::vector<std::uint8_t> picture;
+  int result;
+  {
+    ApiUnlockScope unlocked;  // the file is opened and its cover decoded
+    result = ReadCoverPicture(source, &info, &picture);
+  }
+  if (result != TRAMINO_OK) return result;
   auto* copy = new (std::nothrow) std::uint8_t[picture.size()];
   if (!copy) return TRAMINO_E_ALLOC;
   std::memcpy(copy, picture.data(), picture.size());
