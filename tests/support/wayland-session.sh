@@ -6,11 +6,14 @@
 #       Starts, with their runtime folder, configuration and sockets in <dir>: a session D-Bus,
 #       PipeWire with WirePlumber, sway on its headless backend with one 1920x1080 output
 #       "HEADLESS-1" and Xwayland, and xdg-desktop-portal with the wlr backend, which shares
-#       that output without asking. A native Wayland client (swaybg) fills the screen with the
+#       that output without a dialog: its chooser answers "HEADLESS-1" at once and adds a line
+#       to <dir>/runtime/chooser-asked each time the teacher would have been asked. A native Wayland client (swaybg) fills the screen with the
 #       picture <dir>/pattern.png: four quadrants, red, green, blue and white from the top left,
-#       clockwise. Writes <dir>/env (WAYLAND_DISPLAY, DISPLAY of Xwayland, XDG_RUNTIME_DIR,
+#       clockwise; a bar with a running clock covers the bottom rows (see the sway configuration). Writes <dir>/env (WAYLAND_DISPLAY, DISPLAY of Xwayland, XDG_RUNTIME_DIR,
 #       DBUS_SESSION_BUS_ADDRESS, XDG_SESSION_TYPE, XDG_CURRENT_DESKTOP), one assignment per
 #       line, and prints it. With an owner pid, everything stops by itself when that process ends.
+#       VELMAR_WAYLAND_PORTAL_PRELOAD names the build's lib/velmar_screencopy_shm.so (needed where
+#       the desktop draws in software, as in a container without a GPU device).
 #   wayland-session.sh stop <dir>
 #   wayland-session.sh run -- <command...>
 #       Starts a session in a temporary folder, runs the command in it and stops it again.
@@ -55,6 +58,13 @@ start() {
   ffmpeg -v error -y -f lavfi -i "color=red:s=960x540,format=rgb24[a];color=lime:s=960x540,format=rgb24[b];color=blue:s=960x540,format=rgb24[c];color=white:s=960x540,format=rgb24[d];[a][b]hstack[top];[d][c]hstack[bottom];[top][bottom]vstack" \
     -frames:v 1 "$dir/pattern.png" </dev/null
 
+  # Everything of the session sees the same environment, also what the bus starts (the
+  # portal's permission store keeps the granted screen casts under this HOME).
+  local bus="unix:path=$runtime/bus"
+  export HOME="$dir/home" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$dir/config" DBUS_SESSION_BUS_ADDRESS="$bus" \
+    XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=sway
+  unset DISPLAY WAYLAND_DISPLAY PULSE_SERVER XDG_DATA_HOME
+
   # The session bus of the desktop's user, open to the tests' user too.
   cat >"$dir/config/bus.conf" <<EOF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -77,24 +87,26 @@ EOF
     3>"$dir/bus" >"$dir/dbus.log" 2>&1 &
   echo $! >"$dir/dbus.pid"
   wait_for bus test -s "$dir/bus" || { stop "$dir"; die "dbus-daemon did not start (see $dir/dbus.log)"; }
-  local bus="unix:path=$runtime/bus"
 
   cat >"$dir/config/sway/config" <<EOF
 output HEADLESS-1 resolution 1920x1080 position 0 0 scale 1
 xwayland force
 default_border none
+# A desktop whose screen never changes renders no frames, and a screen cast then gets none: a
+# bar at the bottom with a clock that ticks 30 times a second keeps it rendering, as a real
+# desktop's clock and cursor do.
+bar {
+  position bottom
+  status_command while :; do date +%s.%N; sleep 0.033; done
+}
 exec sh -c 'xhost +si:localuser:$(id -un) >/dev/null; echo "\$DISPLAY" > "$runtime/xdisplay"'
 EOF
   cat >"$dir/config/xdg-desktop-portal-wlr/config" <<EOF
 [screencast]
-output_name=HEADLESS-1
-chooser_type=none
+chooser_type=simple
+chooser_cmd=echo asked >> $runtime/chooser-asked; echo HEADLESS-1
 EOF
 
-  # Everything of the session sees the same environment.
-  export HOME="$dir/home" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$dir/config" DBUS_SESSION_BUS_ADDRESS="$bus" \
-    XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=sway
-  unset DISPLAY WAYLAND_DISPLAY PULSE_SERVER
 
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 WLR_RENDERER=pixman \
     "${as_user[@]}" sway --config "$dir/config/sway/config" </dev/null >"$dir/sway.log" 2>&1 &
@@ -118,10 +130,14 @@ EOF
   "${as_user[@]}" wireplumber </dev/null >"$dir/wireplumber.log" 2>&1 &
   echo $! >"$dir/wireplumber.pid"
 
-  "${as_user[@]}" /usr/libexec/xdg-desktop-portal-wlr -c "$dir/config/xdg-desktop-portal-wlr/config" -l DEBUG \
+  # VELMAR_WAYLAND_PORTAL_PRELOAD: the build's velmar_screencopy_shm.so, without which the portal
+  # backend refuses a desktop drawn in software (see tests/support/ScreencopyShmShim.c).
+  LD_PRELOAD="${VELMAR_WAYLAND_PORTAL_PRELOAD:-}" "${as_user[@]}" /usr/libexec/xdg-desktop-portal-wlr -c "$dir/config/xdg-desktop-portal-wlr/config" -l DEBUG \
     </dev/null >"$dir/portal-wlr.log" 2>&1 &
   echo $! >"$dir/portal-wlr.pid"
-  "${as_user[@]}" /usr/libexec/xdg-desktop-portal -r </dev/null >"$dir/portal.log" 2>&1 &
+  # The portal itself runs as the tests' user: it looks at its callers in /proc, which another
+  # user may not.
+  /usr/libexec/xdg-desktop-portal -r </dev/null >"$dir/portal.log" 2>&1 &
   echo $! >"$dir/portal.pid"
   wait_for portal dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop \
     org.freedesktop.DBus.Properties.Get string:org.freedesktop.portal.ScreenCast string:version ||
