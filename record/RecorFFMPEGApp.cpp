@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/SystemProbes.h"
 #include "platform/av/Microphones.h"
+#include "platform/av/ScreenGrabber.h"
 #include "platform/base/Thread.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"
@@ -91,7 +92,8 @@ int FfmpegBitrateForArea(int width, int height, int quality) {
 }
 
 std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE screen, const std::string& display,
-                                                const CaptureSources& sources, bool fastProcessor, double startAt) {
+                                                const CaptureSources& sources, bool fastProcessor, double startAt,
+                                                ScreenInput input) {
   params.rect = NormalizedRect(params.rect);
   RECT r = params.rect;
   r.left = std::max<LONG>(r.left, 0);
@@ -127,9 +129,16 @@ std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE scree
   std::snprintf(size, sizeof size, "%ldx%ld", static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top));
   std::snprintf(origin, sizeof origin, "+%ld,%ld", static_cast<long>(r.left), static_cast<long>(r.top));
   addStart();
-  argv.insert(argv.end(), {"-thread_queue_size", kQueueSize, "-f", "x11grab", "-framerate",
-                           std::to_string(kCaptureFrameRate), "-video_size", size, "-draw_mouse",
-                           std::to_string(params.drawMouse), "-show_region", "0", "-i", display + origin});
+  if (input == ScreenInput::RawFrames) {
+    // Stamped on arrival like x11grab's pictures, so the start above and the sound line up alike.
+    argv.insert(argv.end(), {"-thread_queue_size", kQueueSize, "-f", "rawvideo", "-pixel_format", "bgr0",
+                             "-video_size", size, "-framerate", std::to_string(kCaptureFrameRate),
+                             "-use_wallclock_as_timestamps", "1", "-i", "pipe:0"});
+  } else {
+    argv.insert(argv.end(), {"-thread_queue_size", kQueueSize, "-f", "x11grab", "-framerate",
+                             std::to_string(kCaptureFrameRate), "-video_size", size, "-draw_mouse",
+                             std::to_string(params.drawMouse), "-show_region", "0", "-i", display + origin});
+  }
   std::string audioMap = "0:a";
   if (audioInputs == 2) {
     argv.insert(argv.end(), {"-filter_complex", "[0:a][1:a]amix=inputs=2:duration=first:dropout_transition=0[mix]"});
@@ -254,11 +263,19 @@ int CRecorFFMPEGApp::SpawnCapture(double startAt) {
   m_params.rect = NormalizedRect(m_params.rect);
   RecordParams onDevice = m_params;
   onDevice.rect = platform::ui::ScreenRectToDevice(m_params.rect);
-  const RECT screen = platform::ui::ScreenRectToDevice(RECT{0, 0, m_screen.cx, m_screen.cy});
+  RECT screen = platform::ui::ScreenRectToDevice(RECT{0, 0, m_screen.cx, m_screen.cy});
+  const ScreenInput input =
+      platform::av::ScreenGrabber::DesktopIsWayland() ? ScreenInput::RawFrames : ScreenInput::X11;
+  if (input == ScreenInput::RawFrames) {
+    if (const int r = OpenDesktop(); r != kRecordOk) return r;
+    // The portal's pictures are the monitor in device pixels.
+    screen = RECT{0, 0, m_desktop->Width(), m_desktop->Height()};
+  }
   const CaptureSources sources = FindSources();
   m_segmentOnChosenMicrophone = !sources.microphoneSource.empty() && sources.microphoneSource != "default";
-  const std::vector<std::string> argv = BuildFfmpegCaptureArgs(onDevice, SIZE{screen.right, screen.bottom}, m_display,
-                                                               sources, IsFastProcessor(cpuName, cpuMhz, cpuCount), startAt);
+  const std::vector<std::string> argv =
+      BuildFfmpegCaptureArgs(onDevice, SIZE{screen.right, screen.bottom}, m_display, sources,
+                             IsFastProcessor(cpuName, cpuMhz, cpuCount), startAt, input);
   std::string command;
   for (const std::string& arg : argv) command += (command.empty() ? "" : " ") + arg;
   LogInfo("主程序  ：普通模式录制参数：%s", command.c_str());
@@ -277,7 +294,61 @@ int CRecorFFMPEGApp::SpawnCapture(double startAt) {
     Log(kLogError, "主程序  ：录制程序无法启动: %s", m_params.recorderPath.c_str());
     return kRecordNotSpawned;
   }
+  if (input == ScreenInput::RawFrames) StartFeeding(onDevice.rect);
   return kRecordOk;
+}
+
+int CRecorFFMPEGApp::OpenDesktop() {
+  if (m_desktop) return kRecordOk;
+  auto desktop = platform::av::ScreenGrabber::Open("", platform::av::ScreenGrabber::Source::Desktop);
+  if (!desktop) {
+    Log(kLogError, "主程序  ：Wayland 桌面不允许录制屏幕(%d): %s", desktop.error().code, desktop.error().text.c_str());
+    return desktop.error().code == platform::av::ScreenGrabber::kPortalRefused ? kRecordScreenRefused
+                                                                                : kRecordNoScreenCast;
+  }
+  m_desktop = std::move(*desktop);
+  LogInfo("主程序  ：屏幕画面来自 ScreenCast 门户 %dx%d%s", m_desktop->Width(), m_desktop->Height(),
+          m_desktop->PortalUsedKeptPermission() ? "（已保存的许可）" : "");
+  return kRecordOk;
+}
+
+void CRecorFFMPEGApp::StartFeeding(RECT area) {
+  StopFeeding();
+  // The region as the command clamped it.
+  area = NormalizedRect(area);
+  area.left = std::max<LONG>(area.left, 0);
+  area.top = std::max<LONG>(area.top, 0);
+  area.right = std::min<LONG>(area.right, m_desktop->Width());
+  area.bottom = std::min<LONG>(area.bottom, m_desktop->Height());
+  if ((area.right - area.left) % 2 != 0) --area.right;
+  if ((area.bottom - area.top) % 2 != 0) --area.bottom;
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) return;
+  platform::av::ScreenGrabber* desktop = m_desktop.get();
+  m_feeder = platform::StartThread("rec-screen", [this, desktop, area, width, height](std::stop_token stop) {
+    std::string frame(static_cast<std::size_t>(width) * height * 4, '\0');
+    const auto period = std::chrono::microseconds(1000000 / kCaptureFrameRate);
+    auto next = std::chrono::steady_clock::now();
+    while (!stop.stop_requested()) {
+      if (!desktop->Grab(area.left, area.top, width, height, reinterpret_cast<std::uint8_t*>(frame.data()), width * 4)) {
+        Log(kLogError, "主程序  ：ScreenCast 画面中断");
+        break;
+      }
+      // The recorder ended (a pause, a stop or a failure): its reader sees to the rest.
+      if (!m_capture.WriteChildInput(frame)) break;
+      next += period;
+      const auto now = std::chrono::steady_clock::now();
+      // Behind by more than a frame (a busy machine): the arrival stamps keep the time right.
+      if (now > next + period) next = now;
+      std::this_thread::sleep_until(next);
+    }
+  });
+}
+
+void CRecorFFMPEGApp::StopFeeding() {
+  if (!m_feeder.joinable()) return;
+  m_feeder.request_stop();
+  m_feeder.join();
 }
 
 int CRecorFFMPEGApp::AwaitCapture() {
@@ -346,6 +417,8 @@ void CRecorFFMPEGApp::OnCaptureEnd(bool childEnded) {
 }
 
 void CRecorFFMPEGApp::StopChild() {
+  // A recorder that asks for a picture nobody writes any more ends all the same on its signal.
+  StopFeeding();
   if (m_capture.ChildPid() == 0 || m_capture.WaitChild(0) != WAIT_TIMEOUT) {
     m_capture.Close();
     return;
@@ -400,6 +473,7 @@ int CRecorFFMPEGApp::Stop() {
   m_recordedMs = 0;
   m_segmentStartTick = 0;
   m_closedSegmentsKb = 0;
+  m_desktop.reset();
   const int r = ConcatSegments(GetOutputFile());
   m_state = kIdle;
   // The next recording looks for the chosen microphone again.

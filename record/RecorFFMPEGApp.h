@@ -1,5 +1,7 @@
 // The engine of the normal mode: every segment is one run of the recorder program `Tarvix`
 // (the ffmpeg program) grabbing the screen region from X and the sound from the sound server;
+// on a Wayland desktop, where X shows only X programs, the engine hands it the desktop's
+// pictures from the ScreenCast portal as raw frames on its input instead ("rec-screen");
 // a pause ends the run cleanly (SIGINT, ffmpeg's own clean stop), Stop joins the segments with
 // a second run of the program.
 //
@@ -10,14 +12,20 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/Geometry.h"
 #include "record/MicrophoneWatch.h"
 #include "record/RecordApp.h"
 #include "record/Redirector.h"
+
+namespace platform::av {
+class ScreenGrabber;
+}
 
 // The sound sources of one segment, as the sound server names them; empty: not recorded.
 struct CaptureSources {
@@ -31,9 +39,12 @@ struct CaptureSources {
 // With `startAt` (seconds since 1970, the clock the grabbers stamp their input with) every live
 // input drops what it grabbed before that moment, so a recorder started ahead of the lesson
 // records none of what came before it.
+// With `rawFrames` the pictures come as BGRx frames of the clamped region on the recorder's input
+// (the region's frames from the Wayland desktop), stamped when they arrive, in place of x11grab.
+enum class ScreenInput { X11, RawFrames };
 std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE screen, const std::string& display,
                                                 const CaptureSources& sources, bool fastProcessor,
-                                                double startAt = 0);
+                                                double startAt = 0, ScreenInput input = ScreenInput::X11);
 // A processor with "i5"/"i7" in its name (from position 2 on), at least 2800 MHz or 4 cores.
 bool IsFastProcessor(const std::string& name, int mhz, int count);
 // The bit rate (kbit/s) of the normal mode for a capture area and quality: at least 1000.
@@ -101,7 +112,15 @@ class CRecorFFMPEGApp : public CRecordApp {
   // The microphone of the segments, by the name the settings give; empty: none is chosen.
   std::string WatchedMicrophone() const;
 
+  // The desktop through the ScreenCast portal (Wayland only): opened by the first segment, kept
+  // until Stop, so that a pause and its next segment ask nothing.
+  int OpenDesktop();
+  void StartFeeding(RECT area);
+  void StopFeeding();
+
   CRedirector m_capture;
+  std::unique_ptr<platform::av::ScreenGrabber> m_desktop;  // application thread; the feeder reads it while it runs
+  std::jthread m_feeder;
   std::atomic<int> m_closedSegmentsKb{0};
   std::atomic<bool> m_stopping{false};  // the engine itself ends the recorder
   std::atomic<bool> m_parseProgress{false};

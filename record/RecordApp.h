@@ -39,6 +39,8 @@ enum RecordResult : int {
   kRecordListFailed = 11,       // the segment list cannot be written
   kRecordJoinStalled = 12,      // the joining showed no progress for 20 s
   kRecordJoinFailed = 13,       // the joining ended without a usable output
+  kRecordScreenRefused = 14,    // a Wayland desktop (or the teacher) did not let the screen be recorded
+  kRecordNoScreenCast = 15,     // a Wayland desktop without a working ScreenCast portal
 };
 
 // What the controller hands to an engine (by value).

@@ -165,6 +165,15 @@ std::optional<int> CRedirector::ChildExitCode() {
   return m_child ? m_child->ExitCode() : std::nullopt;
 }
 
+bool CRedirector::WriteChildInput(std::string_view data) {
+  std::shared_ptr<platform::sys::ChildProcess> child;
+  {
+    std::lock_guard lock(m_lock);
+    child = m_child;
+  }
+  return child && child->WriteInput(data);
+}
+
 DWORD CRedirector::ChildPid() {
   std::lock_guard lock(m_lock);
   return m_child ? m_child->Pid() : 0;

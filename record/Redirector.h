@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -51,6 +52,9 @@ class CRedirector {
   // The child's exit code once WaitChild saw it end.
   std::optional<int> ChildExitCode();
   DWORD ChildPid();
+  // Writes to the child's input (blocks while its pipe is full); false once the child stopped
+  // reading or there is none. Thread: any, one writer at a time.
+  bool WriteChildInput(std::string_view data);
 
   // Set before Open.
   LineCallback m_lineCallback;

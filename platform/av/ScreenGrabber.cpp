@@ -1,5 +1,8 @@
 #include "platform/av/ScreenGrabber.h"
 
+#include "platform/av/PipeWireScreen.h"
+#include "platform/av/ScreenCastPortal.h"
+
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
@@ -39,11 +42,44 @@ struct ScreenGrabber::Impl {
   }
 };
 
+struct ScreenGrabber::Portal {
+  // In this order, so that the stream ends before the portal's session that carries it.
+  std::unique_ptr<ScreenCastPortal> session;
+  std::unique_ptr<PipeWireScreen> screen;
+};
+
 ScreenGrabber::ScreenGrabber() : m_impl(std::make_unique<Impl>()) {}
 
 ScreenGrabber::~ScreenGrabber() { DetachSharedMemory(); }
 
-Result<std::unique_ptr<ScreenGrabber>> ScreenGrabber::Open(const std::string& display) {
+bool ScreenGrabber::DesktopIsWayland() { return IsWaylandSession(); }
+
+Result<std::unique_ptr<ScreenGrabber>> ScreenGrabber::OpenPortal(const std::string& display) {
+  auto session = ScreenCastPortal::Open();
+  if (!session) {
+    const int code = session.error().code == ScreenCastPortal::kMissing   ? kPortalMissing
+                     : session.error().code == ScreenCastPortal::kRefused ? kPortalRefused
+                                                                          : kPortalFailed;
+    return MakeError(code, "ScreenCast portal: " + session.error().text);
+  }
+  const std::uint32_t node = (*session)->Node();
+  auto screen = PipeWireScreen::Open((*session)->TakeRemote(), node);
+  if (!screen) return MakeError(kPortalFailed, "ScreenCast stream: " + screen.error().text);
+
+  std::unique_ptr<ScreenGrabber> grabber(new ScreenGrabber());
+  grabber->m_portalKept = (*session)->UsedRestoreToken();
+  grabber->m_portal = std::make_unique<Portal>();
+  grabber->m_portal->session = std::move(*session);
+  grabber->m_portal->screen = std::move(*screen);
+  grabber->m_width = grabber->m_portal->screen->Width();
+  grabber->m_height = grabber->m_portal->screen->Height();
+  grabber->m_bitsPerPixel = 32;
+  if (auto pointer = Open(display, Source::X11)) grabber->m_pointer = std::move(*pointer);
+  return grabber;
+}
+
+Result<std::unique_ptr<ScreenGrabber>> ScreenGrabber::Open(const std::string& display, Source source) {
+  if (source == Source::Desktop && IsWaylandSession()) return OpenPortal(display);
   std::unique_ptr<ScreenGrabber> grabber(new ScreenGrabber());
   Impl& x = *grabber->m_impl;
   int screenNumber = 0;
@@ -168,6 +204,7 @@ void ScreenGrabber::DetachSharedMemory() {
 
 Result<void> ScreenGrabber::Grab(int x, int y, int width, int height, std::uint8_t* dst, std::ptrdiff_t dstStride) {
   if (width <= 0 || height <= 0) return MakeError(2, "empty rectangle");
+  if (m_portal) return m_portal->screen->Grab(x, y, width, height, dst, dstStride);
   const int bytesPerPixel = m_bitsPerPixel / 8;
   const int left = std::max(x, 0), top = std::max(y, 0);
   const int right = std::min(x + width, m_width), bottom = std::min(y + height, m_height);
@@ -225,7 +262,7 @@ Result<void> ScreenGrabber::GrabClipped(int x, int y, int width, int height, std
 const ScreenGrabber::Cursor& ScreenGrabber::ReadCursor() {
   Impl& c = *m_impl;
   m_cursor.visible = false;
-  if (!c.fixes) return m_cursor;
+  if (m_portal || !c.fixes) return m_cursor;
   auto reply = Own(xcb_xfixes_get_cursor_image_reply(c.connection, xcb_xfixes_get_cursor_image(c.connection), nullptr));
   if (!reply || reply->width == 0 || reply->height == 0) return m_cursor;
   m_cursor.visible = true;
@@ -244,6 +281,7 @@ const ScreenGrabber::Cursor& ScreenGrabber::ReadCursor() {
 }
 
 ScreenGrabber::Buttons ScreenGrabber::PointerButtons() {
+  if (m_portal) return m_pointer ? m_pointer->PointerButtons() : Buttons{};
   Impl& c = *m_impl;
   if (!m_rawEvents) {
     auto pointer = Own(xcb_query_pointer_reply(c.connection, xcb_query_pointer(c.connection, c.root), nullptr));

@@ -191,6 +191,23 @@ TEST(RecordCaptureCommand, MatchesTheScreenTheSourcesAndTheBitrate) {
     EXPECT_EQ(ValueOf(argv, "-threads"), "2");
   }
   {
+    SCOPED_TRACE("a Wayland desktop: raw frames on the input, the same writer");
+    RecordParams x = base, raw = base;
+    x.rect = raw.rect = RECT{101, 21, 1400, 900};
+    const auto xArgv = BuildFfmpegCaptureArgs(x, screen, ":7", both, false);
+    const auto argv = BuildFfmpegCaptureArgs(raw, screen, ":7", both, false, 0, ScreenInput::RawFrames);
+    EXPECT_EQ(ValuesOf(argv, "-i"), (std::vector<std::string>{"velmar_null.monitor", "velmar_mic", "pipe:0"}));
+    EXPECT_EQ(ValuesOf(argv, "-f"), (std::vector<std::string>{"pulse", "pulse", "rawvideo"}));
+    EXPECT_EQ(ValueOf(argv, "-pixel_format"), "bgr0");
+    EXPECT_EQ(ValueOf(argv, "-video_size"), "1264x746") << "clamped and even, as for x11grab";
+    EXPECT_EQ(ValueOf(argv, "-framerate"), "15");
+    EXPECT_EQ(ValueOf(argv, "-use_wallclock_as_timestamps"), "1");
+    const auto writer = [](const std::vector<std::string>& a) {
+      return std::vector<std::string>(std::find(a.begin(), a.end(), "-map"), a.end());
+    };
+    EXPECT_EQ(writer(argv), writer(xArgv));
+  }
+  {
     SCOPED_TRACE("no default sink: the microphone alone");
     RecordParams p = base;
     const auto argv = BuildFfmpegCaptureArgs(p, screen, ":7", CaptureSources{"", "velmar_mic"}, false);

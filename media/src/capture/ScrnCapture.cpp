@@ -178,11 +178,17 @@ int CScrnCapture::StartCapture() {
     return TRAMINO_E_ARGUMENT;
   }
 
-  auto grabber = platform::av::ScreenGrabber::Open();
+  // What the teacher sees: on a Wayland desktop the ScreenCast portal's pictures, never the
+  // X server's, which are black there.
+  auto grabber = platform::av::ScreenGrabber::Open("", platform::av::ScreenGrabber::Source::Desktop);
   if (!grabber) {
     LogLine(kLogError, "Create screen dc error(%d).", grabber.error().code);
     LogLine(kLogError, "screen: %s", grabber.error().text.c_str());
-    return kScreenUnavailable;
+    return grabber.error().code == platform::av::ScreenGrabber::kPortalRefused ? kScreenRefused : kScreenUnavailable;
+  }
+  if ((*grabber)->FromPortal()) {
+    LogLine(kLogInfo, "screen: the ScreenCast portal's %dx%d monitor%s", (*grabber)->Width(), (*grabber)->Height(),
+            (*grabber)->PortalUsedKeptPermission() ? " (kept permission)" : "");
   }
   m_grabber = std::move(*grabber);
   switch (m_grabber->BitsPerPixel()) {

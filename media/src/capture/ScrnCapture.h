@@ -36,6 +36,8 @@ namespace tramino {
 
 // Codes of the start beside the common ones.
 constexpr int kScreenUnavailable = 16;  // no screen, a depth other than 16, 24 or 32 bits, or a failed grab
+                                        // (also a Wayland desktop without a working ScreenCast portal)
+constexpr int kScreenRefused = 17;      // a Wayland desktop (or the teacher) refused the screen
 
 class CScrnCapture final : public CInstance {
  public:

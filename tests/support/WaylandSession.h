@@ -1,0 +1,56 @@
+// A private headless Wayland desktop for the tests of screen recording on Wayland
+// (tests/support/wayland-session.sh): sway with Xwayland, a session bus, PipeWire and the
+// ScreenCast portal, which shares the one 1920x1080 output without asking. A native Wayland
+// client fills the screen with four quadrants: red, green (top), white, blue (bottom), so a
+// picture that shows them came through the portal; Xwayland's root shows black there.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class WaylandSession {
+ public:
+  static constexpr int kWidth = 1920;
+  static constexpr int kHeight = 1080;
+
+  // Started on first use and kept until the process ends; from then on the process's
+  // environment (WAYLAND_DISPLAY, DISPLAY, DBUS_SESSION_BUS_ADDRESS, XDG_*) points at it.
+  static WaylandSession& Get();
+  ~WaylandSession();
+
+  bool Ok() const { return m_ok; }
+  // Why the desktop could not start (for the skip message).
+  const std::string& Why() const { return m_why; }
+  const std::string& Display() const { return m_display; }
+  const std::filesystem::path& Folder() const { return m_folder; }
+  // How many times the desktop asked which screen to share (a real desktop's dialog).
+  int TimesAsked() const;
+
+  struct Rgb {
+    int r = 0, g = 0, b = 0;
+  };
+  // The pattern's colour at a point of the screen.
+  static Rgb PatternAt(int x, int y);
+  // Whether an RGB picture (width x height, 3 bytes a pixel, top row first) that shows the
+  // screen's rectangle (left, top, width x height scaled to the picture) matches the pattern at
+  // points well inside each quadrant; what differs goes into *why.
+  static bool ShowsPattern(const std::vector<unsigned char>& rgb, int width, int height, int left, int top,
+                           int screenWidth, int screenHeight, std::string* why);
+  // Whether a picture is black (at most a few levels of any colour) everywhere.
+  static bool IsBlack(const std::vector<unsigned char>& rgb);
+
+ private:
+  WaylandSession();
+  bool m_ok = false;
+  std::string m_why;
+  std::string m_display;
+  std::filesystem::path m_folder;
+};
+
+// Picture n (0 = the first) of a video file as RGB rows of width x height; empty when it cannot be read.
+std::vector<unsigned char> DecodePictureRgb(const std::string& path, int n, int width, int height);
+
+}  // namespace testing_support

@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# A private Wayland desktop for tests and benchmarks of screen recording on Wayland, so that
+# nothing touches the developer's own desktop, bus or PipeWire.
+#
+#   wayland-session.sh start <dir> [owner-pid]
+#       Starts, with their runtime folder, configuration and sockets in <dir>: a session D-Bus,
+#       PipeWire with WirePlumber, sway on its headless backend with one 1920x1080 output
+#       "HEADLESS-1" and Xwayland, and xdg-desktop-portal with the wlr backend, which shares
+#       that output without a dialog: its chooser answers "HEADLESS-1" at once and adds a line
+#       to <dir>/runtime/chooser-asked each time the teacher would have been asked. A native Wayland client (swaybg) fills the screen with the
+#       picture <dir>/pattern.png: four quadrants, red, green, blue and white from the top left,
+#       clockwise; a bar with a running clock covers the bottom rows (see the sway configuration). Writes <dir>/env (WAYLAND_DISPLAY, DISPLAY of Xwayland, XDG_RUNTIME_DIR,
+#       DBUS_SESSION_BUS_ADDRESS, XDG_SESSION_TYPE, XDG_CURRENT_DESKTOP), one assignment per
+#       line, and prints it. With an owner pid, everything stops by itself when that process ends.
+#       VELMAR_WAYLAND_PORTAL_PRELOAD names the build's lib/velmar_screencopy_shm.so (needed where
+#       the desktop draws in software, as in a container without a GPU device).
+#   wayland-session.sh stop <dir>
+#   wayland-session.sh run -- <command...>
+#       Starts a session in a temporary folder, runs the command in it and stops it again.
+set -euo pipefail
+
+die() { echo "wayland-session: $*" >&2; exit 1; }
+
+# In the order they are stopped.
+kServices="pattern portal portal-wlr wireplumber pipewire sway dbus"
+
+wait_for() {
+  local what=$1 i
+  shift
+  for i in $(seq 200); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+start() {
+  local dir=$1 owner=${2:-}
+  mkdir -p "$dir/runtime" "$dir/config/sway" "$dir/config/xdg-desktop-portal-wlr" "$dir/home"
+  chmod 700 "$dir/runtime"
+  local runtime="$dir/runtime"
+  # sway refuses to run as root: as root, the desktop's servers run as an unprivileged user,
+  # and the tests (root) reach them through their sockets all the same.
+  as_user=()
+  if [ "$(id -u)" -eq 0 ]; then
+    local user=${VELMAR_WAYLAND_USER:-nobody}
+    as_user=(setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups)
+    chmod 755 "$dir" "$dir/config" "$dir/config/sway" "$dir/config/xdg-desktop-portal-wlr"
+    chown "$user" "$dir/runtime" "$dir/home"
+  fi
+
+  for tool in sway swaybg dbus-daemon pipewire wireplumber Xwayland xhost ffmpeg; do
+    command -v "$tool" >/dev/null || die "$tool is not installed (scripts/install-deps)"
+  done
+  [ -x /usr/libexec/xdg-desktop-portal ] || die "xdg-desktop-portal is not installed (scripts/install-deps)"
+  [ -x /usr/libexec/xdg-desktop-portal-wlr ] || die "xdg-desktop-portal-wlr is not installed (scripts/install-deps)"
+
+  ffmpeg -v error -y -f lavfi -i "color=red:s=960x540,format=rgb24[a];color=lime:s=960x540,format=rgb24[b];color=blue:s=960x540,format=rgb24[c];color=white:s=960x540,format=rgb24[d];[a][b]hstack[top];[d][c]hstack[bottom];[top][bottom]vstack" \
+    -frames:v 1 "$dir/pattern.png" </dev/null
+
+  # Everything of the session sees the same environment, also what the bus starts (the
+  # portal's permission store keeps the granted screen casts under this HOME).
+  local bus="unix:path=$runtime/bus"
+  export HOME="$dir/home" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$dir/config" DBUS_SESSION_BUS_ADDRESS="$bus" \
+    XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=sway
+  unset DISPLAY WAYLAND_DISPLAY PULSE_SERVER XDG_DATA_HOME
+
+  # The session bus of the desktop's user, open to the tests' user too.
+  cat >"$dir/config/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:path=$runtime/bus</listen>
+  <auth>EXTERNAL</auth>
+  <standard_session_servicedirs/>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+  "${as_user[@]}" dbus-daemon --config-file="$dir/config/bus.conf" --nofork --nopidfile --print-address=3 \
+    3>"$dir/bus" >"$dir/dbus.log" 2>&1 &
+  echo $! >"$dir/dbus.pid"
+  wait_for bus test -s "$dir/bus" || { stop "$dir"; die "dbus-daemon did not start (see $dir/dbus.log)"; }
+
+  cat >"$dir/config/sway/config" <<EOF
+output HEADLESS-1 resolution 1920x1080 position 0 0 scale 1
+xwayland force
+default_border none
+# A desktop whose screen never changes renders no frames, and a screen cast then gets none: a
+# bar at the bottom with a clock that ticks 30 times a second keeps it rendering, as a real
+# desktop's clock and cursor do.
+bar {
+  position bottom
+  status_command while :; do date +%s.%N; sleep 0.033; done
+}
+exec sh -c 'xhost +si:localuser:$(id -un) >/dev/null; echo "\$DISPLAY" > "$runtime/xdisplay"'
+EOF
+  cat >"$dir/config/xdg-desktop-portal-wlr/config" <<EOF
+[screencast]
+chooser_type=simple
+chooser_cmd=echo asked >> $runtime/chooser-asked; echo HEADLESS-1
+EOF
+
+
+  WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 WLR_RENDERER=pixman \
+    "${as_user[@]}" sway --config "$dir/config/sway/config" </dev/null >"$dir/sway.log" 2>&1 &
+  echo $! >"$dir/sway.pid"
+  local socket=""
+  for i in $(seq 200); do
+    socket=$(cd "$runtime" && ls wayland-* 2>/dev/null | grep -v lock | head -1 || true)
+    [ -n "$socket" ] && [ -s "$runtime/xdisplay" ] && break
+    sleep 0.05
+  done
+  [ -n "$socket" ] && [ -s "$runtime/xdisplay" ] || { stop "$dir"; die "sway did not start (see $dir/sway.log)"; }
+  export WAYLAND_DISPLAY=$socket
+  local xdisplay
+  xdisplay=$(tr -d '\n' <"$runtime/xdisplay")
+  SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -1 || true)
+  export SWAYSOCK
+
+  "${as_user[@]}" pipewire </dev/null >"$dir/pipewire.log" 2>&1 &
+  echo $! >"$dir/pipewire.pid"
+  wait_for pipewire test -S "$runtime/pipewire-0" || { stop "$dir"; die "pipewire did not start (see $dir/pipewire.log)"; }
+  "${as_user[@]}" wireplumber </dev/null >"$dir/wireplumber.log" 2>&1 &
+  echo $! >"$dir/wireplumber.pid"
+
+  # VELMAR_WAYLAND_PORTAL_PRELOAD: the build's velmar_screencopy_shm.so, without which the portal
+  # backend refuses a desktop drawn in software (see tests/support/ScreencopyShmShim.c).
+  LD_PRELOAD="${VELMAR_WAYLAND_PORTAL_PRELOAD:-}" "${as_user[@]}" /usr/libexec/xdg-desktop-portal-wlr -c "$dir/config/xdg-desktop-portal-wlr/config" -l DEBUG \
+    </dev/null >"$dir/portal-wlr.log" 2>&1 &
+  echo $! >"$dir/portal-wlr.pid"
+  # The portal itself runs as the tests' user: it looks at its callers in /proc, which another
+  # user may not.
+  /usr/libexec/xdg-desktop-portal -r </dev/null >"$dir/portal.log" 2>&1 &
+  echo $! >"$dir/portal.pid"
+  wait_for portal dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop \
+    org.freedesktop.DBus.Properties.Get string:org.freedesktop.portal.ScreenCast string:version ||
+    { stop "$dir"; die "xdg-desktop-portal does not offer ScreenCast (see $dir/portal.log, $dir/portal-wlr.log)"; }
+
+  "${as_user[@]}" swaybg -i "$dir/pattern.png" -m stretch </dev/null >"$dir/pattern.log" 2>&1 &
+  echo $! >"$dir/pattern.pid"
+
+  printf 'WAYLAND_DISPLAY=%s\nDISPLAY=%s\nXDG_RUNTIME_DIR=%s\nDBUS_SESSION_BUS_ADDRESS=%s\nXDG_SESSION_TYPE=wayland\nXDG_CURRENT_DESKTOP=sway\n' \
+    "$socket" "$xdisplay" "$runtime" "$bus" >"$dir/env"
+
+  if [ -n "$owner" ]; then
+    local pids="" s
+    for s in $kServices; do pids="$pids $(cat "$dir/$s.pid" 2>/dev/null || true)"; done
+    (
+      trap '' HUP
+      while running "$owner" && [ -f "$dir/env" ]; do sleep 0.5; done
+      stop "$dir"
+      for pid in $pids; do
+        case "$(cat "/proc/$pid/comm" 2>/dev/null)" in
+          sway | swaybg | dbus-daemon | pipewire | wireplumber | xdg-desktop-po*) kill "$pid" 2>/dev/null || true ;;
+        esac
+      done
+    ) </dev/null >/dev/null 2>&1 &
+  fi
+  cat "$dir/env"
+}
+
+running() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+stop_pid() {
+  local file=$1 pid i
+  [ -f "$file" ] || return 0
+  pid=$(cat "$file")
+  rm -f "$file"
+  kill "$pid" 2>/dev/null || return 0
+  for i in $(seq 100); do
+    running "$pid" || return 0
+    sleep 0.02
+  done
+  kill -9 "$pid" 2>/dev/null || true
+}
+
+stop() {
+  local dir=$1 s
+  rm -f "$dir/env"
+  for s in $kServices; do stop_pid "$dir/$s.pid"; done
+}
+
+run() {
+  [ "${1:-}" = "--" ] || die "usage: wayland-session.sh run -- command..."
+  shift
+  session_dir=$(mktemp -d "${TMPDIR:-/tmp}/velmar-wl-XXXXXX")
+  trap 'stop "$session_dir"; rm -rf "$session_dir"' EXIT
+  (start "$session_dir" >/dev/null)
+  local line
+  while IFS= read -r line; do export "${line?}"; done <"$session_dir/env"
+  "$@"
+}
+
+case "${1:-}" in
+  start) shift; [ $# -ge 1 ] || die "usage: wayland-session.sh start <dir> [owner-pid]"; start "$@" ;;
+  stop) shift; [ $# -eq 1 ] || die "usage: wayland-session.sh stop <dir>"; stop "$1" ;;
+  run) shift; run "$@" ;;
+  *) die "usage: wayland-session.sh start|stop|run ..." ;;
+esac
