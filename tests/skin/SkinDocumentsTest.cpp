@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/gdi/Font.h"
 #include "platform/ui/gdi/GdiObject.h"
 #include "platform/ui/menu/Menu.h"
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
+#include "skin/FontCache.h"
 #include "skin/ZBSkinBase.h"
 #include "skin/ZBSkinLoader.h"
 #include "skin/ZBXMLElement.h"
@@ -362,7 +364,9 @@ TEST(ShippedSkin, LoadsFromTheProgramAndResolvesEveryImageFontAndMenu) {
       ASSERT_TRUE(loader.GetFont(name, font));
       LOGFONT lf;
       ASSERT_GT(GetObject(font, sizeof lf, &lf), 0);
-      EXPECT_EQ(std::string(lf.lfFaceName), face);
+      // The document's Windows face draws in the installed face the font table gives it.
+      EXPECT_EQ(std::string(lf.lfFaceName), MapUiFace(face));
+      EXPECT_EQ(GetResolvedFontFamily(font), number == 129 ? "Noto Sans CJK SC" : "Liberation Sans");
       EXPECT_LT(lf.lfHeight, 0);
     }
     HICON icon = nullptr;
