@@ -29,6 +29,7 @@
 #include "record/RecordFolders.h"
 #include "record/RecordServices.h"
 #include "skin/CPJEdit.h"
+#include "skin/FontCache.h"
 #include "skin/ZBSkinLoader.h"
 #include "skin/list/CPJListCtrl.h"
 
@@ -123,6 +124,10 @@ BOOL CVelmarWeiKeApp::InitInstance() {
   (void)m_socket.Start(kSocketPort);
 
   LogInfo("主程序  ：初始化皮肤");
+  // Without the CJK faces the skin's texts draw in whatever fallback the font database finds.
+  for (const std::string& family : MissingUiFaceFamilies()) {
+    Log(kLogWarning, "主程序  ：缺少字体 %s，界面文字改用替代字体", family.c_str());
+  }
   if (!LoadSkin()) {
     Log(kLogError, "主程序  ：加载资源失败");
     LogInfo("%s", kSeparator.c_str());

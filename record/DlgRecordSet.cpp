@@ -78,6 +78,13 @@ int CDlgRecordSet::FrameRateOfEntry(int entry) {
   return kFrameRates[entry];
 }
 
+int CDlgRecordSet::EntryForFrameRate(int frameRate) {
+  for (int i = 0; i < 5; ++i) {
+    if (kFrameRates[i] == frameRate) return i;
+  }
+  return 3;
+}
+
 double CDlgRecordSet::MegabytesPerMinute(int bitrateAt25, int frameRate) {
   return (bitrateAt25 + 160) * 0.125 / 1024 * 60 * frameRate / 25;
 }
@@ -141,11 +148,8 @@ BOOL CDlgRecordSet::OnInitDialog() {
   m_resolutionCombo.SetCurSel(EntryForStored(m_nStoredResolution, m_nScreenWidth));
 
   for (int rate : kFrameRates) m_frameRateCombo.AddString(std::to_string(rate).c_str());
-  int rateEntry = -1;
-  for (int i = 0; i < 5; ++i) {
-    if (kFrameRates[i] == m_nFrameRate) rateEntry = i;
-  }
-  m_frameRateCombo.SetCurSel(rateEntry);
+  // An empty box would hide the rate the recording will use.
+  m_frameRateCombo.SetCurSel(EntryForFrameRate(m_nFrameRate));
 
   if (skin && skin->IsLoaded()) {
     m_btnOk.LoadSkin(skin, "button_ok");
@@ -292,10 +296,22 @@ BOOL CDlgRecordSet::DrawNonClient(CDC* dc, const RECT* windowRect, const std::st
   };
   char quality[16];
   std::snprintf(quality, sizeof quality, "%d", m_nQuality);
+  // A label stands on the middle of its box, whatever height the box takes for its font.
+  CRect window;
+  GetWindowRect(&window);
+  const auto beside = [&](CWnd& box, int top, int bottom) {
+    CRect shown;
+    if (box.m_hWnd) {
+      box.GetWindowRect(&shown);
+      top = shown.top - window.top + r.top;
+      bottom = shown.bottom - window.top + r.top;
+    }
+    return RECT{L + 10, top, L + 90, bottom};
+  };
   const Line lines[] = {
-      {RecordSkinText("str_resolution"), {L + 10, 80, L + 90, 96}},
-      {RecordSkinText("str_zhenlv"), {L + 10, 130, L + 90, 146}},
-      {RecordSkinText("str_video_quality"), {L + 10, 180, L + 90, 196}},
+      {RecordSkinText("str_resolution"), beside(m_resolutionCombo, 80, 100)},
+      {RecordSkinText("str_zhenlv"), beside(m_frameRateCombo, 130, 150)},
+      {RecordSkinText("str_video_quality"), beside(m_slider, 180, 205)},
       {quality, {L + 140, 165, L + 340, 195}},
       {RecordSkinText("str_video_size_minute") + m_strMinute, {L + 10, 230, L + 160, 246}},
       {RecordSkinText("str_video_size_hour") + m_strHour, {L + 10, 280, L + 160, 296}},

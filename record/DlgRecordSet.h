@@ -34,6 +34,9 @@ class CDlgRecordSet : public ZBDialogFrame {
   static int EntryForStored(int stored, int screenWidth);
   // The frame rate of a list entry; 25 for no selection.
   static int FrameRateOfEntry(int entry);
+  // The list entry that shows a frame rate: its own, or the default 25's for a rate the list
+  // does not hold (the rate it counts as).
+  static int EntryForFrameRate(int frameRate);
   // Megabytes per minute at a bit rate (kbit/s at 25 fps) and frame rate, and the two texts.
   static double MegabytesPerMinute(int bitrateAt25, int frameRate);
   static std::string MinuteText(double megabytesPerMinute);

@@ -67,3 +67,20 @@ class FontCache {
 
 // The one cache of the process.
 FontCache* GetFontCache();
+
+// The faces of the user interface. The skin and the windows name Windows faces (宋体, 微软雅黑,
+// Arial...); this table says which installed face draws each of them, for every font the
+// skin's loader and this cache make. The skin's Song face is its plain screen face, so it
+// draws in the sans CJK face like 微软雅黑; only a face asked for its brush on purpose (楷体,
+// 仿宋...) keeps a serif. Faces outside the table are used as named.
+struct UiFace {
+  const char* asked;      // the Windows name, compared without letter case ("" for none)
+  const char* installed;  // the installed family that draws it
+};
+const std::vector<UiFace>& UiFaceTable();
+// The installed face for a face name: the table's, or the name itself.
+std::string MapUiFace(const std::string& face);
+// The installed families the table names, each once, in the table's order.
+std::vector<std::string> UiFaceFamilies();
+// Those of them the font database lacks: their faces draw in whatever fallback it finds.
+std::vector<std::string> MissingUiFaceFamilies();

@@ -7,6 +7,7 @@
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/Font.h"
 #include "platform/ui/gdi/Icon.h"
+#include "skin/FontCache.h"
 #include "skin/SkinText.h"
 #include "skin/ZBSkinLoader.h"
 
@@ -167,7 +168,7 @@ BOOL ZBSkinLoader::ParseFont(const ZBXMLElement* element, HFONT& out) const {
   const bool italic = EqualsIgnoringAsciiCase(element->GetAttribute("Italic"), "true");
   const bool underline = EqualsIgnoringAsciiCase(element->GetAttribute("Underline"), "true");
   HFONT font = CreateFont(-size, 0, 0, 0, weight, italic, underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, MapUiFace(face).c_str());
   if (!font) return FALSE;
   out = font;
   return TRUE;

@@ -33,7 +33,7 @@ std::string CDlgExportEnd::FixDoubleExtension(const std::string& path) {
 }
 
 CDlgExportEnd::CDlgExportEnd(std::string path, CWnd* parent)
-    : ZBDialogFrame(GetEditorSkin(), "child_domodal", RegisterEditorDialogTemplate(IDD, 420, 170), parent),
+    : ZBDialogFrame(GetEditorSkin(), "child_export_end_dlg", RegisterEditorDialogTemplate(IDD, 420, 170), parent),
       m_path(std::move(path)) {
   m_showInFolder = [](const std::string& file) { platform::ui::ShowInFileManager(file); };
 }

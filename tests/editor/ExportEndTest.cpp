@@ -115,6 +115,8 @@ TEST_F(ExportEndTest, PictureOfTheDialog) {
     EXPECT_EQ(dialog.DoModal(), IDOK);
     SetEditorSkin(nullptr);
     EXPECT_TRUE(fs::exists(dialog.picture));
+    EXPECT_TRUE(dialog.IsLoaded());
+    EXPECT_EQ(dialog.GetSkinName(), "child_export_end_dlg") << "its own skin, not a neighbour's";
   }
 }
 

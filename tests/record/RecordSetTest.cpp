@@ -104,7 +104,8 @@ TEST_P(RecordSetTest, EnterEscAndCancelStoreNothingAndCancelGivesTheQualityBack)
   int applied = -1;
   dialog.m_applyResolution = [&](int choice) { applied = choice; };
   Run(dialog, {[&] {
-                 EXPECT_EQ(dialog.FrameRateCombo().GetCurSel(), -1);  // 12 is none of the five
+                 // 12 is none of the five: the box shows the 25 it counts as, not nothing.
+                 EXPECT_EQ(dialog.FrameRateCombo().GetCurSel(), 3);
                  EXPECT_EQ(dialog.GetFrameRate(), 25);
                  EXPECT_EQ(dialog.ResolutionCombo().GetCurSel(), 0);
                  ASSERT_TRUE(ui::SaveWindow(dialog.m_hWnd, TestOutputDir("record") / ("settings_" + Lang() + ".png")));
@@ -146,6 +147,47 @@ TEST_P(RecordSetTest, OkStoresQualityAndFrameRateAndAppliesTheResolution) {
   EXPECT_EQ(GetSqliteDb().GetConfig(kCfgRecordFrameRate), "30");
   EXPECT_EQ(m_controller.m_frameRate, 30);
   EXPECT_EQ(m_controller.m_videoBitrate, 2490);
+}
+
+// The vertical middle of the white ink in the label column beside a box (window coordinates),
+// -1 when there is none.
+double LabelMiddle(HWND dialog, const RECT& box) {
+  int first = -1, last = -1;
+  for (int y = box.top - 12; y < box.bottom + 12; ++y) {
+    for (int x = 10; x < 70; ++x) {
+      const COLORREF p = ui::SurfacePixel(dialog, x, y);
+      if (p != CLR_INVALID && GetRValue(p) > 160 && GetGValue(p) > 160 && GetBValue(p) > 160) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+    }
+  }
+  return first < 0 ? -1 : (first + last) / 2.0;
+}
+
+TEST_P(RecordSetTest, OpensOnTheStoredFrameRateWithItsLabelsOnTheMiddleOfTheirBoxes) {
+  CDlgRecordSet dialog(nullptr, 3, 20, 50, &m_controller);
+  Run(dialog, {[&] {
+    EXPECT_EQ(dialog.FrameRateCombo().GetCurSel(), 2);
+    EXPECT_EQ(dialog.FrameRateCombo().GetWindowText(), "20");
+    ASSERT_TRUE(ui::SaveWindow(dialog.m_hWnd, TestOutputDir("record") / ("settings_rate_" + Lang() + ".png")));
+    CRect window;
+    dialog.GetWindowRect(&window);
+    CWnd* slider = dialog.GetDlgItem(11);
+    ASSERT_NE(slider, nullptr);
+    for (CWnd* box : {static_cast<CWnd*>(&dialog.ResolutionCombo()), static_cast<CWnd*>(&dialog.FrameRateCombo()), slider}) {
+      CRect r;
+      box->GetWindowRect(&r);
+      r.OffsetRect(-window.left, -window.top);
+      SCOPED_TRACE(r.top);
+      const double label = LabelMiddle(dialog.m_hWnd, r);
+      ASSERT_GE(label, 0) << "no label beside the box";
+      // Within the half descent that ink without descenders sits above the text's middle.
+      EXPECT_NEAR(label, (r.top + r.bottom - 1) / 2.0, 2.5) << "the label stands on the middle of its box";
+    }
+    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  }});
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, RecordSetTest, ::testing::Values(129, 330));

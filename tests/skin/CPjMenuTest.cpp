@@ -270,6 +270,53 @@ struct Texts {
   const char* inner;
 };
 
+// Columns of the middle row of an open menu's item, in its right-hand part, that show the
+// colour: the arrow of a sub-menu lies there, beyond the owner's text.
+std::vector<int> ArrowColumns(HMENU menu, UINT position, COLORREF color) {
+  RECT item{};
+  if (!GetMenuItemRect(nullptr, menu, position, &item)) return {-1};
+  std::vector<int> columns;
+  const int middle = (item.top + item.bottom - 1) / 2;
+  for (int x = item.right - 20; x < item.right; ++x) {
+    if (ui::OpenMenuPixel(POINT{x, middle}) == color) columns.push_back(x - item.right);
+  }
+  return columns;
+}
+
+TEST_F(PjMenuTest, ItemsThatOpenASubMenuShowTheArrowInTheirState) {
+  Owner owner;
+  CPjMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  menu.AppendItem(0, new CPjMenuText(1, "Open\tCtrl+O", nullptr));
+  menu.AppendItem(MF_CHECKED, new CPjMenuText(2, "Loop", nullptr));
+  for (UINT flags : {0u, static_cast<UINT>(MF_GRAYED)}) {
+    auto* sub = new CPjMenu;
+    sub->CreatePopupMenu();
+    sub->AppendItem(0, new CPjMenuText(11, "Export video", nullptr));
+    menu.AppendSubMenu(0, sub, new CPjMenuText(0, flags ? "Disabled" : "More", nullptr));
+    if (flags) EnableMenuItem(menu.GetSafeHmenu(), 3, MF_BYPOSITION | MF_GRAYED);
+  }
+  const HMENU handle = menu.GetSafeHmenu();
+  const COLORREF text = GetSysColor(COLOR_MENUTEXT);
+  bool looked = false;
+  ui::WhenMenuOpens([&](HMENU) {
+    looked = true;
+    EXPECT_TRUE(ArrowColumns(handle, 0, text).empty()) << "a plain item has no arrow, its accelerator ends before";
+    EXPECT_TRUE(ArrowColumns(handle, 1, text).empty());
+    const std::vector<int> arrow = ArrowColumns(handle, 2, text);
+    EXPECT_GE(arrow.size(), 3u) << "the sub-menu's arrow at the item's right end";
+    EXPECT_EQ(ArrowColumns(handle, 3, GetSysColor(COLOR_GRAYTEXT)).size(), arrow.size()) << "a disabled one's in grey";
+    // Highlighted, the arrow takes the highlight's text colour, as the owner's text does.
+    for (int i = 0; i < 3; ++i) ui::KeyDown(VK_DOWN);
+    ui::ProcessMessages();
+    EXPECT_TRUE(ArrowColumns(handle, 2, text).empty());
+    EXPECT_EQ(ArrowColumns(handle, 2, GetSysColor(COLOR_HIGHLIGHTTEXT)), arrow);
+    EndMenu();
+  });
+  menu.TrackPopupMenu(TPM_RETURNCMD, 120, 120, &owner);
+  EXPECT_TRUE(looked);
+}
+
 TEST_F(PjMenuTest, ShownMenuPictures) {
   const Texts kTexts[] = {
       {"menu_zh", "打开\tCtrl+O", "循环播放", "删除\tDel", "更多", "导出视频"},

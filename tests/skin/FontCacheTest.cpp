@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/gdi/FontFamilies.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/FontCache.h"
+#include "tests/skin/MemoryCanvas.h"
+#include "tests/support/TestHome.h"
 
 namespace {
 
@@ -73,6 +76,57 @@ TEST_F(FontCacheTest, DoesNotGrowForAFaceThatFails) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(cache.GetFont(FontDesc("Missing", -14)), first);
   EXPECT_EQ(cache.Size(), 1u);
   EXPECT_EQ(fonts.asked.size(), 2u);  // made once, found afterwards
+}
+
+// The pixels of a line of mixed text drawn in a font, saved as a picture when named.
+std::vector<COLORREF> Rendered(CFont* font, const std::string& picture = {}) {
+  constexpr int kWidth = 260, kHeight = 40;
+  testing_support::MemoryCanvas canvas(kWidth, kHeight, RGB(255, 255, 255));
+  canvas.Dc().SelectObject(font);
+  canvas.Dc().SetTextColor(RGB(0, 0, 0));
+  CRect rect(0, 0, kWidth, kHeight);
+  canvas.Dc().DrawText("录制微课 Record", &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (!picture.empty()) canvas.Save(testing_support::TestOutputDir("skin") / (picture + ".png"));
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) pixels.push_back(canvas.At(x, y));
+  }
+  return pixels;
+}
+
+// The skin's Windows faces draw in the CJK faces Debian ships: user-interface text sans, a
+// face asked for its brush serif; the English skin's Arial in its metric twin.
+TEST_F(FontCacheTest, WindowsFacesDrawInTheInstalledFacesOfTheTable) {
+  for (const char* family : {"Noto Sans CJK SC", "Noto Serif CJK SC", "Liberation Sans"}) {
+    ASSERT_TRUE(IsFontFamilyInstalled(family)) << family << ": scripts/install-deps installs it";
+  }
+  EXPECT_TRUE(MissingUiFaceFamilies().empty());
+  struct Case {
+    const char* face;
+    const char* drawnIn;
+    const char* picture;
+  };
+  const Case kCases[] = {
+      {"微软雅黑", "Noto Sans CJK SC", "face_yahei"},  {"宋体", "Noto Sans CJK SC", "face_songti"},
+      {"", "Noto Sans CJK SC", nullptr},            {"SimSun", "Noto Sans CJK SC", nullptr},
+      {"楷体", "Noto Serif CJK SC", "face_kaiti"},     {"Arial", "Liberation Sans", "face_arial"},
+  };
+  FontCache& cache = *GetFontCache();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.face);
+    EXPECT_EQ(MapUiFace(c.face), c.drawnIn);
+    CFont* font = cache.GetFont(FontDesc(c.face, -16, FW_NORMAL));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(GetResolvedFontFamily(static_cast<HFONT>(font->GetSafeHandle())), c.drawnIn);
+    // Drawn as the installed face asked for by its own name draws, to the pixel.
+    CFont* installed = cache.GetFont(FontDesc(c.drawnIn, -16, FW_NORMAL));
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(Rendered(font, c.picture ? c.picture : ""), Rendered(installed));
+  }
+  EXPECT_NE(Rendered(cache.GetFont(FontDesc("宋体", -16))), Rendered(cache.GetFont(FontDesc("楷体", -16))))
+      << "the interface's face is not the serif one";
+  EXPECT_EQ(MapUiFace("Some Installed Face"), "Some Installed Face");
+  EXPECT_EQ(MapUiFace("microsoft yahei"), "Noto Sans CJK SC") << "Windows compares faces without case";
 }
 
 }  // namespace

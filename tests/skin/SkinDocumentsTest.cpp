@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/gdi/Font.h"
 #include "platform/ui/gdi/GdiObject.h"
 #include "platform/ui/menu/Menu.h"
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
+#include "skin/FontCache.h"
+#include "skin/ZBSkinBase.h"
 #include "skin/ZBSkinLoader.h"
 #include "skin/ZBXMLElement.h"
 #include "tests/skin/ShippedSkin.h"
@@ -258,6 +261,46 @@ TEST(ShippedSkin, DefinesTheNamesOtherWindowsAskFor) {
   }
 }
 
+// A skin of any class, as the windows of that class load it.
+class SkinOfClass : public ZBSkinBase {
+ public:
+  explicit SkinOfClass(const char* className) { m_className = className; }
+};
+
+// Window skins that windows once borrowed from a neighbour, or that were missing: each loads
+// in both languages under its own name and class, with the same anchors in both.
+TEST(ShippedSkin, LoadsTheWindowSkinsOnceMissingUnderTheirOwnNames) {
+  platform::ui::testing::EnsureUiRuntime();
+  struct Case {
+    const char* name;
+    const char* className;
+    std::size_t anchors;  // the caption's or the bar's
+  };
+  const Case cases[] = {{"child_export_end_dlg", "ZBFrame", 0}, {"optionpage", "ZBFrame", 0},
+                        {"child_wps_dlg", "ZBFrame", 0},         {"sxbaner", "ZBToolBar", 1},
+                        {"toolbar_capture", "ZBToolBar", 5},     {"toolbar_color_adjust", "ZBToolBar", 4},
+                        {"toolbar_login_ftp", "ZBToolBar", 6},   {"toolbar_login_youku", "ZBToolBar", 4},
+                        {"wb_pop", "ZBPanel", 0}};
+  ZBSkinLoader zh, en;
+  ASSERT_TRUE(zh.LoadFromResource(AfxGetInstanceHandle(), 129));
+  ASSERT_TRUE(en.LoadFromResource(AfxGetInstanceHandle(), 330));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (ZBSkinLoader* loader : {&zh, &en}) {
+      SkinOfClass skin(c.className);
+      ASSERT_TRUE(skin.LoadSkin(loader, c.name));
+      EXPECT_EQ(skin.GetSkinName(), c.name);
+      EXPECT_EQ(skin.GetBackgroundKind(), 2) << "every one of them lies on a colour of the skin";
+      EXPECT_EQ(skin.Anchors().size(), c.anchors);
+      for (const auto& [id, anchor] : skin.Anchors()) {
+        EXPECT_FALSE(anchor->text.empty() && anchor->normal.right == anchor->normal.left) << anchor->name << " shows nothing";
+      }
+      SkinOfClass wrongClass(std::string(c.className) == "ZBFrame" ? "ZBToolBar" : "ZBFrame");
+      EXPECT_FALSE(wrongClass.LoadSkin(loader, c.name)) << "a skin loads only under its own class";
+    }
+  }
+}
+
 TEST(ShippedSkin, CutsEveryImageFromInsideItsSheet) {
   platform::ui::testing::EnsureUiRuntime();
   for (int number : {129, 330}) {
@@ -321,7 +364,9 @@ TEST(ShippedSkin, LoadsFromTheProgramAndResolvesEveryImageFontAndMenu) {
       ASSERT_TRUE(loader.GetFont(name, font));
       LOGFONT lf;
       ASSERT_GT(GetObject(font, sizeof lf, &lf), 0);
-      EXPECT_EQ(std::string(lf.lfFaceName), face);
+      // The document's Windows face draws in the installed face the font table gives it.
+      EXPECT_EQ(std::string(lf.lfFaceName), MapUiFace(face));
+      EXPECT_EQ(GetResolvedFontFamily(font), number == 129 ? "Noto Sans CJK SC" : "Liberation Sans");
       EXPECT_LT(lf.lfHeight, 0);
     }
     HICON icon = nullptr;

@@ -18,3 +18,7 @@ std::vector<std::string> EnumFontFamilies() {
   }
   return out;
 }
+
+bool IsFontFamilyInstalled(const std::string& family) {
+  return QFontDatabase::families().contains(QString::fromStdString(family), Qt::CaseInsensitive);
+}

@@ -8,3 +8,7 @@
 
 // Each family once, in the database's order, then the mapped faces not already listed.
 std::vector<std::string> EnumFontFamilies();
+
+// Whether the font database has a family of this name (letter case aside); the mapped
+// Windows faces are not families of their own.
+bool IsFontFamilyInstalled(const std::string& family);

@@ -76,6 +76,17 @@ HFONT MenuFont() {
   return font;
 }
 
+// The arrow of an item that opens a sub-menu, drawn by the system after the owner drew the
+// item, as Windows does: a solid triangle pointing right in the check-mark column it added
+// at the item's right end, which owners leave free.
+void DrawSubmenuArrow(CDC& dc, const RECT& item, COLORREF color) {
+  const int column = GetSystemMetrics(SM_CXMENUCHECK);
+  constexpr int kHalf = 4;  // the triangle is 2 * kHalf + 1 px high and kHalf + 1 px wide
+  const int left = item.right - (column + kHalf + 1) / 2 - 1;
+  const int middle = (item.top + item.bottom - 1) / 2;
+  for (int i = 0; i <= kHalf; ++i) dc.FillSolidRect(left + i, middle - (kHalf - i), 1, 2 * (kHalf - i) + 1, color);
+}
+
 QStyle* SharedMenuStyle() {
   static MenuStyle* style = nullptr;
   if (!style) {
@@ -341,6 +352,10 @@ void PopupMenu::PaintOwnerDraw(QWidget* widget, QAction* action) {
   draw.rcItem = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
   draw.itemData = item.data;
   m_session->Send(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
+  if (item.submenu) {
+    const int color = (item.state & MF_GRAYED) ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
+    DrawSubmenuArrow(dc, draw.rcItem, GetSysColor(color));
+  }
 
   dc.SelectObject(oldFont);
   dc.SelectObject(oldBitmap);
