@@ -30,13 +30,6 @@ long long CivilSeconds(const SYSTEMTIME& time) {
 
 }  // namespace
 
-int LanguageOfProgramFolder(const fs::path& programFolder) {
-  std::error_code ec;
-  if (fs::exists(programFolder / "Language_CN.isl", ec)) return kLanguageChinese;
-  if (fs::exists(programFolder / "Language_EN.isl", ec)) return kLanguageEnglish;
-  return kLanguageChinese;
-}
-
 int SkinResourceOfLanguage(int language) { return language == kLanguageEnglish ? 330 : 129; }
 
 int PenTabletKindOf(const std::vector<std::string>& usbDeviceIds) {

@@ -9,17 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ProgramLanguage.h"
 #include "platform/base/Tick.h"
 #include "platform/base/WinTypes.h"
 
 class CRecordController;
-
-// 0 Chinese, 1 English.
-enum AppLanguage : int { kLanguageChinese = 0, kLanguageEnglish = 1 };
-
-// The marker files beside the executable: "Language_CN.isl" gives Chinese, otherwise
-// "Language_EN.isl" English; without either, Chinese.
-int LanguageOfProgramFolder(const std::filesystem::path& programFolder);
 
 // The skin document of the language: 330 English, 129 otherwise.
 int SkinResourceOfLanguage(int language);

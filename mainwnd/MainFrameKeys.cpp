@@ -6,6 +6,7 @@
 
 #include "board/camera/CameraPicture.h"
 #include "core/Log.h"
+#include "core/ProgramKeys.h"
 #include "mainwnd/KeyCommandTargets.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"
@@ -29,25 +30,6 @@ constexpr UINT kZoomMs = 10;
 constexpr UINT kRotateMs = 30;
 constexpr float kZoomInStep = 1.01f;
 constexpr float kZoomOutStep = 0.99f;
-constexpr int kVkL = 'L';
-constexpr int kVkR = 'R';
-constexpr int kVkOemMinus = 0xBD;
-
-struct HotKeyEntry {
-  int id;
-  UINT modifiers;
-  UINT key;
-  const char* name;  // for the log
-};
-
-constexpr HotKeyEntry kHotKeys[] = {
-    {1, 0, VK_F7, "F7"},     {17, MOD_CONTROL, VK_F7, "Ctrl+F7"},   {4, 0, VK_F8, "F8"},
-    {20, MOD_CONTROL, VK_F8, "Ctrl+F8"},   {2, 0, VK_F9, "F9"},     {18, MOD_CONTROL, VK_F9, "Ctrl+F9"},
-    {16, 0, VK_F10, "F10"},  {32, MOD_CONTROL, VK_F10, "Ctrl+F10"}, {5, 0, VK_F12, "F12"},
-    {21, MOD_CONTROL, VK_F12, "Ctrl+F12"}, {6, 0, VK_F11, "F11"},   {22, MOD_CONTROL, VK_F11, "Ctrl+F11"},
-    {33, 0, VK_F6, "F6"},
-};
-
 // Held with a key that turns the picture; any key-up clears it.
 BOOL s_ctrlHeld = FALSE;
 
@@ -77,8 +59,9 @@ bool CursorIn(CWnd& window) {
 
 int RegisterHotKeys(HWND hwnd) {
   int registered = 0;
-  for (const HotKeyEntry& key : kHotKeys) {
-    if (::RegisterHotKey(hwnd, key.id, key.modifiers, key.key)) {
+  for (const ProgramKey& key : ProgramKeys()) {
+    if (key.hotKeyId == 0) continue;
+    if (::RegisterHotKey(hwnd, key.hotKeyId, key.modifiers, static_cast<UINT>(key.virtualKey))) {
       ++registered;
     } else {
       // The key still works in the program that holds it; here it does nothing.
@@ -89,7 +72,9 @@ int RegisterHotKeys(HWND hwnd) {
 }
 
 void UnregisterHotKeys(HWND hwnd) {
-  for (const HotKeyEntry& key : kHotKeys) ::UnregisterHotKey(hwnd, key.id);
+  for (const ProgramKey& key : ProgramKeys()) {
+    if (key.hotKeyId != 0) ::UnregisterHotKey(hwnd, key.hotKeyId);
+  }
 }
 
 void CMainFrame::RunRecordAction(int action) {
@@ -112,31 +97,27 @@ void CMainFrame::StopRecordingByKey() {
 }
 
 LRESULT CMainFrame::OnHotKey(WPARAM id) {
-  switch (id) {
-    case 1:
-    case 17:
+  const ProgramKey* key = ProgramHotKey(static_cast<int>(id));
+  if (!key) return 0;
+  switch (key->action) {
+    case KeyAction::StartRecording:
       if (RecorderState() != CRecordApp::kRecording) RunRecordAction(static_cast<int>(Record::Start));
       break;
-    case 4:
-    case 20:
+    case KeyAction::PauseResumeRecording:
       ToggleRecording();
       break;
-    case 2:
-    case 18:
+    case KeyAction::StopRecording:
       StopRecordingByKey();
       break;
-    case 16:
-    case 32:
+    case KeyAction::LeaveDesktopMode:
       if (GetKeyCommandTargets().IsDesktopWindowShown()) GetKeyCommandTargets().DesktopBackToMain();
       break;
-    case 5:
-    case 21: {
+    case KeyAction::HidePanels: {
       const int mode = WorkModeNow();
       if (mode == kModeCamera || mode == kModeWhiteboard || mode == kModeCourseware) ToggleFullScreen();
       break;
     }
-    case 6:
-    case 22:
+    case KeyAction::ShowVersion:
       if (MainWndHost* host = GetMainWndHost()) {
         char text[64];
         std::snprintf(text, sizeof text, "当前软件版本: %s", kProgramVersion);
@@ -312,35 +293,51 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
     }
     case WM_KEYDOWN: {
       m_keyHeld = 1;
-      const int key = static_cast<int>(msg->wParam);
-      const bool overCentre = centre.m_hWnd && centre.IsWindowVisible() && CursorIn(centre);
-      if (key == VK_CONTROL) {
+      const int vk = static_cast<int>(msg->wParam);
+      if (vk == VK_CONTROL) {
         s_ctrlHeld = TRUE;
         return TRUE;
       }
-      if (overCentre && (key == VK_RIGHT || key == VK_LEFT || key == VK_UP || key == VK_DOWN)) {
-        if (allowed) {
-          int& flag = key == VK_RIGHT ? m_panRight : key == VK_LEFT ? m_panLeft : key == VK_UP ? m_panUp : m_panDown;
-          StartKeyRepeat(flag, IDT_KEY_PAN, kPanMs);
-        }
-        return TRUE;
-      }
-      if (s_ctrlHeld && (key == kVkL || key == kVkR)) {
-        if (allowed) StartKeyRepeat(key == kVkL ? m_rotateForward : m_rotateBack, IDT_KEY_ROTATE, kRotateMs);
-        return TRUE;
-      }
-      if (overCentre && (key == VK_ADD || key == VK_OEM_PLUS || key == VK_SUBTRACT || key == kVkOemMinus)) {
-        if (allowed) StartKeyRepeat(key == VK_ADD || key == VK_OEM_PLUS ? m_zoomIn : m_zoomOut, IDT_KEY_PAN, kZoomMs);
-        return TRUE;
-      }
-      if ((key == VK_DELETE || key == VK_ESCAPE) && CursorIn(centre) &&
-          (mode == kModeCamera || mode == kModeWhiteboard || mode == kModeDesktop)) {
-        if (key == VK_DELETE) {
-          targets.DeleteSelection(mode);
-        } else {
-          targets.ClearSelection(mode);
-        }
-        return TRUE;
+      const ProgramKey* key = ProgramWindowKey(vk, s_ctrlHeld != FALSE);
+      if (!key) break;
+      const bool overCentre = centre.m_hWnd && centre.IsWindowVisible() && CursorIn(centre);
+      switch (key->action) {
+        case KeyAction::PanLeft:
+        case KeyAction::PanRight:
+        case KeyAction::PanUp:
+        case KeyAction::PanDown:
+          if (!overCentre) break;
+          if (allowed) {
+            int& flag = key->action == KeyAction::PanRight  ? m_panRight
+                        : key->action == KeyAction::PanLeft ? m_panLeft
+                        : key->action == KeyAction::PanUp   ? m_panUp
+                                                            : m_panDown;
+            StartKeyRepeat(flag, IDT_KEY_PAN, kPanMs);
+          }
+          return TRUE;
+        case KeyAction::RotateLeft:
+        case KeyAction::RotateRight:
+          if (allowed) {
+            StartKeyRepeat(key->action == KeyAction::RotateLeft ? m_rotateForward : m_rotateBack, IDT_KEY_ROTATE,
+                           kRotateMs);
+          }
+          return TRUE;
+        case KeyAction::ZoomIn:
+        case KeyAction::ZoomOut:
+          if (!overCentre) break;
+          if (allowed) StartKeyRepeat(key->action == KeyAction::ZoomIn ? m_zoomIn : m_zoomOut, IDT_KEY_PAN, kZoomMs);
+          return TRUE;
+        case KeyAction::DeleteSelection:
+        case KeyAction::ClearSelection:
+          if (!CursorIn(centre) || (mode != kModeCamera && mode != kModeWhiteboard && mode != kModeDesktop)) break;
+          if (key->action == KeyAction::DeleteSelection) {
+            targets.DeleteSelection(mode);
+          } else {
+            targets.ClearSelection(mode);
+          }
+          return TRUE;
+        default:
+          break;
       }
       break;
     }

@@ -5,6 +5,7 @@
 
 #include "core/ConfigKeys.h"
 #include "core/Log.h"
+#include "core/ProgramLanguage.h"
 #include "core/ShellOpen.h"
 #include "core/SqliteDb.h"
 #include "mainwnd/DlgAbout.h"
@@ -31,7 +32,6 @@ constexpr const char* kHotKeyTexts[] = {
 constexpr int kMenuGap = 4;
 
 constexpr const char* kUpdaterFile = "VelmarUpdate";
-constexpr const char* kManualFile = "velmarweike.html";
 constexpr const char* kDiagnosticsFile = "VelmarTool";
 constexpr const char* kOpenParameter = "open";
 // The system monitors of the common desktops, the one found first is started.
@@ -182,7 +182,9 @@ BOOL RunSettingsCommand(CWnd* owner, UINT id) {
       case ID_SETTINGS_NAME_FORMAT_OTHER: OnNameFormatOther(); break;
       // The updater takes the version without its leading letter.
       case ID_SETTINGS_UPDATE: Launch(kUpdaterFile, std::string(kProgramVersion).substr(1)); break;
-      case ID_SETTINGS_MANUAL: Launch(kManualFile, ""); break;
+      case ID_SETTINGS_MANUAL:
+        Launch(HelpPageOfLanguage(LanguageOfProgramFolder(ProgramFolderForLaunchers())), "");
+        break;
       case ID_SETTINGS_DEVICE_CHECK: Launch(kDiagnosticsFile, kOpenParameter); break;
       case ID_SETTINGS_ABOUT: OnAbout(); break;
       case ID_SETTINGS_EXIT: OnExit(); break;

@@ -1,5 +1,5 @@
-// Dunmeir from a folder with blanks in its path hands the opener exactly one argument, the help
-// page's path; without the page it opens nothing.
+// Dunmeir from a folder with blanks in its path hands the opener exactly one argument, the path
+// of the help page in the language the folder is marked with; without that page it opens nothing.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -37,16 +37,34 @@ std::string RunDunmeirFrom(const fs::path& folder) {
   return ReadFileBytes(record);
 }
 
-TEST(Dunmeir, OpensTheHelpPageBesideItAsOneArgument) {
-  const fs::path folder = MakeTempDir("help") / "Program Files" / "Velmar 微课";
-  fs::create_directories(folder);
-  WriteFileBytes(folder / "velmarweike.html", "<html></html>");
-  EXPECT_EQ(RunDunmeirFrom(folder), (folder / "velmarweike.html").string() + "\n");
+TEST(Dunmeir, OpensThePageOfTheSuitesLanguageAsOneArgument) {
+  struct Case {
+    const char* name;
+    const char* marker;  // the language marker beside the programs, "" for none
+    const char* wantPage;
+  };
+  const Case kCases[] = {
+      {"no marker", "", "velmarweike.html"},
+      {"Chinese", "Language_CN.isl", "velmarweike.html"},
+      {"English", "Language_EN.isl", "velmarweike_en.html"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = MakeTempDir("help") / "Program Files" / "Velmar 微课";
+    fs::create_directories(folder);
+    for (const char* page : {"velmarweike.html", "velmarweike_en.html"}) WriteFileBytes(folder / page, "<html></html>");
+    if (*c.marker) WriteFileBytes(folder / c.marker, "");
+    EXPECT_EQ(RunDunmeirFrom(folder), (folder / c.wantPage).string() + "\n");
+  }
 }
 
-TEST(Dunmeir, WithoutTheHelpPageNothingOpens) {
+TEST(Dunmeir, WithoutThePageOfTheLanguageNothingOpens) {
   const fs::path folder = MakeTempDir("help") / "no page";
   fs::create_directories(folder);
+  EXPECT_EQ(RunDunmeirFrom(folder), "");
+  // The other language's page is no stand-in.
+  WriteFileBytes(folder / "velmarweike.html", "<html></html>");
+  WriteFileBytes(folder / "Language_EN.isl", "");
   EXPECT_EQ(RunDunmeirFrom(folder), "");
 }
 
