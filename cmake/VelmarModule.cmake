@@ -65,4 +65,17 @@ function(velmar_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${lock})
+  # The tests that also run in the sanitizer build carry a second label, and one target builds
+  # them all there (VELMAR_SANITIZER_TESTS in tests/CMakeLists.txt). The label is added by a
+  # file CTest reads after the discovered tests: a list given in PROPERTIES above would be
+  # flattened on its way.
+  if(name IN_LIST VELMAR_SANITIZER_TESTS)
+    add_dependencies(sanitizer_tests ${name})
+    set(labelFile ${CMAKE_CURRENT_BINARY_DIR}/${name}_sanitizers.cmake)
+    file(WRITE ${labelFile}
+      "foreach(test IN LISTS ${name}_TESTS)\n"
+      "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABEL};sanitizers\")\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labelFile})
+  endif()
 endfunction()

@@ -149,8 +149,8 @@ std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE scree
   const int bitrate = params.bitrate;
   argv.insert(argv.end(),
               {"-keyint_min", "10", "-g", "10", "-sc_threshold", "0", "-r", std::to_string(kCaptureFrameRate), "-b:v",
-               std::to_string(bitrate) + "K", "-minrate", std::to_string(static_cast<int>(bitrate * 0.1)) + "k",
-               "-maxrate", std::to_string(static_cast<int>(bitrate * 3.0)) + "k", "-codec:a", "aac", "-ac", "2", "-ar",
+               std::to_string(bitrate) + "K", "-minrate", std::to_string(static_cast<long long>(bitrate * 0.1)) + "k",
+               "-maxrate", std::to_string(static_cast<long long>(bitrate * 3.0)) + "k", "-codec:a", "aac", "-ac", "2", "-ar",
                "44100", "-q", "8", "-pix_fmt", "yuv420p",
                // Fragments make a segment playable up to its last keyframe when the recorder
                // is killed; a plain MP4 writes its index only at the end.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 
 #include "platform/base/AsciiCase.h"
 #include "core/Log.h"
@@ -97,12 +98,17 @@ std::string BuildObsRegionText(const RECT& region, SIZE screen, RECT& clamped) {
 
 int EstimateObsSizeKb(int bitrate, long long elapsedMs, std::string& text) {
   // Video and 160 kbit/s of sound, in MB.
-  const float mb = static_cast<float>((bitrate + 160) * 0.125 / 1024 * 60 * static_cast<double>(elapsedMs) / 1000 / 60);
-  char buffer[32];
+  const float mb = static_cast<float>((bitrate + 160.0) * 0.125 / 1024 * 60 * static_cast<double>(elapsedMs) / 1000 / 60);
+  char buffer[64];
   if (mb >= 1024.0f) std::snprintf(buffer, sizeof buffer, " %.2fGB", static_cast<double>(mb / 1024.0f));
   else std::snprintf(buffer, sizeof buffer, " %.2fMB", static_cast<double>(mb));
   text = buffer;
-  return static_cast<int>(mb * 1024.0f);
+  // A stored bitrate far out of the settings' range could give more KB than an int holds: the
+  // estimate then stops at the largest, where a bare conversion would give any value at all.
+  const float kb = mb * 1024.0f;
+  if (kb >= 2147483648.0f) return std::numeric_limits<int>::max();
+  if (kb <= -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(kb);
 }
 
 CRecorOBSApp::CRecorOBSApp() : CRecorOBSApp(DefaultLinks()) {}

@@ -602,6 +602,9 @@ bool CLayer::ReadJson(const Json::Value& object) {
         }
         fresh->Speed = av->Speed;
         fresh->lipList = av->lipList;
+        // A trimmed clip is shorter than its source: the source's length stays with it, or the
+        // cut would lie outside the source and the saved project could not be opened again.
+        fresh->MaxDur = std::max(fresh->MaxDur, av->MaxDur);
         m = std::move(fresh);
       } else if (stored->MatT == kMaterialPicture) {
         m = std::make_unique<CPicMaterial>(m_owner, stored->GetPath(), stored->Dur, stored->Width, stored->Height);

@@ -2,6 +2,7 @@
 // cut, the drop preview and restoring from a project object.
 #include <cstring>
 
+#include "editor/ProjectFile.h"
 #include "editor/timeline/ClipWaveform.h"
 
 #include "tests/editor/TimelineFixture.h"
@@ -184,3 +185,39 @@ TEST_F(Track, RestoresOnlyTheKindsItTakesAndLeavesNoUndo) {
 }
 
 }  // namespace
+
+// A clip trimmed out of a longer source, saved as a project and opened again, keeps the
+// source's length: its cut stays inside the source, so the saved project opens again, and a
+// second save writes the same tracks.
+TEST_F(Track, TrimmedClipsKeepTheirSourceLengthThroughSaveAndOpen) {
+  struct Case {
+    const char* name;
+    int type;
+  };
+  const Case kCases[] = {{"video", kMaterialVideo}, {"audio", kMaterialAudio}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CAVMaterial> clip;
+    if (c.type == kMaterialVideo) clip = std::make_unique<CVideoMaterial>(&list, "/v/lesson.mp4", 4000, 640, 360, 1000);
+    else clip = std::make_unique<CAudioMaterial>(&list, "/a/lesson.mp3", 4000);
+    clip->MaxDur = 6000;
+    clip->lipList = {{1000, 4000}};
+    CLayer* track = c.type == kMaterialVideo ? Video() : Audio();
+    track->AddMaterial(0, std::move(clip), FALSE);
+
+    Json::Value saved(Json::objectValue);
+    list.SaveTracks(saved["materias"] = Json::Value(Json::objectValue));
+    std::string fault;
+    ASSERT_TRUE(CheckProjectTree(saved, fault)) << fault;
+
+    list.LoadTracks(saved["materias"]);
+    Json::Value again(Json::objectValue);
+    list.SaveTracks(again["materias"] = Json::Value(Json::objectValue));
+    EXPECT_TRUE(CheckProjectTree(again, fault)) << fault;
+    const auto* reopened = static_cast<const CAVMaterial*>(track->GetMaterials().at(0));
+    EXPECT_EQ(reopened->MaxDur, 6000);
+    EXPECT_EQ(reopened->lipList, (CAVMaterial::CutList{{1000, 4000}}));
+    EXPECT_EQ(again, saved);
+    track->Clear();
+  }
+}

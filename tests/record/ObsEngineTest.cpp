@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -156,6 +157,11 @@ TEST(ObsArguments, SizeEstimate) {
     EXPECT_EQ(text, c.text);
     EXPECT_NEAR(kb, c.kb, 1);
   }
+  // A hand-edited bitrate: the estimate stops at the largest size instead of wrapping round.
+  std::string text;
+  EXPECT_EQ(EstimateObsSizeKb(std::numeric_limits<int>::max(), 24LL * 60 * 60 * 1000, text),
+            std::numeric_limits<int>::max());
+  EXPECT_TRUE(text.ends_with("GB")) << text;
 }
 
 TEST_F(ObsEngine, FirstLaunchOfTheProcessIsSkippedTheSecondStarts) {

@@ -208,6 +208,15 @@ TEST(RecordCaptureCommand, MatchesTheScreenTheSourcesAndTheBitrate) {
     EXPECT_EQ(writer(argv), writer(xArgv));
   }
   {
+    SCOPED_TRACE("a hand-edited bitrate: the rates are written as they are, not wrapped round");
+    RecordParams p = base;
+    p.bitrate = 2000000000;
+    const auto argv = BuildFfmpegCaptureArgs(p, screen, ":7", both, false);
+    EXPECT_EQ(ValueOf(argv, "-b:v"), "2000000000K");
+    EXPECT_EQ(ValueOf(argv, "-minrate"), "200000000k");
+    EXPECT_EQ(ValueOf(argv, "-maxrate"), "6000000000k");
+  }
+  {
     SCOPED_TRACE("no default sink: the microphone alone");
     RecordParams p = base;
     const auto argv = BuildFfmpegCaptureArgs(p, screen, ":7", CaptureSources{"", "velmar_mic"}, false);

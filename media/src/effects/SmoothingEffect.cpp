@@ -46,6 +46,10 @@
 #include "media/src/effects/BandWorkers.h"
 #include "media/src/effects/VideoEffects.h"
 
+// The AVX2 code carries its target on each function, which both compilers take; it only runs
+// where the processor has AVX2.
+#define VELMAR_AVX2 __attribute__((target("avx2")))
+
 namespace tramino {
 namespace {
 
@@ -248,22 +252,20 @@ void SumPiece(std::int16_t* __restrict piece, const std::uint8_t* __restrict col
 }
 
 // The two above in AVX2, where a 16-bin piece is one register.
-#pragma GCC push_options
-#pragma GCC target("avx2")
 
-__m256i LoadPiece(const std::uint8_t* bins) {
+VELMAR_AVX2 __m256i LoadPiece(const std::uint8_t* bins) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bins)));
 }
 
 // come - gone of 16 bins, widened. Both counts lie in 0..21, so their difference fits a signed
 // byte exactly: one widening instead of two, for the same sums.
-__m256i PieceChange(const std::uint8_t* come, const std::uint8_t* gone) {
+VELMAR_AVX2 __m256i PieceChange(const std::uint8_t* come, const std::uint8_t* gone) {
   const __m128i difference = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(come)),
                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(gone)));
   return _mm256_cvtepi8_epi16(difference);
 }
 
-void SlidePieceAvx2(std::int16_t* piece, const std::uint8_t* columns, int from, int to) {
+VELMAR_AVX2 void SlidePieceAvx2(std::int16_t* piece, const std::uint8_t* columns, int from, int to) {
   __m256i acc = _mm256_load_si256(reinterpret_cast<const __m256i*>(piece));
   for (int t = from + 1; t <= to; ++t) {
     acc = _mm256_add_epi16(acc, PieceChange(columns + static_cast<std::size_t>(t + 2 * kRadius) * kBins,
@@ -272,13 +274,11 @@ void SlidePieceAvx2(std::int16_t* piece, const std::uint8_t* columns, int from, 
   _mm256_store_si256(reinterpret_cast<__m256i*>(piece), acc);
 }
 
-void SumPieceAvx2(std::int16_t* piece, const std::uint8_t* columns, int x) {
+VELMAR_AVX2 void SumPieceAvx2(std::int16_t* piece, const std::uint8_t* columns, int x) {
   __m256i acc = _mm256_setzero_si256();
   for (int px = x; px < x + kSide; ++px) acc = _mm256_add_epi16(acc, LoadPiece(columns + static_cast<std::size_t>(px) * kBins));
   _mm256_store_si256(reinterpret_cast<__m256i*>(piece), acc);
 }
-
-#pragma GCC pop_options
 
 enum class Isa { Baseline, Avx2 };
 
@@ -370,12 +370,10 @@ Answer Query(const std::int16_t* __restrict bins) {
   return a;
 }
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
 // window: the padded histogram; v: the centre sample.
 // The answer for centre v from the padded histogram window, plus change (the pending byte
 // changes of RunAllAvx2, laid out like window) where given.
-Answer QueryAvx2(const std::int16_t* window, const std::int8_t* change, int v) {
+VELMAR_AVX2 Answer QueryAvx2(const std::int16_t* window, const std::int8_t* change, int v) {
   const int first = kPad + v - kRange;
   const int at = first & ~(kPiece - 1);
   const __m256i* one = reinterpret_cast<const __m256i*>(kPieceQuery.one[first & (kPiece - 1)]);
@@ -396,8 +394,6 @@ Answer QueryAvx2(const std::int16_t* window, const std::int8_t* change, int v) {
   const __m128i sums = _mm_add_epi32(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1));
   return Answer{_mm_cvtsi128_si32(sums), _mm_extract_epi32(sums, 1)};
 }
-#pragma GCC pop_options
-
 // Query with the pending changes of RunAll added (bins and change laid out alike).
 Answer QueryChanged(const std::int16_t* __restrict bins, const std::int8_t* __restrict change) {
   Answer a{0, 0};
@@ -442,9 +438,7 @@ void RunAll(SmoothScratch& s, const std::uint8_t* columns, const std::uint8_t* c
 // adding it to all 256 counts, the changes add up as bytes in registers for a few pixels (six
 // changes of at most 21 either way fit a signed byte) and only then go into the counts; a query
 // adds the pending change of the three pieces it reads.
-#pragma GCC push_options
-#pragma GCC target("avx2")
-void RunAllAvx2(SmoothScratch& s, const std::uint8_t* columns, const std::uint8_t* centre, const int* pixels,
+VELMAR_AVX2 void RunAllAvx2(SmoothScratch& s, const std::uint8_t* columns, const std::uint8_t* centre, const int* pixels,
                 std::size_t n, int c, std::uint8_t* out) {
   constexpr int kPending = 6;
   constexpr int kVectors = kBins / 32;
@@ -480,8 +474,6 @@ void RunAllAvx2(SmoothScratch& s, const std::uint8_t* columns, const std::uint8_
     out[3 * p + c] = AnswerByte(a, v);
   }
 }
-#pragma GCC pop_options
-
 // The histogram way for the n pixels of channel c of output row r listed in pixels (ascending),
 // written to out.
 template <Isa kIsa>
