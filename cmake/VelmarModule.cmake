@@ -49,9 +49,14 @@ function(velmar_test name)
   # The environment goes through env(1) as the test launcher: a list in gtest_discover_tests'
   # PROPERTIES is flattened on its way into the discovery script and would keep only the first
   # variable, and the launcher also serves the discovery run itself.
+  # Every test program runs in namespaces of its own (support/TestInit.cpp), so that the
+  # programs it starts and ends by name are its own.
+  set(launcher ${CMAKE_BINARY_DIR}/bin/velmar_test_init)
   if(ARG_ENV)
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${ARG_ENV}")
+    list(APPEND launcher env ${ARG_ENV})
   endif()
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  add_dependencies(${name} velmar_test_init)
   set(lock)
   if(ARG_RESOURCE_LOCK)
     set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})

@@ -149,7 +149,17 @@ TEST_F(PatternTest, TinyAndEmptyPanesEndEveryPattern) {
       SCOPED_TRACE(std::to_string(pattern) + " on " + std::to_string(r.right - r.left) + "x" +
                    std::to_string(r.bottom - r.top));
       MemoryCanvas paper(320, 320, kWhite);
-      Paint(paper, pattern, kWhite, r);  // returning at all is the point
+      Paint(paper, pattern, kWhite, r);
+      // Whatever a pane too small for its pattern gets is drawn in the paper's ink (hanging or
+      // crashing on it fails by itself).
+      int stray = 0;
+      for (int y = 0; y < 320; ++y) {
+        for (int x = 0; x < 320; ++x) {
+          const COLORREF pixel = paper.At(x, y);
+          if (pixel != kWhite && pixel != kRed) ++stray;
+        }
+      }
+      EXPECT_EQ(stray, 0) << "pixels in neither paper nor ink";
     }
   }
 }

@@ -4,7 +4,11 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -136,18 +140,41 @@ std::string Md5Of(const std::string& text) {
   return digest;
 }
 
+// Pins the process's time zone for one test: the key's write time is local time.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) m_old = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (m_old) setenv("TZ", m_old->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> m_old;
+};
+
 TEST_F(MediaFilesTest, FileKeyIsTheDigestOfPathWriteTimeAndSize) {
   using namespace std::chrono;
   const fs::path media = NewMedia("第1课 lesson.mp4", std::string(1234, 'k'));
   const sys_seconds written = sys_days{year{2026} / 3 / 1} + hours(9) + minutes(5) + seconds(7);
-  fs::last_write_time(media, file_clock::from_sys(written));
-  const SYSTEMTIME local = ToSystemTime(written, TimeZone::Local);
-  char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d %02d:%02d:%02d_1234", local.wYear, local.wMonth, local.wDay,
-                local.wHour, local.wMinute, local.wSecond);
-  EXPECT_EQ(MakeFileKey(media), Md5Of(media.string() + stamp));
+  struct Case {
+    const char* zone;
+    const char* stamp;  // the write time as local time of the zone, then the size
+  };
+  const Case kCases[] = {{"UTC0", "_20260301 09:05:07_1234"}, {"CST-8", "_20260301 17:05:07_1234"},
+                         {"EST5", "_20260301 04:05:07_1234"}};
+  fs::last_write_time(media, file_clock::from_sys(written + milliseconds(700)));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.zone);
+    ScopedTimeZone zone(c.zone);
+    EXPECT_EQ(MakeFileKey(media), Md5Of(media.string() + c.stamp)) << "fractions of the second do not count";
+  }
 }
-
 TEST_F(MediaFilesTest, MediaKeyTakesA32CharacterTextAsAKeyOnlyWhenAllowed) {
   const std::string text = "not a path but 32 characters ok.";
   ASSERT_EQ(text.size(), 32u);
@@ -219,14 +246,15 @@ TEST_F(MediaFilesTest, TouchSetsTheWriteTimeToNowAndReportsItInUtc) {
   const std::string stamp = TouchFileTime(media);
   ASSERT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})"))) << stamp;
 
-  const auto written = std::chrono::file_clock::to_sys(fs::last_write_time(media));
-  EXPECT_LT(std::chrono::abs(written - before), std::chrono::seconds(5));
-  const SYSTEMTIME utc = ToSystemTime(std::chrono::time_point_cast<std::chrono::system_clock::duration>(written),
-                                      TimeZone::Utc);
-  char want[64];
-  std::snprintf(want, sizeof want, "%04d-%02d-%02d %02d:%02d:%02d.%03d", utc.wYear, utc.wMonth, utc.wDay, utc.wHour,
-                utc.wMinute, utc.wSecond, utc.wMilliseconds);
-  EXPECT_EQ(stamp, want);
+  // The text read back as UTC names the file's new write time to the millisecond.
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milli = 0;
+  ASSERT_EQ(std::sscanf(stamp.c_str(), "%d-%d-%d %d:%d:%d.%d", &year, &month, &day, &hour, &minute, &second, &milli), 7);
+  using namespace std::chrono;
+  const sys_time<milliseconds> said = sys_days{std::chrono::year{year} / month / day} + hours(hour) + minutes(minute) +
+                                      seconds(second) + milliseconds(milli);
+  const auto written = time_point_cast<milliseconds>(file_clock::to_sys(fs::last_write_time(media)));
+  EXPECT_EQ(said, written);
+  EXPECT_LT(abs(written - time_point_cast<milliseconds>(before)), seconds(5)) << "the write time is now";
 
   EXPECT_EQ(TouchFileTime(m_folder / "missing.mp4"), "");
 }

@@ -114,7 +114,28 @@ TEST(ForceForegroundWindow, CallsTheInstalledRaiserOnly) {
   EXPECT_EQ(s_raiseCount, 1);
 }
 
-TEST(SystemUtils, IsNeverWindows10) { EXPECT_FALSE(IsWindows10()); }
+// Each test program runs in namespaces of its own (tests/support/TestInit.cpp): what a test
+// ends by name there is its own program, never one of the same name that another test started.
+TEST(TestNamespaces, EndingByNameStaysInsideTheTestsOwnNamespace) {
+  if (CurrentUserId() != 0) GTEST_SKIP() << "namespaces of their own for tests need root";
+  const std::string name = UniqueName("vw");  // within the 15 characters pkill -x compares
+  const fs::path folder = MakeTempDir("isolated");
+  const fs::path program = MakeSleeper(folder, name, Install::Copy);
+  const fs::path result = folder / "result";
+  auto outside = ChildProcess::Start({program.string(), "30"});
+  ASSERT_TRUE(outside);
+  const std::string script = "'" + program.string() + "' 30 & until pgrep -x " + name +
+                             " >/dev/null; do sleep 0.01; done; pkill -x " + name + "; wait $!; echo $? > '" +
+                             result.string() + "'";
+  auto inside = ChildProcess::Start({std::string(VELMAR_BIN_DIR) + "/velmar_test_init", "sh", "-c", script});
+  ASSERT_TRUE(inside);
+  ASSERT_EQ(inside->Wait(20000), WAIT_OBJECT_0);
+  EXPECT_EQ(inside->ExitCode(), 0);
+  EXPECT_EQ(ReadFileBytes(result), "143\n") << "the namespace's own program was ended by its name";
+  EXPECT_EQ(outside->Wait(0), WAIT_TIMEOUT) << "the program of the same name outside runs on";
+  outside->Kill();
+  outside->Wait(10000);
+}
 
 // The holds live for the whole process, so each case runs in a fresh child process that reports
 // what it saw through a pipe: the results of its calls, then the pid of the lock's holder.

@@ -107,13 +107,35 @@ TEST_F(MessageTest, AHandleOfAGoneWindowIsRefusedAndNeverReused) {
   EXPECT_NE(next.m_hWnd, stale);
 }
 
+// Counts what reaches any of its kind in a tally that outlives the window.
+class TallyWnd : public CWnd {
+ public:
+  explicit TallyWnd(std::vector<WPARAM>& tally) : m_tally(tally) {}
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kOrdered) m_tally.push_back(wParam);
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  std::vector<WPARAM>& m_tally;
+};
+
 TEST_F(MessageTest, MessagesPostedToAWindowThatIsGoneAreDropped) {
-  auto window = std::make_unique<OrderWnd>();
-  ASSERT_TRUE(CreatePopup(*window, 0, 0, 50, 50, 0, WS_POPUP));
-  ASSERT_TRUE(window->PostMessage(kOrdered, 1, 1));
-  window.reset();
-  ProcessMessages();  // must not reach the deleted object
-  SUCCEED();
+  std::vector<WPARAM> tally;
+  auto gone = std::make_unique<TallyWnd>(tally);
+  ASSERT_TRUE(CreatePopup(*gone, 0, 0, 50, 50, 0, WS_POPUP));
+  ASSERT_TRUE(gone->PostMessage(kOrdered, 1, 0));
+  gone.reset();
+  // Posted after the first one, to a window that lives: once it has arrived, the queue has been
+  // worked past the gone window's message.
+  TallyWnd alive(tally);
+  ASSERT_TRUE(CreatePopup(alive, 0, 0, 50, 50, 0, WS_POPUP));
+  ASSERT_TRUE(alive.PostMessage(kOrdered, 2, 0));
+  ASSERT_TRUE(WaitFor([&] { return !tally.empty(); }));
+  ProcessMessages();
+  EXPECT_EQ(tally, std::vector<WPARAM>{2}) << "the gone window's message is dropped, the live one's delivered";
 }
 
 class FilterWnd : public OrderWnd {
