@@ -26,6 +26,7 @@
 #include "tests/record/RecordWindowsHost.h"
 #include "tests/record/RecorderNewsWindow.h"
 #include "tests/support/AvSession.h"
+#include "tests/support/BusyLoad.h"
 #include "tests/support/TestHome.h"
 
 namespace fs = std::filesystem;
@@ -351,27 +352,6 @@ TEST_F(Recorder, AMicrophoneThatGoesAwayIsReplacedByTheDefaultSourceAndTold) {
 
 namespace {
 
-// Busy processes, twice as many as the machine has processors, while the object lives: a
-// machine loaded so far that the recorder encodes below real time.
-class BusyLoad {
- public:
-  BusyLoad() {
-    const unsigned count = 2 * std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < count; ++i) {
-      auto child = platform::sys::ChildProcess::Start({"sh", "-c", "while :; do :; done"});
-      if (child) m_children.push_back(std::move(*child));
-    }
-  }
-  ~BusyLoad() {
-    for (auto& child : m_children) child.Kill();
-    for (auto& child : m_children) child.Wait(INFINITE);
-  }
-  std::size_t Size() const { return m_children.size(); }
-
- private:
-  std::vector<platform::sys::ChildProcess> m_children;
-};
-
 // One stream's length in seconds as ffprobe reads it; negative when it cannot.
 double StreamDuration(const fs::path& file, const char* stream) {
   std::string out;
@@ -406,7 +386,7 @@ TEST_F(Recorder, UnderLoadTheFileHoldsAllThatTheClockCounted) {
     engine.SetOutputFile(file.string());
     int recordedMs = 0;
     {
-      const BusyLoad load;
+      const testing_support::BusyLoad load;
       ASSERT_GT(load.Size(), 0u);
       ASSERT_EQ(engine.Start(TRUE), kRecordOk);
       Wait(5000);
