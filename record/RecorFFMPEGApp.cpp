@@ -29,6 +29,15 @@ constexpr DWORD kRecorderStopMs = 10000;
 constexpr DWORD kRecorderStartMs = 5000;
 constexpr std::size_t kKeptLines = 8;
 constexpr const char* kQueueSize = "1024";
+// A recorder still encoding what was grabbed before a pause is ended all the same after this
+// long, or once its encoding stood still this long.
+constexpr DWORD kDrainLimitMs = 60000;
+constexpr DWORD kDrainStallMs = 10000;
+// The sound may lag the pictures a little: the recorder runs on this much past the pictures of
+// the stop, and the join cuts what it grabbed after the stop.
+constexpr int kDrainMarginMs = 1000;
+// How often a wait for it tells the owner window how far the recorder got.
+constexpr DWORD kDrainReportMs = 500;
 
 std::atomic<int> g_runningSegmentKb{0};
 
@@ -153,8 +162,11 @@ std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE scree
                "-maxrate", std::to_string(static_cast<long long>(bitrate * 3.0)) + "k", "-codec:a", "aac", "-ac", "2", "-ar",
                "44100", "-q", "8", "-pix_fmt", "yuv420p",
                // Fragments make a segment playable up to its last keyframe when the recorder
-               // is killed; a plain MP4 writes its index only at the end.
-               "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-flush_packets", "1",
+               // is killed; a plain MP4 writes its index only at the end. A fragment holds its
+               // pictures before its sound, and the join ends a segment at the first packet past
+               // its length: short fragments keep the sound lost there under a tenth of a second.
+               "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-frag_duration", "100000",
+               "-flush_packets", "1",
                "file:" + params.segmentFile});
   return argv;
 }
@@ -169,6 +181,10 @@ CRecorFFMPEGApp::CRecorFFMPEGApp() {
 
 CRecorFFMPEGApp::~CRecorFFMPEGApp() {
   m_microphoneWatch.Stop();
+  if (m_drain.joinable()) {
+    m_drain.request_stop();
+    m_drain.join();
+  }
   m_stopping = true;
   StopChild();
 }
@@ -218,6 +234,8 @@ CaptureSources CRecorFFMPEGApp::FindSources() const {
 int CRecorFFMPEGApp::Start(BOOL go) {
   if (!go) return kRecordOk;
   if (GetState() == kRecording) return kRecordAlreadyRecording;
+  // One recorder at a time: the last pause's recorder first finishes its segment.
+  AwaitDrain();
   // A recorder started ahead grabs from the planned start; one started now from when it grabs.
   const ULONGLONG plannedStart = m_prestartTick.exchange(0);
   if (plannedStart == 0) {
@@ -287,6 +305,7 @@ int CRecorFFMPEGApp::SpawnCapture(double startAt) {
   m_parseProgress = true;
   m_capturing = false;
   m_captureTick = 0;
+  m_encodedFrames = 0;
   m_spawnTick = GetTickCount64();
   // The recorder gets SIGINT when this (the application) thread ends, so that a dying program
   // leaves a finished segment behind.
@@ -374,6 +393,8 @@ int CRecorFFMPEGApp::AwaitCapture() {
 
 void CRecorFFMPEGApp::OnCaptureOutput(const std::string& chunk) {
   if (m_parseProgress) ParseFfmpegProgress(chunk);
+  if (const std::size_t at = chunk.rfind("frame="); at != std::string::npos)
+    m_encodedFrames = LeadingInt(chunk.substr(at + std::string("frame=").size()));
   // The first input grabs from the moment it is open, and the file's length counts from there.
   if (!m_capturing && (chunk.find("Input #0") != std::string::npos || chunk.find("frame=") != std::string::npos)) {
     m_captureTick = GetTickCount64();
@@ -384,10 +405,54 @@ void CRecorFFMPEGApp::OnCaptureOutput(const std::string& chunk) {
   if (m_lastLines.size() > kKeptLines) m_lastLines.erase(m_lastLines.begin());
 }
 
-void CRecorFFMPEGApp::CloseSegmentLocked() {
-  if (const ULONGLONG start = m_segmentStartTick.exchange(0); start != 0)
-    m_recordedMs += static_cast<int>(GetTickCount64() - start);
+int CRecorFFMPEGApp::CloseSegmentLocked() {
+  int ms = 0;
+  if (const ULONGLONG start = m_segmentStartTick.exchange(0); start != 0) {
+    ms = static_cast<int>(GetTickCount64() - start);
+    m_recordedMs += ms;
+    m_segmentLengthsMs[m_params.segmentFile] = ms;
+  }
   m_closedSegmentsKb += g_runningSegmentKb.exchange(0);
+  return ms;
+}
+
+void CRecorFFMPEGApp::DrainAndStopChild(int wantedMs, std::stop_token stop) {
+  // The output runs at a constant frame rate, so its frame count says how far it got.
+  const int wantedFrames =
+      wantedMs < 0 ? 0
+                   : static_cast<int>((static_cast<long long>(wantedMs + kDrainMarginMs) * kCaptureFrameRate + 999) / 1000);
+  const ULONGLONG start = GetTickCount64();
+  ULONGLONG lastStep = start;
+  int lastFrames = m_encodedFrames;
+  while (!stop.stop_requested() && m_encodedFrames < wantedFrames && m_capture.WaitChild(0) == WAIT_TIMEOUT) {
+    const ULONGLONG now = GetTickCount64();
+    if (const int frames = m_encodedFrames; frames != lastFrames) {
+      lastFrames = frames;
+      lastStep = now;
+    }
+    if (now - lastStep > kDrainStallMs || now - start > kDrainLimitMs) {
+      Log(kLogError, "主程序  ：录制程序未能编码完所录内容（%d/%d 帧）", lastFrames, wantedFrames);
+      break;
+    }
+    Sleep(50);
+  }
+  if (const ULONGLONG took = GetTickCount64() - start; took >= 1000)
+    LogInfo("主程序  ：录制程序在暂停后 %d 毫秒编码完所录内容", static_cast<int>(took));
+  StopChild();
+  m_draining = false;
+}
+
+void CRecorFFMPEGApp::AwaitDrain() {
+  if (!m_drain.joinable()) return;
+  ULONGLONG lastReport = GetTickCount64();
+  while (m_draining) {
+    if (GetTickCount64() - lastReport >= kDrainReportMs) {
+      lastReport = GetTickCount64();
+      PostText("frame=" + std::to_string(m_encodedFrames.load()));
+    }
+    Sleep(20);
+  }
+  m_drain.join();
 }
 
 void CRecorFFMPEGApp::OnCaptureEnd(bool childEnded) {
@@ -445,21 +510,29 @@ void CRecorFFMPEGApp::StopChild() {
 int CRecorFFMPEGApp::Pause() {
   if (GetState() != kRecording) return kRecordNotRunning;
   m_microphoneWatch.Stop();
+  int wantedMs = 0;
   {
     std::lock_guard lock(m_segmentLock);
     if (GetState() != kRecording) return kRecordNotRunning;
     m_stopping = true;
-    CloseSegmentLocked();
+    wantedMs = CloseSegmentLocked();
   }
+  // A recorder whose microphone went away may wait for it for good: it ends at once, and the
+  // next segment takes the default source without delay.
+  if (m_segmentOnChosenMicrophone && m_microphoneWatch.Gone()) wantedMs = -1;
   m_parseProgress = false;
-  StopChild();
   m_state = kPaused;
+  AwaitDrain();
+  m_draining = true;
+  m_drain = platform::StartThread(
+      "rec-drain", [this, wantedMs](std::stop_token stop) { DrainAndStopChild(wantedMs, std::move(stop)); });
   return kRecordOk;
 }
 
 int CRecorFFMPEGApp::Stop() {
   m_microphoneWatch.Stop();
   m_parseProgress = false;
+  AwaitDrain();
   ResetRunningSegmentKb();
   if (GetState() == kIdle) {
     CancelPrestart();
@@ -468,7 +541,18 @@ int CRecorFFMPEGApp::Stop() {
     return kRecordNotRunning;
   }
   m_stopping = true;
-  StopChild();
+  if (GetState() == kRecording) {
+    // Stopped without a pause: the recorder catches up here.
+    int wantedMs = 0;
+    {
+      std::lock_guard lock(m_segmentLock);
+      wantedMs = CloseSegmentLocked();
+    }
+    m_draining = true;
+    DrainAndStopChild(wantedMs, std::stop_token());
+  } else {
+    StopChild();
+  }
   PostText("【record_end】");
   m_recordedMs = 0;
   m_segmentStartTick = 0;
@@ -485,6 +569,14 @@ int CRecorFFMPEGApp::ConcatSegments(const std::string& output) {
   JoinRequest request;
   request.joiner = m_joinerPath;
   request.segments = TakeSegments();
+  {
+    std::lock_guard lock(m_segmentLock);
+    for (const std::string& segment : request.segments) {
+      const auto length = m_segmentLengthsMs.find(segment);
+      request.lengthsMs.push_back(length == m_segmentLengthsMs.end() ? 0 : length->second);
+    }
+    m_segmentLengthsMs.clear();
+  }
   request.output = output;
   request.stallMs = m_joinStallMs;
   request.onText = [this](const std::string& text) { PostText(text); };

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -73,7 +74,13 @@ class CRecorFFMPEGApp : public CRecordApp {
   // Starts the recorder now, grabbing from `startTick` on; Start(TRUE) takes it over.
   int Prestart(ULONGLONG startTick) override;
   void CancelPrestart() override;
+  // Waits for a recorder that still encodes what was recorded before the pause (at most
+  // kDrainLimitMs, sending the owner window its progress while it takes), then joins.
   int Stop() override;
+  // Ends the segment's clock at once; the recorder runs on until it has encoded the pictures
+  // and sound grabbed up to that moment (a loaded machine encodes below real time and keeps a
+  // queue), then ends on a thread of its own. The join cuts each segment at its clock, so what
+  // the recorder grabbed after the pause is not kept.
   int Pause() override;
   // Joins the listed segments into `output` (see SegmentJoin.h).
   int ConcatSegments(const std::string& output) override;
@@ -106,8 +113,15 @@ class CRecorFFMPEGApp : public CRecordApp {
   int AwaitCapture();
   void OnCaptureOutput(const std::string& chunk);
   void OnCaptureEnd(bool childEnded);
-  // Closes the running segment's clock and size; under m_segmentLock.
-  void CloseSegmentLocked();
+  // Closes the running segment's clock and size and notes its length; under m_segmentLock.
+  // The segment's length in ms.
+  int CloseSegmentLocked();
+  // Waits until the recorder has encoded `wantedMs` of pictures, ends or stalls, then ends it;
+  // a negative `wantedMs` ends it at once.
+  void DrainAndStopChild(int wantedMs, std::stop_token stop);
+  // Waits for the draining recorder of the last pause; with an owner window it hears how far
+  // the recorder got while it waits.
+  void AwaitDrain();
   CaptureSources FindSources() const;
   // The microphone of the segments, by the name the settings give; empty: none is chosen.
   std::string WatchedMicrophone() const;
@@ -128,8 +142,12 @@ class CRecorFFMPEGApp : public CRecordApp {
   std::atomic<ULONGLONG> m_captureTick{0};  // when it said so
   std::atomic<ULONGLONG> m_prestartTick{0};  // the planned start of a recorder started ahead; 0: none
   std::atomic<bool> m_segmentOnChosenMicrophone{false};  // the running segment records it
+  std::atomic<int> m_encodedFrames{0};  // the running recorder's "frame=" count
   // Looks for the microphone while a segment records.
   CMicrophoneWatch m_microphoneWatch;
+  // Ends the recorder of the last pause once it caught up; Start and Stop wait for it.
+  std::jthread m_drain;
+  std::atomic<bool> m_draining{false};  // m_drain has not ended the recorder yet
   ULONGLONG m_spawnTick = 0;
   SIZE m_screen{};
   std::string m_display;
@@ -139,4 +157,5 @@ class CRecorFFMPEGApp : public CRecordApp {
   // Guarded by m_segmentLock:
   std::vector<std::string> m_lastLines;  // the recorder's last texts, for the log
   std::function<void()> m_captureEnded;
+  std::map<std::string, int> m_segmentLengthsMs;  // what each segment's clock counted
 };

@@ -1,5 +1,6 @@
 #include "record/SegmentJoin.h"
 
+#include <cstdio>
 #include <fstream>
 #include <system_error>
 
@@ -41,15 +42,20 @@ void RescueSegments(const std::vector<std::string>& segments, const fs::path& vi
 
 }  // namespace
 
-std::string SegmentListText(const std::vector<std::string>& segments) {
+std::string SegmentListText(const std::vector<std::string>& segments, const std::vector<int>& lengthsMs) {
   std::string text;
-  for (const std::string& segment : segments) {
+  for (std::size_t i = 0; i < segments.size(); ++i) {
     text += "file '";
-    for (const char c : segment) {
+    for (const char c : segments[i]) {
       if (c == '\'') text += "'\\''";
       else text += c;
     }
     text += "'\n";
+    if (i < lengthsMs.size() && lengthsMs[i] > 0) {
+      char outpoint[48];
+      std::snprintf(outpoint, sizeof outpoint, "outpoint %d.%03d\n", lengthsMs[i] / 1000, lengthsMs[i] % 1000);
+      text += outpoint;
+    }
   }
   return text;
 }
@@ -63,9 +69,12 @@ int JoinSegments(const JoinRequest& request) {
   const fs::path requested = request.output;
   const fs::path folder = requested.parent_path();
   std::vector<std::string> present;
-  for (const std::string& segment : request.segments) {
+  std::vector<int> presentLengthsMs;
+  for (std::size_t i = 0; i < request.segments.size(); ++i) {
     std::error_code ec;
-    if (fs::exists(segment, ec)) present.push_back(segment);
+    if (!fs::exists(request.segments[i], ec)) continue;
+    present.push_back(request.segments[i]);
+    presentLengthsMs.push_back(i < request.lengthsMs.size() ? request.lengthsMs[i] : 0);
   }
   if (present.empty()) {
     DeleteFiles(request.segments);
@@ -77,7 +86,7 @@ int JoinSegments(const JoinRequest& request) {
   fs::remove(listFile, ec);
   {
     std::ofstream list(listFile, std::ios::binary | std::ios::trunc);
-    list << SegmentListText(present);
+    list << SegmentListText(present, presentLengthsMs);
     list.close();
     if (!list) {
       RescueSegments(present, folder, kRecordListFailed);

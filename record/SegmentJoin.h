@@ -11,7 +11,10 @@
 #include "platform/base/WinTypes.h"
 
 // The concat list: one line "file '<path>'" a segment, "'" written as "'\''", LF line ends.
-std::string SegmentListText(const std::vector<std::string>& segments);
+// With lengths (ms, one a segment; 0 or missing: the whole file) a segment ends there
+// ("outpoint <seconds>"): a recorder stopped after it caught up with the stop holds a little
+// more than was recorded.
+std::string SegmentListText(const std::vector<std::string>& segments, const std::vector<int>& lengthsMs = {});
 // The joining command (argv).
 std::vector<std::string> BuildJoinArgs(const std::string& joiner, const std::string& listFile,
                                        const std::string& output);
@@ -23,6 +26,7 @@ enum class JoinContainer { Mp4, ByExtension };
 struct JoinRequest {
   std::string joiner;                 // the recorder program
   std::vector<std::string> segments;  // in recording order; those that exist are joined
+  std::vector<int> lengthsMs;         // what each segment recorded (see SegmentListText)
   std::string output;                 // the file the teacher asked for
   JoinContainer container = JoinContainer::Mp4;
   DWORD stallMs = 20000;              // the join fails after this long without progress

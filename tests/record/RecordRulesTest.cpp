@@ -175,6 +175,7 @@ TEST(RecordCaptureCommand, MatchesTheScreenTheSourcesAndTheBitrate) {
     EXPECT_EQ(ValueOf(argv, "-vcodec"), "mpeg4");
     EXPECT_EQ(ValueOf(argv, "-threads"), "") << "a slow processor";
     EXPECT_EQ(ValueOf(argv, "-movflags"), "+frag_keyframe+empty_moov+default_base_moof");
+    EXPECT_EQ(ValueOf(argv, "-frag_duration"), "100000");
     EXPECT_EQ(argv.back(), "file:/data/Video/temp/A.mp4");
   }
   {
@@ -326,6 +327,9 @@ TEST(RecordTexts, SizesAndDurations) {
 TEST(RecordJoinList, QuotesAreEscapedAndLinesEndInLf) {
   EXPECT_EQ(SegmentListText({"/v/temp/A.mp4", "/v/it's here/B.mp4"}),
             "file '/v/temp/A.mp4'\nfile '/v/it'\\''s here/B.mp4'\n");
+  EXPECT_EQ(SegmentListText({"/v/A.mp4", "/v/B.mp4", "/v/C.mp4"}, {5042, 0, 7}),
+            "file '/v/A.mp4'\noutpoint 5.042\nfile '/v/B.mp4'\nfile '/v/C.mp4'\noutpoint 0.007\n")
+      << "each segment ends where its recording stopped";
   EXPECT_EQ(BuildJoinArgs("/p/Tarvix", "/v/videolist.txt", "/v/QM_0001.avi.mp4"),
             (std::vector<std::string>{"/p/Tarvix", "-n", "-safe", "0", "-f", "concat", "-i", "file:/v/videolist.txt",
                                       "-c", "copy", "file:/v/QM_0001.avi.mp4"}));

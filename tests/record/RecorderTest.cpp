@@ -26,6 +26,7 @@
 #include "tests/record/RecordWindowsHost.h"
 #include "tests/record/RecorderNewsWindow.h"
 #include "tests/support/AvSession.h"
+#include "tests/support/BusyLoad.h"
 #include "tests/support/TestHome.h"
 
 namespace fs = std::filesystem;
@@ -309,9 +310,15 @@ TEST_F(Recorder, AMicrophoneThatGoesAwayIsReplacedByTheDefaultSourceAndTold) {
   const auto tone = AvSession::Get().PlayTone(440);
   ASSERT_EQ(controller.StartRecord(kArea), kRecordOk);
   PumpFor(2000);
+  std::string clock, size;
+  controller.GetRecordTexts(clock, size);
+  const int secondsAtLoss = std::atoi(clock.substr(6).c_str());
   ASSERT_EQ(AvSession::Get().Pactl({"unload-module", module}), 0);
   PumpFor(4000);
   EXPECT_EQ(controller.GetState(), CRecordApp::kRecording) << "the recording goes on";
+  controller.GetRecordTexts(clock, size);
+  const int clockSeconds = std::atoi(clock.substr(6).c_str());
+  EXPECT_GT(clockSeconds, secondsAtLoss) << "a second segment counts on";
   ASSERT_EQ(controller.StopRecordVideo(), kRecordOk);
   controller.SetCaptureFailureWindow(nullptr);
   news.DestroyWindow();
@@ -328,7 +335,11 @@ TEST_F(Recorder, AMicrophoneThatGoesAwayIsReplacedByTheDefaultSourceAndTold) {
   EXPECT_TRUE(logged);
 
   const fs::path file = m_video / "QM_0001.mp4";
-  EXPECT_NEAR(ProbeDuration(file.string()), 6.0, 1.2) << "the lesson's whole length";
+  // The file holds what the clock counted: both segments, without the recorder's restart
+  // (seconds under load).
+  const double length = ProbeDuration(file.string());
+  EXPECT_GE(length, clockSeconds - 0.3) << clock;
+  EXPECT_LE(length, clockSeconds + 1.3) << clock;
   // The last two seconds came from the default source, which hears the tone as well.
   std::string out;
   RunToEnd({"ffmpeg", "-nostdin", "-hide_banner", "-sseof", "-2", "-i", file.string(), "-af", "volumedetect", "-f",
@@ -337,4 +348,58 @@ TEST_F(Recorder, AMicrophoneThatGoesAwayIsReplacedByTheDefaultSourceAndTold) {
   const std::size_t at = out.find("max_volume:");
   ASSERT_NE(at, std::string::npos) << out;
   EXPECT_GT(std::atof(out.c_str() + at + std::string("max_volume:").size()), -40.0) << "sound after the switch";
+}
+
+namespace {
+
+// One stream's length in seconds as ffprobe reads it; negative when it cannot.
+double StreamDuration(const fs::path& file, const char* stream) {
+  std::string out;
+  RunToEnd({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries", "stream=duration", "-of", "csv=p=0",
+            file.string()},
+           &out);
+  return out.empty() ? -1 : std::atof(out.c_str());
+}
+
+}  // namespace
+
+// Under a heavy load the recorder encodes below real time and keeps the rest queued; a pause
+// and a stop wait until it has encoded all that was grabbed before them, so the file holds the
+// whole lesson as the clock counted it, up to its last moment, and nothing after it.
+TEST_F(Recorder, UnderLoadTheFileHoldsAllThatTheClockCounted) {
+  CRecorFFMPEGApp engine;
+  RecordParams params = SystemSoundOnly();
+  params.rect = RECT{0, 0, AvSession::kScreenWidth, AvSession::kScreenHeight};
+  ASSERT_EQ(engine.SetParams(params), kRecordOk);
+  ASSERT_TRUE(engine.SetWorkFolder(m_video / "temp"));
+  engine.SetScreen(SIZE{AvSession::kScreenWidth, AvSession::kScreenHeight}, AvSession::Get().Display());
+  engine.SetJoinerPath((BinDir() / "Tarvix").string());
+  const auto tone = AvSession::Get().PlayTone(440);
+  struct Case {
+    const char* name;
+    bool pausedFirst;  // as the stop button does it; else Stop while recording
+  } const kCases[] = {{"paused, then stopped", true}, {"stopped while recording", false}};
+  int n = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = m_video / ("QM_000" + std::to_string(++n) + ".mp4");
+    engine.SetOutputFile(file.string());
+    int recordedMs = 0;
+    {
+      const testing_support::BusyLoad load;
+      ASSERT_GT(load.Size(), 0u);
+      ASSERT_EQ(engine.Start(TRUE), kRecordOk);
+      Wait(5000);
+      std::string clock;
+      if (c.pausedFirst) ASSERT_EQ(engine.Pause(), kRecordOk);
+      recordedMs = engine.GetElapsed(clock);
+      ASSERT_EQ(engine.Stop(), kRecordOk);
+    }
+    const double video = StreamDuration(file, "v:0");
+    const double sound = StreamDuration(file, "a:0");
+    std::printf("%s: clock %.2f s, video %.2f s, sound %.2f s\n", c.name, recordedMs / 1000.0, video, sound);
+    EXPECT_NEAR(video, recordedMs / 1000.0, 0.3);
+    EXPECT_NEAR(sound, recordedMs / 1000.0, 0.3);
+    EXPECT_TRUE(FilesIn(m_video / "temp").empty());
+  }
 }
