@@ -7,6 +7,7 @@
 #include "board/BoardHost.h"
 #include "board/camera/LumbrixWnd.h"
 #include "board/camera/Snapshot.h"
+#include "board/camera/SoundStill.h"
 #include "core/Log.h"
 #include "courseware/WBOfficeWnd.h"
 #include "editor/TimelineComposer.h"
@@ -136,10 +137,15 @@ BOOL CCameraPicture::OpenSource(const std::string& source, BOOL noVideo, CLumbri
   }
   if (!noVideo) {
     if (const int r = Tramino_GetVSize(m_hPlayer, m_pClip, &m_nSrcWidth, &m_nSrcHeight); r != 0) {
-      return FailOpen(source, "Tramino_GetVSize", r);
+      // A video file without pictures plays as the sound file it is.
+      if (!IsSoundOnlyClip()) return FailOpen(source, "Tramino_GetVSize", r);
+      noVideo = TRUE;
+      m_bNoVideo = TRUE;
+    } else {
+      Tramino_RegVSizeCB(m_hPlayer, &CCameraPicture::PlayerVSizeCallback, this);
     }
-    Tramino_RegVSizeCB(m_hPlayer, &CCameraPicture::PlayerVSizeCallback, this);
   }
+  if (noVideo) m_soundStill = MakeSoundStill(m_hPlayer, m_pClip, source);
   if (const int r = Tramino_Run(m_hPlayer, m_pClip, 1, 0, startPaused ? 1 : 0, 0); r != 0) {
     return FailOpen(source, "Tramino_Run", r);
   }
@@ -305,7 +311,27 @@ void CCameraPicture::Close(BOOL relayout) {
   m_bLive = 0;
   m_strSource.clear();
   m_bNoVideo = FALSE;
+  if (m_soundStill) {
+    m_soundStill.reset();
+    if (m_pOwner && m_pOwner->m_hWnd) m_pOwner->Invalidate(FALSE);
+  }
   if (relayout && shown) Relayout(m_pOwner);
+}
+
+bool CCameraPicture::IsSoundOnlyClip() const {
+  // The engine leaves the picture facts of a sound clip alone.
+  int32_t width = -1;
+  int32_t height = -1;
+  int32_t period = 0;
+  int32_t bitRate = 0;
+  return Tramino_GetCMediaInfo(m_hPlayer, m_pClip, &width, &height, &period, &bitRate) == 0 && width == -1 &&
+         height == -1;
+}
+
+BOOL CCameraPicture::DrawSoundStill(Gdiplus::Graphics* graphics, const CRect& area) const {
+  if (!m_soundStill || !IsLive()) return FALSE;
+  ::DrawSoundStill(*graphics, *m_soundStill, area);
+  return TRUE;
 }
 
 void CCameraPicture::StopPlayback() {

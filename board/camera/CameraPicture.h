@@ -30,6 +30,7 @@ class CWBOfficeWnd;
 class ZBImage;
 struct CClip;
 namespace Gdiplus {
+class Bitmap;
 class Graphics;
 class ImageAttributes;
 }  // namespace Gdiplus
@@ -153,6 +154,10 @@ class CCameraPicture {
   // "Cap_<stamp>.jpg" in the save folder's "Image" folder and is handed back.
   BOOL CaptureSnapshot(const std::string& source, std::string& path);
   BOOL DrawPictures(Gdiplus::Graphics* graphics);
+  // While a sound file plays: its cover or name card fitted into `area`; FALSE (nothing drawn)
+  // otherwise.
+  BOOL DrawSoundStill(Gdiplus::Graphics* graphics, const CRect& area) const;
+  BOOL HasSoundStill() const { return m_soundStill != nullptr; }
 
   // Engine callbacks (engine threads).
   static int32_t PlayerTaskCallback(void* handle, int32_t result, void* user, int32_t extra);
@@ -212,6 +217,7 @@ class CCameraPicture {
   bool HasPicture() const;  // live, or a current entry with an image
   bool IsOwner(const CLumbrixWnd* view) const { return view && view == m_pOwner; }
   void ParkRenderWindow();
+  bool IsSoundOnlyClip() const;
   void FitToView(int fitMode);
   void UpdateCorners();
   void UpdateColorMatrix();
@@ -227,6 +233,7 @@ class CCameraPicture {
   std::vector<std::unique_ptr<PlayerTaskTag>> m_taskTags;
   const BOOL m_bDocCamera;
   BOOL m_bNoVideo = FALSE;
+  std::unique_ptr<Gdiplus::Bitmap> m_soundStill;  // what the view shows while a sound file plays
   CPlayCtrlWnd m_wndRender;
   std::string m_strSource;
   CLumbrixWnd* m_pOwner = nullptr;

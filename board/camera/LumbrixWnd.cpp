@@ -206,6 +206,7 @@ void CLumbrixWnd::DrawView(CDC* dc) {
     dc->FillSolidRect(&area, RGB(0, 0, 0));
     Gdiplus::Graphics graphics(dc->GetSafeHdc());
     m_picture.DrawPictures(&graphics);
+    m_picture.DrawSoundStill(&graphics, area);
     return;
   }
   if (!m_bMainView) {
@@ -213,6 +214,7 @@ void CLumbrixWnd::DrawView(CDC* dc) {
     {
       Gdiplus::Graphics graphics(dc->GetSafeHdc());
       m_picture.DrawPictures(&graphics);
+      m_picture.DrawSoundStill(&graphics, area);
     }
     BoardHost* host = GetBoardHost();
     // A pane draws with its page's tool: the pane pressed last is that tool's canvas.
@@ -233,6 +235,12 @@ void CLumbrixWnd::DrawView(CDC* dc) {
     dc->FillSolidRect(&area, kLiveBackground);
     if (!m_bReady) Invalidate(FALSE);
     m_bReady = 1;
+    return;
+  }
+  if (m_picture.HasSoundStill() && m_picture.IsLiveIn(this)) {
+    dc->FillSolidRect(&area, kLiveBackground);
+    Gdiplus::Graphics graphics(dc->GetSafeHdc());
+    m_picture.DrawSoundStill(&graphics, area);
     return;
   }
   DrawPlaceholder(dc, area);
