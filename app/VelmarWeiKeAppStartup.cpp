@@ -21,6 +21,8 @@
 #include "core/SystemUtils.h"
 #include "mainwnd/MainFrame.h"
 #include "media/Tramino.h"
+#include "platform/av/ScreenCastPortal.h"
+#include "platform/av/ScreenGrabber.h"
 #include "platform/base/Thread.h"
 #include "platform/devices/Camtrel.h"
 #include "platform/sys/Folders.h"
@@ -150,6 +152,11 @@ BOOL CVelmarWeiKeApp::InitInstance() {
     ShowMessageBox(MB_ICONERROR, "Open DB Failed！");
     EndStart(true);
   }
+  // A Wayland desktop's permission to record the screen is kept with the settings: the teacher
+  // is asked once, not at every recording.
+  platform::av::SetScreenCastTokenStore(
+      {[] { return GetSqliteDb().GetConfig(kCfgScreenCastToken); },
+       [](const std::string& token) { GetSqliteDb().SetConfig(kCfgScreenCastToken, token); }});
 
   LogInfo("主程序  ：初始化手写板");
   ChoosePenTablet();
@@ -278,6 +285,7 @@ void CVelmarWeiKeApp::AddStartupWarnings() {
   std::vector<platform::sys::DisplayAdapter> adapters;
   EnumDisplayAdapters(adapters);
   m_startupFacts.displayAdapters = static_cast<int>(adapters.size());
+  m_startupFacts.waylandDesktop = platform::av::ScreenGrabber::DesktopIsWayland();
 
   SystemMonitor::Options options;
   options.saveFolder = [] { return GetSaveFolder(); };

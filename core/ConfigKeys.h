@@ -74,6 +74,9 @@ inline constexpr char kCfgLoadedState[] = "LOADED_STATE";
 inline constexpr char kCfgExit[] = "Exit";
 // "ERROR" while the program runs, "OK" after a clean exit.
 inline constexpr char kCfgExitState[] = "Exit_State";
+// The Wayland desktop's permission to record the screen: the ScreenCast portal's restore token.
+// A token serves once; each recording stores the next. Empty: the desktop asks.
+inline constexpr char kCfgScreenCastToken[] = "SCREENCAST_TOKEN";
 // Day of the month of the last start that found the desktop effects off.
 inline constexpr char kCfgCurrentDate[] = "current_date";
 

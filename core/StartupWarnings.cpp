@@ -24,6 +24,7 @@ constexpr Entry kCatalogue[] = {
     {kWarningMicVolumeTooLow, "str_msg_mic_volume_too_low"},
     {kWarningTooManyVideos, "str_msg_video_list_too_many"},
     {kWarningMoreAdapters, "str_msg_more_adapter"},
+    {kWarningHotKeysFocusOnly, "str_msg_hotkeys_focus_only"},
 };
 
 }  // namespace
@@ -54,5 +55,7 @@ std::vector<WarningId> ChooseStartupWarnings(const StartupFacts& facts) {
   if (facts.appliedMicVolume - 1 < quietBelow) warnings.push_back(kWarningMicVolumeTooLow);
   if (facts.recordedVideos > kTooManyVideos) warnings.push_back(kWarningTooManyVideos);
   if (facts.displayAdapters > 1) warnings.push_back(kWarningMoreAdapters);
+  // The X server of a Wayland desktop hands a grabbed key only to its own programs' windows.
+  if (facts.waylandDesktop) warnings.push_back(kWarningHotKeysFocusOnly);
   return warnings;
 }

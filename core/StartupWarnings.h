@@ -16,6 +16,7 @@ enum WarningId : int {
   kWarningMicVolumeTooLow = 7,
   kWarningTooManyVideos = 8,
   kWarningMoreAdapters = 9,
+  kWarningHotKeysFocusOnly = 10,  // a Wayland desktop: hot keys reach the program only while it has the focus
 };
 
 // The skin key of a warning ("str_msg_disk_insufficient"); empty for an unknown id.
@@ -35,6 +36,7 @@ struct StartupFacts {
   int recordedVideos = 0;       // CountRecordedVideos
   int displayAdapters = 0;
   bool compositing = true;      // a compositing manager runs, or the display cannot tell
+  bool waylandDesktop = false;  // the program runs under Xwayland on a Wayland desktop
 };
 
 // The warnings start-up raises, in the order they are added. Processor or memory values that

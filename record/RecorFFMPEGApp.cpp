@@ -142,7 +142,10 @@ std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE scree
     // Stamped on arrival like x11grab's pictures, so the start above and the sound line up alike.
     argv.insert(argv.end(), {"-thread_queue_size", kQueueSize, "-f", "rawvideo", "-pixel_format", "bgr0",
                              "-video_size", size, "-framerate", std::to_string(kCaptureFrameRate),
-                             "-use_wallclock_as_timestamps", "1", "-i", "pipe:0"});
+                             "-use_wallclock_as_timestamps", "1", "-i", "pipe:0",
+                             // The end of the input ends the segment once every picture that
+                             // came is written (a signal would drop what waits in the queue).
+                             "-shortest"});
   } else {
     argv.insert(argv.end(), {"-thread_queue_size", kQueueSize, "-f", "x11grab", "-framerate",
                              std::to_string(kCaptureFrameRate), "-video_size", size, "-draw_mouse",
@@ -284,6 +287,7 @@ int CRecorFFMPEGApp::SpawnCapture(double startAt) {
   RECT screen = platform::ui::ScreenRectToDevice(RECT{0, 0, m_screen.cx, m_screen.cy});
   const ScreenInput input =
       platform::av::ScreenGrabber::DesktopIsWayland() ? ScreenInput::RawFrames : ScreenInput::X11;
+  m_rawInput = input == ScreenInput::RawFrames;
   if (input == ScreenInput::RawFrames) {
     if (const int r = OpenDesktop(); r != kRecordOk) return r;
     // The portal's pictures are the monitor in device pixels.
@@ -396,7 +400,10 @@ void CRecorFFMPEGApp::OnCaptureOutput(const std::string& chunk) {
   if (const std::size_t at = chunk.rfind("frame="); at != std::string::npos)
     m_encodedFrames = LeadingInt(chunk.substr(at + std::string("frame=").size()));
   // The first input grabs from the moment it is open, and the file's length counts from there.
-  if (!m_capturing && (chunk.find("Input #0") != std::string::npos || chunk.find("frame=") != std::string::npos)) {
+  // Raw frames count from when the recorder took the first of them: it opens that input last,
+  // after a whole picture came.
+  const char* grabbing = m_rawInput ? "rawvideo" : "Input #0";
+  if (!m_capturing && (chunk.find(grabbing) != std::string::npos || chunk.find("frame=") != std::string::npos)) {
     m_captureTick = GetTickCount64();
     m_capturing = true;
   }
@@ -482,8 +489,12 @@ void CRecorFFMPEGApp::OnCaptureEnd(bool childEnded) {
 }
 
 void CRecorFFMPEGApp::StopChild() {
-  // A recorder that asks for a picture nobody writes any more ends all the same on its signal.
-  StopFeeding();
+  if (m_feeder.joinable()) {
+    // Raw frames: the end of its input lets the recorder write what it holds and end by itself.
+    StopFeeding();
+    m_capture.CloseChildInput();
+    if (m_capture.ChildPid() != 0) m_capture.WaitChild(kRecorderStopMs);
+  }
   if (m_capture.ChildPid() == 0 || m_capture.WaitChild(0) != WAIT_TIMEOUT) {
     m_capture.Close();
     return;

@@ -135,6 +135,7 @@ class CRecorFFMPEGApp : public CRecordApp {
   CRedirector m_capture;
   std::unique_ptr<platform::av::ScreenGrabber> m_desktop;  // application thread; the feeder reads it while it runs
   std::jthread m_feeder;
+  std::atomic<bool> m_rawInput{false};  // the running segment's pictures come on its input
   std::atomic<int> m_closedSegmentsKb{0};
   std::atomic<bool> m_stopping{false};  // the engine itself ends the recorder
   std::atomic<bool> m_parseProgress{false};

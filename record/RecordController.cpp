@@ -206,6 +206,7 @@ int CRecordController::PrestartRecord(const RECT& rect, ULONGLONG startTick) {
   }
   if (r == kRecordOk) r = engine->Prestart(startTick);
   if (r != kRecordOk) DebugResult("PrestartRecord", r);
+  m_lastStartResult = r;
   m_prestarted = r == kRecordOk ? TRUE : FALSE;
   return r;
 }
@@ -256,6 +257,7 @@ int CRecordController::StarRecordVideo() {
   int r = engine->ApplyParams();
   if (r == kRecordOk) r = engine->Start(TRUE);
   if (r != kRecordOk) DebugResult("StarRecordVideo", r);
+  m_lastStartResult = r;
   return r;
 }
 

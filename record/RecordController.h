@@ -109,6 +109,8 @@ class CRecordController {
   void CancelPrestart();
   // A new segment with the stored parameters (the first, or after a pause).
   int StarRecordVideo();
+  // What the last start (or start ahead) of an engine gave: the failure message follows it.
+  int LastStartResult() const { return m_lastStartResult; }
   int PauseRecording();
   int PauseRecordVideo();
   int ResumeRecording();
@@ -172,6 +174,7 @@ class CRecordController {
   RECT m_captureRegion{};
 
  private:
+  int m_lastStartResult = kRecordOk;
   std::shared_ptr<CRecordApp> Engine() const;
   RECT ScreenClampedCaptureRect() const;
   // StartRecord up to the engine's start: folders, output name, parameters.

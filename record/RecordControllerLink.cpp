@@ -58,8 +58,19 @@ CRecordControllerLink& GetRecordControllerLink() {
   return link;
 }
 
+const char* RecordFailMessageKey(int startResult) {
+  switch (startResult) {
+    case kRecordScreenRefused: return "str_msg_record_screen_refused";
+    case kRecordNoScreenCast: return "str_msg_record_no_screencast";
+    default: return "str_msg_record_fail";
+  }
+}
+
 void ShowRecordFailMessage() {
-  if (RecordWndHost* host = GetRecordWndHost()) host->ShowError(host->GetSkinText("str_msg_record_fail"));
+  RecordWndHost* host = GetRecordWndHost();
+  if (!host) return;
+  const char* key = RecordFailMessageKey(GetRecordController().LastStartResult());
+  host->ShowError(host->GetSkinText(key));
 }
 
 BOOL BeginRecording(CSeekerWnd& seeker, const RECT& captureRect, const RECT& fallback) {

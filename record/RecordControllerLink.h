@@ -29,7 +29,10 @@ class CRecordControllerLink : public SeekerRecorder, public RecordFinisher {
 // The program's one link.
 CRecordControllerLink& GetRecordControllerLink();
 
-// The error box with "str_msg_record_fail".
+// The skin key of the message for a failed start: the desktop's refusal and a Wayland desktop
+// without the ScreenCast portal say so; anything else is the plain failure.
+const char* RecordFailMessageKey(int startResult);
+// The error box with that message for the controller's last start.
 void ShowRecordFailMessage();
 
 // The record button: refused with a box while a recording runs (a paused one starts a new

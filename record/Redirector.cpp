@@ -174,6 +174,11 @@ bool CRedirector::WriteChildInput(std::string_view data) {
   return child && child->WriteInput(data);
 }
 
+void CRedirector::CloseChildInput() {
+  std::lock_guard lock(m_lock);
+  if (m_child) m_child->CloseInput();
+}
+
 DWORD CRedirector::ChildPid() {
   std::lock_guard lock(m_lock);
   return m_child ? m_child->Pid() : 0;

@@ -55,6 +55,8 @@ class CRedirector {
   // Writes to the child's input (blocks while its pipe is full); false once the child stopped
   // reading or there is none. Thread: any, one writer at a time.
   bool WriteChildInput(std::string_view data);
+  // Ends the child's input: it reads the end of it.
+  void CloseChildInput();
 
   // Set before Open.
   LineCallback m_lineCallback;

@@ -228,6 +228,8 @@ TEST(StartupWarnings, WhatStartUpRaises) {
       {"50 videos", with([](StartupFacts& f) { f.recordedVideos = 50; }), {}},
       {"two adapters", with([](StartupFacts& f) { f.displayAdapters = 2; }), {kWarningMoreAdapters}},
       {"no compositing manager", with([](StartupFacts& f) { f.compositing = false; }), {kWarningTheme}},
+      {"a Wayland desktop: hot keys only with the focus", with([](StartupFacts& f) { f.waylandDesktop = true; }),
+       {kWarningHotKeysFocusOnly}},
       {"all, in order", {false, 2, 1000, 1, 10, 60, 3, false},
        {kWarningTheme, kWarningNoSpeaker, kWarningComputerTooLow, kWarningMicVolumeTooLow, kWarningTooManyVideos,
         kWarningMoreAdapters}},

@@ -203,6 +203,7 @@ TEST(RecordCaptureCommand, MatchesTheScreenTheSourcesAndTheBitrate) {
     EXPECT_EQ(ValueOf(argv, "-video_size"), "1264x746") << "clamped and even, as for x11grab";
     EXPECT_EQ(ValueOf(argv, "-framerate"), "15");
     EXPECT_EQ(ValueOf(argv, "-use_wallclock_as_timestamps"), "1");
+    EXPECT_NE(std::find(argv.begin(), argv.end(), "-shortest"), argv.end()) << "the input's end ends the segment";
     const auto writer = [](const std::vector<std::string>& a) {
       return std::vector<std::string>(std::find(a.begin(), a.end(), "-map"), a.end());
     };

@@ -63,6 +63,16 @@ int WaylandSession::TimesAsked() const {
   return lines;
 }
 
+void WaylandSession::SetRefusing(bool refusing) const {
+  const std::filesystem::path flag = m_folder / "runtime" / "chooser-refuses";
+  std::error_code ignored;
+  if (refusing) {
+    std::ofstream(flag) << "no\n";
+  } else {
+    std::filesystem::remove(flag, ignored);
+  }
+}
+
 WaylandSession::Rgb WaylandSession::PatternAt(int x, int y) {
   const bool right = x >= kWidth / 2, bottom = y >= kHeight / 2;
   if (!bottom) return right ? Rgb{0, 255, 0} : Rgb{255, 0, 0};

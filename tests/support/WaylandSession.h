@@ -28,6 +28,8 @@ class WaylandSession {
   const std::filesystem::path& Folder() const { return m_folder; }
   // How many times the desktop asked which screen to share (a real desktop's dialog).
   int TimesAsked() const;
+  // From now on the desktop's question is answered as a teacher who refuses (true) or shares the screen.
+  void SetRefusing(bool refusing) const;
 
   struct Rgb {
     int r = 0, g = 0, b = 0;

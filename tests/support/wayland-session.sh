@@ -7,7 +7,8 @@
 #       PipeWire with WirePlumber, sway on its headless backend with one 1920x1080 output
 #       "HEADLESS-1" and Xwayland, and xdg-desktop-portal with the wlr backend, which shares
 #       that output without a dialog: its chooser answers "HEADLESS-1" at once and adds a line
-#       to <dir>/runtime/chooser-asked each time the teacher would have been asked. A native Wayland client (swaybg) fills the screen with the
+#       to <dir>/runtime/chooser-asked each time the teacher would have been asked; while
+#       <dir>/runtime/chooser-refuses exists it answers as a teacher who refuses. A native Wayland client (swaybg) fills the screen with the
 #       picture <dir>/pattern.png: four quadrants, red, green, blue and white from the top left,
 #       clockwise; a bar with a running clock covers the bottom rows (see the sway configuration). Writes <dir>/env (WAYLAND_DISPLAY, DISPLAY of Xwayland, XDG_RUNTIME_DIR,
 #       DBUS_SESSION_BUS_ADDRESS, XDG_SESSION_TYPE, XDG_CURRENT_DESKTOP), one assignment per
@@ -104,7 +105,7 @@ EOF
   cat >"$dir/config/xdg-desktop-portal-wlr/config" <<EOF
 [screencast]
 chooser_type=simple
-chooser_cmd=echo asked >> $runtime/chooser-asked; echo HEADLESS-1
+chooser_cmd=echo asked >> $runtime/chooser-asked; test -e $runtime/chooser-refuses && exit 1; echo HEADLESS-1
 EOF
 
 

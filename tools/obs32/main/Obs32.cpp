@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "core/ConfigKeys.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
+#include "core/SqliteDb.h"
 #include "media/Tramino.h"
+#include "platform/av/ScreenCastPortal.h"
 #include "platform/av/ScreenGrabber.h"
 #include "tools/obs32/ObsLaunch.h"
 #include "tools/obs32/ObsSegments.h"
@@ -26,6 +29,13 @@ int main(int argc, char** argv) {
   if (!screen) {
     Log(kLogError, "obs32: 无法读取屏幕大小: %s", screen.error().text.c_str());
     return 1;
+  }
+  // On a Wayland desktop the screen comes through the ScreenCast portal: the permission the
+  // teacher gave is the main program's, kept in its settings.
+  if (platform::av::ScreenGrabber::DesktopIsWayland() && GetSqliteDb().Open()) {
+    platform::av::SetScreenCastTokenStore(
+        {[] { return GetSqliteDb().GetConfig(kCfgScreenCastToken); },
+         [](const std::string& token) { GetSqliteDb().SetConfig(kCfgScreenCastToken, token); }});
   }
   Tramino_RegLogCB(&LogEngineLine);
   if (Tramino_InitLib() != TRAMINO_OK) {
