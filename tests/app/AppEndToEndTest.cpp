@@ -77,6 +77,7 @@ class AppEndToEnd : public testing::Test {
     fs::create_symlink(BinDir() / "VelmarExport", m_programFolder / "VelmarExport");
     // As after an earlier run, so that the log of this one is kept.
     m_data = GetDataFolder(FolderCreation::IfMissing);
+    ForgetEarlierExit();
   }
 
   void TearDown() override {

@@ -111,6 +111,7 @@ class Seams : public testing::Test {
     fs::copy_file(BinDir() / "VelmarWeiKe", program);
     fs::create_symlink(BinDir() / "VelmarExport", folder / "VelmarExport");
     m_data = GetDataFolder(FolderCreation::IfMissing);
+    ForgetEarlierExit();
     ASSERT_TRUE(GetSqliteDb().Open());
     // No microphone warning: the only warning shown is the one a test is about.
     GetSqliteDb().SetConfig(kCfgRecordVolume, "90");

@@ -90,6 +90,7 @@ class BoardSeams : public testing::TestWithParam<SeamCase> {
     ASSERT_TRUE(display) << display.error().text;
     m_display.emplace(std::move(*display));
     m_data = GetDataFolder(FolderCreation::IfMissing);
+    ForgetEarlierExit();
     m_earlierLines = ReadLogLines(m_data).size();
   }
 

@@ -63,6 +63,7 @@ class DeskTopEndToEnd : public testing::Test {
     ASSERT_TRUE(display) << display.error().text;
     m_display.emplace(std::move(*display));
     m_data = GetDataFolder(FolderCreation::IfMissing);
+    ForgetEarlierExit();
     m_earlierLines = ReadLogLines(m_data).size();
   }
 

@@ -87,6 +87,7 @@ TEST_F(PolygonDialog, DialogLooksFinished) {
   dialog.m_sides = 3;
   DuringModal during({[&] {
     EXPECT_TRUE(ui::SaveWindow(dialog.m_hWnd, testing_support::TestOutputDir("mainwnd") / "polygon-dialog.png"));
+    EXPECT_GT(ui::GrabShown(dialog.m_hWnd).Colours(), 8u) << "the skin, its text and its field are drawn";
     dialog.EndDialog(IDCANCEL);
   }});
   dialog.DoModal();

@@ -264,8 +264,23 @@ class WeiKeParaTipPictureTest : public WeiKeParaTipTest, public ::testing::WithP
 TEST_P(WeiKeParaTipPictureTest, LiveViewWithThePopUp) {
   GoLive();
   Notify(ZBProgressNotify::kClick, 75);
-  MouseMove(ItemCentre(CWeiKeParaTip::kTurnRight));  // one button hot
-  RunFor(300);
+  const POINT button = ItemCentre(CWeiKeParaTip::kTurnRight);
+  CRect frame;
+  m_main.GetWindowRect(&frame);
+  // The button's own pixels, where the live picture underneath cannot change them.
+  const auto buttonPixels = [&] {
+    const ShownPicture shown = GrabShown(m_main.m_hWnd);
+    std::vector<COLORREF> patch;
+    for (int dy = -3; dy <= 3; ++dy) {
+      for (int dx = -3; dx <= 3; ++dx) patch.push_back(shown.At(button.x - frame.left + dx, button.y - frame.top + dy));
+    }
+    return patch;
+  };
+  EXPECT_GT(GrabShown(m_main.m_hWnd).Colours(), 16u) << "the live picture with its pop-up";
+  const std::vector<COLORREF> cold = buttonPixels();
+  ASSERT_NE(cold.front(), CLR_INVALID) << "the button lies in the picture";
+  MouseMove(button);
+  EXPECT_TRUE(WaitFor([&] { return buttonPixels() != cold; }, 10000)) << "the button under the pointer turns hot";
   const std::string lang = GetParam() == 129 ? "zh" : "en";
   EXPECT_TRUE(SaveWindow(m_main.m_hWnd, testing_support::TestOutputDir("board") / ("live-view-popup-" + lang + ".png")));
 }

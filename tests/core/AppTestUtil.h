@@ -7,10 +7,21 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ConfigKeys.h"
+#include "core/SqliteDb.h"
 #include "core/TextConvert.h"
 #include "tests/support/TestHome.h"
 
 namespace testing_support {
+
+// The program refuses a start within seconds of its last clean exit, and the runs of one test
+// process share its data folder: a run that follows another one in the same process forgets
+// that exit, so that its start is like any other. A first run finds no store and changes nothing.
+inline void ForgetEarlierExit() {
+  if (!std::filesystem::exists(GetConfigDbPath()) || !GetSqliteDb().Open()) return;
+  SetLastExitTime("");
+  GetSqliteDb().Close();
+}
 
 // Every line of the logs in "<folder>/log" (all days, in name order), without their line ends.
 inline std::vector<std::string> ReadLogLines(const std::filesystem::path& dataFolder) {

@@ -505,6 +505,7 @@ TEST_F(EditorPagePictures, TheWholePageInBothLanguagesAndSizes) {
     ProcessMessages();
     CAdvListPanel& panel = page->GetListPanel();
     const char* tabs[] = {"material", "template", "transition"};
+    std::vector<platform::ui::testing::ShownPicture> pictures;
     for (int tab = CAdvListPanel::kTabMaterial; tab <= CAdvListPanel::kTabTransition; ++tab) {
       panel.ShowTab(tab);
       ProcessMessages();
@@ -512,7 +513,13 @@ TEST_F(EditorPagePictures, TheWholePageInBothLanguagesAndSizes) {
       if (tab == CAdvListPanel::kTabMaterial || c.width == 1366) {
         EXPECT_TRUE(platform::ui::testing::SaveWindow(frame.m_hWnd, out / name));
       }
+      pictures.push_back(platform::ui::testing::GrabShown(frame.m_hWnd));
+      EXPECT_GT(pictures.back().Colours(), 16u) << tabs[tab - 7];
     }
+    // Each tab of the material panel shows its own list on the page.
+    EXPECT_NE(pictures[0], pictures[1]);
+    EXPECT_NE(pictures[1], pictures[2]);
+    EXPECT_NE(pictures[0], pictures[2]);
     Close();
   }
 }

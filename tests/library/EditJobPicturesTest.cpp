@@ -11,6 +11,8 @@
 #include "library/jobs/DlgAddWaterMark.h"
 #include "library/jobs/DlgVideoConvert.h"
 #include "library/jobs/DlgVideoMerge.h"
+#include "editor/EditorSkin.h"
+#include "library/lists/ThumbNailCache.h"
 #include "media/Tramino.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/core/StoreTestUtil.h"
@@ -39,6 +41,11 @@ class EditJobPicturesTest : public testing_support::FreshStoreTest, public testi
     ui::ProcessMessages();
     m_host.reset();
     EXPECT_EQ(ui::LiveWindowCount(), 0u);
+    // The thumbnail cache keeps its engine instance for the whole process, and the job runner
+    // the skin it first found: the next test's engine would not know the handle, and this
+    // test's skin goes with its host.
+    GetThumbNailCache().ReleaseEngine();
+    SetEditorSkin(nullptr);
     Tramino_FiniLib();
     FreshStoreTest::TearDown();
   }

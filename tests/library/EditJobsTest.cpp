@@ -8,12 +8,14 @@
 
 #include "core/ConfigKeys.h"
 #include "core/SqliteDb.h"
+#include "editor/EditorSkin.h"
 #include "editor/export/EditJobService.h"
 #include "library/jobs/DlgAddVideoHead.h"
 #include "library/jobs/DlgAddWaterMark.h"
 #include "library/jobs/DlgVideoConvert.h"
 #include "library/jobs/DlgVideoMerge.h"
 #include "library/jobs/EditJobFiles.h"
+#include "library/lists/ThumbNailCache.h"
 #include "media/Tramino.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/gdi/Resource.h"
@@ -60,6 +62,11 @@ class EditJobsTest : public testing_support::FreshStoreTest {
     ui::ProcessMessages();
     m_host.reset();
     EXPECT_EQ(ui::LiveWindowCount(), 0u);
+    // The thumbnail cache keeps its engine instance for the whole process, and the job runner
+    // the skin it first found: the next test's engine would not know the handle, and this
+    // test's skin goes with its host.
+    GetThumbNailCache().ReleaseEngine();
+    SetEditorSkin(nullptr);
     Tramino_FiniLib();
     FreshStoreTest::TearDown();
   }

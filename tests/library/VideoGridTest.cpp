@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "library/lists/VideoListCtrl.h"
+#include "library/lists/ThumbNailCache.h"
 #include "media/Tramino.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "platform/ui/window/ScrollInfo.h"
@@ -232,6 +233,7 @@ TEST_F(VideoGridTest, AThumbnailThatArrivesShowsOnItsCardOnly) {
   EXPECT_FALSE(differs(m_grid.GetCard(1))) << "a video with no picture keeps a plain card";
   EXPECT_EQ(m_grid.GetCard(1).GetRecord()->Image, nullptr);
   m_parent.DestroyWindow();
+  GetThumbNailCache().ReleaseEngine();  // the process keeps the cache, not the engine's handle
   Tramino_FiniLib();
 }
 

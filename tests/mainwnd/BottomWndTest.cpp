@@ -351,11 +351,19 @@ TEST_F(BottomWndTest, PicturesOfTheBarInEachRecordingState) {
     Bar().OnTickerTimer();
     Bar().SendMessage(WM_CPU_USAGE, 42, 0);
     const std::pair<int, const char*> states[] = {{3, "idle"}, {0, "recording"}, {1, "paused"}};
+    std::vector<ui::ShownPicture> pictures;
     for (const auto& [state, name] : states) {
+      SCOPED_TRACE(std::string(name) + " " + language.name);
       Bar().SetRecordButtons(state);
       ui::ProcessMessages();
       EXPECT_TRUE(ui::SaveWindow(Bar().m_hWnd, out / (std::string("bottom_") + name + "_" + language.name + ".png")));
+      pictures.push_back(ui::GrabShown(Bar().m_hWnd));
+      EXPECT_GT(pictures.back().Colours(), 16u) << "the bar is drawn: buttons, ticker and load";
     }
+    // Each state shows its own record buttons.
+    EXPECT_NE(pictures[0], pictures[1]) << "idle and recording";
+    EXPECT_NE(pictures[1], pictures[2]) << "recording and paused";
+    EXPECT_NE(pictures[0], pictures[2]) << "idle and paused";
     Bar().SetRecorder(nullptr);
   }
 }

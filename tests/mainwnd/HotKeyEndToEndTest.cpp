@@ -43,6 +43,7 @@ TEST(HotKeyEndToEnd, F7F8AndF9FromAnotherClientRecordPauseAndFinish) {
   fs::create_symlink(fs::read_symlink(BinDir() / "Tarvix"), folder / "Tarvix");
   setenv("VELMAR_FAKE_CAMERAS", "Doc Camera@0AC8:C498,0AC8:C497=testsrc2", 1);
   const fs::path data = GetDataFolder(FolderCreation::IfMissing);
+  ForgetEarlierExit();
 
   auto child = ChildProcess::Start({program.string()});
   ASSERT_TRUE(child) << child.error().text;

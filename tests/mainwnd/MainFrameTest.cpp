@@ -352,16 +352,26 @@ TEST_F(MainFrameTest, PicturesOfEachModeInBothLanguages) {
       const std::string suffix =
           std::string("_") + language.name + "_" + std::to_string(size.cx) + "x" + std::to_string(size.cy) + ".png";
       Bar().SetWarning(6, m_loader->GetString("str_msg_Computer_too_low"));
+      SCOPED_TRACE(suffix);
+      std::vector<ui::ShownPicture> pictures;
       for (int mode : {kModeCamera, kModeWhiteboard, kModeCourseware}) {
         Bar().SelectMode(mode);
         ui::ProcessMessages();
         EXPECT_TRUE(ui::SaveWindow(Frame().m_hWnd, out / ("main_" + std::to_string(mode) + suffix)));
+        pictures.push_back(ui::GrabShown(Frame().m_hWnd));
       }
       Bar().SelectMode(kModeCamera);
       Pane().SetPanelsVisible(FALSE);
       ui::ProcessMessages();
       EXPECT_TRUE(ui::SaveWindow(Frame().m_hWnd, out / ("main_fullscreen" + suffix)));
+      pictures.push_back(ui::GrabShown(Frame().m_hWnd));
       Pane().SetPanelsVisible(TRUE);
+      // Every mode, and the camera without its panels, shows a picture of its own, drawn whole.
+      for (std::size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_EQ(pictures[i].width, size.cx) << i;
+        EXPECT_GT(pictures[i].Colours(), 16u) << i;
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(pictures[i], pictures[j]) << j << " and " << i;
+      }
     }
   }
 }

@@ -306,10 +306,16 @@ TEST_F(ResourceTabs, PicturesOfTheTabs) {
                  {CRightWnd::kTabMaterial, "material"},
                  {CRightWnd::kTabVideos, "videos"},
                  {CRightWnd::kTabFrames, "frames"}};
+    std::vector<ui::ShownPicture> pictures;
     for (const auto& tab : kTabs) {
+      SCOPED_TRACE(tab.name);
       Click(Right().m_tabBar, tab.tab);
       ui::ProcessMessages();
       EXPECT_TRUE(ui::SaveWindow(Right().m_hWnd, out / ("resources-" + std::string(tab.name) + "-" + lang + ".png")));
+      pictures.push_back(ui::GrabShown(Right().m_hWnd));
+      EXPECT_GT(pictures.back().Colours(), 16u) << "the tab is drawn";
+      // Each tab shows its own page: no two pictures alike.
+      for (std::size_t i = 0; i + 1 < pictures.size(); ++i) EXPECT_NE(pictures[i], pictures.back()) << kTabs[i].name;
     }
   }
 }

@@ -125,7 +125,8 @@ TEST_F(PlayingWithSound, TimelineRunsPausesSeeksAndEnds) {
   ASSERT_EQ(Tramino_GetCsTotalTimes(m_player, &total), TRAMINO_OK);
   EXPECT_EQ(total, 3 * kClipMs);
 
-  std::this_thread::sleep_for(400ms);
+  // Running: a few pictures past the first one, however long a loaded machine takes for them.
+  ASSERT_TRUE(m_surface->WaitForPresented(4, 3s));
   ASSERT_EQ(Tramino_Pause(m_player, 1), TRAMINO_OK);
   const MemorySurface::Picture paused = Shown();
   EXPECT_EQ(paused.width, 160);

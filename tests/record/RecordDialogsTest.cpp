@@ -134,6 +134,7 @@ TEST_F(RecordDialogsTest, PrefixDialogPictureInChinese) {
   CDlgAttri dialog;
   DuringModal during({[&] {
     EXPECT_TRUE(ui::SaveWindow(dialog.m_hWnd, TestOutputDir("record") / "prefix_zh.png"));
+    EXPECT_GT(ui::GrabShown(dialog.m_hWnd).Colours(), 8u) << "the skin, its text and its field are drawn";
     dialog.EndDialog(IDCANCEL);
   }});
   dialog.DoModal();

@@ -98,6 +98,7 @@ void RecordLesson(ObsRecorder obs, DWORD lessonMs, LessonRun& run, const std::fu
   }
   setenv("VELMAR_FAKE_CAMERAS", "Doc Camera@0AC8:C498,0AC8:C497=testsrc2", 1);
   run.data = GetDataFolder(FolderCreation::IfMissing);
+  ForgetEarlierExit();
   if (prepare) prepare();
   const std::unique_ptr<AvSession::Tone> tone = AvSession::Get().PlayTone(440);
 

@@ -58,6 +58,7 @@ class MainProgramRun {
     m_data = GetDataFolder(FolderCreation::IfMissing);
     // The tests of one run share the data folder: only this run's log lines count.
     m_earlierLines = ReadLogLines(m_data).size();
+    ForgetEarlierExit();
     setenv("VELMAR_FAKE_CAMERAS", cameras.c_str(), 1);
     auto child = platform::sys::ChildProcess::Start({program.string()});
     unsetenv("VELMAR_FAKE_CAMERAS");

@@ -10,8 +10,10 @@
 #include <QPointer>
 #include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/input/VirtualKeys.h"
@@ -208,9 +210,12 @@ bool SaveSurface(HWND hwnd, const std::filesystem::path& png) {
   return state && state->surface.save(QString::fromStdString(png.string()), "PNG");
 }
 
-bool SaveWindow(HWND hwnd, const std::filesystem::path& png) {
+namespace {
+
+// A top-level window as it shows, children included, with what its shape leaves out cleared.
+std::optional<QImage> ShownImage(HWND hwnd) {
   WndState* state = StateOf(hwnd);
-  if (!state || !state->widget) return false;
+  if (!state || !state->widget) return std::nullopt;
   ProcessMessages();
   QImage shown = state->widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
   // What the window's shape leaves out is shown as it is on the screen: not at all.
@@ -223,7 +228,39 @@ bool SaveWindow(HWND hwnd, const std::filesystem::path& png) {
       }
     }
   }
-  return shown.save(QString::fromStdString(png.string()), "PNG");
+  return shown;
+}
+
+}  // namespace
+
+bool SaveWindow(HWND hwnd, const std::filesystem::path& png) {
+  const std::optional<QImage> shown = ShownImage(hwnd);
+  return shown && shown->save(QString::fromStdString(png.string()), "PNG");
+}
+
+ShownPicture GrabShown(HWND hwnd) {
+  ShownPicture picture;
+  const std::optional<QImage> shown = ShownImage(hwnd);
+  if (!shown) return picture;
+  picture.width = shown->width();
+  picture.height = shown->height();
+  picture.pixels.reserve(static_cast<std::size_t>(picture.width) * picture.height);
+  for (int y = 0; y < picture.height; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(shown->constScanLine(y));
+    for (int x = 0; x < picture.width; ++x) picture.pixels.push_back(ToColorRef(row[x]));
+  }
+  return picture;
+}
+
+std::size_t ShownPicture::Colours() const {
+  std::vector<COLORREF> sorted = pixels;
+  std::sort(sorted.begin(), sorted.end());
+  return static_cast<std::size_t>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
+}
+
+COLORREF ShownPicture::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return CLR_INVALID;
+  return pixels[static_cast<std::size_t>(y) * width + x];
 }
 
 bool SaveWindow(HWND hwnd, std::initializer_list<HWND> popups, const std::filesystem::path& png) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/ui/gdi/GdiTypes.h"
 #include "platform/ui/window/Handles.h"
@@ -37,6 +38,17 @@ bool SaveWindow(HWND hwnd, const std::filesystem::path& png);
 // The same with pop-ups (a dropped list) drawn over it where they show.
 bool SaveWindow(HWND hwnd, std::initializer_list<HWND> popups, const std::filesystem::path& png);
 bool SaveBitmap(HBITMAP bitmap, const std::filesystem::path& png);
+// What SaveWindow writes, as pixels a test can check (empty for a window that is not there).
+struct ShownPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<COLORREF> pixels;  // row by row
+  // How many different colours it has: a window left unpainted or painted flat has one.
+  std::size_t Colours() const;
+  COLORREF At(int x, int y) const;  // CLR_INVALID outside
+  bool operator==(const ShownPicture&) const = default;
+};
+ShownPicture GrabShown(HWND hwnd);
 // A pixel of the surface in window coordinates (CLR_INVALID outside).
 COLORREF SurfacePixel(HWND hwnd, int x, int y);
 // Alpha of a surface pixel (layered windows).

@@ -1,5 +1,6 @@
 // The system's icons: the message-box icons and the application icon, shared, at the size
 // asked for, transparent around a picture of the right colour.
+#include <algorithm>
 #include <set>
 
 #include "platform/ui/gdi/Bitmap.h"
@@ -89,7 +90,26 @@ TEST_F(SystemIconTest, PictureOfTheIcons) {
     DrawIconEx(dc.GetSafeHdc(), 8 + 48 * i + 8, 68, icon, 16, 16, 0, nullptr, DI_NORMAL);
   }
   dc.SelectObject(old);
-  EXPECT_TRUE(platform::ui::testing::SaveBitmap(static_cast<HBITMAP>(bitmap.m_hObject), Png("system-icons")));
+  const HBITMAP drawn = static_cast<HBITMAP>(bitmap.m_hObject);
+  EXPECT_TRUE(platform::ui::testing::SaveBitmap(drawn, Png("system-icons")));
+  // Each icon, large on white and small on the dark message box, covers part of its cell, and
+  // no two large ones are alike.
+  const auto cell = [&](int left, int top, int size) {
+    std::vector<COLORREF> pixels;
+    for (int y = top; y < top + size; ++y) {
+      for (int x = left; x < left + size; ++x) pixels.push_back(BitmapPixel(drawn, x, y));
+    }
+    return pixels;
+  };
+  std::vector<std::vector<COLORREF>> large;
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    large.push_back(cell(8 + 48 * i, 12, 32));
+    const auto small = cell(8 + 48 * i + 8, 68, 16);
+    EXPECT_GT(std::count_if(large.back().begin(), large.back().end(), [](COLORREF p) { return p != RGB(255, 255, 255); }), 100);
+    EXPECT_GT(std::count_if(small.begin(), small.end(), [](COLORREF p) { return p != RGB(49, 49, 49); }), 30);
+    for (int j = 0; j < i; ++j) EXPECT_NE(large[j], large.back()) << j;
+  }
 }
 
 }  // namespace
