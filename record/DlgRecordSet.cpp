@@ -296,7 +296,8 @@ BOOL CDlgRecordSet::DrawNonClient(CDC* dc, const RECT* windowRect, const std::st
       {RecordSkinText("str_resolution"), {L + 10, 80, L + 90, 96}},
       {RecordSkinText("str_zhenlv"), {L + 10, 130, L + 90, 146}},
       {RecordSkinText("str_video_quality"), {L + 10, 180, L + 90, 196}},
-      {quality, {L + 140, 165, L + 340, 195}},
+      // Above the slider, whole.
+      {quality, {L + 140, 160, L + 340, 181}},
       {RecordSkinText("str_video_size_minute") + m_strMinute, {L + 10, 230, L + 160, 246}},
       {RecordSkinText("str_video_size_hour") + m_strHour, {L + 10, 280, L + 160, 296}},
   };
