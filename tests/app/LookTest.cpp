@@ -416,7 +416,9 @@ TEST_P(LookTest, EveryWindowShowsItsTextsWholeInItsOwnSkin) {
     const LookTest::Seen seen = w.look(*this);
     EXPECT_TRUE(seen.pictured);
     EXPECT_TRUE(seen.cut.empty()) << testing::PrintToString(seen.cut);
-    if (w.skin) EXPECT_EQ(seen.skin, w.borrows ? w.borrows : w.skin);
+    if (w.skin) {
+      EXPECT_EQ(seen.skin, w.borrows ? w.borrows : w.skin);
+    }
   }
 }
 
