@@ -54,7 +54,7 @@ CAdvPlayCtrlPanel::~CAdvPlayCtrlPanel() {
 }
 
 BOOL CAdvPlayCtrlPanel::Create(CWnd* parent, UINT id) {
-  return CreateEx(0, nullptr, "CAdvPlayCtrlPanel", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), parent, id);
+  return CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), parent, id);
 }
 
 int CAdvPlayCtrlPanel::OnCreate(LPCREATESTRUCT cs) {

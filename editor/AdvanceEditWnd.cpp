@@ -52,7 +52,7 @@ void CAdvanceEditWnd::SetTimelineHooks() {
 }
 
 BOOL CAdvanceEditWnd::Create(CWnd* parent, const RECT& rect, UINT id) {
-  return CreateEx(0, nullptr, "CAdvanceEditWnd", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent, id);
+  return CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent, id);
 }
 
 bool CAdvanceEditWnd::CreatePage(CWnd* parent, UINT id) {

@@ -1,5 +1,7 @@
 #include "library/DlgVidAttr.h"
 
+#include <algorithm>
+
 #include "core/DialogTemplateIds.h"
 #include "core/MediaFileNames.h"
 #include "core/SqliteDb.h"
@@ -102,12 +104,18 @@ void CDlgVidAttr::LayoutFields() {
   const int c = IsLoaded() ? m_captionHeight : 0;
   const int L = client.left;
   const int R = client.right;
+  // The edits start 60 px in, or further when a label (drawn from 10 px) needs the room.
+  int column = 60;
+  {
+    CClientDC dc(this);
+    for (const ATTRI_FIELD& field : m_fields) column = std::max(column, 10 + field.LabelWidth(&dc) + 8);
+  }
   for (int i = 0; i < kFieldCount; ++i) {
     const int top = c + 14 + 38 * i;
     const int bottom = i == kDescription ? client.bottom - 100 : top + 28;
-    m_fields[i].rect = CRect(L + 60, top, R - 20, bottom);
+    m_fields[i].rect = CRect(L + column, top, R - 20, bottom);
     if (m_fields[i].edit && m_fields[i].edit->m_hWnd) {
-      const CRect editRect(L + 64, top + 7, R - 22, bottom - 7);
+      const CRect editRect(L + column + 4, top + 7, R - 22, bottom - 7);
       m_fields[i].edit->MoveWindow(&editRect, TRUE);
     }
   }

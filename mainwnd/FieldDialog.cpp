@@ -104,11 +104,17 @@ void CFieldDialog::Layout() {
   CRect client;
   GetClientRect(&client);
   const int c = IsLoaded() ? m_captionHeight : 0;
+  // The edits start 60 px in, or further when a label (drawn from 10 px) needs the room.
+  int column = 60;
+  {
+    CClientDC dc(this);
+    for (std::size_t i = 0; i < m_defs.size() && i < 2; ++i) column = std::max(column, 10 + m_fields[i].LabelWidth(&dc) + 8);
+  }
   for (std::size_t i = 0; i < m_defs.size() && i < 2; ++i) {
     const int top = c + 14 + 38 * static_cast<int>(i);
-    m_fields[i].rect = CRect(client.left + 60, top, client.right - 20, top + 28);
+    m_fields[i].rect = CRect(client.left + column, top, client.right - 20, top + 28);
     if (m_fields[i].edit && m_fields[i].edit->m_hWnd)
-      m_fields[i].edit->MoveWindow(client.left + 64, top + 7, client.Width() - 86, 14, TRUE);
+      m_fields[i].edit->MoveWindow(client.left + column + 4, top + 7, client.Width() - column - 26, 14, TRUE);
   }
   // OK and Cancel side by side, centred, their foot 20 px above the bottom.
   CRect ok;

@@ -312,7 +312,8 @@ BOOL CDlgRecordSet::DrawNonClient(CDC* dc, const RECT* windowRect, const std::st
       {RecordSkinText("str_resolution"), beside(m_resolutionCombo, 80, 100)},
       {RecordSkinText("str_zhenlv"), beside(m_frameRateCombo, 130, 150)},
       {RecordSkinText("str_video_quality"), beside(m_slider, 180, 205)},
-      {quality, {L + 140, 165, L + 340, 195}},
+      // Above the slider, whole.
+      {quality, {L + 140, 160, L + 340, 181}},
       {RecordSkinText("str_video_size_minute") + m_strMinute, {L + 10, 230, L + 160, 246}},
       {RecordSkinText("str_video_size_hour") + m_strHour, {L + 10, 280, L + 160, 296}},
   };

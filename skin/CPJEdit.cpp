@@ -281,12 +281,29 @@ HBRUSH CPJEdit::CtlColor(CDC* dc, UINT) {
 
 ATTRI_FIELD::~ATTRI_FIELD() { delete edit; }
 
+namespace {
+
+CFont* LabelFont() {
+  const std::string face = g_loader ? g_loader->GetString("font_default") : std::string();
+  return GetFontCache()->GetFont(FontDesc(face, -12, FW_NORMAL, 0, 0, 0, 0, 0, 0, kGb2312Charset));
+}
+
+}  // namespace
+
+int ATTRI_FIELD::LabelWidth(CDC* dc) const {
+  if (!dc || label.empty()) return 0;
+  CFont* font = LabelFont();
+  CFont* old = font ? dc->SelectObject(font) : nullptr;
+  const int width = dc->GetTextExtent(label).cx;
+  if (old) dc->SelectObject(old);
+  return width;
+}
+
 void ATTRI_FIELD::Draw(CDC* dc, int indent) const {
   if (!dc) return;
   const UINT textFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_WORD_ELLIPSIS | DT_END_ELLIPSIS;
   if (!label.empty()) {
-    const std::string face = g_loader ? g_loader->GetString("font_default") : std::string();
-    CFont* font = GetFontCache()->GetFont(FontDesc(face, -12, FW_NORMAL, 0, 0, 0, 0, 0, 0, kGb2312Charset));
+    CFont* font = LabelFont();
     CFont* old = font ? dc->SelectObject(font) : nullptr;
     dc->SetTextColor(RGB(255, 255, 255));
     dc->SetBkMode(TRANSPARENT);

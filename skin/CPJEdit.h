@@ -84,6 +84,8 @@ struct ATTRI_FIELD {
   // then, for a field without an edit, its value; for one with an edit, the white box under
   // the edit, framed blue while the edit has the focus (state 1).
   void Draw(CDC* dc, int indent) const;
+  // How wide the label draws, in the font Draw uses.
+  int LabelWidth(CDC* dc) const;
 
   CPJEdit* edit = nullptr;  // owned; destroyed with its window
   RECT rect{0, 0, 0, 0};

@@ -204,5 +204,6 @@ void CDlgAddVideoHead::DrawForm(CDC* dc) {
     text.Line(10, c.right - 10, top + kRowHeight + 10);
   }
   text.Key("str_quality", {30, 428, 90, 472}, DT_LEFT);
-  text.Text(std::to_string(m_quality) + "%", {340, 418, 400, 457}, DT_CENTER);
+  // Above the slider (which starts at y 428), whole.
+  text.Text(std::to_string(m_quality) + "%", {340, 408, 400, 427}, DT_CENTER | DT_BOTTOM);
 }

@@ -123,5 +123,6 @@ void CDlgVideoConvert::DrawForm(CDC* dc) {
   } labels[] = {{"str_xzysp", 80}, {"str_xzwjj", 130}, {"str_zhge", 180}, {"str_title_resolution", 230},
                 {"str_zhenlv", 280}, {"str_video_quality", 330}};
   for (const auto& label : labels) text.Key(label.key, {10, label.y, 90, label.y + 16}, DT_LEFT);
-  text.Text(std::to_string(m_quality) + "%", {185, 320, 385, 340}, DT_CENTER);
+  // Above the slider (which starts at y 330), whole.
+  text.Text(std::to_string(m_quality) + "%", {185, 310, 385, 329}, DT_CENTER | DT_BOTTOM);
 }

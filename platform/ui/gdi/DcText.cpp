@@ -3,6 +3,7 @@
 
 #include "platform/base/Utf.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/DrawnTextWatch.h"
 #include "platform/ui/impl/DcDrawing.h"
 #include "platform/ui/impl/TextLayout.h"
 
@@ -13,6 +14,24 @@ namespace {
 const ResolvedFont& FontOf(const DcObject& dc) {
   static const std::shared_ptr<FontObject> fallback = LookupFont(GetStockObject(SYSTEM_FONT));
   return (dc.attrs.font ? dc.attrs.font : fallback)->Resolved();
+}
+
+// What the text needs laid out as asked, with no ellipsis to hide what does not fit.
+void TellWatcher(HWND window, DcKind kind, const std::string& text, const QString& laid, const QFontMetricsF& metrics,
+                 TextLayoutOptions options, const CRect& box, int lineHeight, UINT format) {
+  options.ellipsis = TextLayoutOptions::Ellipsis::None;
+  const std::vector<TextLine> lines = LayoutText(laid, metrics, options);
+  double widest = 0;
+  for (const TextLine& line : lines) widest = std::max(widest, line.width);
+  platform::ui::DrawnText drawn;
+  drawn.window = window;
+  drawn.nonClient = window && kind == DcKind::Window;
+  drawn.text = text;
+  drawn.box = box;
+  drawn.width = static_cast<int>(std::ceil(widest));
+  drawn.height = lineHeight * static_cast<int>(lines.size());
+  drawn.format = format;
+  platform::ui::detail::TellDrawnText(drawn);
 }
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -54,8 +73,8 @@ int CDC::DrawText(const std::string& text, LPRECT rect, UINT format) {
   if (options.wrap || options.ellipsis != TextLayoutOptions::Ellipsis::None) options.maxWidth = box.Width();
   if (format & DT_EXPANDTABS) options.tabWidth = 8.0 * std::max(font.avgCharWidth, 1);
 
-  const std::vector<TextLine> lines = LayoutText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                                                 metrics, options);
+  const QString laid = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const std::vector<TextLine> lines = LayoutText(laid, metrics, options);
   const int lineHeight = font.Height();
   const int total = lineHeight * static_cast<int>(lines.size());
   if (format & DT_CALCRECT) {
@@ -71,6 +90,7 @@ int CDC::DrawText(const std::string& text, LPRECT rect, UINT format) {
   else if (single && (format & DT_BOTTOM)) top = box.bottom - lineHeight;
   const int result = single && (format & (DT_VCENTER | DT_BOTTOM)) ? top - box.top + lineHeight : total;
 
+  if (platform::ui::detail::DrawnTextWatched() && !lines.empty()) TellWatcher(dc->hwnd, dc->dcKind, text, laid, metrics, options, box, lineHeight, format);
   Drawing d = BeginDrawing(m_hDC);
   if (!d || lines.empty()) return result;
   const QPoint offset = d.Offset();

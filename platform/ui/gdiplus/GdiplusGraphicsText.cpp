@@ -2,6 +2,7 @@
 #include <QFontMetricsF>
 #include <cmath>
 
+#include "platform/ui/gdi/DrawnTextWatch.h"
 #include "platform/ui/gdiplus/GdiplusGraphics.h"
 #include "platform/ui/impl/GraphicsData.h"
 #include "platform/ui/impl/StringLayout.h"
@@ -18,6 +19,22 @@ Status Graphics::DrawString(const std::string& text, const Font* font, const Rec
   const StringFormat& f = format ? *format : *StringFormat::GenericDefault();
   const ResolvedFont& resolved = font->Resolved().Resolved();
   const platform::ui::detail::StringLayout laid = LayString(text, resolved, layout, f);
+  if (platform::ui::detail::DrawnTextWatched() && layout.Width > 0 && layout.Height > 0 && !laid.vertical) {
+    // Measured with no room limit and no trimming: what the text needs.
+    StringFormat whole(f);
+    whole.SetTrimming(StringTrimmingNone);
+    const bool wraps = !(f.GetFormatFlags() & StringFormatFlagsNoWrap);
+    const RectF open(layout.X, layout.Y, wraps ? layout.Width : 0, 0);
+    const platform::ui::detail::StringLayout need = LayString(text, resolved, open, whole);
+    platform::ui::DrawnText drawn;
+    drawn.text = text;
+    drawn.box = RECT{static_cast<LONG>(std::floor(layout.X)), static_cast<LONG>(std::floor(layout.Y)),
+                     static_cast<LONG>(std::ceil(layout.X + layout.Width)),
+                     static_cast<LONG>(std::ceil(layout.Y + layout.Height))};
+    drawn.width = static_cast<int>(std::ceil(need.bounds.Width));
+    drawn.height = static_cast<int>(std::ceil(need.bounds.Height));
+    platform::ui::detail::TellDrawnText(drawn);
+  }
   QPainter p;
   if (!m_data->Begin(p, true)) return m_status = WrongState;
   if (!(f.GetFormatFlags() & StringFormatFlagsNoClip) && layout.Width > 0 && layout.Height > 0) {

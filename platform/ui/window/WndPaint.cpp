@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cstring>
 
+#include "platform/ui/gdi/DrawnTextWatch.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/Rgn.h"
 #include "platform/ui/impl/CaretState.h"
@@ -52,7 +53,9 @@ void RunPaintMessages(HWND hwnd) {
   if (!state) return;
   if (state->frameDirty) {
     state->frameDirty = false;
+    platform::ui::detail::PaintStarted(hwnd, true);
     SendToWindow(state->wnd, WM_NCPAINT, 1, 0);
+    platform::ui::detail::PaintEnded(hwnd);
     if (!(state = StateOf(hwnd))) return;
   }
   if (!state->updateRegion.isEmpty()) {
@@ -175,12 +178,14 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   paint->hdc = hdc;
   const QRect box = region.boundingRect();
   paint->rcPaint = region.isEmpty() ? RECT{} : RECT{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
+  platform::ui::detail::PaintStarted(hwnd);
   if (erase) paint->fErase = SendToWindow(state->wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
   return hdc;
 }
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
   if (!paint) return FALSE;
+  platform::ui::detail::PaintEnded(hwnd);
   ReleaseDC(hwnd, paint->hdc);
   return TRUE;
 }
