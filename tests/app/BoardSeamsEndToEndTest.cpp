@@ -106,7 +106,8 @@ class BoardSeams : public testing::TestWithParam<SeamCase> {
     m_folder = MakeTempDir("program");
     const fs::path program = m_folder / UniqueName("VelmarWeiKe");
     fs::copy_file(BinDir() / "VelmarWeiKe", program);
-    if (launch.cameraTool) WriteScript(m_folder, "VelmarCam", "exit 0\n");
+    // The stand-in says with which arguments it was started.
+    if (launch.cameraTool) WriteScript(m_folder, "VelmarCam", "echo \"$@\" > \"$0.started\"\n");
     fs::path fifo;
     if (!launch.tablet.empty()) {
       fifo = MakeTempDir("tablet") / "pen";
@@ -153,6 +154,8 @@ class BoardSeams : public testing::TestWithParam<SeamCase> {
     return shown;
   }
   const TopLevelWindow& Frame() const { return *m_frame; }
+  // The arguments the camera tool's stand-in was started with; empty while it was not.
+  std::string CameraToolStarted() const { return ReadFileBytes(m_folder / "VelmarCam.started"); }
   // The program's shown windows from the bottom of the stack to its top, for failure messages.
   std::string Stacking() {
     std::string text;
@@ -395,6 +398,36 @@ void APlainWebcamGivesThePlaceholder(BoardSeams& t) {
       << "the view shows a live picture's background";
 }
 
+// The question about the camera tool, asked from the camera watch, takes a click: its Yes
+// closes it and starts the tool with "open".
+void TheCameraToolQuestionTakesAClick(BoardSeams& t) {
+  ASSERT_TRUE(t.WaitForLog({"主程序：未检测到微课仪摄像头"}));
+  std::optional<TopLevelWindow> question;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const TopLevelWindow& w : t.AllShown()) {
+          if (w.title != kMainTitle && w.rect.right - w.rect.left > 200 && w.rect.right - w.rect.left < 800) question = w;
+        }
+        return question.has_value();
+      },
+      10000))
+      << "no question about the camera tool";
+  Sleep(500);
+  // Yes: the left one of the two buttons at the box's foot.
+  BoardSeams::Click(question->rect.right - 145, question->rect.bottom - 27);
+  EXPECT_TRUE(WaitUntil([&] { return !t.CameraToolStarted().empty(); }, 10000))
+      << "Yes started no camera tool; windows:" << t.Stacking();
+  EXPECT_EQ(t.CameraToolStarted(), "open\n");
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const std::vector<TopLevelWindow> shown = t.AllShown();
+        return std::none_of(shown.begin(), shown.end(), [&](const TopLevelWindow& w) { return w.id == question->id; });
+      },
+      5000))
+      << "the question stays";
+  t.Screenshot("camera_tool_question");
+}
+
 // The camera starts turned (no stored angle); ten notches in and ten out over it leave the
 // turned picture as it was, taller than wide.
 void ATurnedPictureKeepsItsAspectThroughZooming(BoardSeams& t) {
@@ -503,6 +536,7 @@ const SeamCase kSeams[] = {
     {"PadButtonPicksATool", WithTablet("2FEB:0001"), PadButtonPicksATool},
     {"TabletDrawsOnTheCameraView", WithTablet("28BD:0905"), TabletDrawsOnTheCameraView},
     {"APlainWebcamGivesThePlaceholder", PlainWebcam(), APlainWebcamGivesThePlaceholder},
+    {"TheCameraToolQuestionTakesAClick", PlainWebcam(), TheCameraToolQuestionTakesAClick},
     {"ATurnedPictureKeepsItsAspectThroughZooming", Launch{}, ATurnedPictureKeepsItsAspectThroughZooming},
     {"AMouseDragPansTheLivePicture", Launch{}, AMouseDragPansTheLivePicture},
     {"ADraggedRegionIsStoredWhereItWasDrawn", Launch{}, ADraggedRegionIsStoredWhereItWasDrawn},
