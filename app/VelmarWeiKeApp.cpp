@@ -5,6 +5,7 @@
 #include "app/AppCoursewareHost.h"
 #include "app/AppEditorHost.h"
 #include "app/AppKeyCommandTargets.h"
+#include "app/AppMessagePump.h"
 #include "app/AppLibraryHost.h"
 #include "app/RahmenSets.h"
 #include "app/StartupRules.h"
@@ -69,6 +70,8 @@ CVelmarWeiKeApp::CVelmarWeiKeApp() : CWinApp("VelmarWeiKe") {
   editorHost.Install();
   static CAppKeyCommandTargets keyTargets;
   SetKeyCommandTargets(&keyTargets);
+  static CAppMessagePump messagePump;
+  SetMessagePump(&messagePump);
   // A new save folder (settings menu, folder chooser, the warnings' Yes) shows its videos at
   // once, without a restart.
   SetVideoListFolderSink([](const std::string& videoFolder) {
@@ -102,6 +105,7 @@ CVelmarWeiKeApp::~CVelmarWeiKeApp() {
   if (GetHandBoard() == m_pHandBoard) SetHandBoard(nullptr);
   SetCoursewareHost(nullptr);
   SetKeyCommandTargets(nullptr);
+  SetMessagePump(nullptr);
   SetVideoListFolderSink(nullptr);
   platform::ui::SetModalLoopObserver(nullptr);
   if (s_app == this) s_app = nullptr;

@@ -2,11 +2,13 @@
 // reach, and what each reaches in the program's windows: key commands on the right-hand panel,
 // Delete and Escape on the canvas of the work mode, the portrait key and the parameter pop-up on
 // the editing pages, the modal count behind every dialog, and a new save folder in the video
-// list. Each dialog that shares its design number with another gets its own template.
+// list, and a wait for a worker that hands a window's messages on. Each dialog that shares its
+// design number with another gets its own template.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <set>
@@ -16,6 +18,7 @@
 #include "app/AppEditorHost.h"
 #include "app/AppKeyCommandTargets.h"
 #include "app/AppLibraryHost.h"
+#include "app/AppMessagePump.h"
 #include "app/StartupRules.h"
 #include "app/VelmarWeiKeApp.h"
 #include "board/DrawObj.h"
@@ -23,6 +26,8 @@
 #include "board/whiteboard/WBContainer.h"
 #include "core/ConfigKeys.h"
 #include "core/DialogTemplateIds.h"
+#include "core/MessagePump.h"
+#include "core/ThreadHandle.h"
 #include "core/SqliteDb.h"
 #include "courseware/CoursewareHost.h"
 #include "editor/DlgZiMu.h"
@@ -40,6 +45,7 @@
 #include "mainwnd/FieldDialog.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/SettingsMenu.h"
+#include "platform/ui/window/PeekMessage.h"
 #include "platform/ui/dialog/ModalLoops.h"
 #include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/shell/BrowseForFolder.h"
@@ -143,6 +149,7 @@ TEST_F(AppSeamsTest, TheProgramInstallsItsOwnHooks) {
       {"courseware host", [] { return dynamic_cast<CAppCoursewareHost*>(GetCoursewareHost()) != nullptr; }},
       {"editor host", [] { return dynamic_cast<CAppEditorHost*>(GetEditorHost()) != nullptr; }},
       {"edit job runner", [] { return GetEditJobRunner() != nullptr; }},
+      {"message pump", [] { return dynamic_cast<CAppMessagePump*>(GetMessagePump()) != nullptr; }},
       // Seen through what each does: a modal loop raises the program's counter, and a new save
       // folder reaches the video list (tests below).
   };
@@ -150,6 +157,50 @@ TEST_F(AppSeamsTest, TheProgramInstallsItsOwnHooks) {
     SCOPED_TRACE(c.hook);
     EXPECT_TRUE(c.installed());
   }
+}
+
+// A wait for a worker on the UI thread hands the window's messages on meanwhile: a worker that
+// posts to the window and ends only once its message was handled, and one that sends to it, both
+// end instead of waiting for ever. A closing message for the window ends the wait early.
+TEST_F(AppSeamsTest, AWaitForAWorkerHandsTheWindowsMessagesOn) {
+  constexpr DWORD kHandled = 1, kGaveUp = 2;
+  std::atomic<bool> handled{false};
+  const HWND probe = m_probe.m_hWnd;
+  struct Case {
+    const char* name;
+    std::function<void()> reach;  // on the worker
+  };
+  const Case kCases[] = {
+      {"a posted message", [&] { m_probe.RunInsideNextLoop([&] { handled = true; }); }},
+      {"a sent message",
+       [&] {
+         m_probe.m_step = [&] { handled = true; };
+         ::SendMessage(probe, Probe::kRun, 0, 0);
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    handled = false;
+    const ThreadHandle worker = ThreadHandle::Start("pump-test", [&](std::stop_token) -> DWORD {
+      c.reach();
+      for (int i = 0; i < 300 && !handled; ++i) Sleep(10);
+      return handled ? kHandled : kGaveUp;
+    });
+    EXPECT_EQ(WaitThreadPumping(worker, probe, 0, FALSE), kHandled);
+    worker.Join();
+  }
+
+  std::atomic<bool> release{false};
+  const ThreadHandle worker = ThreadHandle::Start("pump-test", [&](std::stop_token) -> DWORD {
+    ::PostMessage(probe, WM_CLOSE, 0, 0);
+    while (!release) Sleep(10);
+    return kHandled;
+  });
+  EXPECT_EQ(WaitThreadPumping(worker, probe, 0, FALSE), kWaitAborted) << "a close for the window ends the wait";
+  release = true;
+  worker.Join();
+  MSG msg{};
+  EXPECT_TRUE(PeekMessage(&msg, probe, WM_CLOSE, WM_CLOSE, PM_REMOVE)) << "the close stays queued for the caller";
 }
 
 // Key commands 5 to 8, 15 and 20 to 28 reach the right-hand panel's handlers in each of the

@@ -1,8 +1,10 @@
 // The teaching board's seams in the running program, on the test's private X and sound servers
 // with fake cameras and a fake tablet, driven by real X pointer and key events: a pad button
 // picks a tool, the tablet draws on the camera view, a plain webcam is not the document camera,
-// a turned picture keeps its aspect through zooming, the mouse drags the live picture, a region
-// is stored where it was drawn, and desktop mode's Delete and Esc act on its selection. Each
+// the question about the camera tool takes a click, a turned picture keeps its aspect through
+// zooming, the mouse drags the live picture, a region is stored where it was drawn, Esc asks
+// about the main window's region frame while it shows, accepts in the picker and deselects once
+// the frame is gone, and desktop mode's Delete and Esc act on its selection. Each
 // case leaves a picture in test-output/app (seams_*.png).
 //
 // Each case runs its own copy of the program under a name of its own: the program ends other
@@ -45,12 +47,16 @@ namespace {
 constexpr DWORD kLimitMs = 30000;
 constexpr char kMainTitle[] = "Velmar微课";
 constexpr char kDeskTitle[] = "电脑桌面";
+// The program's message boxes.
+constexpr char kBoxTitle[] = "Velmar微课  V3.2.6.006";
 // The document camera (its picture and control interfaces), showing plain grey: what lies on
 // it is easy to tell from the picture.
 constexpr char kGreyDocumentCamera[] = "Doc@0AC8:C498,0AC8:C497=color=c=0x808080";
 constexpr std::uint32_t kGrey = 0x808080;
 // The view's dark background under a live picture.
 constexpr std::uint32_t kViewBack = 0x313131;
+// The pure red of the tablet's red colour key.
+constexpr std::uint32_t kPureRed = 0xFF0000;
 // The pen's first colour.
 constexpr std::uint32_t kPenRed = 0xFF3131;
 // The camera view's area on the 1366 x 768 test screen.
@@ -107,7 +113,8 @@ class BoardSeams : public testing::TestWithParam<SeamCase> {
     m_folder = MakeTempDir("program");
     const fs::path program = m_folder / UniqueName("VelmarWeiKe");
     fs::copy_file(BinDir() / "VelmarWeiKe", program);
-    if (launch.cameraTool) WriteScript(m_folder, "VelmarCam", "exit 0\n");
+    // The stand-in says with which arguments it was started.
+    if (launch.cameraTool) WriteScript(m_folder, "VelmarCam", "echo \"$@\" > \"$0.started\"\n");
     fs::path fifo;
     if (!launch.tablet.empty()) {
       fifo = MakeTempDir("tablet") / "pen";
@@ -154,6 +161,8 @@ class BoardSeams : public testing::TestWithParam<SeamCase> {
     return shown;
   }
   const TopLevelWindow& Frame() const { return *m_frame; }
+  // The arguments the camera tool's stand-in was started with; empty while it was not.
+  std::string CameraToolStarted() const { return ReadFileBytes(m_folder / "VelmarCam.started"); }
   // The program's shown windows from the bottom of the stack to its top, for failure messages.
   std::string Stacking() {
     std::string text;
@@ -269,6 +278,11 @@ class BoardSeams : public testing::TestWithParam<SeamCase> {
   // The pointer rests where the keys are meant to go: no window manager gives the focus.
   static void Key(std::uint32_t keysym) {
     AvSession::Get().PressKey(keysym);
+    Sleep(300);
+  }
+  // A key of the tablet that the table of key commands gives its command code to.
+  void TabletKey(int code) {
+    Play("vkey " + std::to_string(code) + " down\nvkey " + std::to_string(code) + " up\n");
     Sleep(300);
   }
   void Play(const std::string& lines) {
@@ -396,6 +410,36 @@ void APlainWebcamGivesThePlaceholder(BoardSeams& t) {
       << "the view shows a live picture's background";
 }
 
+// The question about the camera tool, asked from the camera watch, takes a click: its Yes
+// closes it and starts the tool with "open".
+void TheCameraToolQuestionTakesAClick(BoardSeams& t) {
+  ASSERT_TRUE(t.WaitForLog({"主程序：未检测到微课仪摄像头"}));
+  std::optional<TopLevelWindow> question;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const TopLevelWindow& w : t.AllShown()) {
+          if (w.title != kMainTitle && w.rect.right - w.rect.left > 200 && w.rect.right - w.rect.left < 800) question = w;
+        }
+        return question.has_value();
+      },
+      10000))
+      << "no question about the camera tool";
+  Sleep(500);
+  // Yes: the left one of the two buttons at the box's foot.
+  BoardSeams::Click(question->rect.right - 145, question->rect.bottom - 27);
+  EXPECT_TRUE(WaitUntil([&] { return !t.CameraToolStarted().empty(); }, 10000))
+      << "Yes started no camera tool; windows:" << t.Stacking();
+  EXPECT_EQ(t.CameraToolStarted(), "open\n");
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const std::vector<TopLevelWindow> shown = t.AllShown();
+        return std::none_of(shown.begin(), shown.end(), [&](const TopLevelWindow& w) { return w.id == question->id; });
+      },
+      5000))
+      << "the question stays";
+  t.Screenshot("camera_tool_question");
+}
+
 // The camera starts turned (no stored angle); ten notches in and ten out over it leave the
 // turned picture as it was, taller than wide.
 void ATurnedPictureKeepsItsAspectThroughZooming(BoardSeams& t) {
@@ -427,6 +471,78 @@ void AMouseDragPansTheLivePicture(BoardSeams& t) {
   t.Screenshot("mouse_pan");
   EXPECT_NEAR(after.left - before.left, 120, 4) << "the picture did not follow the drag; windows:" << t.Stacking();
   EXPECT_NEAR(after.Width(), before.Width(), 4);
+}
+
+// Modes 1 to 3 with a custom region being adjusted: the region frame holds Esc, which asks
+// whether the adjustment is done; once it is, Esc empties the view's selection again.
+void EscapeWithAndAfterTheRegionFrame(BoardSeams& t) {
+  const int barY = t.Frame().rect.bottom - 36;
+  const POINT inside{t.Frame().rect.left + 105, barY - 54};
+  auto popUp = [&]() -> std::optional<TopLevelWindow> {
+    for (const TopLevelWindow& w : t.AllShown()) {
+      if (inside.x >= w.rect.left && inside.x < w.rect.right && inside.y >= w.rect.top && inside.y < w.rect.bottom &&
+          w.rect.bottom - w.rect.top < 100)
+        return w;
+    }
+    return std::nullopt;
+  };
+  // The video pop-up's custom region, 500 px right of its left edge: the picker over the screen.
+  auto pickRegion = [&] {
+    BoardSeams::Click(t.Frame().rect.left + 125, barY);
+    BoardSeams::MoveTo(inside.x, inside.y);
+    std::optional<TopLevelWindow> shown;
+    ASSERT_TRUE(WaitUntil([&] { return (shown = popUp()).has_value(); }, 10000)) << "the video pop-up never opened";
+    BoardSeams::MoveTo(shown->rect.left + 300, inside.y);
+    BoardSeams::Click(shown->rect.left + 500, (shown->rect.top + shown->rect.bottom) / 2);
+    Sleep(1500);
+  };
+  ASSERT_NO_FATAL_FAILURE(pickRegion());
+  BoardSeams::Drag({300, 150}, {900, 550}, 16);
+  auto regionFrame = [&] {
+    for (const TopLevelWindow& w : t.AllShown()) {
+      if (w.rect.left == 300 && w.rect.top == 150 && w.rect.right == 900 && w.rect.bottom == 550) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil(regionFrame, 5000)) << "no region frame; windows:" << t.Stacking();
+
+  EXPECT_EQ(t.Config(kCfgWeikeRecordRect), "rect(300,150,900,550)");
+
+  // The picker again, over the frame: Esc there takes the region the picker was given, and
+  // the frame comes back over it.
+  ASSERT_NO_FATAL_FAILURE(pickRegion());
+  BoardSeams::Key(kKeyEscape);
+  EXPECT_TRUE(WaitUntil(regionFrame, 5000)) << "Esc in the picker lost the region; windows:" << t.Stacking();
+  EXPECT_FALSE(t.Shown(kBoxTitle)) << "Esc in the picker went to the frame";
+
+  // Esc belongs to the frame: it asks whether the adjustment is done; Yes ends it.
+  BoardSeams::MoveTo(450, 250);
+  BoardSeams::Key(kKeyEscape);
+  std::optional<TopLevelWindow> question;
+  ASSERT_TRUE(WaitUntil([&] { return (question = t.Shown(kBoxTitle)).has_value(); }, 5000))
+      << "Esc asked nothing; windows:" << t.Stacking();
+  t.Screenshot("region_escape_asks");
+  BoardSeams::Click(question->rect.right - 145, question->rect.bottom - 27);
+  ASSERT_TRUE(WaitUntil([&] { return !regionFrame() && !t.Shown(kBoxTitle); }, 5000))
+      << "Yes left the frame or the question; windows:" << t.Stacking();
+
+  // Without the frame Esc is the view's again: it empties the selection, so Delete after it
+  // leaves the stroke. 20 normal pen, 22 red, 28 width 10, 15 select.
+  const RECT band{300, 300, 700, 360};
+  const int y = (band.top + band.bottom) / 2;
+  for (int key : {20, 22, 28}) t.TabletKey(key);
+  BoardSeams::Drag({band.left + 20, y}, {band.right - 20, y});
+  int drawn = 0;
+  WaitUntil([&] { return (drawn = BoardSeams::Count(BoardSeams::Grab(), band, kPureRed)) >= 2500; }, 5000);
+  ASSERT_GE(drawn, 2500) << "no stroke";
+  t.TabletKey(15);
+  BoardSeams::Click((band.left + band.right) / 2, y);
+  BoardSeams::Key(kKeyEscape);
+  BoardSeams::Key(kKeyDelete);
+  Sleep(500);
+  t.Screenshot("region_then_escape");
+  EXPECT_GE(BoardSeams::Count(BoardSeams::Grab(), band, kPureRed), drawn * 3 / 4) << "Delete after Esc took the stroke";
+  EXPECT_FALSE(t.Shown(kBoxTitle)) << "Esc asked again";
 }
 
 // The desktop tool window's custom region: the picker over the screen stores the dragged
@@ -504,9 +620,11 @@ const SeamCase kSeams[] = {
     {"PadButtonPicksATool", WithTablet("2FEB:0001"), PadButtonPicksATool},
     {"TabletDrawsOnTheCameraView", WithTablet("28BD:0905"), TabletDrawsOnTheCameraView},
     {"APlainWebcamGivesThePlaceholder", PlainWebcam(), APlainWebcamGivesThePlaceholder},
+    {"TheCameraToolQuestionTakesAClick", PlainWebcam(), TheCameraToolQuestionTakesAClick},
     {"ATurnedPictureKeepsItsAspectThroughZooming", Launch{}, ATurnedPictureKeepsItsAspectThroughZooming},
     {"AMouseDragPansTheLivePicture", Launch{}, AMouseDragPansTheLivePicture},
     {"ADraggedRegionIsStoredWhereItWasDrawn", Launch{}, ADraggedRegionIsStoredWhereItWasDrawn},
+    {"EscapeWithAndAfterTheRegionFrame", WithTablet("2FEB:0001"), EscapeWithAndAfterTheRegionFrame},
     {"DesktopDeleteAndEscapeActOnTheSelection", Launch{}, DesktopDeleteAndEscapeActOnTheSelection},
 };
 

@@ -70,6 +70,31 @@ bool MessageQueue::IsEmpty() const {
   return m_incoming.empty();
 }
 
+bool MessageQueue::FindPosted(const std::function<bool(const MSG&)>& match, bool remove, MSG* out) {
+  std::lock_guard guard(m_lock);
+  for (auto it = m_incoming.begin(); it != m_incoming.end(); ++it) {
+    if (it->waiter || !match(it->msg)) continue;
+    *out = it->msg;
+    if (remove) m_incoming.erase(it);
+    return true;
+  }
+  return false;
+}
+
+std::vector<QueuedMessage> MessageQueue::TakeSends() {
+  std::vector<QueuedMessage> sends;
+  std::lock_guard guard(m_lock);
+  for (auto it = m_incoming.begin(); it != m_incoming.end();) {
+    if (it->waiter) {
+      sends.push_back(*it);
+      it = m_incoming.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return sends;
+}
+
 void MessageQueue::Shutdown() {
   std::vector<QueuedMessage> left;
   {

@@ -45,6 +45,12 @@ class MessageQueue {
 
   bool IsEmpty() const;
 
+  // Among the messages posted and not yet drained, the first that `match` accepts (sends from
+  // other threads are not offered); with `remove` it leaves the queue. The rest keep their order.
+  bool FindPosted(const std::function<bool(const MSG&)>& match, bool remove, MSG* out);
+  // Takes the waiting sends from other threads out of the queue, in order.
+  std::vector<QueuedMessage> TakeSends();
+
   // Refuses further posts and finishes every waiting sender with 0.
   void Shutdown();
 

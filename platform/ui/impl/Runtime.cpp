@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/Diagnostic.h"
+#include "platform/ui/window/PeekMessage.h"
 #include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/window/WinApp.h"
 #include "platform/ui/impl/Dispatch.h"
@@ -72,6 +73,7 @@ void HandleQueued(QueuedMessage& queued) {
 QObject* PumpObject() { return g_pump; }
 
 void DrainPostedMessages() { MessageQueue::Instance().Drain(HandleQueued); }
+
 
 void RunIdle() {
   CWinApp* app = AfxGetApp();
@@ -161,3 +163,18 @@ void StopUiRuntime() {
 }
 
 }  // namespace platform::ui
+
+BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg) {
+  // A thread waiting in a send to this one is served first, as Windows serves sends while it
+  // looks for messages: a wait that pumps must not leave a sender blocked on it.
+  ASSERT_UI_THREAD();
+  for (platform::ui::detail::QueuedMessage& send : platform::ui::detail::MessageQueue::Instance().TakeSends()) platform::ui::detail::HandleQueued(send);
+  const auto match = [&](const MSG& m) {
+    if (hwnd && m.hwnd != hwnd && !::IsChild(hwnd, m.hwnd)) return false;
+    return (filterMin == 0 && filterMax == 0) || (m.message >= filterMin && m.message <= filterMax);
+  };
+  MSG found{};
+  if (!platform::ui::detail::MessageQueue::Instance().FindPosted(match, (removeMsg & PM_REMOVE) != 0, &found)) return FALSE;
+  if (msg) *msg = found;
+  return TRUE;
+}

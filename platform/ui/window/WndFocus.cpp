@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "platform/base/Tick.h"
 #include "platform/ui/impl/CaretState.h"
 #include "platform/ui/impl/ScrollBarState.h"
 #include "platform/ui/impl/Dispatch.h"
@@ -17,6 +18,17 @@ namespace {
 
 HWND g_focus = nullptr;   // UI thread only
 HWND g_active = nullptr;  // UI thread only
+
+// The window the layer last asked the window system to activate, and when. The system reports
+// each request's outcome later, in order: until this one's report comes, a report that another
+// window became active is the echo of an earlier request. Taken for news, it would activate
+// that window again, whose own request's echo would bring the other back, and two windows
+// activated one after the other (a frame, then a box it shows) would swap the activation for
+// ever, each swap taking the focus from the control being clicked. A system that never
+// reports the window active (a manager that refuses it) is believed again after a while.
+HWND g_requested = nullptr;  // UI thread only
+DWORD g_requestedAt = 0;     // UI thread only
+constexpr DWORD kRequestEchoMs = 1000;
 
 bool WithinTree(HWND root, HWND hwnd) { return hwnd && (hwnd == root || ::IsChild(root, hwnd)); }
 
@@ -65,7 +77,12 @@ void ActivateImpl(HWND hwnd, UINT how) {
   WindowRegistry::Instance().RaiseTopLevel(hwnd);
   if (WndState* state = StateOf(hwnd); state && state->widget && state->widget->isVisible()) {
     RaiseWidget(state);
-    if (!HeadlessPlatform()) state->widget->activateWindow();
+    if (!HeadlessPlatform()) {
+      const bool reportDue = QApplication::activeWindow() != state->widget->window();
+      g_requested = reportDue ? hwnd : nullptr;
+      g_requestedAt = GetTickCount();
+      state->widget->activateWindow();
+    }
   }
   SendToWindow(hwnd, WM_NCACTIVATE, TRUE, 0);
   if (StateOf(hwnd)) {
@@ -79,6 +96,8 @@ void WidgetActivationChanged(HWND hwnd, bool active) {
     // is never active here.
     const WndState* state = StateOf(hwnd);
     if (state && (state->exStyle & WS_EX_NOACTIVATE)) return;
+    if (StateOf(g_requested) && hwnd != g_requested && GetTickCount() - g_requestedAt < kRequestEchoMs) return;
+    if (hwnd == g_requested) g_requested = nullptr;
     if (ActiveWindow() != hwnd) ActivateImpl(hwnd, WA_ACTIVE);
     return;
   }

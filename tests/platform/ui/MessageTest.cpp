@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/ui/window/PeekMessage.h"
 #include "platform/base/Thread.h"
 #include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/window/WinApp.h"
@@ -256,6 +257,63 @@ TEST_F(MessageTest, TextTravelsAsUtf8AndIsCutAtACharacterBoundary) {
   // Four bytes hold one Chinese character (three bytes), not a part of the second.
   EXPECT_EQ(GetWindowText(window.m_hWnd, small, sizeof(small)), 3);
   EXPECT_STREQ(small, "微");
+}
+
+// PeekMessage shows the first message posted to a window or its children and leaves it queued;
+// PM_REMOVE takes it out; other windows' messages stay in their order; a thread waiting in a send
+// is served while the queue is looked at, so a wait that pumps never leaves it blocked.
+TEST_F(MessageTest, PeekMessageFindsAWindowsPostedMessagesAndServesWaitingSends) {
+  OrderWnd parent, other;
+  ASSERT_TRUE(CreatePopup(parent, 0, 0, 50, 50, 0, WS_POPUP));
+  ASSERT_TRUE(CreatePopup(other, 60, 0, 50, 50, 0, WS_POPUP));
+  OrderWnd child;
+  ASSERT_TRUE(child.Create(nullptr, "child", WS_CHILD, CRect(0, 0, 10, 10), &parent, 1));
+  ProcessMessages();
+  ASSERT_TRUE(PostMessage(other.m_hWnd, kOrdered, 9, 1));
+  ASSERT_TRUE(PostMessage(child.m_hWnd, kOrdered, 1, 1));
+  ASSERT_TRUE(PostMessage(parent.m_hWnd, kOrdered, 2, 2));
+  ASSERT_TRUE(PostMessage(other.m_hWnd, kOrdered, 9, 2));
+
+  struct Case {
+    const char* name;
+    UINT remove;
+    HWND want;
+    WPARAM wantWParam;
+  };
+  const Case kCases[] = {
+      {"a child's message counts as the window's", PM_NOREMOVE, child.m_hWnd, 1},
+      {"peeking left it queued", PM_REMOVE, child.m_hWnd, 1},
+      {"then the window's own", PM_REMOVE, parent.m_hWnd, 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MSG msg{};
+    ASSERT_TRUE(PeekMessage(&msg, parent.m_hWnd, 0, 0, c.remove));
+    EXPECT_EQ(msg.hwnd, c.want);
+    EXPECT_EQ(msg.message, kOrdered);
+    EXPECT_EQ(msg.wParam, c.wantWParam);
+  }
+  MSG msg{};
+  EXPECT_FALSE(PeekMessage(&msg, parent.m_hWnd, 0, 0, PM_NOREMOVE)) << "nothing more for the window";
+  EXPECT_FALSE(PeekMessage(&msg, other.m_hWnd, WM_APP + 10, WM_APP + 20, PM_NOREMOVE)) << "outside the filter";
+
+  // A send from another thread is answered while the UI thread only peeks.
+  std::atomic<LRESULT> answer{0};
+  std::jthread sender = platform::StartThread("send-test", [&](std::stop_token) {
+    answer = SendMessage(other.m_hWnd, kAsk, 21, 0);
+  });
+  ASSERT_TRUE(WaitFor([&] {
+    PeekMessage(nullptr, parent.m_hWnd, 0, 0, PM_NOREMOVE);
+    return answer.load() == 42;
+  }));
+  sender.join();
+
+  // The other window's messages were left to the queue, in order; the removed ones never run.
+  ProcessMessages();
+  EXPECT_EQ(other.received, (std::vector<std::pair<WPARAM, LPARAM>>{{9, 1}, {9, 2}}));
+  EXPECT_TRUE(child.received.empty());
+  EXPECT_TRUE(parent.received.empty());
+  child.DestroyWindow();
 }
 
 }  // namespace
