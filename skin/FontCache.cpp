@@ -81,7 +81,6 @@ const std::vector<UiFace>& UiFaceTable() {
       {"STSong", kSerifCjk},
       // The English skin's face: Liberation Sans has Arial's widths, so texts fit as laid out.
       {"Arial", "Liberation Sans"},
-      {"Tahoma", "Liberation Sans"},
   };
   return table;
 }
