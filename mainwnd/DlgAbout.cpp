@@ -100,12 +100,17 @@ BOOL CDlgAbout::DrawBackground(CDC* dc, const RECT* rect) {
     line.OffsetRect(r.left, r.top);
     dc->DrawText(*text, &line, kLine);
   }
-  // The label ends where it ends; the anchor with the address stands right of it.
+  // The label ends where it ends; the anchor with the address stands right of it, and the
+  // label stands on the anchor's line, so the two read as one.
   CRect label(r.left + kWebLabelOrigin.x, r.top + kWebLabelOrigin.y, r.left + kWebLabelOrigin.x,
               r.top + kWebLabelBottom);
   dc->DrawText(m_webLabel, &label, DT_CALCRECT | DT_SINGLELINE);
   label.top = r.top + kWebLabelOrigin.y;
   label.bottom = r.top + kWebLabelBottom;
+  if (const _ZB_ANCHOR* link = GetAnchor(kWebLinkAnchor)) {
+    label.top = r.top + link->rect.top;
+    label.bottom = r.top + link->rect.bottom;
+  }
   dc->DrawText(m_webLabel, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   dc->SetBkMode(oldMode);
   dc->SetTextColor(oldColor);

@@ -9,6 +9,7 @@ namespace {
 
 constexpr const char* kSansCjk = "Noto Sans CJK SC";
 constexpr const char* kSerifCjk = "Noto Serif CJK SC";
+constexpr const char* kYaHei = "微软雅黑";
 
 HFONT CreateLayerFont(const FontDesc& d) {
   return ::CreateFont(d.height, d.width, d.escapement, d.orientation, d.weight, d.italic, d.underline, d.strikeOut,
@@ -54,43 +55,38 @@ FontCache* GetFontCache() {
 }
 
 const std::vector<UiFace>& UiFaceTable() {
+  // A font is made with the Windows face that draws in the installed one, so it keeps the
+  // em-box metrics the layouts were made for.
   static const std::vector<UiFace> table = {
       // The Chinese skin's face and the system's: user-interface text.
-      {"", kSansCjk},
-      {"宋体", kSansCjk},
-      {"SimSun", kSansCjk},
-      {"新宋体", kSansCjk},
-      {"NSimSun", kSansCjk},
-      {"@System", kSansCjk},
-      {"System", kSansCjk},
-      {"微软雅黑", kSansCjk},
-      {"Microsoft YaHei", kSansCjk},
-      {"Microsoft YaHei UI", kSansCjk},
-      {"黑体", kSansCjk},
-      {"SimHei", kSansCjk},
-      {"等线", kSansCjk},
-      {"DengXian", kSansCjk},
+      {"", kYaHei, kSansCjk},
+      {"宋体", kYaHei, kSansCjk},
+      {"SimSun", kYaHei, kSansCjk},
+      {"新宋体", kYaHei, kSansCjk},
+      {"NSimSun", kYaHei, kSansCjk},
+      {"@System", kYaHei, kSansCjk},
+      {"System", kYaHei, kSansCjk},
+      {"微软雅黑", kYaHei, kSansCjk},
+      {"Microsoft YaHei", kYaHei, kSansCjk},
+      {"Microsoft YaHei UI", kYaHei, kSansCjk},
+      {"黑体", kYaHei, kSansCjk},
+      {"SimHei", kYaHei, kSansCjk},
       // Faces chosen for their brush.
-      {"楷体", kSerifCjk},
-      {"KaiTi", kSerifCjk},
-      {"楷体_GB2312", kSerifCjk},
-      {"仿宋", kSerifCjk},
-      {"FangSong", kSerifCjk},
-      {"仿宋_GB2312", kSerifCjk},
-      {"华文宋体", kSerifCjk},
-      {"STSong", kSerifCjk},
+      {"楷体", kSongTi, kSerifCjk},
+      {"KaiTi", kSongTi, kSerifCjk},
+      {"仿宋", kSongTi, kSerifCjk},
+      {"FangSong", kSongTi, kSerifCjk},
+      {"华文宋体", kSongTi, kSerifCjk},
+      {"STSong", kSongTi, kSerifCjk},
       // The English skin's face: Liberation Sans has Arial's widths, so texts fit as laid out.
-      {"Arial", "Liberation Sans"},
-      {"Tahoma", "Liberation Sans"},
+      {"Arial", "Arial", "Liberation Sans"},
   };
   return table;
 }
 
 std::string MapUiFace(const std::string& face) {
-  // A vertical variant ("@宋体") draws as its plain face.
-  const std::string plain = face.size() > 1 && face[0] == '@' && face != "@System" ? face.substr(1) : face;
   for (const UiFace& row : UiFaceTable()) {
-    if (EqualsIgnoringAsciiCase(plain, row.asked)) return face == plain ? row.installed : "@" + std::string(row.installed);
+    if (EqualsIgnoringAsciiCase(face, row.asked)) return row.drawnAs;
   }
   return face;
 }

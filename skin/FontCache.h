@@ -75,10 +75,11 @@ FontCache* GetFontCache();
 // 仿宋...) keeps a serif. Faces outside the table are used as named.
 struct UiFace {
   const char* asked;      // the Windows name, compared without letter case ("" for none)
-  const char* installed;  // the installed family that draws it
+  const char* drawnAs;    // the Windows face whose installed face draws it, and its metrics
+  const char* installed;  // that installed family
 };
 const std::vector<UiFace>& UiFaceTable();
-// The installed face for a face name: the table's, or the name itself.
+// The face a font of the interface is made with for a face name: the table's, or the name.
 std::string MapUiFace(const std::string& face);
 // The installed families the table names, each once, in the table's order.
 std::vector<std::string> UiFaceFamilies();

@@ -211,6 +211,9 @@ BOOL ZBToolBarSkin::OnSkinMouseUp(const POINT* point) {
   if (id != 0 && id == m_pressedId) {
     m_pressedId = 0;
     RepaintAll();
+    // Drawn released before the owner hears of the click: a window the owner opens may take a
+    // picture of the screen, which must not show the item pressed beside the group's choice.
+    if (::IsWindow(m_host)) ::UpdateWindow(m_host);
     _ZB_ANCHOR* anchor = GetAnchor(id);
     if (id >= _ZB_ANCHOR::kFirstUserId && anchor) {
       // The owner hears of the click while the item still shows its state from before it.

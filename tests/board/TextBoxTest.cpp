@@ -232,6 +232,66 @@ TEST_F(TextBox, VerticalBoxRunsDownwards) {
   EXPECT_TRUE(ui::SaveWindow(m_canvas.m_hWnd, "test-output/board/text-box-vertical.png"));
 }
 
+// Latin letters typed into a vertical box lie sideways, as CJK typesetting sets them: an "L"
+// turned clockwise shows its stem along the top and its foot down the left; the Chinese
+// character above it stands upright, one cell tall.
+TEST_F(TextBox, VerticalBoxTurnsLatinLettersSideways) {
+  CEditExEx* box = Open(DRAWKIND_VTEXT, {300, 40});
+  ASSERT_NE(box, nullptr);
+  ui::CommitText("一L");
+  ui::ProcessMessages();
+  std::filesystem::create_directories("test-output/board");
+  EXPECT_TRUE(ui::SaveWindow(m_canvas.m_hWnd, "test-output/board/text-box-vertical-latin.png"));
+  const CRect r = ClientRectOf(box->m_edit);
+  const int cell = box->m_edit.m_charSize.cy;
+  const COLORREF back = ui::SurfacePixel(box->m_edit.m_hWnd, 1, r.bottom - 2);
+  const auto inked = [&](int x, int y) {
+    const COLORREF c = ui::SurfacePixel(box->m_edit.m_hWnd, x, y);
+    return std::abs(GetRValue(c) - GetRValue(back)) + std::abs(GetGValue(c) - GetGValue(back)) +
+               std::abs(GetBValue(c) - GetBValue(back)) > 300;
+  };
+  // The ink of each stretch of the column: the first cell holds 一, the rest the L.
+  const auto inkBox = [&](int top, int bottom) {
+    CRect box(1000, 1000, -1, -1);
+    for (int y = top; y < bottom; ++y) {
+      for (int x = 0; x < r.Width(); ++x) {
+        if (!inked(x, y)) continue;
+        box.left = std::min<LONG>(box.left, x);
+        box.top = std::min<LONG>(box.top, y);
+        box.right = std::max<LONG>(box.right, x + 1);
+        box.bottom = std::max<LONG>(box.bottom, y + 1);
+      }
+    }
+    return box;
+  };
+  const CRect upright = inkBox(0, 2 + cell);
+  EXPECT_GT(upright.Width(), 3 * upright.Height()) << "一 lies across the column";
+  const CRect l = inkBox(2 + cell, r.Height());
+  ASSERT_GT(l.Width(), 3);
+  ASSERT_GT(l.Height(), 3);
+  EXPECT_GT(l.Width(), l.Height()) << "the letter's height lies across the column";
+  // The face has serifs: look for the strokes, not for single corners.
+  const auto rowInk = [&](int y) {
+    int n = 0;
+    for (int x = l.left; x < l.right; ++x) n += inked(x, y) ? 1 : 0;
+    return n;
+  };
+  const auto columnInk = [&](int x) {
+    int n = 0;
+    for (int y = l.top; y < l.bottom; ++y) n += inked(x, y) ? 1 : 0;
+    return n;
+  };
+  int topStroke = 0, leftStroke = 0, lowerRight = 0;
+  for (int y = l.top; y < l.top + l.Height() / 2; ++y) topStroke = std::max(topStroke, rowInk(y));
+  for (int x = l.left; x < l.left + l.Width() / 2; ++x) leftStroke = std::max(leftStroke, columnInk(x));
+  for (int y = l.top + l.Height() / 2 + 1; y < l.bottom; ++y) {
+    for (int x = l.left + l.Width() / 2 + 1; x < l.right; ++x) lowerRight += inked(x, y) ? 1 : 0;
+  }
+  EXPECT_GT(topStroke, 3 * l.Width() / 4) << "the stem along the top";
+  EXPECT_GT(leftStroke, 3 * l.Height() / 4) << "the foot down the left";
+  EXPECT_LE(lowerRight, 4) << "at most the tip of a serif lies in the lower right";
+}
+
 TEST_F(TextBox, DoubleClickOnATextAsksForNewWords) {
   static std::string s_asked;
   static BOOL s_answer = TRUE;

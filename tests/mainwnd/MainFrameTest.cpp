@@ -313,7 +313,8 @@ TEST_F(MainFrameTest, ItsTwoFontsAreTheSkinsFaceInTwelveAndFourteenPixels) {
     EXPECT_EQ(lf.lfHeight, c.height);
     EXPECT_EQ(lf.lfWeight, FW_NORMAL);
     EXPECT_EQ(lf.lfCharSet, GB2312_CHARSET);
-    EXPECT_EQ(std::string(lf.lfFaceName), face);
+    // The skin's Windows face, as the interface face table draws it.
+    EXPECT_EQ(std::string(lf.lfFaceName), MapUiFace(face));
   }
   // Shared with every other window that asks the cache for the same font.
   EXPECT_EQ(Frame().m_pFont14,

@@ -248,6 +248,30 @@ TEST_F(SettingsMenuTest, PicturesOfTheMenuAndTheAboutBoxInBothLanguages) {
     DuringModal during({[&] {
                           EXPECT_TRUE(ui::SaveWindow(about.m_hWnd, TestOutputDir("mainwnd") /
                                                                           ("about_" + std::string(language) + ".png")));
+                          // The web label and the link stand on one line: their ink's rows match.
+                          const auto inkRows = [&](int left, int right, auto isInk) {
+                            std::pair<int, int> rows{-1, -1};
+                            for (int y = 130; y < 185; ++y) {
+                              for (int x = left; x < right; ++x) {
+                                if (!isInk(ui::SurfacePixel(about.m_hWnd, x, y))) continue;
+                                if (rows.first < 0) rows.first = y;
+                                rows.second = y;
+                                break;
+                              }
+                            }
+                            return rows;
+                          };
+                          const auto label = inkRows(20, 58, [](COLORREF p) {
+                            return p != CLR_INVALID && GetRValue(p) > 200 && GetGValue(p) > 200 && GetBValue(p) > 200;
+                          });
+                          const auto address = inkRows(62, 240, [](COLORREF p) {
+                            return p != CLR_INVALID && GetBValue(p) > 150 && GetRValue(p) < 90;
+                          });
+                          ASSERT_GE(label.first, 0);
+                          ASSERT_GE(address.first, 0);
+                          // The link's underline lies below its letters, so the tops are compared;
+                          // Chinese and Latin letters start within a few rows of one line's top.
+                          EXPECT_NEAR(label.first, address.first, 3) << "label and link on one line";
                           // Key commands wait while the box is up.
                           duringDialog = m_frame->SendMessage(WM_KEY_COMMAND, 1, 3);
                           NMHDR link{about.m_hWnd, 0, 7};

@@ -59,6 +59,7 @@ class Owner : public CWnd {
       clicks.push_back(static_cast<int>(header->code));
       const _ZB_ANCHOR* anchor = bar ? bar->GetAnchor(static_cast<int>(header->code)) : nullptr;
       pushedWhenNotified.push_back(anchor && (anchor->state & _ZB_ANCHOR::kPushed));
+      if (barWindow && lookAt.x >= 0) shownWhenNotified.push_back(ui::SurfacePixel(barWindow, lookAt.x, lookAt.y));
       return 0;
     }
     if (message == WM_TOOLBAR_HOTITEM) {
@@ -72,6 +73,9 @@ class Owner : public CWnd {
   ZBToolBarSkin* bar = nullptr;
   std::vector<int> clicks;
   std::vector<bool> pushedWhenNotified;
+  HWND barWindow = nullptr;
+  POINT lookAt{-1, -1};  // a pixel of the bar's window to read when a click is heard
+  std::vector<COLORREF> shownWhenNotified;
   std::vector<int> hot;
   std::vector<UINT> handedUp;
   int repaints = 0;
@@ -96,6 +100,7 @@ class ToolBar : public testing::Test {
     EXPECT_TRUE(bar->Create(nullptr, title, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 30), m_owner.get(), kBarId));
     Bar& ref = *bar;
     m_owner->bar = bar.get();
+    m_owner->barWindow = bar->m_hWnd;
     m_bar = std::move(bar);
     ui::ProcessMessages();
     return ref;
@@ -170,6 +175,22 @@ TEST_F(ToolBar, TogglesChangeAfterTheOwnerHeardOfTheClick) {
   bar.UncheckItem(10);
   EXPECT_FALSE(pushed(10));
   EXPECT_FALSE(bar.CheckItem(40));  // no such item
+}
+
+// The owner may open a window that takes a picture of the screen (the region overlay does):
+// by then the clicked item is drawn released, hot under the pointer, not pressed.
+TEST_F(ToolBar, TheOwnerHearsOfAClickWithTheItemDrawnReleased) {
+  ZBToolBar& bar = Make("bar", "");
+  bar.AddRadioGroup(10, 11);
+  bar.SelectInGroup(10);
+  m_owner->lookAt = POINT{160, 15};
+  Click(160, 15);  // a Pushdown item: released when heard, pushed only afterwards
+  m_owner->lookAt = POINT{220, 15};
+  Click(220, 15);  // a tab of the group
+  EXPECT_EQ(m_owner->clicks, (std::vector<int>{9, 11}));
+  EXPECT_EQ(m_owner->shownWhenNotified, (std::vector<COLORREF>{kYellow, kYellow}));
+  EXPECT_EQ(ui::SurfacePixel(bar.m_hWnd, 190, 15), kGreen) << "the group's earlier choice let go";
+  EXPECT_EQ(ui::SurfacePixel(bar.m_hWnd, 220, 15), kBlue);
 }
 
 TEST_F(ToolBar, TheTipBarReportsTheHotItem) {

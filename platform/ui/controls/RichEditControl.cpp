@@ -17,6 +17,7 @@
 #include "platform/ui/window/WindowClass.h"
 #include "platform/ui/controls/RichEdit.h"
 #include "platform/ui/impl/ControlSupport.h"
+#include "platform/ui/impl/StringLayout.h"
 #include "platform/ui/impl/SystemClasses.h"
 #include "platform/ui/impl/WndState.h"
 
@@ -73,31 +74,43 @@ std::u32string TextOfWindow(HWND hwnd) {
 }
 
 // ---- vertical layout: each line a column, the first at the right ----
+// CJK characters stand upright, one cell each; other characters lie sideways, turned
+// clockwise, and take their width down the column, as CJK typesetting sets Latin words.
 
 struct Cell {
   int column = 0;
-  int row = 0;
+  int offset = 0;  // pixels down the column
 };
 
 struct VerticalMetrics {
-  int cell = 1;  // a character's height and a column's width
+  int cell = 1;  // an upright character's height and a column's width
 };
 
 VerticalMetrics MetricsOf(HWND hwnd) {
   return {ControlFontHeight(hwnd)};
 }
 
+// How far a character reaches down its column.
+int AdvanceOf(HWND hwnd, char32_t c, const VerticalMetrics& m) {
+  if (StandsUprightInVerticalText(c)) return m.cell;
+  CClientDC dc(CWnd::FromHandle(hwnd));
+  SelectControlFont(hwnd, dc);
+  std::string glyph;
+  AppendUtf8(glyph, c);
+  return std::max(1, static_cast<int>(dc.GetTextExtent(glyph).cx));
+}
+
 // Where the character at pos (or the caret before it) stands.
-Cell CellOf(const std::u32string& text, int pos) {
+Cell CellOf(HWND hwnd, const std::u32string& text, int pos, const VerticalMetrics& m) {
   Cell cell;
   for (int i = 0; i < pos && i < static_cast<int>(text.size()); ++i) {
     if (text[i] == U'\r') continue;
     if (text[i] == U'\n') {
       ++cell.column;
-      cell.row = 0;
+      cell.offset = 0;
       continue;
     }
-    ++cell.row;
+    cell.offset += AdvanceOf(hwnd, text[i], m);
   }
   return cell;
 }
@@ -105,19 +118,24 @@ Cell CellOf(const std::u32string& text, int pos) {
 CPoint CellOrigin(HWND hwnd, const Cell& cell, const VerticalMetrics& m) {
   CRect client;
   ::GetClientRect(hwnd, &client);
-  return CPoint(client.right - kMargin - (cell.column + 1) * m.cell, client.top + kMargin + cell.row * m.cell);
+  return CPoint(client.right - kMargin - (cell.column + 1) * m.cell, client.top + kMargin + cell.offset);
 }
 
 int PosAtPoint(HWND hwnd, const std::u32string& text, CPoint point, const VerticalMetrics& m) {
   CRect client;
   ::GetClientRect(hwnd, &client);
   const int column = std::max(0, (client.right - kMargin - static_cast<int>(point.x)) / m.cell);
-  const int row = std::max(0, (static_cast<int>(point.y) - kMargin + m.cell / 2) / m.cell);
+  const int down = static_cast<int>(point.y) - kMargin;
   int pos = 0;
   for (int c = 0; c < column && pos < static_cast<int>(text.size()); ++pos) {
     if (text[pos] == U'\n') ++c;
   }
-  for (int r = 0; r < row && pos < static_cast<int>(text.size()) && text[pos] != U'\r' && text[pos] != U'\n'; ++r) ++pos;
+  // The caret goes before the character whose middle lies below the point.
+  for (int offset = 0; pos < static_cast<int>(text.size()) && text[pos] != U'\r' && text[pos] != U'\n'; ++pos) {
+    const int advance = AdvanceOf(hwnd, text[pos], m);
+    if (down < offset + advance / 2) break;
+    offset += advance;
+  }
   return pos;
 }
 
@@ -127,7 +145,7 @@ void PlaceVerticalCaret(HWND hwnd) {
   DWORD start = 0, end = 0;
   EditWindowProc(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   // The caret stands where the selection's moving end is; a plain caret has both ends equal.
-  const CPoint at = CellOrigin(hwnd, CellOf(TextOfWindow(hwnd), static_cast<int>(end)), m);
+  const CPoint at = CellOrigin(hwnd, CellOf(hwnd, TextOfWindow(hwnd), static_cast<int>(end), m), m);
   ::CreateCaret(hwnd, nullptr, m.cell, 2);
   ::SetCaretPos(at.x, std::max<int>(at.y - 1, 0));
   ::ShowCaret(hwnd);
@@ -149,25 +167,43 @@ void PaintVertical(HWND hwnd, const RichState& state) {
   DWORD start = 0, end = 0;
   EditWindowProc(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   const bool showSelection = ::GetFocus() == hwnd;
+  // The control's font turned clockwise, for the sideways characters.
+  CFont turned;
+  if (CFont* upright = dc->GetCurrentFont()) {
+    LOGFONT lf{};
+    if (upright->GetLogFont(&lf)) {
+      lf.lfEscapement = lf.lfOrientation = 2700;
+      turned.CreateFontIndirect(&lf);
+    }
+  }
   Cell cell;
   for (int i = 0; i < static_cast<int>(text.size()); ++i) {
     const char32_t c = text[i];
     if (c == U'\r') continue;
     if (c == U'\n') {
       ++cell.column;
-      cell.row = 0;
+      cell.offset = 0;
       continue;
     }
     std::string glyph;
     AppendUtf8(glyph, c);
     const CPoint at = CellOrigin(hwnd, cell, m);
+    const int width = static_cast<int>(dc->GetTextExtent(glyph).cx);
+    const bool upright = StandsUprightInVerticalText(c) || !turned.GetSafeHandle();
+    const int advance = upright ? m.cell : std::max(1, width);
     const bool selected = showSelection && i >= static_cast<int>(std::min(start, end)) &&
                           i < static_cast<int>(std::max(start, end));
-    if (selected) dc->FillSolidRect(at.x, at.y, m.cell, m.cell, GetSysColor(COLOR_HIGHLIGHT));
+    if (selected) dc->FillSolidRect(at.x, at.y, m.cell, advance, GetSysColor(COLOR_HIGHLIGHT));
     dc->SetTextColor(selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : TextOf(state));
-    const int width = static_cast<int>(dc->GetTextExtent(glyph).cx);
-    dc->TextOut(at.x + (m.cell - width) / 2, at.y, glyph);
-    ++cell.row;
+    if (upright) {
+      dc->TextOut(at.x + (m.cell - width) / 2, at.y, glyph);
+    } else {
+      // Turned clockwise, the top-left of the letter's box is at the column's right edge.
+      CFont* old = dc->SelectObject(&turned);
+      dc->TextOut(at.x + m.cell, at.y, glyph);
+      dc->SelectObject(old);
+    }
+    cell.offset += advance;
   }
   dc->RestoreDC(saved);
   ::EndPaint(hwnd, &paint);

@@ -45,10 +45,12 @@ std::shared_ptr<GdiObject> MakeStock(int index) {
     case WHITE_PEN: return pen(PS_SOLID, RGB(255, 255, 255));
     case BLACK_PEN: return pen(PS_SOLID, RGB(0, 0, 0));
     case NULL_PEN: return pen(PS_NULL, 0);
-    // The Chinese system's dialog font: 宋体 at 9 points.
+    // The Chinese system's interface font at 9 points. Windows shows 宋体 there from crisp
+    // screen bitmaps that read as a plain sans; here the sans CJK face (微软雅黑's) stands in,
+    // as 宋体 itself draws in the serif one.
     case SYSTEM_FONT:
     case DEFAULT_GUI_FONT:
-    case ANSI_VAR_FONT: return font("宋体", -12);
+    case ANSI_VAR_FONT: return font("微软雅黑", -12);
     case ANSI_FIXED_FONT: return font("Courier New", -13);
     default: return nullptr;
   }

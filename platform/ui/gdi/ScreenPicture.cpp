@@ -1,8 +1,12 @@
 // Reading the screen for copies from the screen DC.
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <memory>
 
 #include "platform/av/ScreenGrabber.h"
@@ -70,7 +74,14 @@ QImage ComposeOwnWindows() {
 }  // namespace
 
 QImage ReadScreenPicture() {
-  if (!XConnection()) return ComposeOwnWindows();
+  xcb_connection_t* connection = XConnection();
+  if (!connection) return ComposeOwnWindows();
+  // On Windows a painted window is on the screen at once; here its surface reaches the server
+  // with the next update request. Deliver those now and wait until the server has drawn them,
+  // so the picture shows our windows as they stand (a button released before a click's
+  // handler takes the picture).
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));  // allocated by xcb
   QImage picture = GrabX();
   // The server has device pixels; the screen DC reads logical ones, as its callers measure.
   const QScreen* screen = QGuiApplication::primaryScreen();

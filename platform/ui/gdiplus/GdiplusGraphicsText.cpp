@@ -44,6 +44,13 @@ Status Graphics::DrawString(const std::string& text, const Font* font, const Rec
   p.setPen(QPen(platform::ui::detail::ToQBrush(*brush), 0));
   const QFontMetricsF metrics(resolved.font);
   for (const platform::ui::detail::PlacedGlyph& glyph : laid.glyphs) {
+    if (glyph.sideways) {
+      p.save();
+      p.setTransform(platform::ui::detail::SidewaysTransform(glyph, laid.lineHeight, resolved.Height()), true);
+      p.drawText(QPointF(0, resolved.ascent), glyph.text);
+      p.restore();
+      continue;
+    }
     p.drawText(glyph.topLeft + QPointF(0, resolved.ascent), glyph.text);
   }
   for (std::size_t i = 0; i < (laid.vertical ? 0 : laid.lines.size()); ++i) {

@@ -22,6 +22,12 @@ Status GraphicsPath::AddString(const std::string& text, const FontFamily* family
   QPainterPath& path = m_data->path;
   const QPointF ascent(0, resolved.ascent);
   for (const platform::ui::detail::PlacedGlyph& glyph : laid.glyphs) {
+    if (glyph.sideways) {
+      QPainterPath run;
+      run.addText(ascent, resolved.font, glyph.text);
+      path.addPath(platform::ui::detail::SidewaysTransform(glyph, laid.lineHeight, resolved.Height()).map(run));
+      continue;
+    }
     path.addText(glyph.topLeft + ascent, resolved.font, glyph.text);
   }
   for (std::size_t i = 0; i < (laid.vertical ? 0 : laid.lines.size()); ++i) {

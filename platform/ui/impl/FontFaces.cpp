@@ -22,9 +22,7 @@ constexpr const char* kArial = "Liberation Sans|DejaVu Sans|Noto Sans CJK SC";
 constexpr const char* kSerif = "DejaVu Serif|Noto Serif CJK SC";
 constexpr const char* kMono = "DejaVu Sans Mono|Noto Sans Mono CJK SC";
 
-// The installed CJK faces keep SimSun's em-box metrics by their own names too, so a layout
-// made for the Windows faces holds whichever name a caller asks by.
-constexpr std::array<FaceRow, 38> kFaces = {{
+constexpr std::array<FaceRow, 36> kFaces = {{
     {"宋体", kSong, true},          {"SimSun", kSong, true},        {"新宋体", kSong, true},
     {"NSimSun", kSong, true},       {"仿宋", kSong, true},          {"FangSong", kSong, true},
     {"仿宋_GB2312", kSong, true},   {"楷体", kSong, true},          {"KaiTi", kSong, true},
@@ -37,7 +35,6 @@ constexpr std::array<FaceRow, 38> kFaces = {{
     {"Calibri", kSans, false},      {"Helvetica", kSans, false},    {"Times New Roman", kSerif, false},
     {"Georgia", kSerif, false},     {"Cambria", kSerif, false},     {"Courier New", kMono, false},
     {"Courier", kMono, false},      {"Consolas", kMono, false},     {"Lucida Console", kMono, false},
-    {"Noto Sans CJK SC", kHei, true}, {"Noto Serif CJK SC", kSong, true},
 }};
 
 // SimSun's proportions: ascent 0.86 em, descent the rest of the em.

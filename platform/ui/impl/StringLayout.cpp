@@ -15,8 +15,8 @@ TextLayoutOptions::Prefix PrefixOf(const Gdiplus::StringFormat& format) {
   }
 }
 
-// Vertical text has no wrapping: each line of the text is one column, as tall as it has
-// characters, one line height per character.
+// Vertical text has no wrapping: each line of the text is one column. An upright character
+// takes one line height of it; a run of sideways characters takes its width.
 StringLayout LayVertical(const std::string& text, const ResolvedFont& font, const Gdiplus::RectF& layout,
                          const Gdiplus::StringFormat& format) {
   const QFontMetricsF metrics(font.font);
@@ -32,29 +32,62 @@ StringLayout LayVertical(const std::string& text, const ResolvedFont& font, cons
   const double columns = static_cast<double>(out.lines.size());
   // Unbounded, the block starts at the layout's left; bounded, it keeps to the right edge.
   const double right = layout.Width > 0 ? layout.X + layout.Width : layout.X + column * columns;
-  std::size_t tallest = 0;
+  double tallest = 0;
   for (std::size_t i = 0; i < out.lines.size(); ++i) {
     const QString& line = out.lines[i].text;
     const double x = right - column * static_cast<double>(i + 1);
-    std::size_t row = 0;
-    for (qsizetype at = 0; at < line.size(); ++row) {
+    double y = layout.Y;
+    QString run;  // the sideways characters not yet placed
+    const auto placeRun = [&] {
+      if (run.isEmpty()) return;
+      out.glyphs.push_back({run, QPointF(x, y), true});
+      y += metrics.horizontalAdvance(run);
+      run.clear();
+    };
+    for (qsizetype at = 0; at < line.size();) {
       const qsizetype n = line.at(at).isHighSurrogate() && at + 1 < line.size() ? 2 : 1;
       const QString glyph = line.mid(at, n);
-      const double width = metrics.horizontalAdvance(glyph);
-      out.glyphs.push_back({glyph, QPointF(x + (column - width) / 2, layout.Y + advance * static_cast<double>(row))});
       at += n;
+      if (!StandsUprightInVerticalText(glyph.toUcs4().value(0))) {
+        run += glyph;
+        continue;
+      }
+      placeRun();
+      const double width = metrics.horizontalAdvance(glyph);
+      out.glyphs.push_back({glyph, QPointF(x + (column - width) / 2, y)});
+      y += advance;
     }
-    tallest = std::max(tallest, row);
+    placeRun();
+    tallest = std::max(tallest, y - layout.Y);
     out.characters += static_cast<int>(line.size());
   }
   out.origins.assign(out.lines.size(), QPointF(layout.X, layout.Y));
   const double width = column * columns;
   out.bounds = Gdiplus::RectF(static_cast<Gdiplus::REAL>(right - width), layout.Y, static_cast<Gdiplus::REAL>(width),
-                              static_cast<Gdiplus::REAL>(advance * static_cast<double>(tallest)));
+                              static_cast<Gdiplus::REAL>(tallest));
   return out;
 }
 
 }  // namespace
+
+bool StandsUprightInVerticalText(char32_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) ||   // Hangul Jamo
+         (c >= 0x2E80 && c <= 0xA4CF) ||   // CJK radicals, symbols, kana, ideographs, Yi
+         (c >= 0xAC00 && c <= 0xD7FF) ||   // Hangul syllables
+         (c >= 0xF900 && c <= 0xFAFF) ||   // CJK compatibility ideographs
+         (c >= 0xFE10 && c <= 0xFE1F) ||   // vertical forms
+         (c >= 0xFE30 && c <= 0xFE4F) ||   // CJK compatibility forms
+         (c >= 0xFF00 && c <= 0xFFEF) ||   // full-width and half-width forms
+         (c >= 0x20000 && c <= 0x3FFFF);  // the ideographs of the supplementary planes
+}
+
+QTransform SidewaysTransform(const PlacedGlyph& glyph, double column, double fontHeight) {
+  // Turned clockwise, the run's top edge becomes its right edge: centred across the column.
+  QTransform t;
+  t.translate(glyph.topLeft.x() + (column + fontHeight) / 2, glyph.topLeft.y());
+  t.rotate(90);
+  return t;
+}
 
 StringLayout LayString(const std::string& text, const ResolvedFont& font, const Gdiplus::RectF& layout,
                        const Gdiplus::StringFormat& format) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QTransform>
 #include <QString>
 #include <string>
 #include <vector>
@@ -14,9 +15,20 @@
 namespace platform::ui::detail {
 
 struct PlacedGlyph {
-  QString text;     // one character (a surrogate pair stays together)
-  QPointF topLeft;  // of its cell
+  QString text;     // one character (a surrogate pair stays together), or a sideways run
+  QPointF topLeft;  // of its cell, or of the run's stretch of its column
+  // Vertical text sets runs of non-CJK characters (Latin words, numbers) sideways, turned 90
+  // degrees clockwise, as CJK typesetting does; drawn with SidewaysTransform.
+  bool sideways = false;
 };
+
+// Whether a character stands upright in a vertical column (the CJK scripts, their symbols and
+// full-width forms); every other character is set sideways.
+bool StandsUprightInVerticalText(char32_t c);
+
+// Where a sideways run is drawn from: text drawn at (0, ascent) under this transform fills the
+// column `column` wide from topLeft downwards, the tops of its letters to the right.
+QTransform SidewaysTransform(const PlacedGlyph& glyph, double column, double fontHeight);
 
 struct StringLayout {
   std::vector<TextLine> lines;
@@ -24,8 +36,8 @@ struct StringLayout {
   double lineHeight = 0;
   Gdiplus::RectF bounds;
   int characters = 0;
-  // Vertical text: each character upright, centred in its column, top to bottom; the
-  // columns (the text's lines) run from right to left.
+  // Vertical text: each CJK character upright, centred in its column, top to bottom, runs of
+  // other characters sideways; the columns (the text's lines) run from right to left.
   bool vertical = false;
   std::vector<PlacedGlyph> glyphs;
 };

@@ -163,6 +163,48 @@ TEST_F(GraphicsFiguresTest, VerticalTextRunsDownInColumnsFromRightToLeft) {
   EXPECT_LT(left, 10 + 2 * column + 4);
 }
 
+// As CJK typesetting sets them: a run of Latin letters lies sideways, turned clockwise, and
+// takes its own width down the column; CJK characters stand upright, one line height each.
+TEST_F(GraphicsFiguresTest, VerticalTextTurnsLatinRunsSidewaysAndKeepsCjkUpright) {
+  LOGFONT logFont;
+  logFont.lfHeight = -24;
+  std::strcpy(logFont.lfFaceName, "Noto Sans CJK SC");
+  const Font font(nullptr, &logFont);
+  const StringFormat vertical(StringFormatFlagsDirectionVertical);
+  RectF across, cjk, mixed;
+  ASSERT_EQ(g->MeasureString("Video", &font, PointF(10, 10), nullptr, &across), Ok);
+  ASSERT_EQ(g->MeasureString("微课", &font, PointF(10, 10), &vertical, &cjk), Ok);
+  ASSERT_EQ(g->MeasureString("微课Video", &font, PointF(10, 10), &vertical, &mixed), Ok);
+  EXPECT_NEAR(mixed.Height, cjk.Height + across.Width, 2) << "the word takes its width, not a cell a letter";
+  EXPECT_NEAR(mixed.Width, cjk.Width, 1);
+
+  // "L" turned clockwise: its stem becomes the top bar, its foot the left bar; the lower
+  // right is empty. Turned the other way the bar would lie at the bottom.
+  const SolidBrush brush(Color(255, 0, 0, 0));
+  g->Clear(Color(0xFFFFFFFF));
+  ASSERT_EQ(g->DrawString("L", &font, PointF(40, 40), &vertical, &brush), Ok);
+  Save("vertical-latin");
+  const CRect l = InkBox();
+  ASSERT_GT(l.Width(), 4);
+  ASSERT_GT(l.Height(), 4);
+  EXPECT_GT(l.Width(), l.Height()) << "the letter's height lies across the column";
+  EXPECT_TRUE(Ink(l.right - 2, l.top + 1)) << "the stem along the top";
+  EXPECT_TRUE(Ink(l.left + 1, l.bottom - 2)) << "the foot down the left";
+  EXPECT_FALSE(Ink(l.right - 2, l.bottom - 2));
+
+  // The CJK character still stands upright in the mixed column, above the sideways word.
+  g->Clear(Color(0xFFFFFFFF));
+  ASSERT_EQ(g->DrawString("一Video", &font, PointF(40, 10), &vertical, &brush), Ok);
+  Save("vertical-mixed");
+  int widestRow = 0;  // in the first cell, where 一 stands
+  for (int y = 10; y < 10 + static_cast<int>(cjk.Height / 2); ++y) {
+    int ink = 0;
+    for (int x = 0; x < 200; ++x) ink += Ink(x, y) ? 1 : 0;
+    widestRow = std::max(widestRow, ink);
+  }
+  EXPECT_GT(widestRow, static_cast<int>(cjk.Width / 2)) << "一 lies across the column, upright";
+}
+
 TEST_F(GraphicsFiguresTest, TextOutlinesFillWhereDrawnTextWouldBe) {
   LOGFONT logFont;
   logFont.lfHeight = -30;
