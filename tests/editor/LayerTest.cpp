@@ -244,3 +244,22 @@ TEST_F(Track, MaterialsWithoutALengthAreNotRestored) {
   list.SaveTracks(saved["materias"] = Json::Value(Json::objectValue));
   EXPECT_TRUE(CheckProjectTree(saved, fault)) << fault;
 }
+
+// A hand-edited subtitle may leave its font height out: it reads as a new subtitle's height,
+// so that the project saved afterwards opens again.
+TEST_F(Track, SubtitlesWithoutAFontHeightTakeANewSubtitlesHeight) {
+  Json::Value tracks;
+  ASSERT_TRUE(ParseJsonText(R"({"LayName": "Layer00|Layer02|Layer03",
+      "Layer03": {"LayerType": 3, "materia": [{"MatT": 3, "FName": "hello", "Dur": 1000, "SPTime": 0}]}})",
+                            tracks));
+  list.LoadTracks(tracks);
+  CLayer* subtitles = list.FindTrack(kLayerSubtitle, FALSE);
+  ASSERT_NE(subtitles, nullptr);
+  ASSERT_EQ(subtitles->GetMaterials().size(), 1u);
+  const auto* text = static_cast<const CTextMaterial*>(subtitles->GetMaterials()[0]);
+  EXPECT_EQ(text->m_font.lfHeight, kSubtitleDefaultHeight);
+  Json::Value saved(Json::objectValue);
+  list.SaveTracks(saved["materias"] = Json::Value(Json::objectValue));
+  std::string fault;
+  EXPECT_TRUE(CheckProjectTree(saved, fault)) << fault;
+}
