@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target and runs every test (the fuzz targets' seed
-# replays among them, label "fuzz"). VELMAR_FUZZ_SANITIZERS=1 also builds the fuzz targets with
-# clang, libFuzzer and the sanitizers in build-fuzz and replays their seeds there (about 3
-# minutes with a warm compiler cache, 15 without).
+# replays among them, label "fuzz"). Then the sanitizer part: clang builds the fuzz targets
+# and the unit tests labelled "sanitizers" (the media engine, the library, courseware, the
+# editor's model) with the address and undefined-behaviour sanitizers in build-fuzz, under the
+# compiler cache, and runs them (scripts/fuzz check). VELMAR_SANITIZERS=0 leaves that part out.
+# Both parts run whatever the first gives; the exit code is non-zero when either failed.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
 scripts/build Debug build
-cd build
-ctest --output-on-failure --timeout 300 -j "${VELMAR_TEST_JOBS:-$(nproc)}" "$@"
-if [ "${VELMAR_FUZZ_SANITIZERS:-0}" = 1 ]; then
-  ../scripts/fuzz replay
+status=0
+(cd build && ctest --output-on-failure --timeout 300 -j "${VELMAR_TEST_JOBS:-$(nproc)}" "$@") || status=$?
+if [ "${VELMAR_SANITIZERS:-1}" = 1 ]; then
+  scripts/fuzz check || status=$?
 fi
+exit "$status"

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/MediaFileNames.h"
 #include "editor/EditorSkin.h"
+#include "editor/timeline/Material.h"
 #include "library/lists/ThumbNailCache.h"
 #include "platform/base/AsciiCase.h"
 #include "platform/base/Utf.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr const char* kSizes[] = {"8", "9", "10", "11", "12", "14", "16", "18",
                                   "20", "22", "24", "26", "28", "36", "48", "72"};
 constexpr int kMissingSizeEntry = 10;  // "24"
-constexpr int kDefaultHeight = 26;
+constexpr int kDefaultHeight = kSubtitleDefaultHeight;
 // The style bar's items in the skin's order.
 constexpr int kBold = _ZB_ANCHOR::kFirstUserId;
 constexpr int kItalic = kBold + 1;

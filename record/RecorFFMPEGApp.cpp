@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <system_error>
 
 #include "core/Log.h"
@@ -48,7 +49,17 @@ std::string Trimmed(const std::string& text) {
   return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
 }
 
-int LeadingInt(const std::string& text) { return std::atoi(text.c_str()); }
+// The leading whole number of a text, held to the int range: the recorder's text may hold any
+// number of digits, and a size past the range reads as the largest.
+long long LeadingNumber(const std::string& text) {
+  return std::clamp<long long>(std::strtoll(text.c_str(), nullptr, 10), std::numeric_limits<int>::min(),
+                               std::numeric_limits<int>::max());
+}
+
+int HeldToInt(long long value) {
+  return static_cast<int>(
+      std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 }  // namespace
 
@@ -66,9 +77,9 @@ void ParseFfmpegProgress(const std::string& chunk) {
   for (char& c : value) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   value = Trimmed(value);
   if (const std::size_t kb = value.find("KB"); kb != std::string::npos) {
-    g_runningSegmentKb = LeadingInt(value.erase(kb, 2));
+    g_runningSegmentKb = HeldToInt(LeadingNumber(value.erase(kb, 2)));
   } else if (const std::size_t mb = value.find("MB"); mb != std::string::npos) {
-    g_runningSegmentKb = LeadingInt(value.erase(mb, 2)) * 1024;
+    g_runningSegmentKb = HeldToInt(LeadingNumber(value.erase(mb, 2)) * 1024);
   }
 }
 

@@ -59,13 +59,17 @@ void SetObsFirstLaunchSkipped(bool skip) { s_skipFirstLaunch = skip; }
 std::vector<std::string> BuildObsArgs(RecordParams& params, SIZE screen, BOOL go) {
   params.rect = NormalizedRect(params.rect);
   const RECT& r = params.rect;
-  const int left = std::max<int>(r.left, 0);
-  const int top = std::max<int>(r.top, 0);
-  int right = std::max<int>(screen.cx - r.right, 0);
-  int bottom = std::max<int>(screen.cy - r.bottom, 0);
+  // Held to the screen before any sum: a stored rectangle may lie anywhere, and what must be
+  // even is the area the recorder grabs.
+  const int left = std::clamp<int>(r.left, 0, screen.cx);
+  const int top = std::clamp<int>(r.top, 0, screen.cy);
+  const int areaRight = std::clamp<int>(r.right, left, screen.cx);
+  const int areaBottom = std::clamp<int>(r.bottom, top, screen.cy);
+  int right = screen.cx - areaRight;
+  int bottom = screen.cy - areaBottom;
   // The encoder wants even sizes: the area loses a column or a row.
-  if ((r.right - r.left) % 2 != 0) ++right;
-  if ((r.bottom - r.top) % 2 != 0) ++bottom;
+  if ((areaRight - left) % 2 != 0) ++right;
+  if ((areaBottom - top) % 2 != 0) ++bottom;
   return {params.recorderPath,
           Format("%d,%d,%d,%d", left, top, right, bottom),
           params.segmentFile,

@@ -577,7 +577,9 @@ bool CLayer::ReadJson(const Json::Value& object) {
     for (const Json::Value& element : list) {
       if (element.isNull()) continue;
       std::unique_ptr<CMaterial> stored = ReadMaterialJson(element);
-      if (!stored || !Accepts(stored->MatT)) continue;
+      // A material without a length has no place on the timeline, and a project holding one
+      // could not be opened again once saved.
+      if (!stored || !Accepts(stored->MatT) || stored->Dur < 1) continue;
       std::unique_ptr<CMaterial> m;
       if (auto* av = dynamic_cast<CAVMaterial*>(stored.get())) {
         std::unique_ptr<CAVMaterial> fresh;

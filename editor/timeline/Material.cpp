@@ -364,6 +364,9 @@ void CTextMaterial::ReadJson(const Json::Value& o) {
   m_font.lfWidth = 0;
   m_font.lfWeight = JsonInt(o, "font_weight");
   m_font.lfHeight = JsonInt(o, "font_height");
+  // No font has height 0: a height left out reads as a new subtitle's, so that the material is
+  // written back with one and the saved project opens again.
+  if (m_font.lfHeight == 0) m_font.lfHeight = kSubtitleDefaultHeight;
   m_font.lfCharSet = static_cast<BYTE>(JsonInt(o, "font_CharSet"));
   m_font.lfItalic = static_cast<BYTE>(JsonInt(o, "font_italic"));
   m_font.lfUnderline = static_cast<BYTE>(JsonInt(o, "font_underline"));

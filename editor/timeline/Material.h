@@ -187,6 +187,9 @@ class CPicMaterial : public CMaterial {
   void WriteJson(Json::Value& object) const override;
 };
 
+// The character height a new subtitle starts with.
+inline constexpr int kSubtitleDefaultHeight = 26;
+
 class CTextMaterial : public CMaterial {
  public:
   CTextMaterial(CLayerListWnd* owner, std::string text, int duration, const LOGFONTW& font, COLORREF color,

@@ -221,3 +221,45 @@ TEST_F(Track, TrimmedClipsKeepTheirSourceLengthThroughSaveAndOpen) {
     track->Clear();
   }
 }
+
+// A hand-edited project may leave a material's length out: such a material is not restored,
+// so that the project saved afterwards opens again.
+TEST_F(Track, MaterialsWithoutALengthAreNotRestored) {
+  Json::Value tracks;
+  ASSERT_TRUE(ParseJsonText(R"({"LayName": "Layer00|Layer01",
+      "Layer00": {"LayerType": 1, "materia": [{"MatT": 0, "FName": "/v/a.mp4", "SPTime": 0},
+                                              {"MatT": 0, "FName": "/v/b.mp4", "Dur": 1000, "SPTime": 0}]},
+      "Layer01": {"LayerType": 5, "materia": [{"MatT": 1, "FName": "/a/1.mp3"}]}})",
+                            tracks));
+  Json::Value project(Json::objectValue);
+  project["materias"] = tracks;
+  std::string fault;
+  ASSERT_TRUE(CheckProjectTree(project, fault)) << fault;
+
+  list.LoadTracks(tracks);
+  ASSERT_EQ(Video()->GetMaterials().size(), 1u);
+  EXPECT_EQ(Video()->GetMaterials()[0]->GetPath(), "/v/b.mp4");
+  EXPECT_EQ(Audio()->GetMaterialCount(), 0);
+  Json::Value saved(Json::objectValue);
+  list.SaveTracks(saved["materias"] = Json::Value(Json::objectValue));
+  EXPECT_TRUE(CheckProjectTree(saved, fault)) << fault;
+}
+
+// A hand-edited subtitle may leave its font height out: it reads as a new subtitle's height,
+// so that the project saved afterwards opens again.
+TEST_F(Track, SubtitlesWithoutAFontHeightTakeANewSubtitlesHeight) {
+  Json::Value tracks;
+  ASSERT_TRUE(ParseJsonText(R"({"LayName": "Layer00|Layer02|Layer03",
+      "Layer03": {"LayerType": 3, "materia": [{"MatT": 3, "FName": "hello", "Dur": 1000, "SPTime": 0}]}})",
+                            tracks));
+  list.LoadTracks(tracks);
+  CLayer* subtitles = list.FindTrack(kLayerSubtitle, FALSE);
+  ASSERT_NE(subtitles, nullptr);
+  ASSERT_EQ(subtitles->GetMaterials().size(), 1u);
+  const auto* text = static_cast<const CTextMaterial*>(subtitles->GetMaterials()[0]);
+  EXPECT_EQ(text->m_font.lfHeight, kSubtitleDefaultHeight);
+  Json::Value saved(Json::objectValue);
+  list.SaveTracks(saved["materias"] = Json::Value(Json::objectValue));
+  std::string fault;
+  EXPECT_TRUE(CheckProjectTree(saved, fault)) << fault;
+}

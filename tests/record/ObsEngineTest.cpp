@@ -88,6 +88,9 @@ TEST(ObsArguments, MarginsFromTheRectangleOnTheScreen) {
       {"odd height grows the bottom margin", {0, 0, 1920, 1079}, "0,0,0,2", {0, 0, 1920, 1079}},
       {"reversed sides are swapped and stored", {1101, 650, 100, 50}, "100,50,820,430", {100, 50, 1101, 650}},
       {"beyond the screen: margins held at 0", {-20, -10, 2000, 1100}, "0,0,0,0", {-20, -10, 2000, 1100}},
+      {"partly off the screen: the grabbed area is even", {-21, 0, 1920, 1081}, "0,0,0,0", {-21, 0, 1920, 1081}},
+      {"sides far past the int range of the area", {-1986815534, 5, 2016374128, 1000}, "0,5,0,81",
+       {-1986815534, 5, 2016374128, 1000}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

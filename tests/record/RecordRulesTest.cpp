@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "record/RecorFFMPEGApp.h"
 #include "record/RecordController.h"
@@ -292,6 +293,9 @@ TEST(RecordProgress, SizeComesFromProgressTextsWithATime) {
       {"no time= changes nothing", "size=   900kB bitrate=1", 2048},
       {"blank right after the value's start", "size=  time=00:00:01.00", 2048},
       {"no blank after the value", "time=00:00:01 size=77kB", 2048},
+      {"MB past the int range: the largest", "size=99999999MB time=00:00:01.00", std::numeric_limits<int>::max()},
+      {"kB past the int range: the largest", "size=99999999999kB time=00:00:01.00", std::numeric_limits<int>::max()},
+      {"back in range", "size=1kB time=00:00:01.00", 1},
   };
   ResetRunningSegmentKb();
   for (const Case& c : kCases) {
