@@ -409,7 +409,7 @@ int CRecorFFMPEGApp::AwaitCapture() {
 void CRecorFFMPEGApp::OnCaptureOutput(const std::string& chunk) {
   if (m_parseProgress) ParseFfmpegProgress(chunk);
   if (const std::size_t at = chunk.rfind("frame="); at != std::string::npos)
-    m_encodedFrames = LeadingInt(chunk.substr(at + std::string("frame=").size()));
+    m_encodedFrames = HeldToInt(LeadingNumber(chunk.substr(at + std::string("frame=").size())));
   // The first input grabs from the moment it is open, and the file's length counts from there.
   // Raw frames count from when the recorder took the first of them: it opens that input last,
   // after a whole picture came.
