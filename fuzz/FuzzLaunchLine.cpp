@@ -41,7 +41,7 @@ void ParseLines(const std::vector<std::string>& fields) {
       __builtin_trap();
     const int quality = QualityForBitrate(launch->bitrateKbps);
     if (quality < 0 || quality > 100) __builtin_trap();
-    CheckSegmentFile(launch->segmentFile);
+    (void)CheckSegmentFile(launch->segmentFile);  // any answer will do: it must only not fail inside
   }
   for (const std::string& field : fields) {
     const ObsCommand command = ParseObsCommand(field);

@@ -195,16 +195,7 @@ TEST_F(ObsRecorder, AMicrophoneThatGoesAwayIsReplacedByTheDefaultSourceAndTold) 
   m_controller.SetCaptureFailureWindow(nullptr);
   news.DestroyWindow();
 
-  EXPECT_EQ(news.failures, 0) << "the loss is not a recorder failure";
-  ASSERT_EQ(host.warnings.size(), 1u);
-  EXPECT_EQ(host.warnings[0].first, kMicrophoneGoneWarning);
-  EXPECT_NE(host.warnings[0].second.find("USB-Mic"), std::string::npos) << host.warnings[0].second;
-  bool logged = false;
-  for (const auto& entry : fs::directory_iterator(logFolder / "log")) {
-    const std::string text = Utf16LeBytesToUtf8(testing_support::ReadFileBytes(entry.path()));
-    logged = logged || text.find("麦克风“USB-Mic”已断开，录音改用默认麦克风") != std::string::npos;
-  }
-  EXPECT_TRUE(logged);
+  testing_support::ExpectTheMicrophoneLossTold(news, host, logFolder);
 
   const fs::path file = m_video / "QM_0001.mp4";
   EXPECT_EQ(Probe(file, "stream=codec_name"), "h264\naac\n");

@@ -349,7 +349,9 @@ TEST(RecordEndToEnd, TheDaysLogReadsLineByLineAfterARecordingAndAnExport) {
   std::string cpuName, cpuType;
   int processors = 0, mhz = 0;
   GetCpuInfo(cpuName, cpuType, processors, mhz);
-  if (processors >= 3) EXPECT_TRUE(LogHolds(lines, "obs32: 启动参数")) << "no line of the recorder program";
+  if (processors >= 3) {
+    EXPECT_TRUE(LogHolds(lines, "obs32: 启动参数")) << "no line of the recorder program";
+  }
 }
 
 }  // namespace

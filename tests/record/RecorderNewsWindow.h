@@ -3,14 +3,20 @@
 // failures it would show. Thread: the UI thread.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
+#include "core/TextConvert.h"
 #include "platform/base/Tick.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "platform/ui/window/Wnd.h"
 #include "record/RecordController.h"
+#include "tests/record/RecordWindowsHost.h"
+#include "tests/support/TestHome.h"
 
 namespace testing_support {
 
@@ -40,6 +46,22 @@ inline void PumpFor(int ms) {
     platform::ui::testing::ProcessMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+// What a recording that lost its microphone "USB-Mic" must have told: one warning naming the
+// device, no recorder failure, and the line in the day's log.
+inline void ExpectTheMicrophoneLossTold(const RecorderNewsWindow& news, const RecordWindowsHost& host,
+                                        const std::filesystem::path& logFolder) {
+  EXPECT_EQ(news.failures, 0) << "the loss is not a recorder failure";
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_EQ(host.warnings[0].first, kMicrophoneGoneWarning);
+  EXPECT_NE(host.warnings[0].second.find("USB-Mic"), std::string::npos) << host.warnings[0].second;
+  bool logged = false;
+  for (const auto& entry : std::filesystem::directory_iterator(logFolder / "log")) {
+    const std::string text = Utf16LeBytesToUtf8(ReadFileBytes(entry.path()));
+    logged = logged || text.find("麦克风“USB-Mic”已断开，录音改用默认麦克风") != std::string::npos;
+  }
+  EXPECT_TRUE(logged);
 }
 
 }  // namespace testing_support
