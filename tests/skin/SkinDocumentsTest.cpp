@@ -75,8 +75,9 @@ TEST(ShippedSkin, BothLanguagesHaveEveryKeyWithTheSamePlaceholders) {
   // generate dialog's four failure reasons, courseware's refusal to hand on what is no
   // document, the material bin's refusal box with its four reasons, the mark of a
   // material file whose drive is not there, the editor's question about unsaved work, and the
-  // warning that a recording's microphone went away.
-  ASSERT_EQ(zhTexts.size(), 378u);
+  // warning that a recording's microphone went away, and on a Wayland desktop the refused and
+  // missing screen recording service and the hot keys that work only with the focus.
+  ASSERT_EQ(zhTexts.size(), 381u);
   ASSERT_EQ(enTexts.size(), zhTexts.size());
   for (std::size_t i = 0; i < zhTexts.size(); ++i) {
     SCOPED_TRACE(zhTexts[i].first);
