@@ -15,6 +15,7 @@
 #   av-session.sh run [WxHxDEPTH] -- <command...>
 #       Starts a session in a temporary folder, runs the command in it and stops it again.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/session-processes.sh"
 
 die() { echo "av-session: $*" >&2; exit 1; }
 
@@ -94,27 +95,6 @@ EOF
     ) </dev/null >/dev/null 2>&1 &
   fi
   cat "$dir/env"
-}
-
-# Whether the process still runs; one that ended but waits for its parent to collect it counts
-# as ended (its parent, the shell that started it, is gone by then).
-running() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
-  [ -n "$state" ] && [ "$state" != Z ]
-}
-
-stop_pid() {
-  local file=$1 pid i
-  [ -f "$file" ] || return 0
-  pid=$(cat "$file")
-  rm -f "$file"
-  kill "$pid" 2>/dev/null || return 0
-  for i in $(seq 100); do
-    running "$pid" || return 0
-    sleep 0.02
-  done
-  kill -9 "$pid" 2>/dev/null || true
 }
 
 stop() {

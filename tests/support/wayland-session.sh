@@ -19,6 +19,7 @@
 #   wayland-session.sh run -- <command...>
 #       Starts a session in a temporary folder, runs the command in it and stops it again.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/session-processes.sh"
 
 die() { echo "wayland-session: $*" >&2; exit 1; }
 
@@ -165,25 +166,6 @@ EOF
     ) </dev/null >/dev/null 2>&1 &
   fi
   cat "$dir/env"
-}
-
-running() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
-  [ -n "$state" ] && [ "$state" != Z ]
-}
-
-stop_pid() {
-  local file=$1 pid i
-  [ -f "$file" ] || return 0
-  pid=$(cat "$file")
-  rm -f "$file"
-  kill "$pid" 2>/dev/null || return 0
-  for i in $(seq 100); do
-    running "$pid" || return 0
-    sleep 0.02
-  done
-  kill -9 "$pid" 2>/dev/null || true
 }
 
 stop() {
