@@ -29,6 +29,11 @@
 #include <cstring>
 #include <initializer_list>
 
+// In the sanitizers' build the leak check would start its tracer when this program exits; after
+// unshare that tracer is born in the test's PID namespace, whose first process is gone by then,
+// so it cannot start and fails every test. This program holds nothing worth checking.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 namespace {
 
 volatile sig_atomic_t s_forwardTo = 0;
