@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <system_error>
 
 #include "platform/base/AsciiCase.h"
@@ -38,6 +39,23 @@ void RescueSegments(const std::vector<std::string>& segments, const fs::path& vi
   const auto moved = MoveUnderRecoveredNames(videoFolder, files);
   Log(kLogError, "主程序  ：合并录制文件失败(%d)，%zu 个片段已移到 %s", code, moved.size(), videoFolder.c_str());
   for (const fs::path& file : moved) Log(kLogError, "主程序  ：  %s", file.c_str());
+}
+
+// The picture count of the joiner's last status ("frame=   12 ..."), or -1 when it showed none.
+// A join of segments that hold no picture ends with "frame=    0" and exit code 0, leaving a
+// container with nothing in it.
+long long LastFrameCount(const std::string& output) {
+  const std::size_t at = output.rfind("frame=");
+  if (at == std::string::npos) return -1;
+  std::size_t i = at + 6;
+  while (i < output.size() && output[i] == ' ') ++i;
+  long long count = 0;
+  bool digits = false;
+  for (; i < output.size() && output[i] >= '0' && output[i] <= '9' && count < (1LL << 40); ++i) {
+    count = count * 10 + (output[i] - '0');
+    digits = true;
+  }
+  return digits ? count : -1;
 }
 
 }  // namespace
@@ -101,8 +119,16 @@ int JoinSegments(const JoinRequest& request) {
     written += ".mp4";
   const bool existedBefore = fs::exists(fs::symlink_status(written, ec));
 
+  // The joiner's end, to read its last status from; its start is of no use once long.
+  std::mutex outputLock;
+  std::string output;
   CRedirector joiner;
-  joiner.m_lineCallback = [&request](const std::string& chunk) {
+  joiner.m_lineCallback = [&request, &outputLock, &output](const std::string& chunk) {
+    {
+      std::lock_guard lock(outputLock);
+      output += chunk;
+      if (output.size() > 64 * 1024) output.erase(0, output.size() - 16 * 1024);
+    }
     if (request.onText) request.onText(chunk);
     if (chunk.find("frame=") != std::string::npos && request.onProgress) request.onProgress();
   };
@@ -129,6 +155,13 @@ int JoinSegments(const JoinRequest& request) {
   }
   joiner.Close();
   fs::remove(listFile, ec);
+  if (code == kRecordOk) {
+    std::lock_guard lock(outputLock);
+    if (LastFrameCount(output) == 0) {
+      Log(kLogError, "主程序  ：合并后的文件没有画面，片段里没有录到内容");
+      code = kRecordJoinFailed;
+    }
+  }
 
   if (code != kRecordOk) {
     if (!existedBefore) fs::remove(written, ec);

@@ -38,7 +38,7 @@ struct JoinRequest {
   std::function<DWORD()> msSinceProgress;
 };
 
-// 0, 10 (no segment), 11 (no list file), 12 (stalled), 13 (failed or no output). The segments
-// are deleted after a success and moved into the output's folder otherwise; the list file is
-// deleted in every case.
+// 0, 10 (no segment), 11 (no list file), 12 (stalled), 13 (failed, no output, or the joiner's
+// last status counted no picture). The segments are deleted after a success and moved into the
+// output's folder otherwise; the list file is deleted in every case.
 int JoinSegments(const JoinRequest& request);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/base/Tick.h"
@@ -88,6 +89,9 @@ TEST(SegmentJoin, FailuresKeepEverySegmentUnderRecoveredNames) {
       {"joiner fails", "printf partial > \"$out\"; exit 1", 20000, kRecordJoinFailed},
       {"joiner succeeds without output", "exit 0", 20000, kRecordJoinFailed},
       {"joiner falls silent", "printf partial > \"$out\"; exec sleep 30", 1200, kRecordJoinStalled},
+      {"joiner succeeds with a file that holds no picture",
+       "printf 'frame=    3 size=0kB\\rframe=    0 fps=0.0 q=-1.0 Lsize=0kB\\nvideo:0kB audio:0kB\\n'; printf header > \"$out\"",
+       20000, kRecordJoinFailed},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -100,6 +104,59 @@ TEST(SegmentJoin, FailuresKeepEverySegmentUnderRecoveredNames) {
     for (const std::string& name : files) {
       EXPECT_NE(name.find("："), std::string::npos) << name;
       EXPECT_EQ(fs::path(name).extension(), ".mp4");
+    }
+    EXPECT_TRUE(fs::is_empty(f.temp));
+  }
+}
+
+// The recorder program itself as joiner: it joins segments without a picture into a bare
+// container and says it succeeded. Segments as a recorder leaves them when it ends before its
+// first picture: a fragmented MP4 header only, or not a byte.
+TEST(SegmentJoin, SegmentsWithoutAPictureFailTheJoinAndAreKept) {
+  const fs::path recorder = testing_support::BinDir() / "Tarvix";
+  const fs::path source = MakeTempDir("Sources");
+  const fs::path headerOnly = source / "header.mp4";
+  const fs::path withPictures = source / "pictures.mp4";
+  const std::string writer = " -c:v libx264 -movflags +frag_keyframe+empty_moov+default_base_moof -frag_duration 100000 ";
+  ASSERT_EQ(std::system(("'" + recorder.string() + "' -v error -f rawvideo -s 64x64 -pix_fmt bgr0 -r 25 -i /dev/null" +
+                         writer + "-y '" + headerOnly.string() + "'")
+                            .c_str()),
+            0);
+  ASSERT_EQ(std::system(("'" + recorder.string() + "' -v error -f lavfi -i color=c=red:s=64x64:r=25 -t 1" + writer +
+                         "-y '" + withPictures.string() + "'")
+                            .c_str()),
+            0);
+  ASSERT_GT(fs::file_size(headerOnly), 0u);
+
+  struct Case {
+    const char* name;
+    std::vector<fs::path> segments;  // an empty path: a zero-length segment
+    int want;
+  };
+  const Case kCases[] = {
+      {"headers only", {headerOnly, headerOnly}, kRecordJoinFailed},
+      {"a header, then nothing", {headerOnly, {}}, kRecordJoinFailed},
+      {"nothing at all", {{}, {}}, kRecordJoinFailed},
+      {"pictures, then nothing", {withPictures, {}}, kRecordOk},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    JoinFixture f;
+    for (const std::string& segment : f.segments) fs::remove(segment);
+    f.segments.clear();
+    for (std::size_t i = 0; i < c.segments.size(); ++i) {
+      const fs::path segment = f.temp / ("S" + std::to_string(i) + ".mp4");
+      if (c.segments[i].empty()) WriteFileBytes(segment, "");
+      else fs::copy_file(c.segments[i], segment);
+      f.segments.push_back(segment.string());
+    }
+    EXPECT_EQ(JoinSegments(f.Request(recorder, "QM_0001.mp4", 20000)), c.want);
+    const auto files = f.VideoFiles();
+    if (c.want == kRecordOk) {
+      EXPECT_EQ(files, std::vector<std::string>{"QM_0001.mp4"});
+    } else {
+      ASSERT_EQ(files.size(), c.segments.size()) << "every segment kept, no joined file, no list";
+      for (const std::string& name : files) EXPECT_NE(name.find("："), std::string::npos) << name;
     }
     EXPECT_TRUE(fs::is_empty(f.temp));
   }
