@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/ReaderWriterGate.h"
-#include "editor/timeline/Material.h"
+#include "editor/compose/Material.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/WinTypes.h"
 

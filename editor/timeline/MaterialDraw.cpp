@@ -7,7 +7,7 @@
 #include "editor/EditorSkin.h"
 #include "editor/timeline/BlockPicture.h"
 #include "editor/timeline/ClipWaveform.h"
-#include "editor/timeline/Material.h"
+#include "editor/compose/Material.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "skin/ZBSkinLoader.h"

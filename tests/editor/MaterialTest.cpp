@@ -10,7 +10,7 @@
 
 #include "core/JsonFile.h"
 #include "editor/timeline/ClipWaveform.h"
-#include "editor/timeline/Material.h"
+#include "editor/compose/Material.h"
 
 namespace {
 

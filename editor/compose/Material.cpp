@@ -1,4 +1,4 @@
-#include "editor/timeline/Material.h"
+#include "editor/compose/Material.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include "editor/timeline/AudioWaveSrv.h"
 #include "editor/timeline/BlockPicture.h"
 #include "editor/timeline/ClipWaveform.h"
-#include "editor/timeline/JsonFields.h"
+#include "editor/compose/JsonFields.h"
 #include "platform/base/Tick.h"
 
 std::atomic<int> CMaterial::s_live{0};

@@ -1,14 +1,14 @@
-#include "editor/TimelineComposer.h"
+#include "editor/compose/TimelineComposer.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 
 #include "core/Log.h"
-#include "editor/FrameGraphics.h"
+#include "editor/compose/FrameGraphics.h"
 #include "editor/timeline/Layer.h"
 #include "editor/timeline/LayerListWnd.h"
-#include "editor/timeline/Material.h"
+#include "editor/compose/Material.h"
 #include "media/Tramino.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/Font.h"
