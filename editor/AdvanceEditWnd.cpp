@@ -5,7 +5,7 @@
 #include "editor/EditorHost.h"
 #include "editor/EditorSkin.h"
 #include "editor/ProjectFile.h"
-#include "editor/TimelineComposer.h"
+#include "editor/compose/TimelineComposer.h"
 #include "editor/TimelineDialogs.h"
 #include "editor/timeline/AudioWaveSrv.h"
 #include "platform/ui/input/KeyboardState.h"

@@ -7,7 +7,7 @@
 #include "core/Log.h"
 #include "core/MediaFileNames.h"
 #include "editor/EditorSkin.h"
-#include "editor/timeline/Material.h"
+#include "editor/compose/Material.h"
 #include "library/lists/ThumbNailCache.h"
 #include "platform/base/AsciiCase.h"
 #include "platform/base/Utf.h"

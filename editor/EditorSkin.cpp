@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "editor/compose/Material.h"
 #include "platform/ui/dialog/DialogTemplate.h"
 #include "skin/ZBButton.h"
 #include "skin/ZBSkinLoader.h"
@@ -13,6 +14,7 @@ int s_generation = 0;
 
 void SetEditorSkin(ZBSkinLoader* skin) {
   s_skin = skin;
+  SetMaterialTexts(&EditorSkinText);
   ++s_generation;
 }
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/TimelineComposer.h"
+#include "editor/compose/TimelineComposer.h"
 #include "editor/timeline/LayerListWnd.h"
-#include "editor/timeline/Material.h"
+#include "editor/compose/Material.h"
 #include "media/Tramino.h"
 #include "platform/av/VideoSurface.h"
 #include "platform/ui/testing/UiTestSupport.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/TimelineComposer.h"
+#include "editor/compose/TimelineComposer.h"
 #include "editor/export/DlgExportProgress.h"
 #include "editor/timeline/LayerListWnd.h"
-#include "editor/timeline/Material.h"
+#include "editor/compose/Material.h"
 #include "media/Tramino.h"
 #include "platform/ui/window/WinMessages.h"
 #include "platform/ui/testing/UiTestSupport.h"

@@ -10,7 +10,7 @@
 #include "board/camera/SoundStill.h"
 #include "core/Log.h"
 #include "courseware/WBOfficeWnd.h"
-#include "editor/TimelineComposer.h"
+#include "editor/compose/TimelineComposer.h"
 #include "media/Tramino.h"
 #include "platform/base/AsciiCase.h"
 #include "platform/ui/gdiplus/GdiplusGraphics.h"

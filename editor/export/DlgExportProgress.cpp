@@ -5,9 +5,9 @@
 
 #include "core/Log.h"
 #include "editor/EditorSkin.h"
-#include "editor/FrameGraphics.h"
-#include "editor/TimelineComposer.h"
-#include "editor/export/ExportJob.h"
+#include "editor/compose/FrameGraphics.h"
+#include "editor/compose/TimelineComposer.h"
+#include "editor/compose/ExportJob.h"
 #include "editor/export/ExportJobProcess.h"
 #include "library/jobs/EditJobFiles.h"
 #include "platform/base/Tick.h"

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-#include "editor/export/ExportJob.h"
+#include "editor/compose/ExportJob.h"
 #include "platform/sys/ChildProcess.h"
 
 class ExportJobProcess {

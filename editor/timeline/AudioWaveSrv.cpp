@@ -17,6 +17,7 @@ extern "C" {
 #include "core/MediaFileKey.h"
 #include "core/MediaFileNames.h"
 #include "editor/timeline/LayerListWnd.h"
+#include "platform/av/FfmpegHandles.h"
 #include "platform/base/ThreadPriority.h"
 
 namespace {
@@ -29,35 +30,20 @@ constexpr auto kNoticeGap = std::chrono::milliseconds(250);
 
 CAudioWaveSrv* s_service = nullptr;
 
-struct FormatClose {
-  void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct CodecFree {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct SwrFree {
-  void operator()(SwrContext* c) const { swr_free(&c); }
-};
-struct FrameFree {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using FormatCtx = std::unique_ptr<AVFormatContext, FormatClose>;
-using CodecCtx = std::unique_ptr<AVCodecContext, CodecFree>;
-using SwrCtx = std::unique_ptr<SwrContext, SwrFree>;
-using Frame = std::unique_ptr<AVFrame, FrameFree>;
-using Packet = std::unique_ptr<AVPacket, PacketFree>;
+using platform::av::CodecCtx;
+using platform::av::Frame;
+using platform::av::InputCtx;
+using platform::av::Packet;
+using platform::av::Resampler;
 
-FormatCtx OpenInput(const std::string& path, std::string& error) {
+InputCtx OpenInput(const std::string& path, std::string& error) {
   AVFormatContext* raw = nullptr;
   int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);  // frees raw itself on failure
   if (rc < 0) {
     error = "avformat_open_input " + std::to_string(rc);
     return nullptr;
   }
-  FormatCtx input(raw);
+  InputCtx input(raw);
   rc = avformat_find_stream_info(input.get(), nullptr);
   if (rc < 0) {
     error = "avformat_find_stream_info " + std::to_string(rc);
@@ -181,7 +167,7 @@ void CAudWaveDec::Decode(std::stop_token stop) {
   }
   platform::SetCurrentThreadPriority(platform::ThreadPriority::Background);
   std::string error;
-  FormatCtx input = OpenInput(m_path, error);
+  InputCtx input = OpenInput(m_path, error);
   if (!input) {
     LogInfo("高级编辑：波形 %s：%s", m_path.c_str(), error.c_str());
     return;
@@ -219,7 +205,7 @@ void CAudWaveDec::Decode(std::stop_token stop) {
   int rc = swr_alloc_set_opts2(&rawSwr, &mono, AV_SAMPLE_FMT_S16P, kRate, &inLayout, decoder->sample_fmt,
                                decoder->sample_rate, 0, nullptr);
   av_channel_layout_uninit(&inLayout);
-  SwrCtx swr(rawSwr);
+  Resampler swr(rawSwr);
   if (rc < 0 || !swr || swr_init(swr.get()) < 0) {
     LogInfo("高级编辑：波形 %s：重采样无法建立", m_path.c_str());
     return;
@@ -384,7 +370,7 @@ size_t CAudioWaveSrv::GetDecoderCount() {
 
 std::string ProbeAudioStream(const std::string& path) {
   std::string error;
-  FormatCtx input = OpenInput(path, error);
+  InputCtx input = OpenInput(path, error);
   if (!input) {
     LogInfo("高级编辑：分离音频 %s：%s", path.c_str(), error.c_str());
     return {};
@@ -407,7 +393,7 @@ std::string ProbeAudioStream(const std::string& path) {
 
 int MeasureAudioLength(const std::string& path) {
   std::string error;
-  FormatCtx input = OpenInput(path, error);
+  InputCtx input = OpenInput(path, error);
   if (!input) return -1;
   const int index = FirstAudioStream(input.get());
   if (index < 0) return -1;

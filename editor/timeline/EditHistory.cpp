@@ -5,7 +5,7 @@
 
 #include "core/Log.h"
 #include "editor/timeline/Layer.h"
-#include "editor/timeline/Material.h"
+#include "editor/compose/Material.h"
 
 struct EditHistory::Entry {
   CMaterial* object = nullptr;

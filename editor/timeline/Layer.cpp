@@ -6,7 +6,7 @@
 #include "core/Log.h"
 #include "editor/timeline/ClipWaveform.h"
 #include "editor/timeline/EditHistory.h"
-#include "editor/timeline/JsonFields.h"
+#include "editor/compose/JsonFields.h"
 #include "editor/timeline/LayerListWnd.h"
 #include "media/Tramino.h"
 

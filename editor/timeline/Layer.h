@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "core/ReaderWriterGate.h"
-#include "editor/timeline/Material.h"
+#include "editor/compose/Material.h"
+#include "editor/compose/TimelineTracks.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/WinTypes.h"
 
@@ -33,9 +34,8 @@ enum LayerType : int {
   kLayerAudio = 5,
 };
 
-class CLayer {
+class CLayer final : public TimelineTrack {
  public:
-  using MaterialMap = std::map<int, std::unique_ptr<CMaterial>>;
 
   CLayer(int layerNo, int layerType, int hidden, CLayerListWnd* owner);
   ~CLayer();
@@ -124,10 +124,12 @@ class CLayer {
   // The map's keys with their materials, to check the map against its invariant.
   std::vector<std::pair<int, CMaterial*>> GetEntries();
   size_t GetMaterialCount();
-  ReaderWriterGate& GetGate() { return m_gate; }
+  ReaderWriterGate& GetGate() override { return m_gate; }
   // The map itself, for a reader on another thread that already holds the reader side of the
   // gate (taking it again could wait behind a writer for ever).
-  const MaterialMap& GetMaterialsHeld() const { return m_materials; }
+  const MaterialMap& GetMaterialsHeld() const override { return m_materials; }
+  int GetTrackNumber() const override { return LayerNo; }
+  bool IsTrackHidden() const override { return m_hidden != 0; }
   CMaterial* GetSelected() const { return m_selected; }
   void SetSelectedQuiet(CMaterial* material) { m_selected = material; }
 

@@ -76,6 +76,11 @@ std::vector<CLayer*> CLayerListWnd::GetTracks() {
   return list;
 }
 
+std::vector<TimelineTrack*> CLayerListWnd::GetTimelineTracks() {
+  std::vector<CLayer*> tracks = GetTracks();
+  return std::vector<TimelineTrack*>(tracks.begin(), tracks.end());
+}
+
 CLayer* CLayerListWnd::FindTrack(int layerType, BOOL skipLocked) {
   ReadSide read(m_trackGate);
   for (const auto& track : m_tracks) {

@@ -95,7 +95,7 @@ inline constexpr UINT WM_DUB_DONE = 3006;
 // The keys of a project's "LayName": the text cut at every "|"; an empty text is one empty key.
 std::vector<std::string> SplitLayName(const std::string& text);
 
-class CLayerListWnd : public CWnd {
+class CLayerListWnd : public CWnd, public TimelineTrackList {
  public:
   static constexpr int kHeaderWidth = 150;
   static constexpr int kRulerHeight = 40;
@@ -229,9 +229,10 @@ class CLayerListWnd : public CWnd {
   EditorPage* GetPage() const { return m_page; }
   EditHistory& GetHistory() { return m_history; }
   CLayerRulerBar& GetRuler() { return m_ruler; }
-  ReaderWriterGate& GetTrackGate() { return m_trackGate; }
+  ReaderWriterGate& GetTrackGate() override { return m_trackGate; }
   // The tracks in display order (hidden ones included).
   std::vector<CLayer*> GetTracks();
+  std::vector<TimelineTrack*> GetTimelineTracks() override;
   CLayer* GetSeparateAudioTrack() const { return m_separateAudio; }
   const RECT& GetBody() const { return m_body; }
 

@@ -1,13 +1,12 @@
-// Drawing of timeline blocks and of the mosaic transition.
+// The drawing side of the timeline's materials: their blocks, icons and waveforms, which the
+// track list shows and the export does not need.
 #include <algorithm>
-#include <cstdint>
-#include <numeric>
-#include <random>
 
 #include "editor/EditorSkin.h"
+#include "editor/compose/Material.h"
+#include "editor/timeline/AudioWaveSrv.h"
 #include "editor/timeline/BlockPicture.h"
 #include "editor/timeline/ClipWaveform.h"
-#include "editor/timeline/Material.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "skin/ZBSkinLoader.h"
@@ -27,6 +26,39 @@ const char* SpeedTextKey(int speed) {
 }
 
 }  // namespace
+
+BlockPicture& CMaterial::GetPicture() {
+  if (!m_picture) m_picture = std::make_unique<BlockPicture>();
+  return *m_picture;
+}
+
+void CMaterial::DropPicture() { m_picture.reset(); }
+
+void CMaterial::RefreshWaveform() {
+  if (!m_waveform) return;
+  m_waveform->SetRequested(true);
+  if (CAudioWaveSrv* service = GetAudioWaveSrv()) service->RequestWaveform(m_owner, m_waveform->GetPath());
+}
+
+std::string CMaterial::GetIconName() const {
+  switch (MatT) {
+    case kMaterialVideo: return "material_video";
+    case kMaterialAudio: return "material_audio";
+    case kMaterialPicture: return "material_pic";
+    case kMaterialText: return "material_text";
+    case kMaterialMosaic:
+    case kMaterialFade: return "material_zhuanchang";
+    default: return {};
+  }
+}
+
+void CAVMaterial::SetRecordedLength(int ms) {
+  if (m_waveform && m_waveform->IsRequested()) RefreshWaveform();
+  Dur = ms;
+  lipList[0] = ms;
+  MaxDur = ms;
+  if (m_waveform) m_waveform->SetLength(ms);
+}
 
 _ZB_IMAGEEX* CMaterial::GetIcon(const RECT& r, RECT& where) {
   ZBSkinLoader* skin = GetEditorSkin();
@@ -123,53 +155,4 @@ void CMaterial::Draw(CDC* dc, const RECT& block, const RECT& visible, bool selec
   dc->SetBkMode(oldMode);
   dc->SetTextColor(oldColor);
   if (oldFont) dc->SelectObject(oldFont);
-}
-
-bool CZhuanChangMaterial::BuildMosaicPlan(int width, int height) {
-  const int across = (width + kCellSize - 1) / kCellSize;
-  // A clone carries the numbers without the plan, so the numbers alone do not keep it.
-  if (MasikWidth == kCellSize && across == XCnt && HasPlan()) return true;
-  m_revealRank.clear();
-  MasikWidth = kCellSize;
-  XCnt = across;
-  YCnt = (height + kCellSize - 1) / kCellSize;
-  const int64_t cells = static_cast<int64_t>(XCnt) * YCnt;
-  if (width <= 0 || height <= 0 || cells <= 0 || cells > INT32_MAX) {
-    MasikSecond = 0;
-    return false;
-  }
-  MasikSecond = static_cast<int>(cells);
-  // Rank j goes to a cell drawn at random from those left: a random permutation.
-  m_revealRank.resize(static_cast<size_t>(cells));
-  std::iota(m_revealRank.begin(), m_revealRank.end(), 0);
-  std::mt19937 random{std::random_device{}()};
-  std::shuffle(m_revealRank.begin(), m_revealRank.end(), random);
-  return true;
-}
-
-std::vector<RECT> CZhuanChangMaterial::GetMosaicCells(int frameTime, int width, int height) {
-  std::vector<RECT> cells;
-  if (Dur <= 0 || !BuildMosaicPlan(width, height) || MasikSecond <= 0) return cells;
-  const int64_t offset = static_cast<int64_t>(frameTime) - SPTime;
-  if (offset < 1) return cells;
-  const int n = MasikSecond;
-  double exact = static_cast<double>(offset * n) / static_cast<double>(Dur);
-  int step = exact >= n - 1 ? n - 1 : std::max(0, static_cast<int>(exact));
-  for (int c = 0; c < n; ++c) {
-    if (m_revealRank[c] < step) continue;
-    int x = (c / YCnt) * kCellSize;
-    int y = (c % YCnt) * kCellSize;
-    int w = std::min(kCellSize, width - x);
-    int h = std::min(kCellSize, height - y);
-    if (w > 0 && h > 0) cells.push_back(RECT{x, y, x + w, y + h});
-  }
-  return cells;
-}
-
-void CZhuanChangMaterial::DrawMosaic(Gdiplus::Graphics* graphics, Gdiplus::Image* picture, int frameTime, int width,
-                                     int height) {
-  for (const RECT& cell : GetMosaicCells(frameTime, width, height)) {
-    graphics->DrawImage(picture, static_cast<Gdiplus::INT>(cell.left), static_cast<Gdiplus::INT>(cell.top),
-                        static_cast<Gdiplus::INT>(cell.right - cell.left), static_cast<Gdiplus::INT>(cell.bottom - cell.top));
-  }
 }

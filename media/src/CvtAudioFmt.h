@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "media/src/FfmpegHandles.h"
+#include "platform/av/FfmpegHandles.h"
 
 namespace tramino {
+
+using namespace platform::av;  // the FFmpeg handles
 
 class CCvtAudioFmt {
  public:

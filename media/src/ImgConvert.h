@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "media/src/FfmpegHandles.h"
 #include "media/src/PaddedPicture.h"
+#include "platform/av/FfmpegHandles.h"
 
 namespace tramino {
+
+using namespace platform::av;  // the FFmpeg handles
 
 class CImgConvert {
  public:

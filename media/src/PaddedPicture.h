@@ -9,9 +9,11 @@
 
 #include <cstdint>
 
-#include "media/src/FfmpegHandles.h"
+#include "platform/av/FfmpegHandles.h"
 
 namespace tramino {
+
+using namespace platform::av;  // the FFmpeg handles
 
 class PaddedPicture {
  public:

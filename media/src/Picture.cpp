@@ -10,11 +10,13 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
-#include "media/src/FfmpegHandles.h"
 #include "media/src/ImgConvert.h"
 #include "media/src/PixelFormat.h"
+#include "platform/av/FfmpegHandles.h"
 
 namespace tramino {
+
+using namespace platform::av;  // the FFmpeg handles
 namespace {
 
 constexpr std::uint8_t kFitLuma = 68;  // the dark grey of the bands FitToAspect adds

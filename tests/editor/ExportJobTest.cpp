@@ -1,6 +1,6 @@
 // A simple-edit job on its way to the job program and back: the job's records, the watermark
 // overlay blended into frames, and the job program run, cancelled, lost and missing.
-#include "editor/export/ExportJob.h"
+#include "editor/compose/ExportJob.h"
 
 #include <gtest/gtest.h>
 

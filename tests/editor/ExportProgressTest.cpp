@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "editor/EditorSkin.h"
-#include "editor/export/ExportJob.h"
-#include "editor/timeline/Material.h"
+#include "editor/compose/ExportJob.h"
+#include "editor/compose/Material.h"
 #include "media/Tramino.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/gdi/Resource.h"

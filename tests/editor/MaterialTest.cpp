@@ -10,7 +10,7 @@
 
 #include "core/JsonFile.h"
 #include "editor/timeline/ClipWaveform.h"
-#include "editor/timeline/Material.h"
+#include "editor/compose/Material.h"
 
 namespace {
 
@@ -284,3 +284,19 @@ TEST(Mosaic, LargeFramesAndBadSizes) {
 }
 
 }  // namespace
+
+// The job program has no skin: a transition's name comes only from the texts the editor
+// installs with its skin, in the project file as on the block.
+TEST(MaterialTexts, TransitionNamesComeFromTheInstalledTexts) {
+  CZhuanChangMaterial mosaic(nullptr, "/fx/mosaic", kMaterialMosaic, 1000);
+  CZhuanChangMaterial fade(nullptr, "/fx/fade", kMaterialFade, 1000);
+  SetMaterialTexts(nullptr);
+  EXPECT_EQ(mosaic.GetDisplayName(), "");
+  SetMaterialTexts([](std::string_view key) { return "text:" + std::string(key); });
+  EXPECT_EQ(mosaic.GetDisplayName(), "text:str_msk");
+  EXPECT_EQ(fade.GetDisplayName(), "text:str_drdc");
+  Json::Value object;
+  fade.WriteJson(object);
+  EXPECT_EQ(object["describe"].asString(), "text:str_drdc");
+  SetMaterialTexts(nullptr);
+}

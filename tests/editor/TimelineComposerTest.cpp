@@ -1,7 +1,7 @@
 // The timeline composer with the real engine and small generated files: where gaps, videos,
 // pictures and audio land (read back from the engine), which overlays a build keeps, and what
 // the overlay draws on a frame.
-#include "editor/TimelineComposer.h"
+#include "editor/compose/TimelineComposer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/timeline/Material.h"
+#include "editor/compose/Material.h"
 #include "media/Tramino.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/testing/UiTestSupport.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/TimelineComposer.h"
+#include "editor/compose/TimelineComposer.h"
 #include "editor/export/DlgExportProgress.h"
-#include "editor/timeline/Material.h"
+#include "editor/compose/Material.h"
 #include "media/Tramino.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/testing/UiTestSupport.h"

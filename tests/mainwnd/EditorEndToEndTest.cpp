@@ -22,7 +22,7 @@
 #include "editor/EditorSkin.h"
 #include "editor/export/DlgShengCheng.h"
 #include "editor/timeline/Layer.h"
-#include "editor/timeline/Material.h"
+#include "editor/compose/Material.h"
 #include "library/VideoEditWnd.h"
 #include "media/Tramino.h"
 #include "platform/sys/Folders.h"

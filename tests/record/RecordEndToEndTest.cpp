@@ -19,7 +19,7 @@
 #include "core/SystemProbes.h"
 #include "core/SystemUtils.h"
 #include "core/SqliteDb.h"
-#include "editor/export/ExportJob.h"
+#include "editor/compose/ExportJob.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/x11/XDisplay.h"

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "media/src/FfmpegHandles.h"
+#include "platform/av/FfmpegHandles.h"
 
 struct AVAudioFifo;
 
 namespace tramino {
+
+using namespace platform::av;  // the FFmpeg handles
 
 class CAudioCaptureFile {
  public:

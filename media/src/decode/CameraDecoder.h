@@ -9,11 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "media/src/FfmpegHandles.h"
 #include "media/src/PaddedPicture.h"
 #include "media/src/decode/Decoder.h"
+#include "platform/av/FfmpegHandles.h"
 
 namespace tramino {
+
+using namespace platform::av;  // the FFmpeg handles
 
 // Opens the device of a camera source text ("video=<name>[:<size>]"). 95 when the input kind
 // is missing, 96 when the camera is unknown or does not open, 101 without stream facts.

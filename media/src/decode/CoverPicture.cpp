@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "media/src/FfmpegHandles.h"
+#include "platform/av/FfmpegHandles.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
 }
 
 namespace tramino {
+
+using namespace platform::av;  // the FFmpeg handles
 
 namespace {
 

@@ -5,10 +5,12 @@
 
 #include <memory>
 
-#include "media/src/FfmpegHandles.h"
 #include "media/src/Source.h"
+#include "platform/av/FfmpegHandles.h"
 
 namespace tramino {
+
+using namespace platform::av;  // the FFmpeg handles
 
 struct FileReader {
   enum Mode : int { kPictures = 0, kSound = 1, kUnset = 2 };

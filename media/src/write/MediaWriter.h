@@ -17,10 +17,12 @@
 #include <thread>
 
 #include "media/Tramino.h"
-#include "media/src/FfmpegHandles.h"
 #include "media/src/ImgConvert.h"
+#include "platform/av/FfmpegHandles.h"
 
 namespace tramino {
+
+using namespace platform::av;  // the FFmpeg handles
 
 // Values of the interface's ContainerType; anything else writes avi.
 enum class ContainerType : int { Avi = 0, Mp4 = 1, Flv = 2, Asf = 3, FlvH264 = 4 };

@@ -8,7 +8,7 @@
 
 #include "core/FileUtils.h"
 #include "core/Log.h"
-#include "editor/export/ExportJob.h"
+#include "editor/compose/ExportJob.h"
 #include "media/Tramino.h"
 
 namespace {

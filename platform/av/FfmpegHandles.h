@@ -1,4 +1,6 @@
-// Owning handles of the FFmpeg objects the engine keeps: each C handle is wrapped once here.
+// Owning handles of FFmpeg objects: each C handle is wrapped once here, for the media engine and
+// for the editor's sound decoder, which may not reach inside the engine. Header only: a user
+// links the FFmpeg libraries of the handles it uses.
 #pragma once
 
 #include <memory>
@@ -12,7 +14,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace tramino {
+namespace platform::av {
 
 struct CodecCtxFree {
   void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -82,4 +84,4 @@ struct AvFree {
 template <typename T>
 using AvBuffer = std::unique_ptr<T, AvFree>;
 
-}  // namespace tramino
+}  // namespace platform::av

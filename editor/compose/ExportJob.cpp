@@ -1,4 +1,4 @@
-#include "editor/export/ExportJob.h"
+#include "editor/compose/ExportJob.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,8 +9,8 @@
 #include <mutex>
 
 #include "core/Log.h"
-#include "editor/TimelineComposer.h"
-#include "editor/timeline/Material.h"
+#include "editor/compose/TimelineComposer.h"
+#include "editor/compose/Material.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 // The materials of the advanced editor's timeline: one block on a track (a piece of a video or
 // audio file, a still picture, a subtitle or a transition). A material knows where it lies on
-// the timeline, how it plays, how to copy, clone and compare itself, how to draw its block and
-// how to write and read itself as a project-file object.
+// the timeline, how it plays, how to copy, clone and compare itself and how to write and read
+// itself as a project-file object; these live in the composer's library, which the export job
+// program links without any window. Drawing its block, its icon and its waveform is the
+// track list's side (editor/timeline/MaterialDraw.cpp, in the editor library).
 //
 // Times: `Dur`, `MaxDur` and the cut list are source milliseconds at normal speed; `SPTime` is
 // timeline time, converted by `Speed`.
@@ -14,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/Geometry.h"
@@ -56,10 +59,6 @@ class CMaterial {
   virtual void CopyFrom(const CMaterial& other);
   virtual std::unique_ptr<CMaterial> Clone() const;
   virtual bool Equals(const CMaterial& other) const;
-  virtual void Draw(CDC* dc, const RECT& block, const RECT& visible, bool selected);
-  // Where a block's label starts, from its left edge; its icon ends before it, even when the
-  // block is narrower and the icon shows past its right edge.
-  static constexpr int kLabelLeft = 48;
   virtual void SetPath(const std::string& path);
   virtual std::string GetPath() const;
   virtual std::string GetDisplayName() const;
@@ -70,11 +69,8 @@ class CMaterial {
   // The block's length on the timeline.
   int GetDisplayDuration() const;
   int GetEffectiveVolume(bool respectPlayFlag) const;
-  void RefreshWaveform();
   ClipWaveform* GetWaveform() const { return m_waveform.get(); }
   CLayerListWnd* GetOwner() const { return m_owner; }
-  // The skin image names of the block's icon.
-  std::string GetIconName() const;
 
   // IsSourceUsable as drawing sees it, without looking at the disk on every paint: the file
   // is looked at again when the path changes, when the block is placed again
@@ -83,6 +79,19 @@ class CMaterial {
   bool IsSourceUsableForDrawing();
   void ForgetSourceCheck() { m_sourceChecked = false; }
   static constexpr DWORD kSourceRecheckMs = 2000;
+
+  // ---- The drawing side: defined in editor/timeline/MaterialDraw.cpp, in the editor library,
+  // which the track list links and the export job program does not.
+  // Not virtual: no kind draws itself otherwise, and the table of virtual functions the model
+  // library emits must not need the editor's drawing.
+  void Draw(CDC* dc, const RECT& block, const RECT& visible, bool selected);
+  // Where a block's label starts, from its left edge; its icon ends before it, even when the
+  // block is narrower and the icon shows past its right edge.
+  static constexpr int kLabelLeft = 48;
+  // Asks the waveform service for the envelope of the block's sound.
+  void RefreshWaveform();
+  // The skin image names of the block's icon.
+  std::string GetIconName() const;
   // The block's icon and where Draw puts it for the outline rectangle r; null without one.
   _ZB_IMAGEEX* GetIcon(const RECT& r, RECT& where);
   static void DrawIcon(CDC* dc, _ZB_IMAGEEX* icon, const RECT& where);
@@ -142,7 +151,8 @@ class CAVMaterial : public CMaterial {
   void WriteJson(Json::Value& object) const override;
   void ReadJson(const Json::Value& object) override;
 
-  // A voice-over growing: Dur, the segment at in-point 0 and MaxDur become ms.
+  // A voice-over growing: Dur, the segment at in-point 0 and MaxDur become ms. Drawing side
+  // (it asks for the waveform again).
   void SetRecordedLength(int ms);
   // Full copy; assigning a material to itself does nothing.
   void Assign(const CAVMaterial& other);
@@ -247,6 +257,11 @@ class CZhuanChangMaterial : public CMaterial {
 
   std::vector<int> m_revealRank;  // by cell number c: column c / YCnt, row c % YCnt
 };
+
+// The skin's texts by key, for the names of the transitions; the editor installs its skin's with
+// the skin. Without one, as in the export job program, those names are empty.
+using MaterialTextLookup = std::string (*)(std::string_view key);
+void SetMaterialTexts(MaterialTextLookup lookup);
 
 // Makes the material class a project object's "MatT" names (null for an unknown kind) and
 // lets it read the object.

@@ -24,8 +24,8 @@
 #include "core/ReaderWriterGate.h"
 #include "platform/base/WinTypes.h"
 
-class CLayerListWnd;
 class CMaterial;
+class TimelineTrackList;
 class CTextMaterial;
 class CZhuanChangMaterial;
 struct CClip;
@@ -44,8 +44,8 @@ class TimelineComposer {
   static TimelineComposer& For(int use);
 
   // The advanced editor's tracks, read by every build; null while no editor exists.
-  static void SetTrackList(CLayerListWnd* list);
-  static CLayerListWnd* GetTrackList();
+  static void SetTrackList(TimelineTrackList* list);
+  static TimelineTrackList* GetTrackList();
 
   // A picture size as the engine takes it: the nearest multiple of 16, at least 16; 0 or less
   // passes unchanged.

@@ -1,14 +1,13 @@
-#include "editor/TimelineComposer.h"
+#include "editor/compose/TimelineComposer.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 
 #include "core/Log.h"
-#include "editor/FrameGraphics.h"
-#include "editor/timeline/Layer.h"
-#include "editor/timeline/LayerListWnd.h"
-#include "editor/timeline/Material.h"
+#include "editor/compose/FrameGraphics.h"
+#include "editor/compose/Material.h"
+#include "editor/compose/TimelineTracks.h"
 #include "media/Tramino.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/Font.h"
@@ -16,7 +15,7 @@
 
 namespace {
 
-std::atomic<CLayerListWnd*> g_trackList{nullptr};
+std::atomic<TimelineTrackList*> g_trackList{nullptr};
 
 // The 4 × 4 pictures the overlay draws from: black for the fade, white for the mosaic cells.
 Gdiplus::Bitmap* SolidPicture(Gdiplus::ARGB argb) {
@@ -93,9 +92,9 @@ TimelineComposer& TimelineComposer::For(int use) {
   return use == kExport ? s_export : s_preview;
 }
 
-void TimelineComposer::SetTrackList(CLayerListWnd* list) { g_trackList = list; }
+void TimelineComposer::SetTrackList(TimelineTrackList* list) { g_trackList = list; }
 
-CLayerListWnd* TimelineComposer::GetTrackList() { return g_trackList; }
+TimelineTrackList* TimelineComposer::GetTrackList() { return g_trackList; }
 
 int TimelineComposer::RoundPictureSize(int size) {
   if (size <= 0) return size;
@@ -118,17 +117,17 @@ BOOL TimelineComposer::BuildFromTracks(void* instance, int use, BOOL withAudio, 
 int TimelineComposer::BuildFromTracks(void* instance, BOOL withAudio) {
   m_instance = instance;
   ClearClips();
-  CLayerListWnd* list = GetTrackList();
+  TimelineTrackList* list = GetTrackList();
   if (!instance || !list) return 0;
   bool overlays = false;
   // Tracks are never freed before their list, so the list read first stays good.
-  const std::vector<CLayer*> tracks = list->GetTracks();
+  const std::vector<TimelineTrack*> tracks = list->GetTimelineTracks();
   {
     GateReadScope listScope(list->GetTrackGate());
     GateWriteScope build(m_buildLock);
     int pos = 0;
-    for (CLayer* track : tracks) {
-      if (track->m_hidden) continue;
+    for (TimelineTrack* track : tracks) {
+      if (track->IsTrackHidden()) continue;
       GateReadScope trackScope(track->GetGate());
       for (const auto& [start, owned] : track->GetMaterialsHeld()) {
         (void)start;
@@ -138,7 +137,7 @@ int TimelineComposer::BuildFromTracks(void* instance, BOOL withAudio) {
             pos = AddVideoBlock(material, pos, withAudio, material->GetEffectiveVolume(true));
             break;
           case kMaterialAudio:
-            AddAudioBlock(material, track->LayerNo);
+            AddAudioBlock(material, track->GetTrackNumber());
             break;
           case kMaterialPicture:
             pos = AddPictureBlock(material, pos, withAudio);
