@@ -10,6 +10,7 @@
 #include "platform/ui/impl/DcObject.h"
 #include "platform/ui/impl/DeviceScale.h"
 #include "platform/ui/impl/Dispatch.h"
+#include "platform/ui/impl/FinePixels.h"
 #include "platform/ui/impl/NativeShape.h"
 #include "platform/ui/impl/VideoWindows.h"
 #include "platform/ui/impl/WndInternals.h"
@@ -93,8 +94,29 @@ void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {
   // Without a compositor the key pixels lie outside the window's shape, where whatever is
   // painted stays unseen: the surface goes out as it is.
   const std::optional<QRgb> key = KeyPixelsOutsideShape(state) ? std::nullopt : PresentedKey(state);
-  // The surface has the window's logical size; it goes out at the window's device pixels.
+  // The surface has the window's logical size; it goes out at the window's device pixels,
+  // from its finer copy where the ratio is whole.
+  const int fineScale = FineScaleFor(RatioOf(widget));
+  const QImage* fine = AgreedFine(state->fine, state->surface, fineScale);
   for (const QRect& r : event->region()) {
+    if (fine) {
+      const QRect part = r & state->surface.rect();
+      if (part.isEmpty()) continue;
+      const QRect from(part.topLeft() * fineScale, part.size() * fineScale);
+      if (!key) {
+        DrawDevicePicture(painter, widget, *fine, TopLevelDeviceRect(widget, part).topLeft(), from);
+        continue;
+      }
+      QImage picture = fine->copy(from);
+      for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+          if ((row[x] & 0x00FFFFFFu) == *key) row[x] = 0;
+        }
+      }
+      DrawDevicePicture(painter, widget, picture, TopLevelDeviceRect(widget, part).topLeft());
+      continue;
+    }
     if (!key) {
       DrawAtDevicePixels(painter, widget, state->surface, r);
       continue;
