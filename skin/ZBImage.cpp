@@ -12,6 +12,9 @@ using namespace Gdiplus;
 
 namespace {
 
+// The resource type of a sheet's art at twice its size, under the sheet's number.
+constexpr const char* kFineArtType = "png@2x";
+
 Color OpaqueColor(COLORREF c) { return Color(255, GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 }  // namespace
@@ -44,6 +47,12 @@ BOOL ZBImage::LoadFromResource(HINSTANCE module, int resourceId) {
   if (!bytes || size == 0) return FALSE;
   std::unique_ptr<Bitmap> bitmap(Bitmap::FromMemory(bytes, size));
   if (!bitmap || bitmap->GetLastStatus() != Ok) return FALSE;
+  // The same art drawn at twice the size, where there is one: windows on a 200 % screen draw
+  // from it, so its edges stay as sharp there as the 1x art is on a 100 % screen.
+  if (HRSRC fine = FindResource(module, MAKEINTRESOURCE(resourceId), kFineArtType)) {
+    const void* fineBytes = LockResource(LoadResource(module, fine));
+    platform::ui::GiveFinerArt(*bitmap, fineBytes, SizeofResource(module, fine), 2);
+  }
   m_bitmap = std::move(bitmap);
   return TRUE;
 }

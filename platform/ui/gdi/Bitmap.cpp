@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/impl/DcObject.h"
 #include "platform/ui/impl/GdiObjects.h"
 
 using namespace platform::ui::detail;
@@ -32,7 +33,7 @@ CSize CBitmap::GetBitmapDimension() const {
   return GetBitmap(&bm) ? CSize(bm.bmWidth, bm.bmHeight) : CSize();
 }
 
-HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
   if (width < 0 || height < 0) return nullptr;
   QImage image;
   if (width > 0 && height > 0) {
@@ -40,7 +41,12 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
     if (image.isNull()) return nullptr;  // out of memory
     image.fill(0xFF000000u);
   }
-  return AddBitmap(std::move(image), false);
+  HBITMAP made = AddBitmap(std::move(image), false);
+  // A bitmap that is drawn for a window on a finer screen and then copied into it carries a
+  // finer copy as the window does, made when first drawn into.
+  const auto dc = LookupDc(hdc);
+  if (const auto bitmap = dc ? LookupBitmap(made) : nullptr) bitmap->fine.scale = dc->FineScale();
+  return made;
 }
 
 // Rows of 1-bit pixels, the first pixel in the top bit, each row padded to 16 bits.

@@ -8,7 +8,9 @@
 #include "platform/ui/gdi/Rgn.h"
 #include "platform/ui/window/Wnd.h"
 #include "platform/ui/impl/DcObject.h"
+#include "platform/ui/impl/DeviceScale.h"
 #include "platform/ui/impl/WndInternals.h"
+#include "platform/ui/impl/WndWidget.h"
 
 using namespace platform::ui::detail;
 
@@ -18,14 +20,51 @@ DcObject::~DcObject() {
   if (wrapper && !ownedDcWrapper) wrapper->m_hDC = nullptr;
 }
 
-QImage* DcObject::Target() const {
-  if (dcKind == DcKind::Memory) return bitmap && !bitmap->image.isNull() ? &bitmap->image : nullptr;
-  WndState* state = StateOf(hwnd);
+namespace {
+
+QImage* LogicalTarget(const DcObject& dc) {
+  if (dc.dcKind == DcKind::Memory) return dc.bitmap && !dc.bitmap->image.isNull() ? &dc.bitmap->image : nullptr;
+  WndState* state = StateOf(dc.hwnd);
   return state && !state->surface.isNull() ? &state->surface : nullptr;
 }
 
-void DcObject::Touch(const QRect& targetRect) {
+FinePixels* FineHome(const DcObject& dc) {
+  if (dc.dcKind == DcKind::Memory) return dc.bitmap && !dc.bitmap->monochrome && !dc.bitmap->dibSection ? &dc.bitmap->fine : nullptr;
+  WndState* state = StateOf(dc.hwnd);
+  return state ? &state->fine : nullptr;
+}
+
+}  // namespace
+
+int DcObject::FineScale() const {
+  if (dcKind == DcKind::Memory) return bitmap && !bitmap->monochrome && !bitmap->dibSection ? bitmap->fine.scale : 0;
+  WndState* state = StateOf(hwnd);
+  return state && state->widget ? FineScaleFor(RatioOf(state->widget)) : 0;
+}
+
+QImage* DcObject::Target() const {
+  QImage* image = LogicalTarget(*this);
+  if (image) {
+    if (FinePixels* fine = FineHome(*this)) AgreedFine(*fine, *image, FineScale());
+  }
+  return image;
+}
+
+QImage* DcObject::TargetAsIs() const { return LogicalTarget(*this); }
+
+FinePixels* DcObject::Fine() const {
+  FinePixels* fine = FineHome(*this);
+  const QImage* image = LogicalTarget(*this);
+  if (!fine || !image || !fine->Holds(fine->scale) || fine->image.size() != image->size() * fine->scale) return nullptr;
+  return fine;
+}
+
+void DcObject::Touch(const QRect& targetRect, FineCopy drawn) {
   dirty |= targetRect;
+  if (FinePixels* fine = this->Fine()) {
+    if (drawn == FineCopy::Drawn) Agree(*fine, *LogicalTarget(*this));
+    else FollowLogical(*fine, *LogicalTarget(*this), QRegion(targetRect) & Clip());
+  }
   if (dcKind != DcKind::Memory || !bitmap || !bitmap->monochrome) return;
   // Everything drawn here (icons, text, shapes) keeps only what stayed white as 1, as a
   // colour picture put onto a monochrome bitmap against a white background does.

@@ -51,8 +51,10 @@ struct SourceColours {
 
 // Copies source pixels (srcOrigin is the pixel for dst's top-left) through the raster
 // operation; pixels outside the source are left alone.
+// A plain copy from a source with a finer copy of the destination's scale copies those finer
+// pixels too (`sourceFine`), so what was drawn sharp into a buffer stays sharp on the screen.
 void BlitImage(Drawing& d, const QRect& dst, const QImage& source, QPoint srcOrigin, unsigned code,
-               const SourceColours& colours = SourceColours(nullptr, nullptr)) {
+               const SourceColours& colours = SourceColours(nullptr, nullptr), const FinePixels* sourceFine = nullptr) {
   const QRect valid = QRect(srcOrigin, dst.size()).intersected(source.rect());
   const QRect area = valid.translated(dst.topLeft() - srcOrigin).intersected(d.target->rect());
   if (area.isEmpty()) return;
@@ -73,7 +75,19 @@ void BlitImage(Drawing& d, const QRect& dst, const QImage& source, QPoint srcOri
       }
     }
   });
-  d.Touch(area);
+  const bool fineCopy = code == 0xCC && colours.kind == SourceColours::Kind::AsIs && sourceFine && d.fine &&
+                        sourceFine->scale == d.fine->scale && sourceFine->image.size() == source.size() * sourceFine->scale;
+  if (fineCopy) {
+    const int k = d.fine->scale;
+    raster::ForEachClipRect(d.clip, area, [&](const QRect& r) {
+      const std::size_t bytes = static_cast<std::size_t>(r.width()) * k * sizeof(QRgb);
+      for (int y = r.top() * k; y < (r.bottom() + 1) * k; ++y) {
+        std::memcpy(d.fine->image.scanLine(y) + r.left() * k * sizeof(QRgb),
+                    sourceFine->image.constScanLine(y + shift.y() * k) + (r.left() + shift.x()) * k * sizeof(QRgb), bytes);
+      }
+    });
+  }
+  d.Touch(area, fineCopy ? DcObject::FineCopy::Drawn : DcObject::FineCopy::Follow);
 }
 
 Source SourceOf(CDC* src) {
@@ -146,7 +160,7 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* src, int srcX, int sr
     BlitImage(d, dst.translated(from.topLeft() - srcOrigin), copy, QPoint(0, 0), code);
     return TRUE;
   }
-  BlitImage(d, dst, *s.image, srcOrigin, code, SourceColours(s.dc.get(), d.dc.get()));
+  BlitImage(d, dst, *s.image, srcOrigin, code, SourceColours(s.dc.get(), d.dc.get()), s.screen ? nullptr : s.dc->Fine());
   return TRUE;
 }
 

@@ -20,7 +20,10 @@ Drawing BeginDrawing(HDC hdc) {
   d.dc = LookupDc(hdc);
   if (!d.dc) return d;
   d.target = d.dc->Target();
-  if (d.target) d.clip = d.dc->Clip() & QRegion(d.target->rect());
+  if (d.target) {
+    d.clip = d.dc->Clip() & QRegion(d.target->rect());
+    d.fine = d.dc->Fine();
+  }
   return d;
 }
 

@@ -44,6 +44,20 @@ void DrawUnderline(QPainter& p, const QFontMetricsF& metrics, const TextLine& li
   p.fillRect(QRectF(std::round(from), y, std::max(1.0, std::round(width)), 1), p.pen().color());
 }
 
+// Runs the same painting on the target and, at its scale, on its finer copy: text there is
+// laid out as on the logical pixels and drawn with the glyphs of the finer size.
+template <typename Paint>
+void PaintBoth(const Drawing& d, const Paint& paint) {
+  {
+    QPainter p(d.target);
+    paint(p);
+  }
+  if (!d.fine) return;
+  QPainter p(&d.fine->image);
+  p.scale(d.fine->scale, d.fine->scale);
+  paint(p);
+}
+
 }  // namespace
 
 int CDC::DrawText(const char* text, int count, LPRECT rect, UINT format) {
@@ -98,26 +112,28 @@ int CDC::DrawText(const std::string& text, LPRECT rect, UINT format) {
   if (!(format & DT_NOCLIP)) clip &= QRegion(QRect(box.left, box.top, box.Width(), box.Height()).translated(offset));
   if (clip.isEmpty()) return result;
 
-  QPainter p(d.target);
-  p.setClipRegion(clip);
-  p.setFont(font.font);
-  p.setPen(ToQColor(d.dc->attrs.textColor));
   QRect painted;
-  int y = top;
-  for (const TextLine& line : lines) {
-    int x = box.left;
-    if (format & DT_CENTER) x = box.left + (box.Width() - static_cast<int>(line.width)) / 2;
-    else if (format & DT_RIGHT) x = box.right - static_cast<int>(line.width);
-    const QRect cell = QRect(x, y, static_cast<int>(line.width), lineHeight).translated(offset);
-    if (d.dc->attrs.bkMode == OPAQUE) p.fillRect(cell, ToQColor(d.dc->attrs.bkColor));
-    const double baseline = y + offset.y() + font.ascent;
-    if (options.prefix != TextLayoutOptions::Prefix::Only) p.drawText(QPointF(x + offset.x(), baseline), line.text);
-    DrawUnderline(p, metrics, line, x + offset.x(), baseline);
-    painted |= cell;
-    y += lineHeight;
-  }
-  p.end();
-  d.Touch(painted.adjusted(-2, -2, 2, 2));
+  const auto paint = [&](QPainter& p) {
+    p.setClipRegion(clip);
+    p.setFont(font.font);
+    p.setPen(ToQColor(d.dc->attrs.textColor));
+    painted = QRect();
+    int y = top;
+    for (const TextLine& line : lines) {
+      int x = box.left;
+      if (format & DT_CENTER) x = box.left + (box.Width() - static_cast<int>(line.width)) / 2;
+      else if (format & DT_RIGHT) x = box.right - static_cast<int>(line.width);
+      const QRect cell = QRect(x, y, static_cast<int>(line.width), lineHeight).translated(offset);
+      if (d.dc->attrs.bkMode == OPAQUE) p.fillRect(cell, ToQColor(d.dc->attrs.bkColor));
+      const double baseline = y + offset.y() + font.ascent;
+      if (options.prefix != TextLayoutOptions::Prefix::Only) p.drawText(QPointF(x + offset.x(), baseline), line.text);
+      DrawUnderline(p, metrics, line, x + offset.x(), baseline);
+      painted |= cell;
+      y += lineHeight;
+    }
+  };
+  PaintBoth(d, paint);
+  d.Touch(painted.adjusted(-2, -2, 2, 2), d.fine ? DcObject::FineCopy::Drawn : DcObject::FineCopy::Follow);
   return result;
 }
 
@@ -144,24 +160,26 @@ BOOL CDC::TextOut(int x, int y, const std::string& text) {
   if (a.textAlign & TA_UPDATECP) a.currentPosition.setX(horizontal == TA_RIGHT ? x - width : x + width);
   if (!d) return TRUE;
 
-  QPainter p(d.target);
-  p.setClipRegion(d.clip);
-  p.setFont(font.font);
-  p.setPen(ToQColor(a.textColor));
-  p.translate(d.Offset());
+  QRect painted;
   const double angle = d.dc->attrs.font ? d.dc->attrs.font->logFont.lfEscapement / 10.0 : 0.0;
-  if (angle != 0.0) {
-    // Escapement turns the text counter-clockwise around its reference point.
-    p.translate(x, y);
-    p.rotate(-angle);
-    p.translate(-x, -y);
-  }
-  const QRect cell(left, top, width, font.Height());
-  if (a.bkMode == OPAQUE) p.fillRect(cell, ToQColor(a.bkColor));
-  p.drawText(QPointF(left, top + font.ascent), s);
-  const QRect painted = p.transform().mapRect(cell).adjusted(-2, -2, 2, 2);
-  p.end();
-  d.Touch(painted);
+  PaintBoth(d, [&](QPainter& p) {
+    p.setClipRegion(d.clip);
+    p.setFont(font.font);
+    p.setPen(ToQColor(a.textColor));
+    const QTransform fine = p.transform();
+    p.translate(d.Offset());
+    if (angle != 0.0) {
+      // Escapement turns the text counter-clockwise around its reference point.
+      p.translate(x, y);
+      p.rotate(-angle);
+      p.translate(-x, -y);
+    }
+    const QRect cell(left, top, width, font.Height());
+    if (a.bkMode == OPAQUE) p.fillRect(cell, ToQColor(a.bkColor));
+    p.drawText(QPointF(left, top + font.ascent), s);
+    painted = (p.transform() * fine.inverted()).mapRect(cell).adjusted(-2, -2, 2, 2);
+  });
+  d.Touch(painted, d.fine ? DcObject::FineCopy::Drawn : DcObject::FineCopy::Follow);
   return TRUE;
 }
 

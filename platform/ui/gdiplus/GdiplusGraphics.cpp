@@ -10,6 +10,8 @@
 #include "platform/base/Thread.h"
 #include "platform/ui/impl/GraphicsData.h"
 
+using platform::ui::detail::DcObject;
+using platform::ui::detail::FinePixels;
 using platform::ui::detail::GraphicsData;
 using platform::ui::detail::ToQBrush;
 using platform::ui::detail::ToQPen;
@@ -21,10 +23,30 @@ QImage* GraphicsData::Target() const {
   return image && !image->image.isNull() ? &image->image : nullptr;
 }
 
-bool GraphicsData::Begin(QPainter& painter, bool forText) const {
-  QImage* target = Target();
+std::vector<GraphicsData::Pass> GraphicsData::Passes() const {
+  if (dc && dc->Target() && dc->Fine()) return {Pass::Logical, Pass::Fine};
+  return {Pass::Logical};
+}
+
+QImage* GraphicsData::Target(Pass pass) const {
+  if (pass == Pass::Logical) return dc ? dc->TargetAsIs() : Target();
+  FinePixels* fine = dc ? dc->Fine() : nullptr;
+  return fine ? &fine->image : nullptr;
+}
+
+int GraphicsData::Scale(Pass pass) const {
+  FinePixels* fine = pass == Pass::Fine && dc ? dc->Fine() : nullptr;
+  return fine ? fine->scale : 1;
+}
+
+bool GraphicsData::Begin(QPainter& painter, bool forText, Pass pass) const {
+  QImage* target = pass == Pass::Logical ? Target() : Target(pass);
   if (!target || (image && image->locked)) return false;
   if (!painter.begin(target)) return false;
+  if (pass == Pass::Fine) {
+    painter.scale(Scale(pass), Scale(pass));
+    fineDrawn = true;
+  }
   if (dc) {
     painter.setClipRegion(dc->Clip());
     painter.translate(dc->Offset());
@@ -49,7 +71,8 @@ bool GraphicsData::Begin(QPainter& painter, bool forText) const {
 }
 
 void GraphicsData::Touched() const {
-  if (dc) dc->Touch(dc->Clip().boundingRect());
+  if (dc) dc->Touch(dc->Clip().boundingRect(), fineDrawn ? DcObject::FineCopy::Drawn : DcObject::FineCopy::Follow);
+  fineDrawn = false;
 }
 
 }  // namespace platform::ui::detail
@@ -527,23 +550,32 @@ Status Graphics::Restore(GraphicsState state) {
 // ---- shapes ----
 
 Status Graphics::Clear(const Color& color) {
-  QPainter p;
-  if (!m_data->Begin(p)) return m_status = WrongState;
-  p.resetTransform();
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.fillRect(QRect(QPoint(-100000, -100000), QSize(200000, 200000)), platform::ui::detail::ToQColor(color));
-  p.end();
+  for (const GraphicsData::Pass pass : m_data->Passes()) {
+    QPainter p;
+    if (!m_data->Begin(p, false, pass)) {
+      if (pass == GraphicsData::Pass::Logical) return m_status = WrongState;
+      break;
+    }
+    p.resetTransform();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(QRect(QPoint(-100000, -100000), QSize(200000, 200000)), platform::ui::detail::ToQColor(color));
+  }
   m_data->Touched();
   return m_status = Ok;
 }
 
-#define GRAPHICS_DRAW(guard, body)               \
-  if (guard) return m_status = InvalidParameter; \
-  QPainter p;                                    \
-  if (!m_data->Begin(p)) return m_status = WrongState; \
-  body;                                          \
-  p.end();                                       \
-  m_data->Touched();                             \
+#define GRAPHICS_DRAW(guard, body)                                     \
+  if (guard) return m_status = InvalidParameter;                       \
+  for (const GraphicsData::Pass pass : m_data->Passes()) {             \
+    QPainter p;                                                        \
+    if (!m_data->Begin(p, false, pass)) {                              \
+      if (pass == GraphicsData::Pass::Logical) return m_status = WrongState; \
+      break;                                                           \
+    }                                                                  \
+    body;                                                              \
+    p.end();                                                           \
+  }                                                                    \
+  m_data->Touched();                                                   \
   return m_status = Ok;
 
 Status Graphics::DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2) {
@@ -687,14 +719,31 @@ Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY
   if (!image || image->GetWidth() == 0 || image->GetHeight() == 0) return m_status = InvalidParameter;
   const QImage& source = platform::ui::detail::DrawableImage(*image);
   const QRectF from(srcX, srcY, srcWidth, srcHeight);
-  QPainter p;
-  if (!m_data->Begin(p, true)) return m_status = WrongState;
-  if (attributes && (attributes->HasColorKey() || attributes->HasColorMatrix())) {
-    DrawAdjusted(p, *m_data->Target(), ToQ(dest), source, from, *attributes);
-  } else {
-    p.drawImage(ToQ(dest), source, from);
+  for (const GraphicsData::Pass pass : m_data->Passes()) {
+    QPainter p;
+    if (!m_data->Begin(p, true, pass)) {
+      if (pass == GraphicsData::Pass::Logical) return m_status = WrongState;
+      break;
+    }
+    const QImage* drawn = &source;
+    QRectF part = from;
+    if (pass == GraphicsData::Pass::Fine) {
+      const int k = m_data->Scale(pass);
+      if (const QImage* art = platform::ui::detail::FineArt(*image, k)) {
+        // Art drawn for this scale: each logical source pixel is k × k of its pixels.
+        drawn = art;
+        part = QRectF(from.x() * k, from.y() * k, from.width() * k, from.height() * k);
+      } else if (from.size() == ToQ(dest).size()) {
+        // A picture at its own size shows its pixels enlarged, as on the logical pixels.
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+      }
+    }
+    if (attributes && (attributes->HasColorKey() || attributes->HasColorMatrix())) {
+      DrawAdjusted(p, *m_data->Target(pass), ToQ(dest), *drawn, part, *attributes);
+    } else {
+      p.drawImage(ToQ(dest), *drawn, part);
+    }
   }
-  p.end();
   m_data->Touched();
   return m_status = Ok;
 }

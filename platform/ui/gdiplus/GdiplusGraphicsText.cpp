@@ -35,36 +35,41 @@ Status Graphics::DrawString(const std::string& text, const Font* font, const Rec
     drawn.height = static_cast<int>(std::ceil(need.bounds.Height));
     platform::ui::detail::TellDrawnText(drawn);
   }
-  QPainter p;
-  if (!m_data->Begin(p, true)) return m_status = WrongState;
-  if (!(f.GetFormatFlags() & StringFormatFlagsNoClip) && layout.Width > 0 && layout.Height > 0) {
-    p.setClipRect(QRectF(layout.X, layout.Y, layout.Width, layout.Height), Qt::IntersectClip);
-  }
-  p.setFont(resolved.font);
-  p.setPen(QPen(platform::ui::detail::ToQBrush(*brush), 0));
-  const QFontMetricsF metrics(resolved.font);
-  for (const platform::ui::detail::PlacedGlyph& glyph : laid.glyphs) {
-    if (glyph.sideways) {
-      p.save();
-      p.setTransform(platform::ui::detail::SidewaysTransform(glyph, laid.lineHeight, resolved.Height()), true);
-      p.drawText(QPointF(0, resolved.ascent), glyph.text);
-      p.restore();
-      continue;
+  for (const platform::ui::detail::GraphicsData::Pass pass : m_data->Passes()) {
+    QPainter p;
+    if (!m_data->Begin(p, true, pass)) {
+      if (pass == platform::ui::detail::GraphicsData::Pass::Logical) return m_status = WrongState;
+      break;
     }
-    p.drawText(glyph.topLeft + QPointF(0, resolved.ascent), glyph.text);
-  }
-  for (std::size_t i = 0; i < (laid.vertical ? 0 : laid.lines.size()); ++i) {
-    const TextLine& line = laid.lines[i];
-    const QPointF baseline = laid.origins[i] + QPointF(0, resolved.ascent);
-    p.drawText(baseline, line.text);
-    if (line.underline >= 0 && line.underline < line.text.size()) {
-      const double x = baseline.x() + metrics.horizontalAdvance(line.text.left(line.underline));
-      const double w = metrics.horizontalAdvance(line.text.mid(line.underline, 1));
-      p.fillRect(QRectF(x, baseline.y() + std::max(1.0, metrics.underlinePos()), w, std::max(1.0, metrics.lineWidth())),
-                 p.pen().brush());
+    if (!(f.GetFormatFlags() & StringFormatFlagsNoClip) && layout.Width > 0 && layout.Height > 0) {
+      p.setClipRect(QRectF(layout.X, layout.Y, layout.Width, layout.Height), Qt::IntersectClip);
     }
+    p.setFont(resolved.font);
+    p.setPen(QPen(platform::ui::detail::ToQBrush(*brush), 0));
+    const QFontMetricsF metrics(resolved.font);
+    for (const platform::ui::detail::PlacedGlyph& glyph : laid.glyphs) {
+      if (glyph.sideways) {
+        p.save();
+        p.setTransform(platform::ui::detail::SidewaysTransform(glyph, laid.lineHeight, resolved.Height()), true);
+        p.drawText(QPointF(0, resolved.ascent), glyph.text);
+        p.restore();
+        continue;
+      }
+      p.drawText(glyph.topLeft + QPointF(0, resolved.ascent), glyph.text);
+    }
+    for (std::size_t i = 0; i < (laid.vertical ? 0 : laid.lines.size()); ++i) {
+      const TextLine& line = laid.lines[i];
+      const QPointF baseline = laid.origins[i] + QPointF(0, resolved.ascent);
+      p.drawText(baseline, line.text);
+      if (line.underline >= 0 && line.underline < line.text.size()) {
+        const double x = baseline.x() + metrics.horizontalAdvance(line.text.left(line.underline));
+        const double w = metrics.horizontalAdvance(line.text.mid(line.underline, 1));
+        p.fillRect(QRectF(x, baseline.y() + std::max(1.0, metrics.underlinePos()), w, std::max(1.0, metrics.lineWidth())),
+                   p.pen().brush());
+      }
+    }
+    p.end();
   }
-  p.end();
   m_data->Touched();
   return m_status = Ok;
 }

@@ -288,3 +288,32 @@ Status Bitmap::GetHBITMAP(const Color& background, HBITMAP* out) const {
 }
 
 }  // namespace Gdiplus
+
+namespace platform::ui {
+
+bool GiveFinerArt(Gdiplus::Image& image, const void* bytes, std::size_t size, int scale) {
+  ImageData* data = ImageData::Of(&image);
+  if (!data || data->image.isNull() || !bytes || size == 0 || scale < 2) return false;
+  ImageData art;
+  if (Gdiplus::Decode(art, QByteArray::fromRawData(static_cast<const char*>(bytes), static_cast<qsizetype>(size))) !=
+          Gdiplus::Ok ||
+      art.image.size() != data->image.size() * scale) {
+    return false;
+  }
+  data->fine.image = art.image.convertToFormat(data->image.format());
+  data->fine.scale = scale;
+  data->fine.agreedKey = data->image.cacheKey();
+  return true;
+}
+
+}  // namespace platform::ui
+
+namespace platform::ui::detail {
+
+const QImage* FineArt(const Gdiplus::Image& image, int k) {
+  ImageData* data = ImageData::Of(&image);
+  if (!data || !data->fine.Holds(k) || data->fine.agreedKey != data->image.cacheKey()) return nullptr;
+  return &data->fine.image;
+}
+
+}  // namespace platform::ui::detail

@@ -107,3 +107,13 @@ class Bitmap : public Image {
 };
 
 }  // namespace Gdiplus
+
+namespace platform::ui {
+
+// Gives a picture the same art drawn at `scale` times its size (encoded, a PNG say), from
+// which windows on a screen of that whole device-pixel ratio draw it. False, and nothing
+// given, when it does not decode or is not exactly `scale` times the picture's size. The
+// art is dropped as soon as the picture's own pixels are written.
+bool GiveFinerArt(Gdiplus::Image& image, const void* bytes, std::size_t size, int scale);
+
+}  // namespace platform::ui

@@ -13,10 +13,13 @@ struct Drawing {
   std::shared_ptr<DcObject> dc;
   QImage* target = nullptr;
   QRegion clip;
+  FinePixels* fine = nullptr;  // the target's finer copy, when it has one
 
   explicit operator bool() const { return dc && target && !clip.isEmpty(); }
   QPoint Offset() const { return dc->Offset(); }
-  void Touch(const QRect& r) { dc->Touch(r.intersected(target->rect())); }
+  void Touch(const QRect& r, DcObject::FineCopy fine = DcObject::FineCopy::Follow) {
+    dc->Touch(r.intersected(target->rect()), fine);
+  }
 };
 
 Drawing BeginDrawing(HDC hdc);

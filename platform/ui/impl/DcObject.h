@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/impl/FinePixels.h"
 #include "platform/ui/impl/GdiObjects.h"
 
 namespace platform::ui::detail {
@@ -54,8 +55,17 @@ struct DcObject : GdiObject {
   CDC* wrapper = nullptr;  // the CDC standing for this DC (a caller's, or the owned one)
   std::unique_ptr<CDC> ownedDcWrapper;
 
-  // The image drawn into; null when the window is gone or no bitmap is selected.
+  // The image drawn into; null when the window is gone or no bitmap is selected. Its finer
+  // copy, if it has one, agrees with it from here on.
   QImage* Target() const;
+  // The image drawn into as it is, without bringing its finer copy into agreement: for a
+  // drawing call already under way.
+  QImage* TargetAsIs() const;
+  // The finer copy of the target (FinePixels.h) as Target() left it; null without one.
+  FinePixels* Fine() const;
+  // The finer scale the target wants: the window's whole device-pixel ratio, or the scale the
+  // bitmap was made with; 0 for none.
+  int FineScale() const;
   // Logical point to target pixel.
   QPoint Offset() const { return base + attrs.viewportOrigin - attrs.windowOrigin; }
   QPoint ToTarget(int x, int y) const { return QPoint(x, y) + Offset(); }
@@ -63,7 +73,9 @@ struct DcObject : GdiObject {
   // The pixels of the target this DC may draw now (base clip and clip region).
   QRegion Clip() const;
   // Marks pixels as drawn; in a monochrome bitmap they are brought back to black and white.
-  void Touch(const QRect& targetRect);
+  // Unless the caller drew them into the finer copy too, they are copied there enlarged.
+  enum class FineCopy { Follow, Drawn };
+  void Touch(const QRect& targetRect, FineCopy fine = FineCopy::Follow);
   // Shows what was drawn into a window DC (and recomputes a layered window's shape).
   void Flush();
 };

@@ -117,12 +117,13 @@ void DrawAtDevicePixels(QPainter& painter, const QWidget* widget, const QImage& 
   painter.restore();
 }
 
-void DrawDevicePicture(QPainter& painter, const QWidget* widget, const QImage& picture, QPoint deviceAt) {
+void DrawDevicePicture(QPainter& painter, const QWidget* widget, const QImage& picture, QPoint deviceAt,
+                       const QRect& part) {
   const double ratio = RatioOf(widget);
   const QPoint offset = TopLevelOffset(widget);
   painter.save();
   painter.setWorldTransform(QTransform(1.0 / ratio, 0, 0, 1.0 / ratio, -offset.x(), -offset.y()));
-  painter.drawImage(deviceAt, picture);
+  painter.drawImage(deviceAt, picture, part.isEmpty() ? picture.rect() : part);
   painter.restore();
 }
 

@@ -41,7 +41,9 @@ void DrawAtDevicePixels(QPainter& painter, const QWidget* widget, const QImage& 
 
 // Draws a picture made at device pixels with its corner at `deviceAt` (the top-level
 // window's device pixels), pixel for pixel, within the painter's clip.
-void DrawDevicePicture(QPainter& painter, const QWidget* widget, const QImage& picture, QPoint deviceAt);
+// `part` is the piece of the picture drawn (all of it when empty).
+void DrawDevicePicture(QPainter& painter, const QWidget* widget, const QImage& picture, QPoint deviceAt,
+                       const QRect& part = QRect());
 // Where a logical rectangle of the widget lies in its top-level window's device pixels.
 QRect TopLevelDeviceRect(const QWidget* widget, const QRect& logical);
 

@@ -16,6 +16,7 @@
 
 #include "platform/ui/gdi/GdiObject.h"
 #include "platform/ui/gdi/GdiTypes.h"
+#include "platform/ui/impl/FinePixels.h"
 
 namespace platform::ui::detail {
 
@@ -83,6 +84,8 @@ struct BitmapObject : GdiObject {
   bool dibSection = false;
   // One bit per pixel: the image holds only opaque black (0) and white (1).
   bool monochrome = false;
+  // Made for a DC with a finer copy: its scale, and the copy once drawn into.
+  FinePixels fine;
 };
 
 struct RegionObject : GdiObject {

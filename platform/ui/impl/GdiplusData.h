@@ -36,6 +36,9 @@ struct ImageData {
   Gdiplus::Rect lockRect;
   UINT lockFlags = 0;
   std::vector<uchar> lockBuffer;
+  // The same picture drawn for a finer scale (skin art made at 2×); used while `image` is
+  // unchanged since it was given.
+  FinePixels fine;
   static ImageData* Of(const Gdiplus::Image* image) { return image ? image->m_data.get() : nullptr; }
 };
 
@@ -46,5 +49,8 @@ QBrush ToQBrush(const Gdiplus::Brush& brush);
 QPen ToQPen(const Gdiplus::Pen& pen);
 // The image for drawing, premultiplied.
 const QImage& DrawableImage(const Gdiplus::Image& image);
+// The image's art for scale k (GiveFinerArt), while its pixels are still those it was given
+// for; null otherwise.
+const QImage* FineArt(const Gdiplus::Image& image, int k);
 
 }  // namespace platform::ui::detail

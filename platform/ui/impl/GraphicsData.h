@@ -30,12 +30,23 @@ struct GraphicsData {
   GraphicsModes modes;
   std::vector<GraphicsModes> saved;
 
+  // A drawing call paints the DC's logical pixels and then, when the DC has one, its finer
+  // copy at its scale (FinePixels.h).
+  enum class Pass { Logical, Fine };
+  // The passes a drawing call makes now.
+  std::vector<Pass> Passes() const;
+
   QImage* Target() const;
+  QImage* Target(Pass pass) const;
+  // The finer copy's scale in the fine pass, else 1.
+  int Scale(Pass pass) const;
   // Starts the painter with origin, clip, transform and hints; false when there is nowhere
   // to draw. Shapes get the half-pixel offset that GDI+ puts on anti-aliased drawing.
-  bool Begin(QPainter& painter, bool forText = false) const;
+  bool Begin(QPainter& painter, bool forText = false, Pass pass = Pass::Logical) const;
   // Marks what may have changed, so that a window shows it.
   void Touched() const;
+
+  mutable bool fineDrawn = false;  // the fine pass ran since the last Touched()
 };
 
 }  // namespace platform::ui::detail

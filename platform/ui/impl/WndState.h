@@ -14,6 +14,7 @@
 #include "platform/ui/window/Wnd.h"
 #include "platform/ui/window/WindowClass.h"
 #include "platform/ui/impl/BandedRegion.h"
+#include "platform/ui/impl/FinePixels.h"
 
 namespace platform::ui::detail {
 
@@ -64,6 +65,7 @@ struct WndState {
   // Painting. The surface covers the whole window; the update region is in client
   // coordinates.
   QImage surface;
+  FinePixels fine;  // the surface at the device pixels of a whole ratio
   QRegion updateRegion;
   bool eraseNeeded = false;
   bool frameDirty = false;

@@ -10,6 +10,7 @@
 #include "platform/ui/impl/DcObject.h"
 #include "platform/ui/impl/DeviceScale.h"
 #include "platform/ui/impl/Dispatch.h"
+#include "platform/ui/impl/FinePixels.h"
 #include "platform/ui/impl/NativeShape.h"
 #include "platform/ui/impl/VideoWindows.h"
 #include "platform/ui/impl/WndInternals.h"
@@ -92,9 +93,38 @@ void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   // Without a compositor the key pixels lie outside the window's shape, where whatever is
   // painted stays unseen: the surface goes out as it is.
-  const std::optional<QRgb> key = KeyPixelsOutsideShape(state) ? std::nullopt : PresentedKey(state);
-  // The surface has the window's logical size; it goes out at the window's device pixels.
+  const std::optional<QRgb> windowKey = PresentedKey(state);
+  const std::optional<QRgb> key = KeyPixelsOutsideShape(state) ? std::nullopt : windowKey;
+  // The surface has the window's logical size; it goes out at the window's device pixels,
+  // from its finer copy where the ratio is whole.
+  const int fineScale = FineScaleFor(RatioOf(widget));
+  const QImage* fine = AgreedFine(state->fine, state->surface, fineScale);
   for (const QRect& r : event->region()) {
+    if (fine) {
+      const QRect part = r & state->surface.rect();
+      if (part.isEmpty()) continue;
+      const QRect from(part.topLeft() * fineScale, part.size() * fineScale);
+      if (!windowKey) {
+        DrawDevicePicture(painter, widget, *fine, TopLevelDeviceRect(widget, part).topLeft(), from);
+        continue;
+      }
+      // Whether a pixel is key is the logical pixel's to say, as the window's shape and its
+      // clicks have it: a smooth edge drawn finer over the key colour can leave key pixels
+      // in a logical pixel that shows, and those take the logical pixel's colour.
+      QImage picture = fine->copy(from);
+      for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        const auto* under = reinterpret_cast<const QRgb*>(state->surface.constScanLine(part.top() + y / fineScale));
+        for (int x = 0; x < picture.width(); ++x) {
+          if ((row[x] & 0x00FFFFFFu) != *windowKey) continue;
+          const QRgb logical = under[part.left() + x / fineScale];
+          if ((logical & 0x00FFFFFFu) != *windowKey) row[x] = logical;
+          else if (key) row[x] = 0;
+        }
+      }
+      DrawDevicePicture(painter, widget, picture, TopLevelDeviceRect(widget, part).topLeft());
+      continue;
+    }
     if (!key) {
       DrawAtDevicePixels(painter, widget, state->surface, r);
       continue;

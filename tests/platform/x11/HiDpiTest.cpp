@@ -2,7 +2,8 @@
 // at from outside: every device pixel of a window shows the logical pixel the ratio maps it
 // to (none left unpainted, child windows included), a window region, a shaped and a layered
 // window reach the server as exactly those device pixels, and a click on a device pixel
-// reaches the window at the logical point that pixel shows.
+// reaches the window at the logical point that pixel shows. At a whole ratio text and art
+// with art drawn for it are drawn at the device pixels, not enlarged from the logical ones.
 //
 // The ratio is read by the toolkit once, when the program starts: the test runs itself once
 // per ratio, with the desktop's scale set (QT_SCALE_FACTOR) as a scaled desktop sets it.
@@ -14,12 +15,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/ui/gdi/Bitmap.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Font.h"
 #include "platform/ui/gdi/Rgn.h"
+#include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/testing/NativeWindows.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "platform/ui/window/DevicePixels.h"
@@ -347,6 +354,172 @@ TEST(HiDpiAtRatio, ClicksArriveAtTheLogicalPointTheirDevicePixelShows) {
       EXPECT_EQ(target.lastPress.y, want.y);
     }
     top.DestroyWindow();
+  }
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
+
+// A 32 × 32 black disc on transparent pixels, drawn smooth at `scale` times that size.
+std::unique_ptr<Gdiplus::Bitmap> Disc(int scale) {
+  auto disc = std::make_unique<Gdiplus::Bitmap>(32 * scale, 32 * scale, Gdiplus::PixelFormat32bppARGB);
+  Gdiplus::Graphics g(disc.get());
+  g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+  Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
+  g.FillEllipse(&black, 2.0f * scale, 2.0f * scale, 28.0f * scale, 28.0f * scale);
+  return disc;
+}
+
+// Three cells: skin-like art (a disc with art at twice its size) drawn into a buffer and
+// copied in, text drawn straight into the window, and text with a band inverted over it by a
+// raster operation.
+class SharpWnd : public CWnd {
+ public:
+  static constexpr RECT kArt{4, 4, 36, 36};
+  static constexpr RECT kText{44, 2, 156, 38};
+  static constexpr RECT kBand{4, 44, 156, 76};
+  static constexpr RECT kInverted{4, 52, 156, 64};  // inside the band
+
+  SharpWnd() : m_disc(Disc(1)) {
+    const std::filesystem::path png = std::filesystem::temp_directory_path() / "velmar_hidpi_disc@2x.png";
+    Disc(2)->Save(png.string().c_str(), Gdiplus::ImageFormat::Png);
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(png);
+    artGiven = platform::ui::GiveFinerArt(*m_disc, bytes.data(), bytes.size(), 2);
+    m_font.CreateFont(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Liberation Sans");
+  }
+  bool artGiven = false;
+
+ protected:
+  void OnPaint() override {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, RGB(255, 255, 255));
+    {
+      CDC buffer;
+      buffer.CreateCompatibleDC(&dc);
+      CBitmap bitmap;
+      bitmap.CreateCompatibleBitmap(&dc, 32, 32);
+      CBitmap* old = buffer.SelectObject(&bitmap);
+      const CRect all(0, 0, 32, 32);
+      buffer.FillSolidRect(&all, RGB(255, 255, 255));
+      {
+        Gdiplus::Graphics g(buffer.m_hDC);
+        g.DrawImage(m_disc.get(), 0, 0, 32, 32);
+      }
+      dc.BitBlt(kArt.left, kArt.top, 32, 32, &buffer, 0, 0, SRCCOPY);
+      buffer.SelectObject(old);
+    }
+    CFont* oldFont = dc.SelectObject(&m_font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(0, 0, 0));
+    CRect text(kText), band(kBand);
+    dc.DrawText("Wa", &text, DT_SINGLELINE | DT_LEFT | DT_TOP);
+    dc.DrawText("Wa", &band, DT_SINGLELINE | DT_LEFT | DT_TOP);
+    dc.PatBlt(kInverted.left, kInverted.top, kInverted.right - kInverted.left, kInverted.bottom - kInverted.top,
+              DSTINVERT);
+    dc.SelectObject(oldFont);
+  }
+
+ private:
+  std::unique_ptr<Gdiplus::Bitmap> m_disc;
+  CFont m_font;
+};
+
+std::uint32_t RgbOf(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+TEST(HiDpiAtRatio, TextAndArtAreDrawnAtDevicePixelsOnAWholeRatio) {
+  const double ratio = TestRatio();
+  if (ratio == 0.0) GTEST_SKIP() << "runs within HiDpi.EachRatio";
+  ui::EnsureUiRuntime();
+  XProbe probe;
+  {
+    const int width = 160, height = 80;
+    SharpWnd wnd;
+    ASSERT_TRUE(wnd.artGiven);
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "sharp", WS_POPUP | WS_VISIBLE, CRect(kLeft, kTop, kLeft + width, kTop + height),
+                             nullptr, 0));
+    wnd.UpdateWindow();
+    ui::RunFor(200);
+    const int deviceWidth = Edge(width, ratio), deviceHeight = Edge(height, ratio);
+    std::vector<std::uint32_t> shown;
+    ui::WaitFor([&] {
+      shown = probe.Pixels(Edge(kLeft, ratio), Edge(kTop, ratio), deviceWidth, deviceHeight);
+      return !shown.empty() && shown[0] == 0xFFFFFF;
+    }, 5000);
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(deviceWidth * deviceHeight));
+    const auto at = [&](int x, int y) { return shown[static_cast<std::size_t>(y * deviceWidth + x)]; };
+    const auto logical = [&](int x, int y) { return RgbOf(ui::SurfacePixel(wnd.m_hWnd, x, y)); };
+    // In a cell: logical pixels whose device pixels are not all one colour (a pixel enlarged
+    // has none), and device pixels that differ from the logical pixel they show.
+    struct Count {
+      int mixed = 0, offLogical = 0;
+    };
+    const auto count = [&](const RECT& cell) {
+      Count n;
+      for (int y = Edge(cell.top, ratio); y < Edge(cell.bottom, ratio); ++y) {
+        for (int x = Edge(cell.left, ratio); x < Edge(cell.right, ratio); ++x) {
+          const int lx = LogicalOf(x, ratio), ly = LogicalOf(y, ratio);
+          if (at(x, y) != logical(lx, ly)) ++n.offLogical;
+          if (x == Edge(lx, ratio) && y == Edge(ly, ratio)) {
+            for (int dy = 0; dy < Edge(ly + 1, ratio) - y; ++dy) {
+              for (int dx = 0; dx < Edge(lx + 1, ratio) - x; ++dx) {
+                if (at(x + dx, y + dy) != at(x, y)) {
+                  ++n.mixed;
+                  dy = dx = 1 << 20;
+                }
+              }
+            }
+          }
+        }
+      }
+      return n;
+    };
+    const bool fine = ratio == 2.0;
+    struct Case {
+      const char* name;
+      RECT cell;
+      bool sharp;  // drawn at device pixels on a whole ratio
+    };
+    for (const Case& c : {Case{"art with art at 2x", SharpWnd::kArt, true}, Case{"text", SharpWnd::kText, true},
+                          Case{"text under a raster operation", SharpWnd::kInverted, false}}) {
+      SCOPED_TRACE(c.name);
+      const Count n = count(c.cell);
+      if (fine && c.sharp) {
+        // Measured 110 mixed logical pixels on the disc's rim and 305 on the glyphs' edges;
+        // an enlarged picture has none.
+        EXPECT_GE(n.mixed, 40);
+      } else {
+        EXPECT_EQ(n.mixed, 0);
+        EXPECT_EQ(n.offLogical, 0) << "each device pixel shows its logical pixel";
+      }
+    }
+    if (fine) {
+      // The finer pixels show the same picture: each logical pixel's four average to it.
+      for (const RECT& cell : {SharpWnd::kArt, SharpWnd::kText}) {
+        double difference = 0;
+        int pixels = 0;
+        for (int ly = cell.top; ly < cell.bottom; ++ly) {
+          for (int lx = cell.left; lx < cell.right; ++lx) {
+            int sum[3] = {0, 0, 0};
+            for (int dy = 0; dy < 2; ++dy) {
+              for (int dx = 0; dx < 2; ++dx) {
+                const std::uint32_t p = at(2 * lx + dx, 2 * ly + dy);
+                sum[0] += (p >> 16) & 0xFF, sum[1] += (p >> 8) & 0xFF, sum[2] += p & 0xFF;
+              }
+            }
+            const std::uint32_t want = logical(lx, ly);
+            difference += std::abs(sum[0] / 4.0 - ((want >> 16) & 0xFF)) + std::abs(sum[1] / 4.0 - ((want >> 8) & 0xFF)) +
+                          std::abs(sum[2] / 4.0 - (want & 0xFF));
+            pixels += 3;
+          }
+        }
+        // Measured 4.9 (art at 2x against the 1x art) and 0.1 (text) per channel of 255; a
+        // shifted or wrong picture differs by tens.
+        EXPECT_LT(difference / pixels, 10.0);
+      }
+    }
+    wnd.DestroyWindow();
   }
   EXPECT_EQ(ui::LiveWindowCount(), 0u);
 }

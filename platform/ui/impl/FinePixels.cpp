@@ -1,0 +1,64 @@
+#include "platform/ui/impl/FinePixels.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace platform::ui::detail {
+
+int FineScaleFor(double ratio) {
+  if (ratio < 2.0 || ratio != std::floor(ratio)) return 0;
+  return static_cast<int>(ratio);
+}
+
+namespace {
+
+void Enlarge(QImage& fine, int k, const QImage& logical, const QRect& area) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(logical.constScanLine(y));
+    auto* first = reinterpret_cast<QRgb*>(fine.scanLine(y * k));
+    QRgb* out = first + area.left() * k;
+    for (int x = area.left(); x <= area.right(); ++x) {
+      for (int i = 0; i < k; ++i) *out++ = in[x];
+    }
+    const std::size_t bytes = static_cast<std::size_t>(area.width()) * k * sizeof(QRgb);
+    for (int i = 1; i < k; ++i) {
+      std::memcpy(fine.scanLine(y * k + i) + area.left() * k * sizeof(QRgb), first + area.left() * k, bytes);
+    }
+  }
+}
+
+}  // namespace
+
+QImage* AgreedFine(FinePixels& fine, const QImage& logical, int k) {
+  if (k < 2 || logical.isNull()) {
+    fine.Drop();
+    return nullptr;
+  }
+  const bool agrees = fine.Holds(k) && fine.image.size() == logical.size() * k && fine.agreedKey == logical.cacheKey() &&
+                      fine.image.format() == logical.format();
+  if (!agrees) {
+    fine.image = QImage(logical.size() * k, logical.format());
+    fine.scale = k;
+    Enlarge(fine.image, k, logical, logical.rect());
+    fine.agreedKey = logical.cacheKey();
+  }
+  return &fine.image;
+}
+
+void FollowLogical(FinePixels& fine, const QImage& logical, const QRegion& area) {
+  if (fine.image.isNull()) return;
+  for (const QRect& r : area & QRegion(logical.rect())) Enlarge(fine.image, fine.scale, logical, r);
+  Agree(fine, logical);
+}
+
+void Agree(FinePixels& fine, const QImage& logical) {
+  if (!fine.image.isNull()) fine.agreedKey = logical.cacheKey();
+}
+
+QRegion FineRegion(const QRegion& logical, int k) {
+  QRegion fine;
+  for (const QRect& r : logical) fine += QRect(r.topLeft() * k, r.size() * k);
+  return fine;
+}
+
+}  // namespace platform::ui::detail

@@ -1,0 +1,46 @@
+// The finer copy of a drawing surface. On a screen of whole device-pixel ratio k (2 on a
+// 4K panel at 200 %) a window's surface and the bitmaps made for it keep, beside their
+// logical pixels, a picture of k × k device pixels for each of them. Text, GDI+ drawing and
+// skin art with art drawn for that ratio are drawn into both; everything else that changes
+// the logical pixels (raster operations, colour keys, pixels written by hand) is copied into
+// the finer picture enlarged, so the two always show the same thing and the finer one is
+// never wrong, only sometimes no sharper than the logical one.
+//
+// The logical pixels stay what every reader sees (GetPixel, shapes from drawn pixels, colour
+// keys, screenshots of windows); the finer picture is only ever shown.
+// Only platform/ui includes this header. Thread: that of the surface it belongs to.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+
+namespace platform::ui::detail {
+
+struct FinePixels {
+  QImage image;   // null: no finer copy
+  int scale = 0;  // device pixels per logical pixel on each axis
+  // The logical picture's cacheKey when the two last agreed: Qt changes it whenever someone
+  // asks for writable pixels, so a change nobody reported shows.
+  qint64 agreedKey = 0;
+
+  bool Holds(int k) const { return k > 1 && !image.isNull() && scale == k; }
+  void Drop() { *this = FinePixels(); }
+};
+
+// The finer scale for a device-pixel ratio: the ratio when it is whole and above 1, else 0
+// (a fractional ratio shows the logical pixels enlarged, as before).
+int FineScaleFor(double ratio);
+
+// The finer copy of `logical` at scale k, made fresh (enlarged) when there is none, it has
+// another scale or size, or the logical pixels changed behind its back. Null for k < 2.
+QImage* AgreedFine(FinePixels& fine, const QImage& logical, int k);
+// The logical pixels of `area` copied into the finer picture, each one k × k times.
+void FollowLogical(FinePixels& fine, const QImage& logical, const QRegion& area);
+// Both pictures agree again (after drawing into both).
+void Agree(FinePixels& fine, const QImage& logical);
+
+// A logical region of a surface as the finer picture's pixels.
+QRegion FineRegion(const QRegion& logical, int k);
+
+}  // namespace platform::ui::detail
