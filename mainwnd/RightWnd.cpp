@@ -148,10 +148,12 @@ int CRightWnd::GetStoredKind(int item) const {
 
 // ---- the shared button routine ----
 
-void CRightWnd::HideToolPopup(BOOL stamp) { HideDropDown(stamp, GetTickCount()); }
+DWORD CRightWnd::Now() const { return m_tickCount ? m_tickCount() : GetTickCount(); }
+
+void CRightWnd::HideToolPopup(BOOL stamp) { HideDropDown(stamp, Now()); }
 
 void CRightWnd::SelectToolButton(BOOL stamp, int item, const char* icon, int kind) {
-  ChooseToolItem(m_toolBar, m_skin, stamp, GetTickCount(), item, icon, kind,
+  ChooseToolItem(m_toolBar, m_skin, stamp, Now(), item, icon, kind,
                  item >= 0 && item <= kItemDelete && StoresKind(item) ? &m_storedKinds[item] : nullptr);
 }
 

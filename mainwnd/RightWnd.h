@@ -10,6 +10,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -131,6 +132,8 @@ class CRightWnd : public CSolidWnd, public CDropDownOpener {
   int m_tableCols = 4;
   int m_storedKinds[kItemDelete + 1] = {};
   int m_mouseSelections = 0;
+  // The tick count the drop-downs' reopening rule reads (tests give their own clock).
+  std::function<DWORD()> m_tickCount;
 
   // ---- the resource tabs below the tool bar ----
   enum ResourceTab : int { kTabPhotos = 7, kTabMaterial, kTabVideos, kTabFrames };
@@ -191,6 +194,7 @@ class CRightWnd : public CSolidWnd, public CDropDownOpener {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  private:
+  DWORD Now() const;
   // The drop-down of an item, made on first use; null when it cannot be made.
   CWnd* PopupFor(int item);
   void PreparePopup(int item);

@@ -92,7 +92,7 @@ void CRightWnd::ShowToolPopup(int item) {
   POINT cursor{};
   ::GetCursorPos(&cursor);
   OpenDropDown(
-      item, m_toolBar, panel, &cursor, GetTickCount(), [this](int which) { return PopupFor(which); },
+      item, m_toolBar, panel, &cursor, Now(), [this](int which) { return PopupFor(which); },
       [this](int which) { PreparePopup(which); });
 }
 

@@ -45,6 +45,7 @@ class Panel : public testing::TestWithParam<int> {
     ASSERT_TRUE(m_pane->Create(&m_top, &m_skin));
     m_host.Attach(&m_pane->m_centerWnd, &m_pane->m_bottomWnd.m_videoParaTip);
     m_pane->MoveWindow(0, 0, 1600, 900);
+    Right().m_tickCount = [this] { return m_now; };
     ui::ProcessMessages();
   }
 
@@ -72,7 +73,14 @@ class Panel : public testing::TestWithParam<int> {
     Right().SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
   }
   // Past the time in which a closed drop-down is not reopened.
-  void LetTimePass() { Right().m_popupHiddenTick = GetTickCount() - 1000; }
+  void LetTimePass() { m_now += 1000; }
+  // The pointer where a teacher's is after clicking a tool bar item: on that item, so its
+  // drop-down stays open however long the test takes to look at it.
+  void PointAt(int item) {
+    CRect rect;
+    Right().m_toolBar.GetItemRect(item, &rect);
+    ui::MouseMove(ui::ScreenPoint(Right().m_toolBar.m_hWnd, rect.CenterPoint().x, rect.CenterPoint().y));
+  }
 
   testing_support::StandInHost m_host;
   ZBSkinLoader m_skin;
@@ -81,6 +89,7 @@ class Panel : public testing::TestWithParam<int> {
   std::optional<CCenterPane> m_pane;
   decltype(CRightWnd::s_tableDialog) m_realTable = CRightWnd::s_tableDialog;
   decltype(CRightWnd::s_polygonDialog) m_realPolygon = CRightWnd::s_polygonDialog;
+  DWORD m_now = 100000;  // the panel's clock: it moves only when the test says
 };
 
 TEST_P(Panel, ButtonsAndMenuItemsSetTheirKinds) {
@@ -212,12 +221,13 @@ TEST_P(Panel, DropDownsOpenByTheirRules) {
   EXPECT_EQ(Right().m_popup, Right().m_shapeMenu.get());
   EXPECT_TRUE(Right().m_shapeMenu->IsWindowVisible());
 
-  // Closed by the panel: a click within 100 ms opens nothing.
+  // Closed by the panel: a click within 100 ms opens nothing, one after that opens.
   Right().SetPenWidth(2);
   EXPECT_EQ(Right().m_popup, nullptr);
+  m_now += CDropDownOpener::kReopenMs;
   Click(CRightWnd::kItemLine);
   EXPECT_EQ(Right().m_popup, nullptr);
-  LetTimePass();
+  m_now += 1;
   Click(CRightWnd::kItemLine);
   EXPECT_EQ(Right().m_popup, Right().m_lineMenu.get());
 }
@@ -339,6 +349,7 @@ TEST_P(Panel, PicturesOfThePanelAndEveryDropDown) {
   for (const auto& drop : kDrops) {
     SCOPED_TRACE(drop.name);
     LetTimePass();
+    PointAt(drop.item);
     Click(drop.item);
     ASSERT_NE(Right().m_popup, nullptr);
     if (drop.item == CRightWnd::kItemColor) Right().m_colorBar->SetHotItem(9);

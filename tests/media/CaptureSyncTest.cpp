@@ -20,6 +20,8 @@ using namespace std::chrono_literals;
 constexpr int kFps = 30;
 constexpr double kFlashToClick = 0.040;
 constexpr double kPictureToSound = 0.100;
+// Flashes come a second apart, later on a busy machine (see FlashClicker::Begin).
+constexpr int kFlashesWaitMs = 20000;
 
 struct Case {
   const char* name;
@@ -35,6 +37,7 @@ void PrintMarks(const testing_support::AvMarks& marks, const std::vector<double>
   std::printf("\n  flashes shown late by");
   for (double late : lateness) std::printf(" %.0f ms", late * 1000);
   std::printf("\n");
+  std::fflush(stdout);  // seen even when a later case runs into the time-out
 }
 
 TEST(CaptureSync, FlashesAndClicksLineUpInTheFile) {
@@ -49,7 +52,7 @@ TEST(CaptureSync, FlashesAndClicksLineUpInTheFile) {
   int n = 0;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    testing_support::FlashClicker flasher(AvSession::Get().Display(), 1000 / kFps + 10);
+    testing_support::FlashClicker flasher(AvSession::Get().Display(), testing_support::FlashClicker::kHoldMs);
     ASSERT_TRUE(flasher.Ok());
     std::this_thread::sleep_for(300ms);  // the sink plays before the recording starts
 
@@ -74,16 +77,14 @@ TEST(CaptureSync, FlashesAndClicksLineUpInTheFile) {
     ASSERT_EQ(Tramino_Run(recorder, nullptr, 0, 0, 0, 0), TRAMINO_OK);
     flasher.Begin(500);
     if (c.pause) {
-      std::this_thread::sleep_for(2s);
+      EXPECT_TRUE(flasher.WaitForFlashes(2, kFlashesWaitMs));
       flasher.End();
       ASSERT_EQ(Tramino_Pause(recorder, 1), TRAMINO_OK);
       std::this_thread::sleep_for(1500ms);
       ASSERT_EQ(Tramino_Pause(recorder, 0), TRAMINO_OK);
       flasher.Begin(500);
-      std::this_thread::sleep_for(2s);
-    } else {
-      std::this_thread::sleep_for(4s);
     }
+    EXPECT_TRUE(flasher.WaitForFlashes(4, kFlashesWaitMs));
     flasher.End();
     EXPECT_EQ(Tramino_Stop(recorder, 0), TRAMINO_OK);
     EXPECT_EQ(Tramino_FreeInstance(&recorder), TRAMINO_OK);
@@ -95,8 +96,8 @@ TEST(CaptureSync, FlashesAndClicksLineUpInTheFile) {
     std::printf("%s:\n", c.name);
     PrintMarks(marks, offsets, flasher.FlashLateness());
     EXPECT_NEAR(marks.firstPicture, marks.firstSound, kPictureToSound);
-    EXPECT_EQ(marks.flashes.size(), 4u);
-    EXPECT_EQ(marks.clicks.size(), 4u);
+    EXPECT_EQ(marks.flashes.size(), static_cast<std::size_t>(flasher.Flashes()));
+    EXPECT_EQ(marks.clicks.size(), static_cast<std::size_t>(flasher.Flashes()));
     for (double offset : offsets) EXPECT_LE(std::abs(offset), kFlashToClick);
   }
 }

@@ -42,6 +42,19 @@ std::string Probe(const fs::path& file, const char* entries) {
 
 void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Waits until the controller's recording clock ("hh:mm:ss") shows at least `clock`: the
+// recorder on a loaded machine starts and resumes late, and the file holds what the clock
+// counted, not the wall time. Gives the clock's text.
+std::string WaitForClock(CRecordController& controller, const std::string& clock) {
+  std::string time, size;
+  for (int waited = 0; waited < 30000; waited += 50) {
+    controller.GetRecordTexts(time, size);
+    if (time >= clock) break;
+    Wait(50);
+  }
+  return time;
+}
+
 // The main program as the socket server sees it: the recorder's reports reach the controller.
 class ControllerServices : public AppServices {
  public:
@@ -105,14 +118,11 @@ TEST_F(ObsRecorder, PausedRecordingIsJoinedIntoTheAskedContainer) {
     SCOPED_TRACE("5 s, paused 2 s, 3 s more");
     const auto tone = AvSession::Get().PlayTone(440);
     ASSERT_EQ(m_controller.StartRecord(kArea), kRecordOk);
-    Wait(5000);
-    std::string time, size;
-    m_controller.GetRecordTexts(time, size);
-    EXPECT_EQ(time.substr(0, 7), "00:00:0");
+    EXPECT_GE(WaitForClock(m_controller, "00:00:05"), "00:00:05");
     ASSERT_EQ(m_controller.PauseRecording(), kRecordOk);
     Wait(2000);
     ASSERT_EQ(m_controller.ResumeRecording(), kRecordOk);
-    Wait(3000);
+    EXPECT_GE(WaitForClock(m_controller, "00:00:08"), "00:00:08");
     ASSERT_EQ(m_controller.StopRecordVideo(), kRecordOk);
     const fs::path file = m_video / "QM_0001.mp4";
     EXPECT_EQ(Probe(file, "stream=codec_name"), "h264\naac\n");

@@ -80,9 +80,34 @@ std::vector<double> FlashClicker::FlashLateness() const {
   return m_lateness;
 }
 
-void FlashClicker::Begin(int firstAfterMs) { m_nextClickUs = NowUs() + static_cast<std::int64_t>(firstAfterMs) * 1000; }
+void FlashClicker::Begin(int firstAfterMs) {
+  std::lock_guard lock(m_lock);
+  m_nextClickUs = NowUs() + static_cast<std::int64_t>(firstAfterMs) * 1000;
+}
 
-void FlashClicker::End() { m_nextClickUs = -1; }
+void FlashClicker::End() {
+  {
+    std::lock_guard lock(m_lock);
+    m_nextClickUs = -1;
+  }
+  const auto limit = Clock::now() + std::chrono::seconds(5);
+  while (Clock::now() < limit) {
+    {
+      std::lock_guard lock(m_lock);
+      if (!m_flashing) return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool FlashClicker::WaitForFlashes(int count, int timeoutMs) {
+  const auto limit = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (m_flashes < count) {
+    if (Clock::now() >= limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 void FlashClicker::Play(std::stop_token stop) {
   std::vector<std::int16_t> silence(static_cast<std::size_t>(kChunkFrames) * 2, 0);
@@ -93,14 +118,21 @@ void FlashClicker::Play(std::stop_token stop) {
   }
   std::vector<std::jthread> flashes;
   while (!stop.stop_requested()) {
-    const std::int64_t due = m_nextClickUs;
+    bool clickNow = false;
+    {
+      std::lock_guard lock(m_lock);
+      if (m_nextClickUs >= 0 && !m_flashing && NowUs() >= m_nextClickUs) {
+        clickNow = true;
+        m_flashing = true;
+        m_nextClickUs += 1000000;
+      }
+    }
     int error = 0;
-    if (due >= 0 && NowUs() >= due) {
+    if (clickNow) {
       // Everything written before the click plays first: the click reaches the speakers when
       // that has played.
       const pa_usec_t ahead = pa_simple_get_latency(m_x->sound, &error);
       const std::int64_t playsAt = NowUs() + static_cast<std::int64_t>(ahead);
-      m_nextClickUs = due + 1000000;
       if (pa_simple_write(m_x->sound, click.data(), click.size() * 2, &error) < 0) return;
       flashes.emplace_back([this, playsAt] { Flash(playsAt); });
       continue;
@@ -129,6 +161,10 @@ void FlashClicker::Flash(std::int64_t atUs) {
   xcb_clear_area(m_x->connection, 0, m_x->screen->root, 0, 0, 0, 0);
   m_x->Sync();
   ++m_flashes;
+  std::lock_guard lock(m_lock);
+  m_flashing = false;
+  // A late flash: the screen stays dark for at least half a second before the next one.
+  if (m_nextClickUs >= 0) m_nextClickUs = std::max(m_nextClickUs, NowUs() + 500000);
 }
 
 namespace {
@@ -165,15 +201,23 @@ AvMarks MeasureAvMarks(const std::string& file) {
     return marks;
   }
   bool white = false;
+  double before = -1;
   for (const std::string& line : Lines(text)) {
     const auto comma = line.find(',');
     if (comma == std::string::npos) continue;
     const double at = std::atof(line.c_str());
     const double brightness = std::atof(line.c_str() + comma + 1);
     if (marks.firstPicture < 0) marks.firstPicture = at;
+    if (before >= 0 && at > before && (marks.frameTime == 0 || at - before < marks.frameTime)) {
+      marks.frameTime = at - before;
+    }
     const bool nowWhite = brightness > 128;
-    if (nowWhite && !white) marks.flashes.push_back(at);
+    if (nowWhite && !white) {
+      marks.flashes.push_back(at);
+      marks.darkBefore.push_back(before);
+    }
     white = nowWhite;
+    before = at;
   }
   marks.firstSound = StartTime(file, "a:0");
   const std::vector<std::int16_t> mono = DecodeMono(file, kRate);
@@ -199,6 +243,14 @@ std::vector<double> FlashClickOffsets(const AvMarks& marks, const std::vector<do
       if (std::abs(flash - click) < std::abs(best)) best = flash - click;
     }
     if (i < lateness.size() && marks.flashes.size() == lateness.size()) best -= lateness[i];
+    // Frames were skipped before this one: had they been grabbed, the flash would have shown
+    // in any frame from the one after the dark frame up to this one, so it is measured from the
+    // one of them nearest to when it went up. Without skipped frames that is this frame.
+    const double dark = i < marks.darkBefore.size() ? marks.darkBefore[i] : -1;
+    if (dark >= 0 && marks.frameTime > 0 && std::abs(best) < 0.5) {
+      const double shown = flash - best;  // when the flash went up, on the file's clock
+      best = std::clamp(shown, std::min(dark + marks.frameTime, flash), flash) - shown;
+    }
     offsets.push_back(std::abs(best) < 0.5 ? best : 1e9);
   }
   return offsets;

@@ -210,9 +210,9 @@ TEST_F(Obs32, RecordsSegmentsAsTheMainProgramAsks) {
 }
 
 TEST_F(Obs32, FlashesAndClicksLineUpInTheSegment) {
-  // The screen flashes white for one frame each second while the click plays; the recorder
-  // hears it through the microphone and the system sound at once.
-  testing_support::FlashClicker flasher(AvSession::Get().Display(), 1000 / 30 + 10);
+  // The screen flashes white each second while the click plays; the recorder hears it through
+  // the microphone and the system sound at once.
+  testing_support::FlashClicker flasher(AvSession::Get().Display(), testing_support::FlashClicker::kHoldMs);
   ASSERT_TRUE(flasher.Ok());
   MainProgramStandIn main;
   const fs::path segment = m_folder / "sync.flv";
@@ -221,7 +221,7 @@ TEST_F(Obs32, FlashesAndClicksLineUpInTheSegment) {
   main.Send("-s" + segment.string());
   ASSERT_EQ(main.Next(), "-s");
   flasher.Begin(500);
-  std::this_thread::sleep_for(4s);
+  EXPECT_TRUE(flasher.WaitForFlashes(4, 20000));  // a second apart, later on a busy machine
   flasher.End();
   main.Send("-p");
   EXPECT_EQ(main.Next(), "-e");
@@ -237,8 +237,8 @@ TEST_F(Obs32, FlashesAndClicksLineUpInTheSegment) {
   for (double late : flasher.FlashLateness()) std::printf(" %.0f ms", late * 1000);
   std::printf("\n");
   EXPECT_NEAR(marks.firstPicture, marks.firstSound, 0.100);
-  EXPECT_EQ(marks.flashes.size(), 4u);
-  EXPECT_EQ(marks.clicks.size(), 4u);
+  EXPECT_EQ(marks.flashes.size(), static_cast<std::size_t>(flasher.Flashes()));
+  EXPECT_EQ(marks.clicks.size(), static_cast<std::size_t>(flasher.Flashes()));
   for (double offset : offsets) EXPECT_LE(std::abs(offset), 0.040);
 }
 

@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -253,9 +254,27 @@ ShownPicture GrabShown(HWND hwnd) {
 }
 
 std::size_t ShownPicture::Colours() const {
-  std::vector<COLORREF> sorted = pixels;
-  std::sort(sorted.begin(), sorted.end());
-  return static_cast<std::size_t>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
+  // One bit per 24-bit colour: sorting a whole screen's pixels took seconds per picture in the
+  // Debug build the tests run in.
+  std::vector<std::uint64_t> seen(std::size_t{1} << 18, 0);
+  std::uint64_t* bits = seen.data();
+  std::vector<COLORREF> others;  // anything wider than 24 bits, counted the slow way
+  std::size_t count = 0;
+  const COLORREF* p = pixels.data();
+  for (const COLORREF* end = p + pixels.size(); p != end; ++p) {
+    const COLORREF c = *p;
+    if (c >> 24) {
+      others.push_back(c);
+      continue;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << (c & 63);
+    if (!(bits[c >> 6] & bit)) {
+      bits[c >> 6] |= bit;
+      ++count;
+    }
+  }
+  std::sort(others.begin(), others.end());
+  return count + static_cast<std::size_t>(std::unique(others.begin(), others.end()) - others.begin());
 }
 
 COLORREF ShownPicture::At(int x, int y) const {
