@@ -76,8 +76,9 @@ TEST(ShippedSkin, BothLanguagesHaveEveryKeyWithTheSamePlaceholders) {
   // document, the material bin's refusal box with its four reasons, the mark of a
   // material file whose drive is not there, the editor's question about unsaved work, and the
   // warning that a recording's microphone went away, and on a Wayland desktop the refused and
-  // missing screen recording service and the hot keys that work only with the focus.
-  ASSERT_EQ(zhTexts.size(), 381u);
+  // missing screen recording service and the hot keys that work only with the focus, and the
+  // title of the dialog that tells where a generated video was saved.
+  ASSERT_EQ(zhTexts.size(), 382u);
   ASSERT_EQ(enTexts.size(), zhTexts.size());
   for (std::size_t i = 0; i < zhTexts.size(); ++i) {
     SCOPED_TRACE(zhTexts[i].first);
