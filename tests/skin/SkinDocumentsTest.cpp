@@ -68,7 +68,7 @@ TEST(ShippedSkin, BothLanguagesHaveEveryKeyWithTheSamePlaceholders) {
   const auto enTexts = Texts(ShippedRoot(330));
   // The 340 keys of the design, the refusal of a start right after an exit, the texts and tips
   // of the bottom bar's buttons (13), the refusal of a save folder that cannot be written,
-  // the dialogs' refusal of a text that is no whole number, the colour button's "More colours…",
+  // the dialogs' refusal of a text that is no whole number, the colour button's "More colors…",
   // the failed separation of a video's sound, courseware's progress text and the colour
   // pop-up's three names, the refusal of a video the engine cannot read, and the upload
   // dialog's two refusals (no platform set up, an address that is not http or https), the
