@@ -105,7 +105,7 @@ namespace {
 
 std::string MissingText(office::OfficeComponent component) {
   const std::string format =
-      CoursewareText("str_err_no_wps_office", "%s is not installed on this computer, so this courseware cannot be opened!");
+      CoursewareText("str_err_no_wps_office", "%s is not installed on this computer, so this courseware cannot be opened.");
   std::vector<char> text(format.size() + 64);
   std::snprintf(text.data(), text.size(), format.c_str(), std::string(office::ComponentName(component)).c_str());
   return text.data();

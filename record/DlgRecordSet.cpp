@@ -309,7 +309,7 @@ BOOL CDlgRecordSet::DrawNonClient(CDC* dc, const RECT* windowRect, const std::st
     return RECT{L + 10, top, L + 90, bottom};
   };
   const Line lines[] = {
-      {RecordSkinText("str_resolution"), beside(m_resolutionCombo, 80, 100)},
+      {RecordSkinText("str_title_resolution"), beside(m_resolutionCombo, 80, 100)},
       {RecordSkinText("str_zhenlv"), beside(m_frameRateCombo, 130, 150)},
       {RecordSkinText("str_video_quality"), beside(m_slider, 180, 205)},
       // Above the slider, whole.

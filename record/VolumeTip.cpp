@@ -1,5 +1,6 @@
 #include "record/VolumeTip.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/SqliteDb.h"
@@ -14,8 +15,9 @@ UINT_PTR CVolumeTip::ShowAt(int x, int y, CWnd* owner) {
   if (!m_pSkin) m_pSkin = RecordSkin();
   if (!EnsureWindow(owner)) return 0;
   // The recorder keeps the volume one above what the slider shows (91 after a first start
-  // reads 90), and the shown value is what the store keeps from now on.
-  const int v = RecorderMicVolume() - 1;
+  // reads 90), and the shown value is what the store keeps from now on. A recorder that has no
+  // volume yet (0) shows and keeps the slider's lowest value, not -1.
+  const int v = std::clamp(RecorderMicVolume() - 1, 0, 100);
   StoreVolume(v);
   ShowValue(v);
   ShowAbove(x, y, kHeight);

@@ -1,5 +1,6 @@
 #include "skin/ColorAdjustTip.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/SqliteDb.h"
@@ -165,7 +166,9 @@ void CColorAdjustTip::OnSize(UINT type, int cx, int cy) {
   for (const Row& row : kRows) {
     if (Slider(row.id).m_hWnd) Slider(row.id).MoveWindow(80, row.sliderTop, width, 14, TRUE);
   }
-  if (m_resetBar.m_hWnd) m_resetBar.MoveWindow(10, 10, 70, 122, TRUE);
+  // The names' bar keeps the same 10 px from the bottom as from the top: at its skin's full
+  // 122 px it would run over the pop-up's frame.
+  if (m_resetBar.m_hWnd) m_resetBar.MoveWindow(10, 10, 70, std::max(0, client.Height() - 20), TRUE);
 }
 
 void CColorAdjustTip::OnGetMinMaxInfo(MINMAXINFO* info) {

@@ -21,6 +21,9 @@ constexpr int kIconTop = 30;
 constexpr int kTextMargins = 48;
 constexpr int kTextSpacing = 72;
 constexpr LANGID kChinese = 0x0804;
+// Words wrap between lines (Chinese between characters), and a word wider than a line, such as
+// a long path, breaks at the line's end rather than run past the box.
+constexpr UINT kTextFormat = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_LEFT | DT_TOP;
 
 struct Labels {
   const char* key;
@@ -101,29 +104,6 @@ std::string ZBMessageBox::ButtonText(const ButtonLook& look) const {
   return GetDefaultLanguageId() == kChinese ? look.defaultText : LabelsOf(look.textKey).english;
 }
 
-std::vector<std::string> ZBMessageBox::Lines() const {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < m_message.size(); ++i) {
-    const char c = m_message[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < m_message.size() && m_message[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  lines.push_back(line);
-  return lines;
-}
-
-int ZBMessageBox::LineHeight(CDC* dc) const {
-  TEXTMETRIC metrics;
-  dc->GetTextMetrics(&metrics);
-  return metrics.tmHeight;
-}
-
 SIZE* ZBMessageBox::GetDialogSize(SIZE* out) {
   const bool iconColumn = (m_type & 0xFF) > 15;
   int textWidth = 0;
@@ -132,9 +112,10 @@ SIZE* ZBMessageBox::GetDialogSize(SIZE* out) {
     CWindowDC dc(this);
     CFont* oldFont = nullptr;
     if (HFONT font = IsLoaded() ? m_clientFont : nullptr) oldFont = dc.SelectObject(CFont::FromHandle(font));
-    const std::vector<std::string> lines = Lines();
-    for (const std::string& line : lines) textWidth = std::max<int>(textWidth, dc.GetTextExtent(line).cx);
-    textHeight = static_cast<int>(lines.size()) * LineHeight(&dc) + kTextSpacing;
+    CRect measured(0, 0, kMaxTextWidth, 0);
+    dc.DrawText(m_message, &measured, kTextFormat | DT_CALCRECT);
+    textWidth = measured.Width();
+    textHeight = measured.Height() + kTextSpacing;
     if (!iconColumn) textWidth += kTextMargins;
     if (oldFont) dc.SelectObject(oldFont);
   }
@@ -233,16 +214,11 @@ void ZBMessageBox::DrawContent(CDC* dc, const RECT& area, int top, COLORREF text
   const int oldMode = dc->SetBkMode(TRANSPARENT);
   const COLORREF oldColor = dc->SetTextColor(textColor);
   CFont* oldFont = font ? dc->SelectObject(CFont::FromHandle(font)) : nullptr;
-  CRect line(area.left + (icon ? kTextIndentWithIcon : kTextIndent), top + kTextTop, area.right - kTextIndent,
-             area.bottom - (m_buttonRow ? kButtonBand : 0));
-  const int lineHeight = LineHeight(dc);
-  // Each line is drawn as it stands: no prefix characters, no wrapping.
-  for (const std::string& text : Lines()) {
-    CRect box(line.left, line.top, line.right, std::min<LONG>(line.bottom, line.top + lineHeight));
-    if (box.IsRectEmpty()) break;
-    dc->DrawText(text, &box, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP);
-    line.top += lineHeight;
-  }
+  const int left = area.left + (icon ? kTextIndentWithIcon : kTextIndent);
+  // No wider than the text was measured at, so that it breaks into the lines the box was sized for.
+  CRect box(left, top + kTextTop, std::min<LONG>(area.right - kTextIndent, left + kMaxTextWidth),
+            area.bottom - (m_buttonRow ? kButtonBand : 0));
+  if (!box.IsRectEmpty()) dc->DrawText(m_message, &box, kTextFormat);
   if (oldFont) dc->SelectObject(oldFont);
   dc->SetTextColor(oldColor);
   dc->SetBkMode(oldMode);

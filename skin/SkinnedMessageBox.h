@@ -18,7 +18,8 @@ class ZBSkinLoader;
 // Runs the box modally and returns the id of the command that ended it: IDOK 1, IDCANCEL 2,
 // IDABORT 3, IDRETRY 4, IDIGNORE 5, IDYES 6, IDNO 7, IDTRYAGAIN 10, IDCONTINUE 11 (Enter
 // gives IDOK and Esc or the caption's close button IDCANCEL, whatever the type); -1 when
-// the window cannot be made. Text and caption are UTF-8; line breaks start new lines.
+// the window cannot be made. Text and caption are UTF-8; line breaks start new lines, and a
+// line longer than the box's widest text wraps.
 int ShowSkinnedMessageBox(HWND parent, const char* text, const char* caption, UINT type, ZBSkinLoader* loader);
 
 class ZBMessageBox : public ZBDialogFrame {
@@ -31,6 +32,9 @@ class ZBMessageBox : public ZBDialogFrame {
   static constexpr int kIconColumn = 96;
   static constexpr int kIconHeight = 108;
   static constexpr int kMinWidth = 180;
+  // A longer text wraps at this width and the box grows in height instead, as a system message
+  // box does, so a long message does not stretch it across the screen.
+  static constexpr int kMaxTextWidth = 480;
   // The button band is this much darker than the background in each colour channel.
   static constexpr int kBandShade = 0x14;
 
@@ -63,11 +67,8 @@ class ZBMessageBox : public ZBDialogFrame {
   void OnPaint() override;
 
  private:
-  // The text split at its line breaks.
-  std::vector<std::string> Lines() const;
   // Icon and text below `top` inside `area`.
   void DrawContent(CDC* dc, const RECT& area, int top, COLORREF textColor, HFONT font);
-  int LineHeight(CDC* dc) const;
 
   ZBSkinLoader* m_boxLoader = nullptr;
   std::string m_caption;

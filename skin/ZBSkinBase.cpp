@@ -625,13 +625,15 @@ BOOL ZBSkinBase::DrawAnchor(CDC* dc, _ZB_ANCHOR* anchor, const RECT* origin, UIN
   CRect textRect(r);
   int x = r.left;
   if (hasSprite && hasText) {
+    // A text that follows its sprite stays inside its anchor, where the next anchor's text
+    // cannot run into it.
     if (anchor->style & _ZB_ANCHOR::kRadio) {
       textRect.left = r.left + sw + 4;
-      textRect.right = textRect.left + textWidth + 8;
+      textRect.right = std::min<LONG>(textRect.left + textWidth + 8, std::max<LONG>(r.right, textRect.left));
     } else if (align == kAlignLeft) {
       if (textAlign == kAlignLeft) {
         textRect.left = r.left + sw + 10;
-        textRect.right = textRect.left + textWidth + 8;
+        textRect.right = std::min<LONG>(textRect.left + textWidth + 8, std::max<LONG>(r.right, textRect.left));
       }
     } else if (align == kAlignCenter && textAlign == kAlignLeft) {
       // The text comes first and the sprite follows it.

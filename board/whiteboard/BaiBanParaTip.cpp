@@ -49,7 +49,7 @@ int CBaiBanParaTip::OnCreate(LPCREATESTRUCT cs) {
   m_toolBar.GetItemRect(kBackground, &item);
   if (!m_colorButton.Create("", WS_CHILD | WS_VISIBLE | WS_TABSTOP, item, &m_toolBar, kColorButtonId)) return -1;
   m_colorButton.SetColor(kWhite);
-  m_colorButton.EnableOtherButton(m_pSkin->GetString("str_more_colors", "More colours…"));
+  m_colorButton.EnableOtherButton(m_pSkin->GetString("str_more_colors", "More colors…"));
   m_toolBar.AddRadioGroup(kPrevPage, kNextPage);
   m_toolBar.AddRadioGroup(kOnePane, kFourPanes);
   m_toolBar.SelectInGroup(kOnePane);

@@ -44,6 +44,8 @@ CDlgExportEnd::~CDlgExportEnd() {
 
 BOOL CDlgExportEnd::OnInitDialog() {
   ZBDialogFrame::OnInitDialog();
+  // The caption would otherwise stand empty above a path that says nothing of what happened.
+  SetWindowText(EditorSkinText("str_title_export_end"));
   const int top = IsLoaded() && (GetStyle() & WS_CAPTION) != WS_CAPTION ? m_captionHeight : 0;
   CRect ok(kOkRect), cancel(kCancelRect);
   ok.OffsetRect(0, top);

@@ -293,7 +293,7 @@ void CDlgShengCheng::OnPaint() {
   const struct {
     const char* key;
     int y;
-  } labels[] = {{"str_xzwjj", 80}, {"str_zhge", 130}, {"str_resolution", 180}, {"str_zhenlv", 230},
+  } labels[] = {{"str_xzwjj", 80}, {"str_zhge", 130}, {"str_title_resolution", 180}, {"str_zhenlv", 230},
                 {"str_filenameS", 280}, {"str_quality", 340}};
   for (const auto& label : labels) {
     CRect r(10, label.y + top, 90, label.y + 16 + top);

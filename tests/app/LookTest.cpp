@@ -16,11 +16,13 @@
 
 #include "app/StartupRules.h"
 #include "app/VelmarWeiKeApp.h"
+#include "board/desktop/DeskTopDlg.h"
 #include "core/ConfigKeys.h"
 #include "core/SqliteDb.h"
 #include "editor/DlgZiMu.h"
 #include "editor/EditorSkin.h"
 #include "editor/export/DlgExportEnd.h"
+#include "editor/export/DlgExportProgress.h"
 #include "editor/export/DlgShengCheng.h"
 #include "library/DlgVidAttr.h"
 #include "library/jobs/DlgAddVideoHead.h"
@@ -43,6 +45,8 @@
 #include "record/DlgRecordProcess.h"
 #include "record/DlgRecordSet.h"
 #include "record/RecordController.h"
+#include "record/VideoParaTip.h"
+#include "record/VoiceParaTip.h"
 #include "skin/CPjMenu.h"
 #include "skin/SkinnedMessageBox.h"
 #include "skin/ZBScrollBar.h"
@@ -66,6 +70,27 @@ class HeldFinisher : public RecordFinisher {
   }
   void StampProgress() override {}
   std::atomic<bool> m_release{false};
+};
+
+// The export progress, looked at with its bar full as its job comes to an end. Its job here
+// cannot succeed (the source does not exist), so the end comes soon and the dialog closes.
+class LookedAtProgress : public CDlgExportProgress {
+ public:
+  LookedAtProgress(CWnd* parent, std::function<void(HWND)> look) : CDlgExportProgress(parent), m_look(std::move(look)) {}
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_EXPORT_END && m_look) {
+      // The widest percentage it shows.
+      UpdateProgress(true);
+      m_look(m_hWnd);
+      m_look = nullptr;
+    }
+    return CDlgExportProgress::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  std::function<void(HWND)> m_look;
 };
 
 struct Language {
@@ -94,6 +119,8 @@ class LookTest : public testing::TestWithParam<Language> {
 
   void TearDown() override {
     platform::ui::SetDrawnTextWatcher(nullptr);
+    if (m_app.m_pDeskTopDlg && m_app.m_pDeskTopDlg->m_hWnd) m_app.m_pDeskTopDlg->ShowWindow(SW_HIDE);
+    m_app.m_pDeskTopDlg.reset();
     m_app.m_pMainFrame.reset();
     SetEditorSkin(nullptr);
     ui::ProcessMessages();
@@ -251,6 +278,70 @@ class LookTest : public testing::TestWithParam<Language> {
     return seen;
   }
 
+  // A pop-up that a parameter pop-up of the bottom bar opens from its own tool bar.
+  Seen LookInsideBottomPopup(const std::string& name, int item, CWnd& content, ZBToolBar& contentBar, int anchor,
+                             CWnd& popup) {
+    CBottomWnd& bar = Frame().GetBottomWnd();
+    CRect rect;
+    bar.m_toolBarLeft.GetItemRect(item, &rect);
+    ui::Click(ui::ScreenPoint(bar.m_toolBarLeft.m_hWnd, rect.CenterPoint().x, rect.CenterPoint().y));
+    ui::ProcessMessages();
+    Seen seen;
+    if (bar.m_wndTip.IsWindowVisible()) {
+      const auto id = static_cast<UINT_PTR>(::GetDlgCtrlID(contentBar.m_hWnd));
+      NMHDR header{contentBar.m_hWnd, id, static_cast<UINT>(anchor)};
+      content.SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&header));
+      ui::ProcessMessages();
+      if (popup.m_hWnd && popup.IsWindowVisible()) seen = Look(name, popup.m_hWnd, nullptr);
+      if (popup.m_hWnd) popup.ShowWindow(SW_HIDE);
+    }
+    bar.m_wndTip.HideAll();
+    return seen;
+  }
+
+  // The desktop mode's tool window, made and shown as the switch to desktop mode shows it.
+  CDeskTopDlg& Desk() {
+    if (!m_app.m_pDeskTopDlg) {
+      m_app.m_pDeskTopDlg = std::make_unique<CDeskTopDlg>();
+      CDeskTopDlg& desk = *m_app.m_pDeskTopDlg;
+      desk.m_host = &m_app.m_deskTopHost;
+      // The pointer stays on the tool window, which otherwise slides out of view at its edge.
+      desk.m_getCursor = [&desk](POINT* point) {
+        CRect window;
+        desk.GetWindowRect(&window);
+        *point = CPoint(window.left + 5, window.top + 5);
+        return TRUE;
+      };
+      if (desk.Create()) {
+        desk.UpdateRecordButtons(m_app.m_deskTopHost.GetRecorderState());
+        CDeskTopDlg::s_lastShowTick = 0;
+        desk.ShowDesktopMode(TRUE);
+        desk.OnToolMouse();
+        desk.ShowWindow(SW_SHOW);
+      }
+    }
+    return *m_app.m_pDeskTopDlg;
+  }
+
+  // A drop-down of the desktop tool window's tool bar, opened as a click on its item opens it.
+  Seen LookDeskDropDown(const std::string& name, int item) {
+    CDeskTopDlg& desk = Desk();
+    Seen seen;
+    if (!desk.m_hWnd) return seen;
+    desk.m_popupHiddenTick = GetTickCount() - 1000;
+    // A drop-down goes once the pointer is neither over it nor over its tool bar.
+    CRect button;
+    desk.m_toolBar.GetItemRect(item, &button);
+    const POINT over = ui::ScreenPoint(desk.m_toolBar.m_hWnd, button.CenterPoint().x, button.CenterPoint().y);
+    ::SetCursorPos(over.x, over.y);
+    NMHDR header{desk.m_toolBar.m_hWnd, CDeskTopDlg::kToolBarId, static_cast<UINT>(item)};
+    desk.SendMessage(WM_NOTIFY, CDeskTopDlg::kToolBarId, reinterpret_cast<LPARAM>(&header));
+    ui::ProcessMessages();
+    if (desk.m_popup) seen = Look(name, desk.m_popup->m_hWnd, dynamic_cast<const ZBSkinBase*>(desk.m_popup));
+    desk.CloseDropDown();
+    return seen;
+  }
+
   // A drop-down of the right-hand panel's tool bar.
   Seen LookDropDown(const std::string& name, int item) {
     CRightWnd& right = Frame().GetCenterPane().m_rightWnd;
@@ -398,6 +489,28 @@ TEST_P(LookTest, EveryWindowShowsItsTextsWholeInItsOwnSkin) {
                                MB_YESNO | MB_ICONQUESTION, t.Loader());
          return seen;
        }},
+      {"export_progress", "child_export_prog_dlg", nullptr,
+       [frame](LookTest& t) {
+         LookTest::Seen seen;
+         LookedAtProgress dialog(frame, [&](HWND hwnd) { seen = t.Look("export_progress", hwnd, nullptr); });
+         dialog.SetConvertJob({(t.m_save / "missing.mp4").string()}, (t.m_save / "converted.mp4").string(), 1, 0, 640,
+                              360, 80, 0, 2000);
+         dialog.DoModal();
+         seen.skin = dialog.GetSkinName();
+         return seen;
+       }},
+      {"microphone_volume", nullptr, nullptr,
+       [](LookTest& t) {
+         CVoiceParaTip& voice = t.Frame().GetBottomWnd().m_voiceParaTip;
+         return t.LookInsideBottomPopup("microphone_volume", 10, voice, voice.ToolBar(), CVoiceParaTip::kMicVolume,
+                                        voice.MicVolumeTip());
+       }},
+      {"camera_colour", nullptr, nullptr,
+       [](LookTest& t) {
+         CVideoParaTip& video = t.Frame().GetBottomWnd().m_videoParaTip;
+         return t.LookInsideBottomPopup("camera_colour", 8, video, video.ToolBar(), CVideoParaTip::kLight,
+                                        video.CameraColourTip());
+       }},
       {"picture_editor", "child_picedit", nullptr,
        [&photo, frame](LookTest& t) {
          CDlgPicEdit dialog(frame, photo.string());
@@ -408,6 +521,24 @@ TEST_P(LookTest, EveryWindowShowsItsTextsWholeInItsOwnSkin) {
          dialog.DestroyWindow();
          return seen;
        }},
+      // Desktop mode last: its tool window stays up until the test ends.
+      {"desktop", "desktop", nullptr, [](LookTest& t) { return t.Look("desktop", t.Desk().m_hWnd, &t.Desk()); }},
+      {"desktop_pen_drop_down", "pen_tool", nullptr,
+       [](LookTest& t) { return t.LookDeskDropDown("desktop_pen_drop_down", CDeskTopDlg::kItemPen); }},
+      {"desktop_line_drop_down", "line_tool", nullptr,
+       [](LookTest& t) { return t.LookDeskDropDown("desktop_line_drop_down", CDeskTopDlg::kItemLine); }},
+      {"desktop_text_drop_down", "txt_tool", nullptr,
+       [](LookTest& t) { return t.LookDeskDropDown("desktop_text_drop_down", CDeskTopDlg::kItemText); }},
+      {"desktop_shape_drop_down", "shape_tool", nullptr,
+       [](LookTest& t) { return t.LookDeskDropDown("desktop_shape_drop_down", CDeskTopDlg::kItemShape); }},
+      {"desktop_aids_drop_down", "jiaoju", nullptr,
+       [](LookTest& t) { return t.LookDeskDropDown("desktop_aids_drop_down", CDeskTopDlg::kItemAids); }},
+      {"desktop_width_drop_down", "pen_style", nullptr,
+       [](LookTest& t) { return t.LookDeskDropDown("desktop_width_drop_down", CDeskTopDlg::kItemWidth); }},
+      {"desktop_colour_drop_down", "pen_color", nullptr,
+       [](LookTest& t) { return t.LookDeskDropDown("desktop_colour_drop_down", CDeskTopDlg::kItemColor); }},
+      {"desktop_opacity_drop_down", "slider", nullptr,
+       [](LookTest& t) { return t.LookDeskDropDown("desktop_opacity_drop_down", CDeskTopDlg::kItemAlpha); }},
   };
 
   for (const Window& w : kWindows) {

@@ -29,10 +29,12 @@ class PressingOk : public CDlgExportEnd {
   }
   std::vector<std::string> shown;
   fs::path picture;  // where to save the dialog as it opens, when set
+  std::string title;  // the caption's text once it opened
 
  protected:
   BOOL OnInitDialog() override {
     const BOOL r = CDlgExportEnd::OnInitDialog();
+    title = GetWindowText();
     if (!picture.empty()) {
       RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
       ui::ProcessMessages();
@@ -103,8 +105,9 @@ TEST_F(ExportEndTest, PictureOfTheDialog) {
   struct Case {
     const char* language;
     int document;
+    const char* title;
   };
-  for (const Case& c : {Case{"zh", 129}, Case{"en", 330}}) {
+  for (const Case& c : {Case{"zh", 129, "生成完成"}, Case{"en", 330, "Video generated"}}) {
     SCOPED_TRACE(c.language);
     ZBSkinLoader skin;
     ASSERT_TRUE(skin.LoadFromResource(AfxGetInstanceHandle(), c.document));
@@ -117,6 +120,7 @@ TEST_F(ExportEndTest, PictureOfTheDialog) {
     EXPECT_TRUE(fs::exists(dialog.picture));
     EXPECT_TRUE(dialog.IsLoaded());
     EXPECT_EQ(dialog.GetSkinName(), "child_export_end_dlg") << "its own skin, not a neighbour's";
+    EXPECT_EQ(dialog.title, c.title);
   }
 }
 

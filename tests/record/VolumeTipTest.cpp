@@ -201,6 +201,22 @@ TEST_P(VolumeTipTest, MicrophoneTipShowsOneBelowTheRecordersVolumeAndReportsOnRe
   EXPECT_NEAR(static_cast<int>(m_owner.reports[0].second), 80, 1);
 }
 
+TEST_P(VolumeTipTest, MicrophoneTipOfARecorderWithoutAVolumeStaysOnTheSlider) {
+  struct Case {
+    int recorder;
+    int shown;
+  };
+  for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{101, 100}, Case{150, 100}}) {
+    SCOPED_TRACE(c.recorder);
+    MicTip mic;
+    mic.recorderVolume = c.recorder;
+    ASSERT_NE(mic.ShowAt(500, 800, &m_owner), 0u);
+    EXPECT_EQ(mic.m_nValue, c.shown);
+    EXPECT_EQ(mic.stored, std::vector<int>{c.shown});
+    EXPECT_EQ(mic.Slider().GetPos(), c.shown);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, VolumeTipTest, ::testing::Values(129, 330));
 
 }  // namespace

@@ -107,7 +107,12 @@ TEST_P(ColorAdjustTipTest, StandsCentredAboveThePointAndLooksAsDrawn) {
     m_tip->ScreenToClient(&r);
     EXPECT_EQ(r, p.want) << p.id;
   }
+  CRect names;
+  m_tip->ResetBar().GetWindowRect(&names);
+  m_tip->ScreenToClient(&names);
+  EXPECT_EQ(names, CRect(10, 10, 80, 112)) << "inside the frame, 10 px from its top and bottom";
   EXPECT_EQ(ui::SurfacePixel(m_tip->m_hWnd, 0, 60), RGB(0, 161, 233));  // the frame
+  EXPECT_EQ(ui::ShownPixel(m_tip->m_hWnd, 40, 121), RGB(0, 161, 233)) << "the frame's foot under the names";
   EXPECT_EQ(ui::SurfacePixel(m_tip->m_hWnd, 300, 5), RGB(34, 34, 34));  // the ground
   // An unbound pop-up reports nothing by opening.
   EXPECT_TRUE(Reports().empty());

@@ -68,7 +68,7 @@ TEST(ShippedSkin, BothLanguagesHaveEveryKeyWithTheSamePlaceholders) {
   const auto enTexts = Texts(ShippedRoot(330));
   // The 340 keys of the design, the refusal of a start right after an exit, the texts and tips
   // of the bottom bar's buttons (13), the refusal of a save folder that cannot be written,
-  // the dialogs' refusal of a text that is no whole number, the colour button's "More colours…",
+  // the dialogs' refusal of a text that is no whole number, the colour button's "More colors…",
   // the failed separation of a video's sound, courseware's progress text and the colour
   // pop-up's three names, the refusal of a video the engine cannot read, and the upload
   // dialog's two refusals (no platform set up, an address that is not http or https), the
@@ -76,8 +76,9 @@ TEST(ShippedSkin, BothLanguagesHaveEveryKeyWithTheSamePlaceholders) {
   // document, the material bin's refusal box with its four reasons, the mark of a
   // material file whose drive is not there, the editor's question about unsaved work, and the
   // warning that a recording's microphone went away, and on a Wayland desktop the refused and
-  // missing screen recording service and the hot keys that work only with the focus.
-  ASSERT_EQ(zhTexts.size(), 381u);
+  // missing screen recording service and the hot keys that work only with the focus, and the
+  // title of the dialog that tells where a generated video was saved.
+  ASSERT_EQ(zhTexts.size(), 382u);
   ASSERT_EQ(enTexts.size(), zhTexts.size());
   for (std::size_t i = 0; i < zhTexts.size(); ++i) {
     SCOPED_TRACE(zhTexts[i].first);

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/ui/gdi/Bitmap.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/DrawnTextWatch.h"
 #include "platform/ui/gdi/Font.h"
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/input/VirtualKeys.h"
@@ -159,6 +161,75 @@ TEST_F(MessageBoxTest, SizesItselfForItsTextIconAndButtons) {
          &loader);
     EXPECT_EQ(size.cx, c.want.cx);
     EXPECT_EQ(size.cy, c.want.cy);
+  }
+}
+
+TEST_F(MessageBoxTest, ALongMessageWrapsAtTheWidestTextAndTheBoxGrowsInHeight) {
+  const auto folder = testing_support::TestOutputDir("skin");
+  struct Case {
+    const char* name;
+    int document;
+    UINT type;
+    std::string text;
+  };
+  // Real long messages of both documents, and a file name with no place to break but inside it.
+  const std::string name =
+      "Mathematics_Grade_Five_Area_and_Perimeter_of_Rectangles_and_Squares_Lesson_Twelve_Final_Take.mp4";
+  const Case kCases[] = {
+      {"long_zh", 129, MB_YESNO | MB_ICONQUESTION, Shipped(129)->GetString("str_msg_more_adapter_opt", "")},
+      {"long_en", 330, MB_YESNO | MB_ICONQUESTION, Shipped(330)->GetString("str_msg_more_adapter_opt", "")},
+      {"long_zh_no_icon", 129, MB_OK, Shipped(129)->GetString("str_msg_theme_warning_opt", "")},
+      {"long_en_no_icon", 330, MB_OK, Shipped(330)->GetString("str_msg_theme_warning_opt", "")},
+      {"path_en", 330, MB_OK | MB_ICONINFORMATION, "The generated video was kept as: " + name},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.text.size(), 100u);
+    HFONT font = nullptr;
+    ASSERT_TRUE(Shipped(c.document)->GetFont("font_songti14_normal", font));
+    CDC measure;
+    measure.CreateCompatibleDC(nullptr);
+    measure.SelectObject(CFont::FromHandle(font));
+    TEXTMETRIC metrics;
+    measure.GetTextMetrics(&metrics);
+    ASSERT_GT(measure.GetTextExtent(c.text).cx, ZBMessageBox::kMaxTextWidth) << "longer than a line";
+
+    std::vector<platform::ui::DrawnText> drawn;
+    CRect window;
+    bool saved = false;
+    Show(c.type, c.text.c_str(),
+         {[] {},
+          [&] {
+            const HWND box = testing_support::ActiveTopLevel();
+            ::GetWindowRect(box, &window);
+            platform::ui::SetDrawnTextWatcher([&](const platform::ui::DrawnText& d) {
+              if (d.text == c.text) drawn.push_back(d);
+            });
+            ::RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+            ui::ProcessMessages();
+            platform::ui::SetDrawnTextWatcher(nullptr);
+            saved = ui::SaveWindow(box, folder / (std::string("messagebox_") + c.name + ".png"));
+            ui::KeyDown(VK_ESCAPE);
+          }},
+         Shipped(c.document).get());
+    EXPECT_TRUE(saved);
+    ASSERT_FALSE(drawn.empty()) << "the message is drawn as one text";
+    const platform::ui::DrawnText& text = drawn.back();
+    const int lines = text.height / metrics.tmHeight;
+    EXPECT_GE(lines, 2);
+    // Every line within the widest text, which it nearly fills; all of them within the box
+    // each time it is drawn.
+    EXPECT_LE(text.width, ZBMessageBox::kMaxTextWidth);
+    EXPECT_GT(text.width, ZBMessageBox::kMaxTextWidth * 3 / 4);
+    for (const platform::ui::DrawnText& each : drawn) {
+      EXPECT_LE(each.width, CRect(each.box).Width());
+      EXPECT_LE(each.height, CRect(each.box).Height());
+    }
+    // The box is as wide as that text with its margins and as tall as its lines.
+    const int margins = (c.type & MB_ICONMASK) ? 96 : 48;
+    EXPECT_EQ(window.Width(), text.width + margins);
+    const int iconHeight = (c.type & MB_ICONMASK) ? 108 : 0;
+    EXPECT_EQ(window.Height(), std::max(lines * metrics.tmHeight + 72, iconHeight) + 56 + 36);
   }
 }
 

@@ -76,6 +76,9 @@ int CDC::DrawText(const std::string& text, LPRECT rect, UINT format) {
 
   TextLayoutOptions options;
   options.wrap = !single && (format & DT_WORDBREAK);
+  // As in a multi-line edit box, a word wider than the line (a long path) breaks where it
+  // reaches the edge instead of running past it.
+  options.breakLongWords = options.wrap && (format & DT_EDITCONTROL);
   options.breakOnNewlines = !single;
   if (format & DT_NOPREFIX) options.prefix = TextLayoutOptions::Prefix::None;
   else if (format & DT_HIDEPREFIX) options.prefix = TextLayoutOptions::Prefix::Hide;

@@ -105,6 +105,15 @@ TEST_F(TextTest, CalcRectMeasuresAndWordBreaksWrapAlsoBetweenChineseCharacters) 
 
   CRect words(0, 0, 60, 100);
   EXPECT_EQ(c.dc.DrawText("one two three", &words, DT_WORDBREAK | DT_CALCRECT), 24) << "two lines";
+  const std::string word = "Donaudampfschifffahrtsgesellschaft";
+  CRect overflowing(0, 0, 60, 100);
+  EXPECT_EQ(c.dc.DrawText(word, &overflowing, DT_WORDBREAK | DT_CALCRECT), 12)
+      << "a word wider than the line runs past the edge";
+  EXPECT_GT(overflowing.Width(), 60);
+  CRect broken(0, 0, 60, 100);
+  EXPECT_GT(c.dc.DrawText(word, &broken, DT_WORDBREAK | DT_EDITCONTROL | DT_CALCRECT), 24)
+      << "as in an edit box, it breaks at the edge";
+  EXPECT_LE(broken.Width(), 60);
   CRect lines(0, 0, 300, 100);
   EXPECT_EQ(c.dc.DrawText("a\nb\r\nc", &lines, DT_CALCRECT), 36);
   EXPECT_EQ(c.dc.DrawText("a\nb", &lines, DT_CALCRECT | DT_SINGLELINE), 12) << "a single line ignores breaks";
