@@ -311,6 +311,18 @@ TRAMINO_API int32_t Tramino_GetAEffect(void* handle, int32_t* effect);
  * exists when either is on and OutVParam.recordAudio is set. Defaults: 1, 0. Takes effect at
  * the next Tramino_Run. */
 TRAMINO_API int32_t Tramino_SetOutAudioInputs(void* handle, uint8_t microphone, uint8_t systemSound);
+/* The screen recorder's recording in several files (the segments of a paused recording): the
+ * screen and the sound sources stay open between files, so that the next file records from
+ * the moment it is asked for rather than once the sources have started again.
+ * Tramino_CloseOutFile pauses (when not paused) and finishes the file with everything grabbed
+ * and heard before that moment; 0, or the code of a failure that ended the file early or of
+ * finishing it; 4 when no file is being written. Tramino_OpenOutFile then records into the
+ * next file (container as Tramino_SetOutMediaTypeXxFileName) with the output parameters as
+ * they stand (Tramino_SetOutVParam may move the rectangle in between), from the moment of the
+ * call on, which is the file's time 0; 4 when no file was closed before; a failure releases the
+ * screen and the sources. Between files, resuming answers 4; Tramino_Stop ends it all. */
+TRAMINO_API int32_t Tramino_CloseOutFile(void* handle);
+TRAMINO_API int32_t Tramino_OpenOutFile(void* handle, int32_t containerType, const char* path);
 
 /* ---------------------------------------------------------------------------------------
  * Devices and sound. The device functions answer a count and work before Tramino_InitLib.

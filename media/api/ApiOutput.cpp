@@ -24,6 +24,15 @@ int32_t Tramino_SetOutAudioInputs(void* handle, uint8_t microphone, uint8_t syst
                       [&](CInstance& instance) { return instance.SetAudioInputs(microphone != 0, systemSound != 0); });
 }
 
+int32_t Tramino_CloseOutFile(void* handle) {
+  return WithInstance(__func__, handle, [](CInstance& instance) { return instance.CloseOutputFile(); });
+}
+
+int32_t Tramino_OpenOutFile(void* handle, int32_t containerType, const char* path) {
+  return WithInstance(__func__, handle,
+                      [&](CInstance& instance) { return instance.OpenOutputFile(containerType, path); });
+}
+
 int32_t Tramino_CvtToPicture(const FrameInfo* info, const void* pixels, int32_t bytes, int32_t kind, void** outBuf,
                              int32_t* outBytes, int32_t outWidth, int32_t outHeight) {
   return Guarded(__func__, [&]() -> std::int32_t {

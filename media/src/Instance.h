@@ -73,6 +73,10 @@ class CInstance {
   virtual int Seek(int /*timelineMs*/) { return TRAMINO_E_NOT_SUPPORTED; }
   virtual int Stop(int /*flag*/) { return TRAMINO_E_NOT_SUPPORTED; }
   virtual int Pause(bool) { return TRAMINO_E_NOT_SUPPORTED; }
+  // The screen recorder's next file without closing its sources (Tramino_CloseOutFile,
+  // Tramino_OpenOutFile).
+  virtual int CloseOutputFile() { return TRAMINO_E_NOT_SUPPORTED; }
+  virtual int OpenOutputFile(std::int32_t /*containerType*/, const char* /*path*/) { return TRAMINO_E_NOT_SUPPORTED; }
   virtual int Refresh() { return TRAMINO_E_NOT_SUPPORTED; }
   virtual int GetTotal(std::int32_t*) { return TRAMINO_E_NOT_SUPPORTED; }
   virtual int GetPosition(std::int32_t*) { return TRAMINO_E_NOT_SUPPORTED; }

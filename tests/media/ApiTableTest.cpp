@@ -109,6 +109,8 @@ const std::vector<HandleCall>& HandleCalls() {
       {"SetAEffect", [](void* h) { return Tramino_SetAEffect(h, 0); }, 3, 7, 7},
       {"GetAEffect", [](void* h) { return Tramino_GetAEffect(h, nullptr); }, 3, 7, 7},
       {"SetOutAudioInputs", [](void* h) { return Tramino_SetOutAudioInputs(h, 1, 1); }, 3, 7, 7},
+      {"CloseOutFile", [](void* h) { return Tramino_CloseOutFile(h); }, 3, 7, 7},
+      {"OpenOutFile", [](void* h) { return Tramino_OpenOutFile(h, 4, nullptr); }, 3, 7, 7},
   };
   return calls;
 }

@@ -23,23 +23,26 @@ TEST(RecordingClock, MomentsAroundTheStartAndPauses) {
   clock.Pause(3000000);
   clock.Resume(4500000);
   clock.Pause(6000000);  // still running
+  // recorded: what the recording holds at that moment (a pause holds where it began).
   struct Case {
     const char* name;
     std::int64_t at;
     std::optional<std::int64_t> want;
+    std::optional<std::int64_t> recorded;
   };
   const Case kCases[] = {
-      {"before the start", 999999, std::nullopt},
-      {"the start", 1000000, 0},
-      {"before the pause", 2999999, 1999999},
-      {"inside the pause", 3500000, std::nullopt},
-      {"the end of the pause", 4500000, 2000000},
-      {"after the pause", 5000000, 2500000},
-      {"inside the running pause", 7000000, std::nullopt},
+      {"before the start", 999999, std::nullopt, std::nullopt},
+      {"the start", 1000000, 0, 0},
+      {"before the pause", 2999999, 1999999, 1999999},
+      {"inside the pause", 3500000, std::nullopt, 2000000},
+      {"the end of the pause", 4500000, 2000000, 2000000},
+      {"after the pause", 5000000, 2500000, 2500000},
+      {"inside the running pause", 7000000, std::nullopt, 3500000},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(clock.TimelineUs(c.at), c.want);
+    EXPECT_EQ(clock.RecordedUs(c.at), c.recorded);
   }
 }
 

@@ -9,11 +9,14 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include "platform/net/SocketServer.h"
 #include "platform/sys/ChildProcess.h"
 #include "tests/support/AvSession.h"
+#include "tests/support/BusyLoad.h"
 #include "tests/support/FlashClick.h"
 #include "tests/support/TestHome.h"
 #include "tools/obs32/ObsLaunch.h"
@@ -138,6 +141,31 @@ bool Plays(const fs::path& file) {
          errors.empty();
 }
 
+// Where one stream of a file begins and ends in the file's time (its first packet, the end
+// of its last one), in seconds; begin is negative when the stream is missing.
+struct StreamSpan {
+  double begin = -1;
+  double end = -1;
+};
+StreamSpan Span(const fs::path& file, const char* stream) {
+  std::string text;
+  testing_support::RunToEnd({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+                             "packet=pts_time,duration_time", "-of", "csv=p=0", file.string()},
+                            &text);
+  StreamSpan span;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    double pts = 0, duration = 0;
+    if (std::sscanf(line.c_str(), "%lf,%lf", &pts, &duration) < 1) continue;
+    if (span.begin < 0 || pts < span.begin) span.begin = pts;
+    span.end = std::max(span.end, pts + duration);
+  }
+  return span;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
 class Obs32 : public testing::Test {
  protected:
   void SetUp() override {
@@ -255,6 +283,99 @@ TEST_F(Obs32, ALostMainProgramLeavesAFinishedSegment) {
   ASSERT_EQ(recorder.Wait(10000), WAIT_OBJECT_0);
   EXPECT_EQ(recorder.ExitCode(), 0);
   EXPECT_TRUE(Plays(segment));
+}
+
+// A lesson recorded in three stretches with two pauses, as the main program asks for it: each
+// resume records from the moment it is asked for (the screen and the sound stay open between
+// segments), each pause ends its segment there, the segments together hold the time the
+// teacher recorded, and sound and picture stay together in every segment. On a machine loaded
+// beyond its processors, nothing recorded before a pause is missing.
+TEST_F(Obs32, APausedLessonKeepsItsTimeInEverySegment) {
+  using Clock = std::chrono::steady_clock;
+  struct Case {
+    const char* name;
+    bool loaded;
+  } const kCases[] = {{"quiet", false}, {"loaded", true}};
+  constexpr double kStretches[] = {3.0, 3.0, 2.0};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::optional<testing_support::BusyLoad> load;
+    if (c.loaded) load.emplace();
+    testing_support::FlashClicker flasher(AvSession::Get().Display(), 1000 / 30 + 10);
+    ASSERT_TRUE(flasher.Ok());
+    MainProgramStandIn main;
+    ChildProcess recorder = Start(Launch((m_folder / "unused.flv").string(), "0", "30"));
+    ASSERT_EQ(main.Next(), "OK");
+    const Clock::time_point flashesFrom = Clock::now();
+    flasher.Begin(700);
+    double recorded = 0, held = 0;
+    for (std::size_t i = 0; i < std::size(kStretches); ++i) {
+      SCOPED_TRACE("segment " + std::to_string(i + 1));
+      const fs::path segment = m_folder / (std::string(c.name) + std::to_string(i + 1) + ".flv");
+      const Clock::time_point asked = Clock::now();
+      main.Send("-s" + segment.string());
+      ASSERT_EQ(main.Next(), "-s");
+      const Clock::time_point answered = Clock::now();
+      // The first segment starts the screen and the sound: the main program counts from the
+      // answer. A resume records from the moment it is asked for.
+      const Clock::time_point from = i == 0 ? answered : asked;
+      std::this_thread::sleep_until(from + std::chrono::duration<double>(kStretches[i]));
+      const Clock::time_point paused = Clock::now();
+      main.Send("-p");
+      EXPECT_EQ(main.Next(), "-e");
+      const double wall = Seconds(paused - from);
+      std::printf("  %s segment %zu: answered after %.3f s, recorded %.3f s", c.name, i + 1,
+                  Seconds(answered - asked), wall);
+
+      ASSERT_TRUE(Plays(segment));
+      const StreamSpan video = Span(segment, "v:0");
+      const StreamSpan sound = Span(segment, "a:0");
+      std::printf(", video %.3f..%.3f s, sound %.3f..%.3f s\n", video.begin, video.end, sound.begin, sound.end);
+      ASSERT_GE(video.begin, 0.0);
+      ASSERT_GE(sound.begin, 0.0);
+      EXPECT_NEAR(video.begin, sound.begin, 0.1);
+      EXPECT_NEAR(video.end, sound.end, 0.1);
+      // The file's time may start a few frames in (the muxer's room for reordered pictures);
+      // a join counts from there.
+      const double origin = std::min(video.begin, sound.begin);
+      const double length = std::max(video.end, sound.end) - origin;
+      // Nothing before the pause is missing, and nothing after it was added.
+      const double answerToPause = Seconds(paused - answered);
+      EXPECT_GE(video.end - origin, answerToPause - 0.1);
+      EXPECT_GE(sound.end - origin, answerToPause - 0.1);
+      EXPECT_LE(length, Seconds(paused - asked) + 0.3);
+      // What a resume lost: the time from the ask to the pause that the segment does not hold.
+      if (i > 0 && !c.loaded) EXPECT_LE(wall - length, 0.2) << "the resume waited";
+      recorded += wall;
+      held += length;
+
+      if (!c.loaded) {
+        // The flashes and clicks well inside the segment line up.
+        const testing_support::AvMarks marks = testing_support::MeasureAvMarks(segment.string());
+        ASSERT_TRUE(marks.error.empty()) << marks.error;
+        const std::vector<double> offsets = testing_support::FlashClickOffsets(marks);
+        // Each flash was due a whole second after the first: that finds how late the flashing
+        // thread showed it.
+        const std::vector<double> lateness = flasher.FlashLateness();
+        int inside = 0;
+        for (std::size_t f = 0; f < offsets.size(); ++f) {
+          if (marks.flashes[f] < 0.15 || marks.flashes[f] > video.end - 0.15) continue;
+          ++inside;
+          const long due = std::lround(Seconds(from - flashesFrom) + marks.flashes[f] - origin - 0.7);
+          const double late = due >= 0 && static_cast<std::size_t>(due) < lateness.size() ? lateness[due] : 0.0;
+          EXPECT_LE(std::abs(offsets[f] - late), 0.040) << "flash at " << marks.flashes[f] << " s, shown late by " << late;
+        }
+        EXPECT_GE(inside, static_cast<int>(kStretches[i]) - 1);
+      }
+      if (i + 1 < std::size(kStretches)) std::this_thread::sleep_for(1s);
+    }
+    flasher.End();
+    std::printf("  %s: recorded %.3f s, the segments hold %.3f s\n", c.name, recorded, held);
+    if (!c.loaded) EXPECT_NEAR(held, recorded, 0.3);
+    main.Send("-e");
+    ASSERT_EQ(recorder.Wait(10000), WAIT_OBJECT_0);
+    EXPECT_EQ(recorder.ExitCode(), 0);
+  }
 }
 
 }  // namespace

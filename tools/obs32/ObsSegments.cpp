@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "core/Log.h"
+#include "platform/base/Tick.h"
 #include "media/Tramino.h"
 
 namespace {
@@ -17,7 +20,7 @@ constexpr int kMaxDevices = 16;
 ObsSegments::ObsSegments(const ObsLaunch& launch, int screenWidth, int screenHeight)
     : m_launch(launch), m_screenWidth(screenWidth), m_screenHeight(screenHeight) {}
 
-ObsSegments::~ObsSegments() { Finish(); }
+ObsSegments::~ObsSegments() { Release(); }
 
 void ObsSegments::SetMargins(int left, int top, int rightMargin, int bottomMargin) {
   m_launch.left = left;
@@ -38,26 +41,45 @@ int ObsSegments::MicrophoneDevice() const {
   return kDefaultSource;
 }
 
-bool ObsSegments::Start(const std::string& file) {
-  Finish();
+OutVParam ObsSegments::Area() const {
   OutVParam params{};
   params.x = m_launch.left;
   params.y = m_launch.top;
   params.w = m_screenWidth - m_launch.left - m_launch.rightMargin;
   params.h = m_screenHeight - m_launch.top - m_launch.bottomMargin;
-  if (params.w < 4 || params.h < 4) {
-    Log(kLogError, "obs32: 录制区域无效 %dx%d", params.w, params.h);
-    return false;
-  }
-  const int microphone = m_launch.microphone ? MicrophoneDevice() : kNoMicrophone;
-  const bool withMicrophone = microphone != kNoMicrophone;
   params.drawCursor = m_launch.drawMouse ? 1 : 0;
   params.recordAudio = 1;
-  params.micDevice = withMicrophone ? microphone : -1;
   params.micVolume = -1;
   params.haloColor = params.haloColorLeft = params.haloColorRight = kNoHalo;
   params.fps = m_launch.frameRate;
   params.bitRate = m_launch.bitrateKbps * 1000;
+  return params;
+}
+
+bool ObsSegments::Start(const std::string& file) {
+  Finish();
+  OutVParam params = Area();
+  if (params.w < 4 || params.h < 4) {
+    Log(kLogError, "obs32: 录制区域无效 %dx%d", params.w, params.h);
+    return false;
+  }
+  // A resume records at once; asking the sound server for its microphones takes a while on a
+  // busy machine, so the microphone is looked for afterwards. One that went away (or came
+  // back) needs its source opened afresh: the segment starts again from the top.
+  if (m_recorder) {
+    params.micDevice = m_recorderMicrophone >= 0 ? m_recorderMicrophone : -1;
+    if (ResumeInto(file, params)) {
+      const int microphone = m_launch.microphone ? MicrophoneDevice() : kNoMicrophone;
+      if (microphone == m_recorderMicrophone) return true;
+      LogInfo("obs32: 麦克风变了，重新开始录制 %s", file.c_str());
+      Release();
+      std::error_code ec;
+      std::filesystem::remove(file, ec);
+    }
+  }
+  const int microphone = m_launch.microphone ? MicrophoneDevice() : kNoMicrophone;
+  const bool withMicrophone = microphone != kNoMicrophone;
+  params.micDevice = withMicrophone ? microphone : -1;
 
   void* recorder = nullptr;
   int code = Tramino_GetNewInstance(TRAMINO_SCREEN_RECORDER, &recorder);
@@ -73,16 +95,54 @@ bool ObsSegments::Start(const std::string& file) {
   LogInfo("obs32: 开始录制 %s (%d,%d %dx%d, %d fps, %d kbit/s, 麦克风 %d, 系统声音 %d)", file.c_str(), params.x,
           params.y, params.w, params.h, params.fps, m_launch.bitrateKbps, microphone, m_launch.systemSound ? 1 : 0);
   m_recorder = recorder;
+  m_recorderMicrophone = microphone;
+  m_file = file;
+  return true;
+}
+
+bool ObsSegments::ResumeInto(const std::string& file, const OutVParam& params) {
+  int code = Tramino_SetOutVParam(m_recorder, &params, QualityForBitrate(m_launch.bitrateKbps), 0);
+  if (code == TRAMINO_OK) code = Tramino_OpenOutFile(m_recorder, TRAMINO_CONTAINER_FLV_H264, file.c_str());
+  if (code != TRAMINO_OK) {
+    // The next try starts the screen and the sources afresh.
+    Log(kLogError, "obs32: 继续录制失败(%d)，重新开始: %s", code, file.c_str());
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    Release();
+    return false;
+  }
+  LogInfo("obs32: 继续录制 %s (%d,%d %dx%d)", file.c_str(), params.x, params.y, params.w, params.h);
   m_file = file;
   return true;
 }
 
 void ObsSegments::Finish() {
+  if (!m_recorder || m_file.empty()) return;
+  const int code = Tramino_CloseOutFile(m_recorder);
+  if (code != TRAMINO_OK) {
+    Log(kLogError, "obs32: 录制结束时出错(%d): %s", code, m_file.c_str());
+    // What failed is not trusted with the next segment.
+    m_file.clear();
+    Release();
+    return;
+  }
+  LogInfo("obs32: 录制结束 %s", m_file.c_str());
+  m_file.clear();
+  m_idleSinceMs = GetTickCount64();
+}
+
+void ObsSegments::ReleaseIdle(std::uint64_t nowMs, std::uint64_t keepOpenMs) {
+  if (!m_recorder || !m_file.empty() || nowMs - m_idleSinceMs < keepOpenMs) return;
+  LogInfo("obs32: %llu 秒内没有新的录制，释放屏幕和声音", static_cast<unsigned long long>(keepOpenMs / 1000));
+  Release();
+}
+
+void ObsSegments::Release() {
   if (!m_recorder) return;
   const int code = Tramino_Stop(m_recorder, 0);
   Tramino_FreeInstance(&m_recorder);
   m_recorder = nullptr;
-  if (code != TRAMINO_OK) Log(kLogError, "obs32: 录制结束时出错(%d): %s", code, m_file.c_str());
-  else LogInfo("obs32: 录制结束 %s", m_file.c_str());
+  if (code != TRAMINO_OK && !m_file.empty()) Log(kLogError, "obs32: 录制结束时出错(%d): %s", code, m_file.c_str());
+  else if (!m_file.empty()) LogInfo("obs32: 录制结束 %s", m_file.c_str());
   m_file.clear();
 }

@@ -1,10 +1,15 @@
-// The stand-in recorder's segments: each is one screen recorder of the media engine writing an
-// H.264 and AAC FLV file of the capture area, with the mouse, the microphone and the system
-// sound as the launch line asked. Thread: the recorder's main thread only.
+// The stand-in recorder's segments: each is an H.264 and AAC FLV file of the capture area, with
+// the mouse, the microphone and the system sound as the launch line asked, written by one screen
+// recorder of the media engine. Between segments (a paused lesson) the recorder keeps the screen
+// and the sound sources open, so that the next segment records from the moment it is asked for;
+// it lets them go after a while without one (the lesson most likely ended: the main program
+// ends a lesson with the same "-p" as a pause). Thread: the recorder's main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "media/Tramino.h"
 #include "tools/obs32/ObsLaunch.h"
 
 class ObsSegments {
@@ -20,7 +25,12 @@ class ObsSegments {
   bool Start(const std::string& file);
   // Finishes the running segment, so that its file plays. Nothing runs: nothing happens.
   void Finish();
-  bool IsRecording() const { return m_recorder != nullptr; }
+  bool IsRecording() const { return !m_file.empty(); }
+  // Lets the screen and the sound sources go once no segment ran for keepOpenMs (at nowMs, a
+  // GetTickCount64 time).
+  void ReleaseIdle(std::uint64_t nowMs, std::uint64_t keepOpenMs);
+  // Lets the screen and the sound sources go (finishing the running segment first).
+  void Release();
   const std::string& CurrentFile() const { return m_file; }
   // Margins for the next segment.
   void SetMargins(int left, int top, int rightMargin, int bottomMargin);
@@ -32,10 +42,18 @@ class ObsSegments {
   static constexpr int kDefaultSource = -1;
   static constexpr int kNoMicrophone = -2;
   int MicrophoneDevice() const;
+  // The capture area and the picture settings of the launch line, without the microphone;
+  // w or h below 4 when the margins leave no area.
+  OutVParam Area() const;
+  // Records into the file with the recorder kept from the last segment; false when it cannot
+  // (the recorder is then let go).
+  bool ResumeInto(const std::string& file, const OutVParam& params);
 
   ObsLaunch m_launch;
   int m_screenWidth;
   int m_screenHeight;
-  void* m_recorder = nullptr;  // a media engine handle while a segment runs
-  std::string m_file;
+  void* m_recorder = nullptr;  // a media engine handle while a segment runs and between segments
+  int m_recorderMicrophone = 0;  // the microphone the recorder hears (MicrophoneDevice)
+  std::string m_file;            // the running segment; empty between segments
+  std::uint64_t m_idleSinceMs = 0;
 };

@@ -69,13 +69,14 @@ int ObsSession::Run() {
       if (!Handle(text)) break;
       continue;
     }
+    m_segments.ReleaseIdle(GetTickCount64(), m_options.keepSourcesMs);
     if (!m_client->IsConnected()) {
       // The main program is gone: what was recorded stays a finished file.
       LogInfo("obs32: 与主程序的连接已断开");
       break;
     }
   }
-  m_segments.Finish();
+  m_segments.Release();
   return 0;
 }
 

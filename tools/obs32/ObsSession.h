@@ -29,6 +29,9 @@ class ObsSession {
     std::uint16_t port = 6666;
     DWORD connectForMs = 30000;  // then the recorder gives up
     DWORD connectEveryMs = 1000;
+    // How long the screen and the sound sources stay open after a segment for the next one: a
+    // lesson's pause is seldom longer; a microphone is not held open long after a lesson ended.
+    DWORD keepSourcesMs = 60000;
   };
 
   ObsSession(const ObsLaunch& launch, ObsSegments& segments, Options options);

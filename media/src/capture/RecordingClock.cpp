@@ -51,6 +51,18 @@ std::optional<std::int64_t> RecordingClock::TimelineUs(std::int64_t capturedUs) 
   return capturedUs - *m_startUs - paused;
 }
 
+std::optional<std::int64_t> RecordingClock::RecordedUs(std::int64_t nowUs) const {
+  std::lock_guard lock(m_lock);
+  if (!m_startUs || nowUs < *m_startUs) return std::nullopt;
+  std::int64_t paused = 0;
+  for (const PauseSpan& p : m_pauses) {
+    if (nowUs < p.beginUs) break;
+    if (nowUs < p.endUs) return std::max<std::int64_t>(p.beginUs - *m_startUs - paused, 0);
+    paused += p.endUs - p.beginUs;
+  }
+  return nowUs - *m_startUs - paused;
+}
+
 std::optional<std::int64_t> RecordingClock::SteadyUsAt(std::int64_t timelineUs) const {
   std::lock_guard lock(m_lock);
   if (!m_startUs) return std::nullopt;

@@ -33,6 +33,9 @@ class RecordingClock {
 
   // Where that moment lies in the recording: none before the start or inside a pause.
   std::optional<std::int64_t> TimelineUs(std::int64_t capturedUs) const;
+  // How much the recording holds at that moment: its timeline there, or where the pause that
+  // runs then began; none before the start.
+  std::optional<std::int64_t> RecordedUs(std::int64_t nowUs) const;
   // The moment the recording reaches that point of its timeline when it runs on from now
   // without a further pause: none before the start or while a pause runs.
   std::optional<std::int64_t> SteadyUsAt(std::int64_t timelineUs) const;

@@ -37,7 +37,11 @@ constexpr int kFewestQueuedPictures = 4;
 constexpr auto kClockPoll = std::chrono::milliseconds(5);
 // At the end, how long the sound sources may take to deliver what was captured before it, and
 // how much of it may be missing all the same (less than an encoder block).
-constexpr std::int64_t kLastSoundWaitUs = 500000;
+// A source that delivers nothing for kSoundStallUs is taken as gone (an unplugged microphone
+// ends the file at once); one that keeps delivering, late on a busy machine, is waited for up to
+// kLastSoundWaitUs.
+constexpr std::int64_t kSoundStallUs = 500000;
+constexpr std::int64_t kLastSoundWaitUs = 10000000;
 constexpr std::int64_t kSoundEndSlackUs = 20000;
 
 int RoundUp16(int value) { return (value + 15) / 16 * 16; }
@@ -137,11 +141,20 @@ int CScrnCapture::SetAudioInputs(bool microphone, bool systemSound) {
 int CScrnCapture::Run(const void*, bool, int, bool, int) { return StartCapture(); }
 
 int CScrnCapture::Pause(bool on) {
+  // Between files there is nothing to resume until the next file is opened.
+  if (m_grabber && !m_fileOpen) return on ? TRAMINO_OK : TRAMINO_E_NOT_STARTED;
   if (on) {
     if (m_paused) return TRAMINO_OK;
     m_pauseStartMs = NowMs();
     m_clock.Pause(SteadyUs());
     m_paused = true;
+    return TRAMINO_OK;
+  }
+  if (m_paused && m_startTimeMs == -1) {
+    // Paused before its clock ran: its time starts now.
+    m_pauseStartMs = 0;
+    m_paused = false;
+    StartClockOnce();
     return TRAMINO_OK;
   }
   // The pause is counted before pictures flow again, so none gets the paused time.
@@ -153,27 +166,116 @@ int CScrnCapture::Pause(bool on) {
 }
 
 int CScrnCapture::Stop(int) {
+  // The recording ends now: what is grabbed or heard while the queued pictures are encoded is
+  // no part of it.
+  if (m_fileOpen) Pause(true);
   StopCapture();
   std::lock_guard guard(m_finishLock);
   return m_failure;
 }
 
-int CScrnCapture::StartCapture() {
-  StopCapture();
-  m_paused = false;
-  m_pauseStartMs = 0;
-  m_pausedTotalMs = 0;
-  m_startTimeMs = -1;
-  m_lastFrameMs = -1;
-  m_audioSamples = 0;
-  m_clock.Reset();
-  m_lastSlot = -1;
-  m_pictures = 0;
-  m_missedSlots = 0;
+int CScrnCapture::CloseOutputFile() {
+  if (!m_fileOpen) return TRAMINO_E_NOT_STARTED;
+  Pause(true);
+  m_thread.request_stop();
+  JoinOutsideApiLock(m_thread);
+  StopEncoding();
+  FinishRecording(KeepSources::Yes);
+  m_fileOpen = false;
+  {
+    std::lock_guard lock(m_pictureLock);
+    m_readyPictures.clear();
+  }
+  std::lock_guard guard(m_finishLock);
+  const int code = m_failure;
+  if (code == TRAMINO_OK) {
+    LogLine(kLogInfo, "screen: file finished, screen and sound kept open for the next one.");
+  }
+  return code;
+}
+
+int CScrnCapture::OpenOutputFile(std::int32_t containerType, const char* path) {
+  const std::int64_t askedUs = SteadyUs();
+  if (!m_grabber || m_fileOpen) return TRAMINO_E_NOT_STARTED;
+  if (const int code = SetOutputFile(containerType, path); code != TRAMINO_OK) return code;
+  // Sources opened for another kind of file (another container, other sources) start afresh,
+  // as at the recording's start.
+  const bool withSound = WithSound();
+  if (withSound != m_sourcesOpened.has_value() ||
+      (m_sourcesOpened && SourcesWanted(m_sourcesOpened->sampleFormat, m_sourcesOpened->channels,
+                                        m_sourcesOpened->rate, m_sourcesOpened->frameSamples) != *m_sourcesOpened)) {
+    return StartCapture();
+  }
+  if (const int code = PrepareFile(); code != TRAMINO_OK) {
+    StopCapture();
+    return code;
+  }
+  if (withSound) {
+    MakeSoundPath(m_sourcesOpened->sampleFormat, m_sourcesOpened->channels, m_sourcesOpened->rate,
+                  m_sourcesOpened->frameSamples);
+  }
   {
     std::lock_guard guard(m_finishLock);
-    m_failure = 0;
+    m_finished = false;
   }
+  m_fileOpen = true;
+  m_audioReady = true;
+  m_videoWaiting = false;
+  // The file's time starts when it was asked for: pictures queue up and sound waits while the
+  // writer opens (its encoders take a moment, longer on a busy machine).
+  StartClockOnce(askedUs);
+  try {
+    m_thread = platform::StartThread("scrn-capture", [this](std::stop_token stop) { CaptureLoop(stop); });
+  } catch (const std::system_error& e) {
+    LogLine(kLogError, "start ThreadCapture error(%d).", e.code().value());
+    StopCapture();
+    return TRAMINO_E_THREAD;
+  }
+  auto writer = OpenWriter();
+  int sampleFormat = -1, channels = 0, rate = 0, frameSamples = 0;
+  if (writer && withSound &&
+      (!(*writer)->GetAudioFormat(&sampleFormat, &channels, &rate, &frameSamples) ||
+       SourcesWanted(sampleFormat, channels, rate, frameSamples) != *m_sourcesOpened)) {
+    (*writer)->Close(CMediaWriter::CloseMode::Finish);
+    writer = MakeError(TRAMINO_E_ARGUMENT, "the sound format changed");
+  }
+  if (!writer) {
+    LogLine(kLogError, "the next file did not open (%d): %s", writer.error().code, writer.error().text.c_str());
+    StopCapture();
+    return writer.error().code;
+  }
+  {
+    std::lock_guard guard(m_finishLock);
+    if (!m_finished) {
+      // The sound that waited goes in first, in its order.
+      std::lock_guard sound(m_soundLock);
+      m_writer = std::move(*writer);
+      for (WaitingSound& block : m_waitingSound) {
+        m_writer->PushFrame(block.info, block.data.data(), static_cast<int>(block.data.size()),
+                            CMediaWriter::FillSilence::No, CMediaWriter::Chroma::VU);
+      }
+      m_waitingSound.clear();
+    }
+  }
+  if (*writer) {
+    // The grabbing failed while the writer opened.
+    (*writer)->Close(CMediaWriter::CloseMode::Finish);
+    StopCapture();
+    std::lock_guard guard(m_finishLock);
+    return m_failure != TRAMINO_OK ? m_failure : kScreenUnavailable;
+  }
+  try {
+    m_encodeThread = platform::StartThread("scrn-encode", [this](std::stop_token stop) { EncodeLoop(stop); });
+  } catch (const std::system_error& e) {
+    LogLine(kLogError, "start ThreadCapture error(%d).", e.code().value());
+    StopCapture();
+    return TRAMINO_E_THREAD;
+  }
+  return TRAMINO_OK;
+}
+
+int CScrnCapture::StartCapture() {
+  StopCapture();
   if (m_params.w <= 0 || m_params.h <= 0 || m_params.outWidth <= 0 || m_params.outHeight <= 0) {
     return TRAMINO_E_ARGUMENT;
   }
@@ -201,6 +303,41 @@ int CScrnCapture::StartCapture() {
       return kScreenUnavailable;
   }
   m_convert565 = m_grabber->BitsPerPixel() == 16 && m_grabber->Is565();
+  if (const int code = BeginFile(); code != TRAMINO_OK) {
+    StopCapture();
+    return code;
+  }
+  // The start returns once the recording's clock runs: a caller that counts the recorded time
+  // from here (the enhanced mode's recorder answers its main program now) counts what the file
+  // holds, not the moments the sound sources took to deliver their first sound.
+  const std::int64_t waitingSince = NowMs();
+  while (m_startTimeMs <= 0 && NowMs() - waitingSince < kMicrophoneWaitMs + kClockStartSlackMs) {
+    {
+      std::lock_guard guard(m_finishLock);
+      if (m_finished) break;  // the capture failed at once
+    }
+    std::this_thread::sleep_for(kClockPoll);
+  }
+  return TRAMINO_OK;
+}
+
+int CScrnCapture::PrepareFile() {
+  if (m_params.w <= 0 || m_params.h <= 0 || m_params.outWidth <= 0 || m_params.outHeight <= 0) {
+    return TRAMINO_E_ARGUMENT;
+  }
+  m_paused = false;
+  m_pauseStartMs = 0;
+  m_pausedTotalMs = 0;
+  m_startTimeMs = -1;
+  m_lastFrameMs = -1;
+  m_clock.Reset();
+  m_lastSlot = -1;
+  m_pictures = 0;
+  m_missedSlots = 0;
+  {
+    std::lock_guard guard(m_finishLock);
+    m_failure = 0;
+  }
   m_frameInfo.frameNumber = 0;
   m_frameInfo.width = m_params.outWidth;
   m_frameInfo.height = m_params.outHeight;
@@ -220,7 +357,6 @@ int CScrnCapture::StartCapture() {
       m_freePictures.push_back(std::move(picture));
     }
   } catch (const std::bad_alloc&) {
-    StopCapture();
     return TRAMINO_E_ALLOC;
   }
   m_queueFull = 0;
@@ -245,18 +381,20 @@ int CScrnCapture::StartCapture() {
     m_grabHeight = m_params.outHeight;
     m_offsetY = 0;
   }
+  return TRAMINO_OK;
+}
 
-  const bool withSound = m_params.recordAudio != 0 && (m_recordMicrophone || m_recordSystemSound);
-  m_writer = std::make_unique<CMediaWriter>(CImgConvert::Stretch::Keep);
-  if (const int code = m_writer->Open(m_containerType, m_params.outWidth, m_params.outHeight, m_params.fps, m_quality,
-                                      m_path, m_params.bitRate, withSound);
-      code != TRAMINO_OK) {
-    StopCapture();
-    return code;
-  }
-  m_writer->SetAudioPtsFromSamples(true);
-  // A recorder that is killed (crash, power cut of the session) must leave what it recorded.
-  m_writer->SetFlushEachPacket(true);
+bool CScrnCapture::WithSound() const {
+  return m_params.recordAudio != 0 && (m_recordMicrophone || m_recordSystemSound);
+}
+
+int CScrnCapture::BeginFile() {
+  if (const int code = PrepareFile(); code != TRAMINO_OK) return code;
+
+  const bool withSound = WithSound();
+  auto writer = OpenWriter();
+  if (!writer) return writer.error().code;
+  m_writer = std::move(*writer);
   {
     std::lock_guard guard(m_finishLock);
     m_finished = false;
@@ -266,38 +404,71 @@ int CScrnCapture::StartCapture() {
   m_videoWaiting = false;
   int sampleFormat = -1, channels = 0, rate = 0, frameSamples = 0;
   if (withSound && m_writer->GetAudioFormat(&sampleFormat, &channels, &rate, &frameSamples)) {
-    if (const int code = StartSound(sampleFormat, channels, rate, frameSamples); code != TRAMINO_OK) {
-      StopCapture();
-      return code;
+    MakeSoundPath(sampleFormat, channels, rate, frameSamples);
+    const SourcesOpened wanted = SourcesWanted(sampleFormat, channels, rate, frameSamples);
+    if (m_sourcesOpened != wanted) {
+      StopSoundSources();
+      if (const int code = StartSoundSources(sampleFormat, channels, rate, frameSamples); code != TRAMINO_OK) {
+        StopSoundSources();
+        {
+          std::lock_guard sound(m_soundLock);
+          m_mixer.reset();
+          m_micAligner.reset();
+          m_systemAligner.reset();
+        }
+        m_writer->Close(CMediaWriter::CloseMode::Finish);
+        m_writer.reset();
+        return code;
+      }
+      m_sourcesOpened = wanted;
+      // New sources start the clock with their first sound; running ones deliver already.
+      m_audioReady = false;
     }
-    m_audioReady = false;
+  } else {
+    StopSoundSources();
   }
+  {
+    std::lock_guard guard(m_finishLock);
+    m_finished = false;
+  }
+  m_fileOpen = true;
 
   try {
     m_encodeThread = platform::StartThread("scrn-encode", [this](std::stop_token stop) { EncodeLoop(stop); });
     m_thread = platform::StartThread("scrn-capture", [this](std::stop_token stop) { CaptureLoop(stop); });
   } catch (const std::system_error& e) {
     LogLine(kLogError, "start ThreadCapture error(%d).", e.code().value());
-    StopCapture();
     return TRAMINO_E_THREAD;
-  }
-  // The start returns once the recording's clock runs: a caller that counts the recorded time
-  // from here (the enhanced mode's recorder answers its main program now) counts what the file
-  // holds, not the moments the sound sources took to deliver their first sound.
-  const std::int64_t waitingSince = NowMs();
-  while (m_startTimeMs <= 0 && NowMs() - waitingSince < kMicrophoneWaitMs + kClockStartSlackMs) {
-    {
-      std::lock_guard guard(m_finishLock);
-      if (m_finished) break;  // the capture failed at once
-    }
-    std::this_thread::sleep_for(kClockPoll);
   }
   return TRAMINO_OK;
 }
 
-int CScrnCapture::StartSound(int sampleFormat, int channels, int rate, int frameSamples) {
+Result<std::unique_ptr<CMediaWriter>> CScrnCapture::OpenWriter() {
+  auto writer = std::make_unique<CMediaWriter>(CImgConvert::Stretch::Keep);
+  if (const int code = writer->Open(m_containerType, m_params.outWidth, m_params.outHeight, m_params.fps, m_quality,
+                                    m_path, m_params.bitRate, WithSound());
+      code != TRAMINO_OK) {
+    return MakeError(code, "the writer did not open");
+  }
+  writer->SetAudioPtsFromSamples(true);
+  // A recorder that is killed (crash, power cut of the session) must leave what it recorded.
+  writer->SetFlushEachPacket(true);
+  return writer;
+}
+
+CScrnCapture::SourcesOpened CScrnCapture::SourcesWanted(int sampleFormat, int channels, int rate,
+                                                        int frameSamples) const {
+  return {m_containerType,    sampleFormat,  channels,           rate,
+          frameSamples,       m_params.micDevice, m_params.micVolume, m_audioEffect,
+          m_recordMicrophone, m_recordSystemSound};
+}
+
+void CScrnCapture::MakeSoundPath(int sampleFormat, int channels, int rate, int frameSamples) {
+  std::lock_guard sound(m_soundLock);
   m_audioRate = rate;
   m_audioFrameSamples = frameSamples;
+  m_audioSamples = 0;
+  m_waitingSound.clear();
   m_soundInfo = {};
   m_soundInfo.format = kFormatSound;
   m_soundInfo.sampleFormat = sampleFormat;
@@ -307,6 +478,7 @@ int CScrnCapture::StartSound(int sampleFormat, int channels, int rate, int frame
   SoundAligner::Output toWriter = [this](const std::uint8_t* data, int bytes) { WriteSound(data, bytes); };
   SoundAligner::Output toMicrophone = toWriter;
   SoundAligner::Output toSystemSound = toWriter;
+  m_mixer.reset();
   if (m_recordMicrophone && m_recordSystemSound) {
     // The sources deliver in bursts of their own: up to about two seconds of one waits for
     // the other. Both arrive placed on the clock from the recording's start, so the mixer's
@@ -323,6 +495,9 @@ int CScrnCapture::StartSound(int sampleFormat, int channels, int rate, int frame
   m_micAligner = std::make_unique<SoundAligner>(m_clock, sampleFormat, channels, rate, frameSamples, toMicrophone);
   m_systemAligner =
       std::make_unique<SoundAligner>(m_clock, sampleFormat, channels, rate, frameSamples, toSystemSound);
+}
+
+int CScrnCapture::StartSoundSources(int sampleFormat, int channels, int rate, int frameSamples) {
   const int deviceFormat =
       av_get_bytes_per_sample(ToAvSampleFormat(sampleFormat)) == 1 ? TRAMINO_SAMPLE_U8 : TRAMINO_SAMPLE_S16;
   if (m_recordSystemSound) {
@@ -356,6 +531,8 @@ void CScrnCapture::StopCapture() {
   JoinOutsideApiLock(m_thread);
   StopEncoding();
   FinishRecording();
+  StopSoundSources();
+  m_fileOpen = false;
   m_grabber.reset();
   std::lock_guard lock(m_pictureLock);
   m_readyPictures.clear();
@@ -370,26 +547,57 @@ void CScrnCapture::StopEncoding() {
 }
 
 void CScrnCapture::EncodeLoop(std::stop_token stop) {
+  // The last picture written stays here until the next one comes: at the end it also shows in
+  // the frames up to the end that no grab reached (the encoder behind on a busy machine).
+  std::unique_ptr<Picture> last;
+  auto giveBack = [this](std::unique_ptr<Picture>& picture) {
+    if (!picture) return;
+    std::lock_guard lock(m_pictureLock);
+    m_freePictures.push_back(std::move(picture));
+  };
+  auto push = [this](const Picture& picture, std::int64_t slot) {
+    FrameInfo info = picture.info;
+    info.ptsMs = static_cast<int>(std::llround(static_cast<double>(slot) * 1000.0 / m_params.fps));
+    info.durationMs = 1000 / m_params.fps;
+    return m_writer->PushFrame(info, picture.pixels.data(), static_cast<int>(picture.pixels.size()),
+                               CMediaWriter::FillSilence::No, CMediaWriter::Chroma::UV);
+  };
+  auto slotOf = [this](const Picture& picture) { return std::llround(picture.info.ptsMs * m_params.fps / 1000.0); };
   for (;;) {
     std::unique_ptr<Picture> picture;
     {
       std::unique_lock lock(m_pictureLock);
       m_pictureReady.wait_for(lock, kClockPoll, [this] { return !m_readyPictures.empty(); });
-      if (m_readyPictures.empty()) {
-        if (stop.stop_requested()) return;
-        continue;
+      if (m_readyPictures.empty() && !stop.stop_requested()) continue;
+      if (!m_readyPictures.empty()) {
+        picture = std::move(m_readyPictures.front());
+        m_readyPictures.pop_front();
       }
-      picture = std::move(m_readyPictures.front());
-      m_readyPictures.pop_front();
     }
-    const int code = m_writer->PushFrame(picture->info, picture->pixels.data(),
-                                         static_cast<int>(picture->pixels.size()), CMediaWriter::FillSilence::No,
-                                         CMediaWriter::Chroma::UV);
-    {
-      std::lock_guard lock(m_pictureLock);
-      m_freePictures.push_back(std::move(picture));
+    if (!picture) {
+      // The end: the last picture holds to the frame on show at the end of the recording.
+      if (last) {
+        if (const std::optional<std::int64_t> endUs = m_clock.RecordedUs(SteadyUs())) {
+          const auto endSlot = static_cast<std::int64_t>(std::floor(static_cast<double>(*endUs) * m_params.fps / 1e6));
+          if (endSlot - 1 > slotOf(*last)) push(*last, endSlot - 1);
+        }
+      }
+      giveBack(last);
+      return;
     }
+    int code = TRAMINO_OK;
+    const std::int64_t slot = slotOf(*picture);
+    for (std::int64_t fill = picture->fillFromSlot; fill < slot && code == TRAMINO_OK; ++fill) {
+      code = push(*picture, fill);
+    }
+    if (code == TRAMINO_OK) {
+      code = m_writer->PushFrame(picture->info, picture->pixels.data(), static_cast<int>(picture->pixels.size()),
+                                 CMediaWriter::FillSilence::No, CMediaWriter::Chroma::UV);
+    }
+    giveBack(last);
+    last = std::move(picture);
     if (code != TRAMINO_OK) {
+      giveBack(last);
       {
         std::lock_guard guard(m_finishLock);
         m_failure = code;
@@ -402,41 +610,80 @@ void CScrnCapture::EncodeLoop(std::stop_token stop) {
   }
 }
 
-int CScrnCapture::FinishRecording() {
+void CScrnCapture::StopSoundSources() {
+  // Their threads are gone before the objects they call back go.
+  if (m_soundIn) m_soundIn->StopMic();
+  if (m_systemIn) m_systemIn->StopMic();
+  m_soundIn.reset();
+  m_systemIn.reset();
+  m_sourcesOpened.reset();
+}
+
+void CScrnCapture::WaitForLastSound(std::int64_t endUs) {
+  // Sound reaches the recorder a little after it was captured, later still on a busy machine:
+  // the sources run on until they have delivered what was captured up to the end, as long as
+  // they make progress.
+  auto placedUs = [&](const std::unique_ptr<CSoundIn>& source, const std::unique_ptr<SoundAligner>& aligner) {
+    return source && aligner ? aligner->PlacedUs() : endUs;
+  };
+  const std::int64_t giveUpAt = SteadyUs() + kLastSoundWaitUs;
+  std::int64_t lastProgressUs = SteadyUs();
+  std::int64_t placed = -1;
+  while (true) {
+    std::int64_t behind;
+    {
+      std::lock_guard sound(m_soundLock);
+      behind = std::min(placedUs(m_soundIn, m_micAligner), placedUs(m_systemIn, m_systemAligner));
+    }
+    const std::int64_t now = SteadyUs();
+    if (behind + kSoundEndSlackUs >= endUs || now >= giveUpAt) return;
+    if (behind != placed) {
+      placed = behind;
+      lastProgressUs = now;
+    } else if (now - lastProgressUs >= kSoundStallUs) {
+      LogLine(kLogError, "sound stopped %lld ms before the end; the file ends without it.",
+              static_cast<long long>((endUs - behind) / 1000));
+      return;
+    }
+    std::this_thread::sleep_for(kClockPoll);
+  }
+}
+
+int CScrnCapture::FinishRecording(KeepSources keep) {
   std::lock_guard guard(m_finishLock);
   if (m_finished) return TRAMINO_OK;
   m_finished = true;
-  // Sound reaches the recorder a little after it was captured: the sources run on until they
-  // have delivered what was captured up to now (within a limit), and nothing after it.
-  if (const std::optional<std::int64_t> endUs = m_clock.TimelineUs(SteadyUs())) {
+  // Nothing after the end belongs to the file: a pause that runs on (a stop pauses first)
+  // ends it where it began.
+  if (const std::optional<std::int64_t> endUs = m_clock.RecordedUs(SteadyUs())) {
     m_clock.Pause(SteadyUs());
-    const std::int64_t waitUntil = SteadyUs() + kLastSoundWaitUs;
-    auto behind = [&](const std::unique_ptr<CSoundIn>& source, const std::unique_ptr<SoundAligner>& aligner) {
-      return source && aligner && aligner->PlacedUs() + kSoundEndSlackUs < *endUs;
-    };
-    while ((behind(m_soundIn, m_micAligner) || behind(m_systemIn, m_systemAligner)) && SteadyUs() < waitUntil) {
-      std::this_thread::sleep_for(kClockPoll);
+    WaitForLastSound(*endUs);
+  }
+  // The sound sources push into the writer: they stop first, or (kept for the next file) their
+  // blocks are dropped from here on.
+  if (keep == KeepSources::No) StopSoundSources();
+  {
+    std::lock_guard sound(m_soundLock);
+    // What a source placed last and what one recorded while it waited for the other is kept.
+    if (m_writer) {
+      if (m_micAligner) m_micAligner->Flush();
+      if (m_systemAligner) m_systemAligner->Flush();
+      if (m_mixer) m_mixer->Flush();
     }
-  }
-  // The sound sources push into the writer: they stop first.
-  if (m_soundIn) m_soundIn->StopMic();
-  if (m_systemIn) m_systemIn->StopMic();
-  // What a source placed last and what one recorded while it waited for the other is kept.
-  if (m_writer) {
-    if (m_soundIn && m_micAligner) m_micAligner->Flush();
-    if (m_systemIn && m_systemAligner) m_systemAligner->Flush();
-    if (m_mixer) m_mixer->Flush();
-  }
-  if (m_micAligner && m_micAligner->Placed() > 0) {
-    LogLine(kLogInfo, "microphone: %lld samples placed, %lld made up as silence, %lld left out.",
-            static_cast<long long>(m_micAligner->Placed()), static_cast<long long>(m_micAligner->SilenceAdded()),
-            static_cast<long long>(m_micAligner->Dropped()));
-  }
-  if (m_systemAligner && m_systemAligner->Placed() > 0) {
-    LogLine(kLogInfo, "system sound: %lld samples placed, %lld made up as silence, %lld left out.",
-            static_cast<long long>(m_systemAligner->Placed()),
-            static_cast<long long>(m_systemAligner->SilenceAdded()),
-            static_cast<long long>(m_systemAligner->Dropped()));
+    if (m_micAligner && m_micAligner->Placed() > 0) {
+      LogLine(kLogInfo, "microphone: %lld samples placed, %lld made up as silence, %lld left out.",
+              static_cast<long long>(m_micAligner->Placed()), static_cast<long long>(m_micAligner->SilenceAdded()),
+              static_cast<long long>(m_micAligner->Dropped()));
+    }
+    if (m_systemAligner && m_systemAligner->Placed() > 0) {
+      LogLine(kLogInfo, "system sound: %lld samples placed, %lld made up as silence, %lld left out.",
+              static_cast<long long>(m_systemAligner->Placed()),
+              static_cast<long long>(m_systemAligner->SilenceAdded()),
+              static_cast<long long>(m_systemAligner->Dropped()));
+    }
+    m_mixer.reset();
+    m_micAligner.reset();
+    m_systemAligner.reset();
   }
   if (m_pictures > 0) {
     LogLine(kLogInfo,
@@ -445,11 +692,6 @@ int CScrnCapture::FinishRecording() {
             static_cast<long long>(m_pictures), static_cast<long long>(m_missedSlots),
             static_cast<long long>(m_queueFull.load()));
   }
-  m_soundIn.reset();
-  m_systemIn.reset();
-  m_mixer.reset();
-  m_micAligner.reset();
-  m_systemAligner.reset();
   int code = TRAMINO_OK;
   if (m_writer) code = m_writer->Close(CMediaWriter::CloseMode::Finish);
   m_writer.reset();
@@ -457,25 +699,29 @@ int CScrnCapture::FinishRecording() {
   return code;
 }
 
-bool CScrnCapture::StartClockOnce() {
+bool CScrnCapture::StartClockOnce(std::optional<std::int64_t> atUs) {
   const std::int64_t now = std::max<std::int64_t>(NowMs(), 1);
   std::int64_t unset = -1;
   if (!m_startTimeMs.compare_exchange_strong(unset, now)) return false;
   // A picture shows what the screen had at some moment of the frame before its grab; the
   // recording starts half a frame before the first grab, so that each picture lands in the
   // middle of that frame and the sound of a change on the screen is at most half a frame away.
-  m_clock.Start(SteadyUs() - 500000 / m_params.fps);
+  m_clock.Start(atUs.value_or(SteadyUs()) - 500000 / m_params.fps);
   if (m_soundIn) m_soundIn->SetStartMs(now);
   if (m_systemIn) m_systemIn->SetStartMs(now);
   return true;
 }
 
 bool CScrnCapture::WaitForClock(std::stop_token stop) {
-  const std::int64_t waitingSince = NowMs();
+  std::int64_t waitingSince = NowMs();
   while (m_startTimeMs <= 0) {
     if (stop.stop_requested()) return false;
     m_videoWaiting = true;
-    if (m_audioReady && m_startTimeMs == -1) {
+    if (m_paused) {
+      // Paused before the clock ran: it starts when the recording is resumed.
+      waitingSince = NowMs();
+      std::this_thread::sleep_for(kClockPoll);
+    } else if (m_audioReady && m_startTimeMs == -1) {
       StartClockOnce();
     } else if (NowMs() - waitingSince > kMicrophoneWaitMs) {
       LogLine(kLogError, "the microphone delivered nothing for %lld ms; recording starts without waiting for it.",
@@ -595,6 +841,11 @@ int CScrnCapture::CaptureFrame() {
   std::int64_t slot = static_cast<std::int64_t>(std::floor(static_cast<double>(*timelineUs) / frameUs));
   if (slot <= m_lastSlot) slot = m_lastSlot + 1;
   if (m_lastSlot >= 0 && slot > m_lastSlot + 1) m_missedSlots += slot - m_lastSlot - 1;
+  // The writer starts each stream at its first input, and the sound starts at the file's 0:
+  // a first grab that came late (a file started while the grab thread was still starting, a
+  // busy machine) also fills the frames before it, so that every picture keeps its place
+  // beside the sound and the pictures run without a gap from the start.
+  picture->fillFromSlot = m_lastSlot < 0 ? 0 : slot;
   m_lastSlot = slot;
   ++m_pictures;
   const std::int64_t pts = std::llround(static_cast<double>(slot) * 1000.0 / m_params.fps);
@@ -626,7 +877,7 @@ void CScrnCapture::ConvertTo555(std::uint8_t* area, std::ptrdiff_t stride) {
 bool CScrnCapture::TakesSound() {
   if (m_startTimeMs <= 0) {
     m_audioReady = true;
-    if (m_videoWaiting && m_startTimeMs == -1) StartClockOnce();
+    if (m_videoWaiting && m_startTimeMs == -1 && !m_paused) StartClockOnce();
     // The block may still reach past the start that was just set.
   }
   return m_startTimeMs > 0;
@@ -634,13 +885,15 @@ bool CScrnCapture::TakesSound() {
 
 void CScrnCapture::OnAudioBlock(FrameInfo*, const std::uint8_t* data, int bytes, void* user) {
   auto* self = static_cast<CScrnCapture*>(user);
-  if (!self->TakesSound()) return;
+  std::lock_guard sound(self->m_soundLock);
+  if (!self->m_micAligner || !self->TakesSound()) return;
   self->PlaceSound(*self->m_micAligner, *self->m_soundIn, data, bytes);
 }
 
 void CScrnCapture::OnSystemSoundBlock(FrameInfo*, const std::uint8_t* data, int bytes, void* user) {
   auto* self = static_cast<CScrnCapture*>(user);
-  if (!self->TakesSound()) return;
+  std::lock_guard sound(self->m_soundLock);
+  if (!self->m_systemAligner || !self->TakesSound()) return;
   self->PlaceSound(*self->m_systemAligner, *self->m_systemIn, data, bytes);
 }
 
@@ -659,6 +912,11 @@ void CScrnCapture::WriteSound(const std::uint8_t* data, int bytes) {
   FrameInfo block = m_soundInfo;
   block.ptsMs = static_cast<int>(m_audioSamples * 1000 / std::max(m_audioRate, 1));
   m_audioSamples += m_audioFrameSamples;
+  if (!m_writer) {
+    // The next file's writer is still opening.
+    m_waitingSound.push_back({block, std::vector<std::uint8_t>(data, data + bytes)});
+    return;
+  }
   m_writer->PushFrame(block, data, bytes, CMediaWriter::FillSilence::No, CMediaWriter::Chroma::VU);
 }
 

@@ -8,6 +8,10 @@
 // "scrn-capture" grabs and pushes pictures; the microphone's thread pushes sound. A failure
 // of the capture thread finishes the file there and then; Stop reports it. The system sound's
 // thread pushes sound too; with both sources on, the mixer hands the blocks on.
+//
+// A recording may go on in a new file (CloseOutputFile, OpenOutputFile, resume): the screen and the sound
+// sources stay open between files, so the next file records from the moment it is resumed
+// instead of waiting for the sources to start again.
 #pragma once
 
 #include <atomic>
@@ -17,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -27,6 +32,7 @@
 #include "media/src/capture/SoundIn.h"
 #include "media/src/capture/SoundMix.h"
 #include "media/src/write/MediaWriter.h"
+#include "platform/base/Result.h"
 
 namespace platform::av {
 class ScreenGrabber;
@@ -61,6 +67,13 @@ class CScrnCapture final : public CInstance {
   // Stops and finishes the file. 0, or the code of a failure that ended the recording early
   // (the file is finished up to it) or of finishing the file.
   int Stop(int flag) override;
+  // Ends the file at this moment (pausing first): what was grabbed and heard before it is
+  // written, the file finished; screen and sound sources stay open for OpenOutputFile. 0, or the code
+  // of a failure that ended the file early or of finishing it; 4 when no file is being written.
+  int CloseOutputFile() override;
+  // After CloseOutputFile: the next file, with the output settings as they stand now, recorded
+  // from this moment on (its time 0). 4 when the recorder is not between files.
+  int OpenOutputFile(std::int32_t containerType, const char* path) override;
 
   const OutVParam& Params() const { return m_params; }
   int Quality() const { return m_quality; }
@@ -68,22 +81,35 @@ class CScrnCapture final : public CInstance {
  private:
   int StartCapture();
   void StopCapture();
-  // Stops the microphone and finishes the file, once, from whichever thread gets there first.
-  int FinishRecording();
+  // The state of a new file, its pictures and where they are grabbed.
+  int PrepareFile();
+  // A file at the recording's start: the writer for m_path, the sound sources (kept ones when
+  // they fit) and the threads; the clock starts with the first sound.
+  int BeginFile();
+  bool WithSound() const;
+  Result<std::unique_ptr<CMediaWriter>> OpenWriter();
+  // Waits for the sound sources to deliver what was captured before the end, and finishes the
+  // file, once, from whichever thread gets there first. With KeepSources::No the sources stop.
+  enum class KeepSources { No, Yes };
+  int FinishRecording(KeepSources keep = KeepSources::No);
+  void WaitForLastSound(std::int64_t endUs);
+  void StopSoundSources();
+  void MakeSoundPath(int sampleFormat, int channels, int rate, int frameSamples);
   void CaptureLoop(std::stop_token stop);
   void EncodeLoop(std::stop_token stop);
   void StopEncoding();
   bool WaitForClock(std::stop_token stop);
   int CaptureFrame();
   void ConvertTo555(std::uint8_t* area, std::ptrdiff_t stride);
-  int StartSound(int sampleFormat, int channels, int rate, int frameSamples);
+  int StartSoundSources(int sampleFormat, int channels, int rate, int frameSamples);
   static void OnAudioBlock(FrameInfo* info, const std::uint8_t* data, int bytes, void* self);
   static void OnSystemSoundBlock(FrameInfo* info, const std::uint8_t* data, int bytes, void* self);
   // A block of either source; false while the clock has not started.
   bool TakesSound();
   void PlaceSound(SoundAligner& aligner, const CSoundIn& source, const std::uint8_t* data, int bytes);
   void WriteSound(const std::uint8_t* data, int bytes);
-  bool StartClockOnce();
+  // atUs: the recording's start on the steady clock; none: now.
+  bool StartClockOnce(std::optional<std::int64_t> atUs = std::nullopt);
 
   int m_containerType = TRAMINO_CONTAINER_MP4;
   OutVParam m_params{};
@@ -100,6 +126,7 @@ class CScrnCapture final : public CInstance {
   struct Picture {
     std::vector<std::uint8_t> pixels;
     FrameInfo info{};
+    std::int64_t fillFromSlot = 0;  // the output frames from there up to its own show it too
   };
   PictureView m_view;  // how a picture's pixels are seen from the top row (top set per picture)
   // Grabbed pictures wait here for "scrn-encode", so that a slow conversion or encode (the
@@ -120,11 +147,30 @@ class CScrnCapture final : public CInstance {
   bool m_convert565 = false;
   std::unique_ptr<CSoundIn> m_soundIn;
   std::unique_ptr<CSoundIn> m_systemIn;
+  // What the running sources were opened for: a next file with the same is served by them.
+  struct SourcesOpened {
+    int containerType, sampleFormat, channels, rate, frameSamples, micDevice, micVolume, effect;
+    bool microphone, systemSound;
+    bool operator==(const SourcesOpened&) const = default;
+  };
+  std::optional<SourcesOpened> m_sourcesOpened;
+  SourcesOpened SourcesWanted(int sampleFormat, int channels, int rate, int frameSamples) const;
+  bool m_fileOpen = false;  // a file is being written; the interface's callers
+  // Held by the sources' threads while they place a block, and by whoever replaces the
+  // aligners, the mixer or the writer between files.
+  std::mutex m_soundLock;
+  // Guarded by m_soundLock (null between files: the sources' blocks are dropped):
   std::unique_ptr<SoundMixer> m_mixer;  // both sources on
   // Each source's blocks placed on the clock; with both sources they go on to the mixer,
   // which then pairs blocks of the same moment.
   std::unique_ptr<SoundAligner> m_micAligner;
   std::unique_ptr<SoundAligner> m_systemAligner;
+  // Sound for the writer while the next file's writer opens (m_writer null), in its order.
+  struct WaitingSound {
+    FrameInfo info;
+    std::vector<std::uint8_t> data;
+  };
+  std::vector<WaitingSound> m_waitingSound;
   FrameInfo m_soundInfo{};              // what the written blocks are
   std::unique_ptr<CMediaWriter> m_writer;
   int m_audioRate = 0;
