@@ -7,6 +7,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QScreen>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -37,6 +38,14 @@ std::uint32_t XRootWindow() {
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
   for (int i = 0; i < ScreenNumber() && screens.rem > 1; ++i) xcb_screen_next(&screens);
   return screens.rem ? screens.data->root : 0;
+}
+
+bool OnXwayland() {
+  if (!XConnection()) return false;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen->name().startsWith(QLatin1String("XWAYLAND"))) return true;
+  }
+  return false;
 }
 
 // Sees the selection owner changes among the toolkit's X events and leaves them to it.

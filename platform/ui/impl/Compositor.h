@@ -17,6 +17,10 @@ namespace platform::ui::detail {
 xcb_connection_t* XConnection();
 // The root window of the screen our windows are on; 0 without an X connection.
 std::uint32_t XRootWindow();
+// Whether the X server is the Xwayland of a Wayland desktop: the desktop's compositor, not an
+// X window manager, then decides how our windows show. Xwayland names its outputs
+// "XWAYLAND<n>".
+bool OnXwayland();
 
 class Compositor {
  public:

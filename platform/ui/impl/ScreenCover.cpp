@@ -87,7 +87,11 @@ void ApplyScreenCoverState(WndState* state) {
     return std::find(ours.begin(), ours.end(), atom) != ours.end();
   });
   if (overlay) {
+    // A Wayland desktop draws a full-screen window alone, over black: the desktop would be gone
+    // from behind the see-through overlay. There it is a window above the others only.
+    const bool fullScreen = !OnXwayland();
     for (xcb_atom_t atom : ours) {
+      if (atom == ours[0] && !fullScreen) continue;
       if (std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) atoms.push_back(atom);
     }
     Marked().insert(state->hwnd);

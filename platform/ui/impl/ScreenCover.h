@@ -3,7 +3,7 @@
 // full screen, above the others and meant for neither the task bar nor the pager, so that it
 // lays them over its panels and lists them nowhere. The state goes on just before each
 // mapping: a manager drops the state of a window it unmaps, and the toolkit adds its own to
-// what it finds there.
+// what it finds there. Under Xwayland they are not full screen (see ApplyScreenCoverState).
 // Only platform/ui includes this header. Thread: the UI thread only.
 #pragma once
 

@@ -48,6 +48,7 @@ struct WndState {
   bool created = false;     // WM_CREATE has succeeded
   bool destroying = false;  // DestroyWindow runs
   bool messageOnly = false;  // made with HWND_MESSAGE: never shown, no surface
+  bool fixedSizeHints = false;  // the toolkit's least and most size were set to its size
   // Moved and sized by the layer's own loop, which reports WM_MOVING and WM_SIZING, even when
   // a window manager could do it.
   bool ownMoveSizeLoop = false;

@@ -217,7 +217,31 @@ void ApplyGeometryToWidget(WndState* state) {
     const WndState* parent = StateOf(state->parent);
     if (parent) target.translate(parent->client.topLeft());
   }
-  if (state->widget->geometry() != target) state->widget->setGeometry(target);
+  // A window whose size only the program changes says so to the window manager: a fixed size
+  // (least = most) makes a tiling manager float it at the size given, where it would lay it out
+  // as a tile. A frame the user drags keeps its sizes free; a tool window floats already by its
+  // type, and there a tiling manager keeps the place given, which it does not for a fixed size.
+  const QSize size = target.size();
+  const bool fixedSize = !state->IsChild() && !state->messageOnly && !(state->style & WS_THICKFRAME) &&
+                         !(state->exStyle & WS_EX_TOOLWINDOW) && size.width() > 0 && size.height() > 0;
+  QWidget* widget = state->widget;
+  if (fixedSize && (widget->minimumSize() != size || widget->maximumSize() != size)) {
+    // Freed first, so that neither the toolkit nor the manager holds the new size to the old.
+    widget->setMinimumSize(0, 0);
+    widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (widget->geometry() != target) widget->setGeometry(target);
+    widget->setMinimumSize(size);
+    widget->setMaximumSize(size);
+    state->fixedSizeHints = true;
+    return;
+  }
+  if (!fixedSize && state->fixedSizeHints) {
+    // A frame that became sizable, or a window now of no size.
+    state->fixedSizeHints = false;
+    widget->setMinimumSize(0, 0);
+    widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+  if (widget->geometry() != target) widget->setGeometry(target);
 }
 
 void RecalcNonClient(WndState* state, bool calcValidRects) {

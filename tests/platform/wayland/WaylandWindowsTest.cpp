@@ -1,0 +1,203 @@
+// The program's own windows on a Wayland desktop (a private headless one: sway with Xwayland and
+// the ScreenCast portal, tests/support/wayland-session.sh), seen as the teacher and a recording
+// see them: a full-screen annotation canvas and its catch window over the desktop leave the
+// native desktop visible through their transparent pixels, and windows the program places itself
+// keep the place and size it gave them, where a tiling window manager would otherwise lay them
+// out as tiles.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/av/ScreenGrabber.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/Pen.h"
+#include "platform/ui/testing/NativeWindows.h"
+#include "platform/ui/testing/UiTestSupport.h"
+#include "platform/ui/window/Wnd.h"
+#include "tests/support/WaylandSession.h"
+
+namespace {
+
+namespace ui = platform::ui::testing;
+using platform::av::ScreenGrabber;
+using testing_support::WaylandSession;
+
+constexpr int kWidth = WaylandSession::kWidth, kHeight = WaylandSession::kHeight;
+constexpr COLORREF kKey = RGB(255, 255, 255);       // the canvas's transparent colour
+constexpr COLORREF kCatchKey = RGB(0xFF, 0xFF, 0xFE);  // its catch window's, at alpha 5
+constexpr COLORREF kInk = RGB(0xFF, 0x31, 0x31);
+constexpr COLORREF kToolColour = RGB(40, 40, 40);
+// The desktop tool window's size; placed where the pattern is checked, though sway floats it
+// in the middle of the screen.
+const CRect kToolPlace(1720, 160, 1720 + 180, 160 + 479);
+
+class FilledWnd : public CWnd {
+ public:
+  explicit FilledWnd(COLORREF colour) : m_colour(colour) {}
+
+ protected:
+  void OnPaint() override {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, m_colour);
+  }
+
+ private:
+  COLORREF m_colour;
+};
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// Where the X server has a window, in root coordinates.
+CRect XPlace(xcb_connection_t* connection, std::uint32_t window) {
+  Reply<xcb_get_geometry_reply_t> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &std::free);
+  if (!geometry) return {};
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  Reply<xcb_translate_coordinates_reply_t> at(
+      xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr),
+      &std::free);
+  if (!at) return {};
+  return CRect(at->dst_x, at->dst_y, at->dst_x + geometry->width, at->dst_y + geometry->height);
+}
+
+// The whole screen as the desktop shows it (through its screen cast), RGB rows.
+std::vector<unsigned char> ScreenRgb(ScreenGrabber& grabber) {
+  std::vector<unsigned char> bgrx(static_cast<std::size_t>(kWidth) * kHeight * 4);
+  if (!grabber.Grab(0, 0, kWidth, kHeight, bgrx.data(), kWidth * 4)) return {};
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(kWidth) * kHeight * 3);
+  for (std::size_t i = 0, j = 0; i < bgrx.size(); i += 4, j += 3) {
+    rgb[j] = bgrx[i + 2];
+    rgb[j + 1] = bgrx[i + 1];
+    rgb[j + 2] = bgrx[i];
+  }
+  return rgb;
+}
+
+bool Near(const std::vector<unsigned char>& rgb, int x, int y, COLORREF colour) {
+  const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * kWidth + x) * 3];
+  return std::abs(p[0] - GetRValue(colour)) <= 30 && std::abs(p[1] - GetGValue(colour)) <= 30 &&
+         std::abs(p[2] - GetBValue(colour)) <= 30;
+}
+
+std::string At(const std::vector<unsigned char>& rgb, int x, int y) {
+  const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * kWidth + x) * 3];
+  return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+}
+
+class WaylandWindows : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!WaylandSession::Get().Ok()) GTEST_SKIP() << WaylandSession::Get().Why();
+    // The session's DISPLAY is Xwayland's from here on: the toolkit connects to it.
+    ui::EnsureUiRuntime();
+    m_x = xcb_connect(WaylandSession::Get().Display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(m_x));
+  }
+  void TearDown() override {
+    if (m_x) xcb_disconnect(m_x);
+  }
+  xcb_connection_t* m_x = nullptr;
+};
+
+}  // namespace
+
+TEST_F(WaylandWindows, TheDesktopCanvasShowsTheNativeDesktopThroughItsTransparentPixels) {
+  auto opened = ScreenGrabber::Open("", ScreenGrabber::Source::Desktop);
+  ASSERT_TRUE(opened) << opened.error().text;
+  ScreenGrabber& grabber = **opened;
+  ASSERT_TRUE(grabber.FromPortal());
+
+  // As desktop mode makes them: the canvas over the whole screen, transparent where it shows
+  // its key colour, its faint catch window over it, and the tool window on top.
+  const DWORD popup = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  FilledWnd canvas(kKey);
+  ASSERT_TRUE(canvas.CreateEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW, nullptr, "canvas", popup, CRect(0, 0, kWidth, kHeight),
+                              nullptr, 0));
+  ASSERT_TRUE(canvas.SetLayeredWindowAttributes(kKey, 255, LWA_COLORKEY | LWA_ALPHA));
+  FilledWnd catcher(RGB(255, 255, 255));
+  ASSERT_TRUE(catcher.CreateEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW, nullptr, "catch", popup, CRect(0, 0, kWidth, kHeight),
+                               &canvas, 0));
+  ASSERT_TRUE(catcher.SetLayeredWindowAttributes(kCatchKey, 5, LWA_COLORKEY | LWA_ALPHA));
+  FilledWnd tool(kToolColour);
+  ASSERT_TRUE(tool.CreateEx(0, nullptr, "tool", popup, kToolPlace, nullptr, 0));
+  canvas.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  catcher.ShowWindow(SW_SHOWNOACTIVATE);
+  tool.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  // Drawn once the canvas shows, as a teacher's stroke is.
+  ui::RunFor(500);
+  {
+    CClientDC dc(&canvas);
+    CPen pen(PS_SOLID, 12, kInk);
+    CPen* old = dc.SelectObject(&pen);
+    dc.MoveTo(250, 800);
+    dc.LineTo(750, 800);
+    dc.SelectObject(old);
+  }
+
+  std::vector<unsigned char> rgb;
+  std::string why;
+  CRect toolShown;
+  const auto toolShows = [&] {
+    toolShown = XPlace(m_x, ui::NativeWindow(tool.m_hWnd));
+    return toolShown.Size() == kToolPlace.Size() && Near(rgb, toolShown.CenterPoint().x, toolShown.CenterPoint().y, kToolColour);
+  };
+  const bool shown = ui::WaitFor(
+      [&] {
+        rgb = ScreenRgb(grabber);
+        return !rgb.empty() && WaylandSession::ShowsPattern(rgb, kWidth, kHeight, 0, 0, kWidth, kHeight, &why) &&
+               Near(rgb, 500, 800, kInk) && toolShows();
+      },
+      10000);
+  EXPECT_TRUE(shown) << "the desktop through the canvas: " << why << "; the stroke " << (rgb.empty() ? "" : At(rgb, 500, 800))
+                     << "; the tool window at " << toolShown.left << "," << toolShown.top << " "
+                     << toolShown.Width() << "x" << toolShown.Height();
+}
+
+TEST_F(WaylandWindows, WindowsTheProgramPlacesFloatAtTheirSize) {
+  // Where: sway puts a window it floats in the middle of the screen, whatever place it asks for.
+  struct Case {
+    const char* name;
+    DWORD exStyle;
+    bool owned;
+  };
+  const Case kCases[] = {
+      {"a pop-up window", 0, false},
+      {"a tool window", WS_EX_TOOLWINDOW, false},
+      {"an owned pop-up", 0, true},
+      {"a topmost layered window", WS_EX_LAYERED | WS_EX_TOPMOST, false},
+  };
+  FilledWnd owner(RGB(0, 0, 90));
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP, CRect(100, 100, 600, 500), nullptr, 0));
+  owner.ShowWindow(SW_SHOW);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FilledWnd window(kToolColour);
+    ASSERT_TRUE(window.CreateEx(c.exStyle, nullptr, c.name, WS_POPUP, kToolPlace, c.owned ? &owner : nullptr, 0));
+    if (c.exStyle & WS_EX_LAYERED) window.SetLayeredWindowAttributes(kKey, 255, LWA_COLORKEY);
+    window.ShowWindow(SW_SHOW);
+    const std::uint32_t native = ui::NativeWindow(window.m_hWnd);
+    ASSERT_NE(native, 0u);
+    CRect place;
+    // The window manager has the last word once the window is mapped; give it time to have it.
+    ui::RunFor(300);
+    const auto placed = [&](const CRect& want) {
+      place = XPlace(m_x, native);
+      return place.Size() == want.Size();
+    };
+    EXPECT_TRUE(ui::WaitFor([&] { return placed(kToolPlace); }, 3000))
+        << "at " << place.left << "," << place.top << " " << place.Width() << "x" << place.Height();
+    // Sized by the program later, it follows.
+    const CRect later(1500, 300, 1500 + 240, 300 + 320);
+    window.MoveWindow(&later);
+    EXPECT_TRUE(ui::WaitFor([&] { return placed(later); }, 3000))
+        << "sized to " << place.left << "," << place.top << " " << place.Width() << "x" << place.Height();
+    window.DestroyWindow();
+  }
+}
