@@ -110,8 +110,14 @@ void OnCrash(int signal, siginfo_t* info, void* context) {
     }
   }
   WriteAll(STDERR_FILENO, g_message, g_messageSize);
-  // The disposition is the default again (SA_RESETHAND): the signal ends the process as if
-  // nothing had caught it, now for a signal that was sent, or at the return for a fault.
+  // The default disposition, set here again: SA_RESETHAND gave it, but a signal sent to the
+  // process during start-up can meet a thread that installs the handler once more, which would
+  // catch the signal below and the process would live on. Now the signal ends the process as if
+  // nothing had caught it, at once for a signal that was sent, at the return for a fault.
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(signal, &standard, nullptr);
   raise(signal);
 }
 
