@@ -4,6 +4,8 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"
@@ -15,6 +17,21 @@ namespace fs = std::filesystem;
 using platform::sys::ChildProcess;
 using namespace testing_support;
 
+namespace {
+
+// Whether the process has a handler of its own for the signal (the "SigCgt" mask of its status),
+// which is what the crash files depend on: a fixed wait was too short on a loaded machine.
+bool CatchesSignal(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+  }
+  return false;
+}
+
+}  // namespace
+
 TEST(DogCrash, KillSegvLeavesTheCrashFiles) {
   // Started beside the reporter; the fake camera and USB folder keep it off real devices.
   const fs::path camtrel = MakeTempDir("camtrel") / "state";
@@ -23,9 +40,11 @@ TEST(DogCrash, KillSegvLeavesTheCrashFiles) {
   auto dog = ChildProcess::Start({(BinDir() / "VelmarDog").string()},
                                  {platform::sys::ChildOutput::Pipe, platform::sys::ChildInput::Null, {}});
   ASSERT_TRUE(dog) << dog.error().text;
-  Sleep(1500);  // the start-up has installed the handler
+  const pid_t pid = static_cast<pid_t>(dog->Pid());
+  for (DWORD start = GetTickCount(); !CatchesSignal(pid, SIGSEGV) && GetTickCount() - start < 60000;) Sleep(20);
+  ASSERT_TRUE(CatchesSignal(pid, SIGSEGV)) << "the crash handler was never installed";
   ASSERT_EQ(dog->Wait(0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program ended by itself";
-  ASSERT_EQ(kill(static_cast<pid_t>(dog->Pid()), SIGSEGV), 0);
+  ASSERT_EQ(kill(pid, SIGSEGV), 0);
   std::string output;
   while (dog->ReadOutput(output, 60000) == ChildProcess::ReadStatus::Data) {
   }
