@@ -93,6 +93,37 @@ class XProbe {
     return pixel & 0xFFFFFF;
   }
 
+  // Whether a window manager has taken the screen and frames what is shown: a window of this
+  // client's own, shown for up to a second. (Owning the manager selection is not enough: a
+  // window shown while the manager still starts up can stay unshown.)
+  bool ManagerFramesAWindow() {
+    const xcb_window_t window = xcb_generate_id(m_connection);
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(m_connection, window);
+    xcb_flush(m_connection);
+    bool framed = false;
+    for (int i = 0; i < 50 && !framed; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      framed = FramedAndShown(window);
+    }
+    xcb_destroy_window(m_connection, window);
+    xcb_flush(m_connection);
+    return framed;
+  }
+
+  // Whether the window manager has put the window into a frame of its own (unless it manages
+  // none of its kind) and shows it.
+  bool FramedAndShown(std::uint32_t window) {
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr),
+                                       &std::free);
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr),
+        &std::free);
+    return tree && attributes && (tree->parent != m_root || attributes->override_redirect) &&
+           attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  }
+
   // The window's _NET_WM_WINDOW_OPACITY, which a compositor blends it with (none: opaque).
   std::optional<std::uint32_t> Opacity(std::uint32_t window) {
     const char* name = "_NET_WM_WINDOW_OPACITY";
@@ -670,7 +701,8 @@ TEST(LayeredWindows, KeyPixelsPassClicksUnderAFramingWindowManagerAndACompositor
   using platform::sys::ChildOutput;
   auto wm = platform::sys::ChildProcess::Start({"openbox", "--sm-disable"}, {ChildOutput::Discard, ChildInput::Null, {}});
   ASSERT_TRUE(wm) << "openbox: " << wm.error().text;
-  ui::RunFor(1500);  // the window manager takes the screen
+  XProbe probe;
+  ASSERT_TRUE(ui::WaitFor([&] { return probe.ManagerFramesAWindow(); }, 30000)) << "the window manager takes the screen";
   auto manager = platform::sys::ChildProcess::Start({"xcompmgr"});
   ASSERT_TRUE(manager) << "xcompmgr: " << manager.error().text;
   ASSERT_TRUE(ui::WaitFor([] { return ui::CompositorActive(); }, 5000));
@@ -682,6 +714,11 @@ TEST(LayeredWindows, KeyPixelsPassClicksUnderAFramingWindowManagerAndACompositor
     ASSERT_TRUE(keyed.SetLayeredWindowAttributes(kKey, 255, LWA_COLORKEY));
     keyed.ShowWindow(SW_SHOW);
     keyed.UpdateWindow();
+    // A loaded machine's window manager frames the windows late; a click before that goes elsewhere.
+    for (HWND hwnd : {below.m_hWnd, keyed.m_hWnd}) {
+      const std::uint32_t window = ui::NativeWindow(hwnd);
+      ASSERT_TRUE(ui::WaitFor([&] { return probe.FramedAndShown(window); }, 30000)) << "the window manager frames it";
+    }
     ui::RunFor(500);
     ClickOn(below, 150, 190);
     EXPECT_TRUE(ui::WaitFor([&] { return below.presses == 1; }, 3000)) << "a key pixel passes the click on";
