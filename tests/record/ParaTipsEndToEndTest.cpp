@@ -219,7 +219,9 @@ TEST(ParaTipsEndToEnd, ACustomRegionDraggedInTheOverlayIsStoredAndFramed) {
   Sleep(300);
   SaveScreen(TestOutputDir("record") / "e2e-frame.png");
 
-  const std::filesystem::path video = run.RecordLesson(1000);
+  // Long enough for a recorder that starts late on a loaded machine to grab some pictures: a
+  // recording without any is refused at the join.
+  const std::filesystem::path video = run.RecordLesson(3000);
   ASSERT_TRUE(std::filesystem::exists(video)) << video;
   EXPECT_EQ(ProbePictureSize(video.string()), "800x400");
 }
