@@ -20,8 +20,9 @@ namespace {
 
 constexpr DWORD kPauseWaitMs = 2000;
 // The recorder writes what it grabbed and heard before the stop before it reports the segment
-// finished; on a busy machine that takes a while, bounded as the other engine's finishing is.
-constexpr DWORD kStopWaitMs = 60000;
+// finished; a recorder that stays silent this long is given up, so a hung one holds the stop
+// no longer than this.
+constexpr DWORD kStopWaitMs = 10000;
 constexpr DWORD kChildStopMs = 10000;
 constexpr DWORD kPollMs = 100;
 

@@ -69,7 +69,7 @@ class CRecorOBSApp : public CRecordApp {
   int Start(BOOL go) override;
   // Ends the segment; returns when the recorder reports it finished, 2 s at most.
   int Pause() override;
-  // Ends the segment (waiting for the recorder's report while it runs, 60 s at most) and joins
+  // Ends the segment (waiting for the recorder's report while it runs, 10 s at most) and joins
   // the segments. The recorder keeps running for the next recording.
   int Stop() override;
   // Asks the recorder to end and waits for it, up to 10 s; then ends it by name.
