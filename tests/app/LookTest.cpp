@@ -265,15 +265,21 @@ class LookTest : public testing::TestWithParam<Language> {
     return seen;
   }
 
-  // A parameter pop-up of the bottom bar, opened as a click on its button opens it.
-  Seen LookBottomPopup(const std::string& name, int item) {
+  // Opens a parameter pop-up of the bottom bar as a click on its button does; whether it shows.
+  bool OpenBottomPopup(int item) {
     CBottomWnd& bar = Frame().GetBottomWnd();
     CRect rect;
     bar.m_toolBarLeft.GetItemRect(item, &rect);
     ui::Click(ui::ScreenPoint(bar.m_toolBarLeft.m_hWnd, rect.CenterPoint().x, rect.CenterPoint().y));
     ui::ProcessMessages();
+    return bar.m_wndTip.IsWindowVisible();
+  }
+
+  // A parameter pop-up of the bottom bar, opened as a click on its button opens it.
+  Seen LookBottomPopup(const std::string& name, int item) {
+    CBottomWnd& bar = Frame().GetBottomWnd();
     Seen seen;
-    if (bar.m_wndTip.IsWindowVisible()) seen = Look(name, bar.m_wndTip.m_hWnd, nullptr);
+    if (OpenBottomPopup(item)) seen = Look(name, bar.m_wndTip.m_hWnd, nullptr);
     bar.m_wndTip.HideAll();
     return seen;
   }
@@ -282,12 +288,8 @@ class LookTest : public testing::TestWithParam<Language> {
   Seen LookInsideBottomPopup(const std::string& name, int item, CWnd& content, ZBToolBar& contentBar, int anchor,
                              CWnd& popup) {
     CBottomWnd& bar = Frame().GetBottomWnd();
-    CRect rect;
-    bar.m_toolBarLeft.GetItemRect(item, &rect);
-    ui::Click(ui::ScreenPoint(bar.m_toolBarLeft.m_hWnd, rect.CenterPoint().x, rect.CenterPoint().y));
-    ui::ProcessMessages();
     Seen seen;
-    if (bar.m_wndTip.IsWindowVisible()) {
+    if (OpenBottomPopup(item)) {
       const auto id = static_cast<UINT_PTR>(::GetDlgCtrlID(contentBar.m_hWnd));
       NMHDR header{contentBar.m_hWnd, id, static_cast<UINT>(anchor)};
       content.SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&header));

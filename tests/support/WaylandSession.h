@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/av/ScreenGrabber.h"
+
 namespace testing_support {
 
 class WaylandSession {
@@ -54,5 +56,18 @@ class WaylandSession {
 
 // Picture n (0 = the first) of a video file as RGB rows of width x height; empty when it cannot be read.
 std::vector<unsigned char> DecodePictureRgb(const std::string& path, int n, int width, int height);
+
+// A rectangle of the grabber's pictures as RGB rows (empty when the grab failed).
+inline std::vector<unsigned char> GrabRgb(platform::av::ScreenGrabber& grabber, int x, int y, int width, int height) {
+  std::vector<unsigned char> bgrx(static_cast<std::size_t>(width) * height * 4);
+  if (!grabber.Grab(x, y, width, height, bgrx.data(), width * 4)) return {};
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+  for (std::size_t i = 0, j = 0; i < bgrx.size(); i += 4, j += 3) {
+    rgb[j] = bgrx[i + 2];
+    rgb[j + 1] = bgrx[i + 1];
+    rgb[j + 2] = bgrx[i];
+  }
+  return rgb;
+}
 
 }  // namespace testing_support

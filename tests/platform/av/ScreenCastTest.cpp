@@ -13,6 +13,7 @@
 namespace {
 
 using platform::av::ScreenGrabber;
+using testing_support::GrabRgb;
 using testing_support::WaylandSession;
 
 #define REQUIRE_WAYLAND()                                               \
@@ -20,18 +21,6 @@ using testing_support::WaylandSession;
     if (!WaylandSession::Get().Ok()) GTEST_SKIP() << WaylandSession::Get().Why(); \
   } while (0)
 
-// A rectangle of the grabber's pictures as RGB rows.
-std::vector<unsigned char> GrabRgb(ScreenGrabber& grabber, int x, int y, int width, int height) {
-  std::vector<unsigned char> bgrx(static_cast<std::size_t>(width) * height * 4);
-  if (!grabber.Grab(x, y, width, height, bgrx.data(), width * 4)) return {};
-  std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
-  for (std::size_t i = 0, j = 0; i < bgrx.size(); i += 4, j += 3) {
-    rgb[j] = bgrx[i + 2];
-    rgb[j + 1] = bgrx[i + 1];
-    rgb[j + 2] = bgrx[i];
-  }
-  return rgb;
-}
 
 TEST(ScreenCast, TheDesktopComesThroughThePortalWhereTheXServerIsBlack) {
   REQUIRE_WAYLAND();

@@ -67,18 +67,6 @@ CRect XPlace(xcb_connection_t* connection, std::uint32_t window) {
   return CRect(at->dst_x, at->dst_y, at->dst_x + geometry->width, at->dst_y + geometry->height);
 }
 
-// The whole screen as the desktop shows it (through its screen cast), RGB rows.
-std::vector<unsigned char> ScreenRgb(ScreenGrabber& grabber) {
-  std::vector<unsigned char> bgrx(static_cast<std::size_t>(kWidth) * kHeight * 4);
-  if (!grabber.Grab(0, 0, kWidth, kHeight, bgrx.data(), kWidth * 4)) return {};
-  std::vector<unsigned char> rgb(static_cast<std::size_t>(kWidth) * kHeight * 3);
-  for (std::size_t i = 0, j = 0; i < bgrx.size(); i += 4, j += 3) {
-    rgb[j] = bgrx[i + 2];
-    rgb[j + 1] = bgrx[i + 1];
-    rgb[j + 2] = bgrx[i];
-  }
-  return rgb;
-}
 
 bool Near(const std::vector<unsigned char>& rgb, int x, int y, COLORREF colour) {
   const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * kWidth + x) * 3];
@@ -150,7 +138,7 @@ TEST_F(WaylandWindows, TheDesktopCanvasShowsTheNativeDesktopThroughItsTransparen
   };
   const bool shown = ui::WaitFor(
       [&] {
-        rgb = ScreenRgb(grabber);
+        rgb = testing_support::GrabRgb(grabber, 0, 0, kWidth, kHeight);
         return !rgb.empty() && WaylandSession::ShowsPattern(rgb, kWidth, kHeight, 0, 0, kWidth, kHeight, &why) &&
                Near(rgb, 500, 800, kInk) && toolShows();
       },
