@@ -384,9 +384,10 @@ bool CZhuanChangMaterial::Equals(const CMaterial& other) const {
 }
 
 std::string CZhuanChangMaterial::GetDisplayName() const {
-  if (!s_texts) return {};
-  if (MatT == kMaterialMosaic) return s_texts("str_msk");
-  if (MatT == kMaterialFade) return s_texts("str_drdc");
+  const MaterialTextLookup texts = s_texts.load();
+  if (!texts) return {};
+  if (MatT == kMaterialMosaic) return texts("str_msk");
+  if (MatT == kMaterialFade) return texts("str_drdc");
   return {};
 }
 
