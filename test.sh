@@ -15,18 +15,15 @@ sanitizer_status=0
 if [ "${VELMAR_SANITIZERS:-1}" = 1 ]; then
   scripts/fuzz check || sanitizer_status=$?
 fi
-# A long run's log is often read from its tail only: name what failed once more at the end.
-failed_list() {
-  local log=$1/Testing/Temporary/LastTestsFailed.log
-  [ -s "$log" ] && sed 's/^[0-9]*:/  /' "$log" || echo "  (no test list: the build or the run itself failed)"
-}
+# A long run's log is often read from its tail only: name what failed once more at the end,
+# with the lines that tell why.
 if [ "$status" != 0 ]; then
   echo "FAILED in the Debug part (exit $status):"
-  failed_list build
+  scripts/failed-tests build
 fi
 if [ "$sanitizer_status" != 0 ]; then
   echo "FAILED in the sanitizer part (exit $sanitizer_status):"
-  failed_list "${VELMAR_FUZZ_BUILD:-build-fuzz}"
+  scripts/failed-tests "${VELMAR_FUZZ_BUILD:-build-fuzz}"
   status=$sanitizer_status
 fi
 exit "$status"
