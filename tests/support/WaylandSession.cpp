@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/AvSession.h"
 
@@ -47,6 +49,22 @@ WaylandSession::WaylandSession() {
     if (name == "DISPLAY") m_display = value;
   }
   m_ok = true;
+  WaitForThePattern();
+}
+
+// The client that draws the pattern starts last and draws a while later, much later on a machine
+// busy with a whole test run; until then the desktop shows its grey. A test that grabs the
+// screen at once must find the pattern, so the session is handed over once the portal shows it.
+// Should it never show, the tests that look for it say so.
+void WaylandSession::WaitForThePattern() const {
+  auto grabber = platform::av::ScreenGrabber::Open("", platform::av::ScreenGrabber::Source::Desktop);
+  if (!grabber) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::string why;
+    if (ShowsPattern(GrabRgb(**grabber, 0, 0, kWidth, kHeight), kWidth, kHeight, 0, 0, kWidth, kHeight, &why)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 }
 
 WaylandSession::~WaylandSession() {

@@ -48,6 +48,7 @@ class WaylandSession {
 
  private:
   WaylandSession();
+  void WaitForThePattern() const;
   bool m_ok = false;
   std::string m_why;
   std::string m_display;

@@ -44,15 +44,18 @@ EOF
     --disable-shm=yes --log-target="file:$dir/pulse/pulse.log" >/dev/null 2>&1 &
   echo $! >"$dir/pulse.pid"
 
-  local display="" i
-  for i in $(seq 100); do
+  # A machine busy with a whole test run can take many seconds to start a server: the waits
+  # end on a deadline, not on a count of tries that each take longer under load.
+  local display="" deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     display=$(tr -d '\n' <"$dir/display" 2>/dev/null || true)
     [ -n "$display" ] && break
     sleep 0.05
   done
   [ -n "$display" ] || { stop "$dir"; die "Xvfb did not start (see $dir/xvfb.log)"; }
 
-  for i in $(seq 100); do
+  deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     PULSE_SERVER="unix:$dir/pulse/native" pactl info >/dev/null 2>&1 && break
     sleep 0.05
   done
