@@ -33,6 +33,7 @@ constexpr int kMidBarHeight = 60;
 constexpr int kCpuBarWidth = 85;
 constexpr int kCpuBarRightGap = 90;
 constexpr int kWarnBarWidth = 220;
+constexpr int kTickerRightMargin = 4;
 // Below these bar widths the gauge and the ticker would crowd the mode buttons.
 constexpr int kCpuMinWidth = 1200;
 constexpr int kWarnMinWidth = 1290;
@@ -164,7 +165,13 @@ void CBottomWnd::OnSize(UINT type, int cx, int cy) {
   if (m_toolBarWarn.m_hWnd) {
     if (w > kWarnMinWidth) {
       const int x = std::max(static_cast<int>(r.right) - kWarnBarWidth, modesEnd);
-      m_toolBarWarn.MoveWindow(x, r.top, r.right - kCpuBarRightGap - x, h, TRUE);
+      const int width = r.right - kCpuBarRightGap - x;
+      m_toolBarWarn.MoveWindow(x, r.top, width, h, TRUE);
+      // A warning longer than the bar ends in an ellipsis inside it, not under the processor
+      // gauge; a click on it shows it whole.
+      if (_ZB_ANCHOR* ticker = m_toolBarWarn.GetAnchor(kItemTicker)) {
+        ticker->rect.right = std::max<LONG>(ticker->rect.left, width - kTickerRightMargin);
+      }
       m_toolBarWarn.ShowWindow(SW_SHOW);
     } else {
       m_toolBarWarn.ShowWindow(SW_HIDE);

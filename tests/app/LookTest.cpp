@@ -19,6 +19,7 @@
 #include "board/desktop/DeskTopDlg.h"
 #include "core/ConfigKeys.h"
 #include "core/SqliteDb.h"
+#include "core/StartupWarnings.h"
 #include "editor/DlgZiMu.h"
 #include "editor/EditorSkin.h"
 #include "editor/export/DlgExportEnd.h"
@@ -163,6 +164,9 @@ class LookTest : public testing::TestWithParam<Language> {
       // A file's path, shortened in its middle, is how a path longer than its box shows.
       if (drawn.format & DT_PATH_ELLIPSIS) continue;
       const CRect box(drawn.box);
+      // The warning ticker ends a warning longer than its bar in an ellipsis inside the bar; a
+      // click on it shows the warning whole.
+      if (InsideTheTicker(drawn)) continue;
       // A whole pixel either way is rounding, not a cut letter.
       const bool wide = drawn.width > box.Width() + 1;
       const bool wraps = (drawn.format & DT_WORDBREAK) && !(drawn.format & DT_SINGLELINE);
@@ -180,6 +184,14 @@ class LookTest : public testing::TestWithParam<Language> {
       cut.push_back(line.str());
     }
     return cut;
+  }
+
+  bool InsideTheTicker(const platform::ui::DrawnText& drawn) const {
+    const CWnd& ticker = m_app.m_pMainFrame->GetBottomWnd().m_toolBarWarn;
+    if (!ticker.m_hWnd || drawn.window != ticker.m_hWnd) return false;
+    CRect client;
+    ::GetClientRect(ticker.m_hWnd, &client);
+    return drawn.box.left >= client.left && drawn.box.right <= client.right;
   }
 
   // A shown child of the window a text was drawn into, or one beside it, that lies over part of
@@ -389,7 +401,14 @@ TEST_P(LookTest, EveryWindowShowsItsTextsWholeInItsOwnSkin) {
   };
   CWnd* frame = &Frame();
   const Window kWindows[] = {
-      {"main", "main", nullptr, [](LookTest& t) { return t.Look("main", t.Frame().m_hWnd, &t.Frame()); }},
+      {"main", "main", nullptr,
+       [](LookTest& t) {
+         // The ticker showing a warning longer than its bar, as it does once its timer comes.
+         CBottomWnd& bar = t.Frame().GetBottomWnd();
+         bar.SetWarning(kWarningTheme, t.m_app.GetSkinText("str_msg_theme_warning"));
+         bar.OnTickerTimer();
+         return t.Look("main", t.Frame().m_hWnd, &t.Frame());
+       }},
       {"editing_pages", nullptr, nullptr,
        [](LookTest& t) {
          t.Frame().ShowVideoEditWnd(TRUE, FALSE);
