@@ -43,8 +43,10 @@ function(velmar_test name)
   cmake_parse_arguments(ARG "RUN_SERIAL" "LABEL;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gmock)
+  # The time-out only stops a hung test. A test of half a minute takes four times as long when
+  # the whole suite runs on a busy machine, so the default leaves room for that.
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
+    set(ARG_TIMEOUT 300)
   endif()
   # The environment goes through env(1) as the test launcher: a list in gtest_discover_tests'
   # PROPERTIES is flattened on its way into the discovery script and would keep only the first
