@@ -2,7 +2,7 @@
 // ends (WaitThreadPumping, the lists' worker shutdown). Thread: the UI thread only.
 #pragma once
 
-#include "core/MessagePump.h"
+#include "core/threads/MessagePump.h"
 
 class CAppMessagePump : public MessagePump {
  public:

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "core/OtherInstances.h"
+#include "core/ipc/OtherInstances.h"
 #include "platform/base/WinTypes.h"
 
 // What FindWindowedInstance does with the other processes, in process order: the first that

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/SystemUtils.h"
 #include "platform/base/Utf.h"
 #include "record/RecordController.h"

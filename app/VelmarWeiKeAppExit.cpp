@@ -5,7 +5,7 @@
 #include "app/VelmarWeiKeApp.h"
 #include "board/camera/CameraDevices.h"
 #include "core/FileUtils.h"
-#include "core/SideProcesses.h"
+#include "core/ipc/SideProcesses.h"
 #include "core/SystemUtils.h"
 #include "mainwnd/ExitBookkeeping.h"
 #include "record/RecordFolders.h"

@@ -6,10 +6,10 @@
 #include <iterator>
 #include <mutex>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/FileUtils.h"
 #include "core/MediaFileKey.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "platform/base/AsciiCase.h"
 #include "platform/base/Tick.h"
 #include "platform/base/Utf.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "core/SideProcesses.h"
+#include "core/ipc/SideProcesses.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/UsbDevices.h"
 

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <string>
 
-#include "core/CircleThread.h"
+#include "core/threads/CircleThread.h"
 #include "dog/DogServices.h"
 #include "platform/ui/window/Wnd.h"
 

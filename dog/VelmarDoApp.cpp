@@ -3,11 +3,11 @@
 #include <cstdlib>
 
 #include "core/AppServices.h"
-#include "core/CmdInfo.h"
+#include "core/ipc/CmdInfo.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
-#include "core/OtherInstances.h"
-#include "core/QueuedCommands.h"
+#include "core/ipc/OtherInstances.h"
+#include "core/ipc/QueuedCommands.h"
 #include "crashdump/CrashHandler.h"
 #include "platform/base/Thread.h"
 #include "platform/base/Tick.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "core/CmdChannel.h"
-#include "core/SingleInstance.h"
+#include "core/ipc/CmdChannel.h"
+#include "core/ipc/SingleInstance.h"
 #include "dog/DogServices.h"
 #include "dog/MainFrame.h"
 #include "platform/net/SocketClient.h"

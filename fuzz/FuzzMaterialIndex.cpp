@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "fuzz/FuzzFolder.h"
 #include "library/LibraryRecords.h"
 #include "library/MaterialIndex.h"

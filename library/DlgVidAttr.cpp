@@ -4,7 +4,7 @@
 
 #include "core/DialogTemplateIds.h"
 #include "core/MediaFileNames.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "library/AttriFields.h"
 #include "library/FileListHost.h"
 #include "library/FileNameParts.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/Log.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "skin/BufferedPaint.h"
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"

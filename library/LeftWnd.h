@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/WorkerThreadHolder.h"
+#include "core/threads/WorkerThreadHolder.h"
 #include "library/VideoAttriWnd.h"
 #include "library/lists/ListCtrlLocalFile.h"
 #include "skin/ZBToolBar.h"

@@ -4,10 +4,10 @@
 #include <ctime>
 #include <system_error>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/MediaFileNames.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 
 namespace fs = std::filesystem;
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/ConfigKeys.h"
-#include "core/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
 #include "library/MaterialIndex.h"
 #include "platform/sys/Folders.h"
 

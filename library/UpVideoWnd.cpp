@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/ShellOpen.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "skin/BufferedPaint.h"
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"

@@ -1,7 +1,7 @@
 #include "library/VideoAttriWnd.h"
 
 #include "core/MediaFileNames.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "library/AttriFields.h"
 #include "library/FileNameParts.h"
 #include "library/LibraryHost.h"

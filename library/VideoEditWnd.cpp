@@ -1,10 +1,10 @@
 #include "library/VideoEditWnd.h"
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/MediaFileNames.h"
 #include "core/ShellOpen.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"
 #include "library/MediaTexts.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "core/AppServices.h"
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/Log.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "core/StartupWarnings.h"
 #include "mainwnd/CenterPane.h"
 #include "mainwnd/MainWndHost.h"

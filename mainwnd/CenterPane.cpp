@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "board/camera/CameraPicture.h"
-#include "core/ConfigKeys.h"
-#include "core/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"
 #include "platform/ui/gdi/DC.h"

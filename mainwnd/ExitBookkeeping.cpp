@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 
 std::string FormatExitTime(const SYSTEMTIME& time) {
   char text[64];

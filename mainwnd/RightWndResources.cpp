@@ -7,10 +7,10 @@
 
 #include "board/camera/CameraPicture.h"
 #include "board/camera/HeadWnd.h"
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "library/MaterialIndex.h"
 #include "mainwnd/CenterWnd.h"
 #include "mainwnd/MainFrame.h"

@@ -3,11 +3,11 @@
 #include <system_error>
 #include <vector>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/ProgramLanguage.h"
 #include "core/ShellOpen.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "mainwnd/DlgAbout.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"

@@ -1,7 +1,7 @@
 #include "record/DlgAttri.h"
 
 #include "core/MediaFileNames.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/dialog/DialogTemplate.h"
 #include "platform/ui/controls/Edit.h"

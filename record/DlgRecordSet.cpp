@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/DialogTemplateIds.h"
-#include "core/ConfigKeys.h"
-#include "core/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/dialog/DialogTemplate.h"
 #include "platform/ui/window/SystemMetrics.h"

@@ -7,7 +7,7 @@
 
 #include "platform/base/AsciiCase.h"
 #include "core/Log.h"
-#include "core/SocketProtocol.h"
+#include "core/ipc/SocketProtocol.h"
 #include "core/SystemUtils.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "core/SideProcesses.h"
+#include "core/ipc/SideProcesses.h"
 #include "platform/base/Guid.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/FileSystem.h"

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "platform/base/AsciiCase.h"
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/Log.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "core/SystemUtils.h"
 #include "platform/av/Microphones.h"
 #include "platform/sys/FileSystem.h"

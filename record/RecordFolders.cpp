@@ -1,7 +1,7 @@
 #include "record/RecordFolders.h"
 
-#include "core/ConfigKeys.h"
-#include "core/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
 
 namespace fs = std::filesystem;
 

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/Log.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "core/SystemProbes.h"
 #include "platform/ui/gdi/Bitmap.h"
 #include "platform/ui/gdi/DC.h"

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "core/Log.h"
-#include "core/SideProcesses.h"
+#include "core/ipc/SideProcesses.h"
 #include "core/SystemProbes.h"
 #include "platform/av/Microphones.h"
 #include "platform/base/Tick.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/Log.h"
-#include "core/SideProcesses.h"
+#include "core/ipc/SideProcesses.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/gdi/Bitmap.h"

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/ShellOpen.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "media/Tramino.h"
 #include "platform/base/AsciiCase.h"
 #include "platform/sys/Folders.h"

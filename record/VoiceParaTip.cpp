@@ -4,10 +4,10 @@
 #include <string>
 
 #include "platform/base/AsciiCase.h"
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/ShellOpen.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "media/Tramino.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/Folders.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "record/RecordController.h"
 #include "record/RecordWndHost.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/GdiConstants.h"
 #include "platform/ui/window/WindowClass.h"

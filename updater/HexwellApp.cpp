@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "platform/base/AsciiCase.h"
-#include "core/CmdChannel.h"
+#include "core/ipc/CmdChannel.h"
 #include "core/Log.h"
-#include "core/SideProcesses.h"
-#include "core/SqliteDb.h"
+#include "core/ipc/SideProcesses.h"
+#include "core/db/SqliteDb.h"
 #include "core/SystemUtils.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"

@@ -1,6 +1,6 @@
 // The main program VelmarWeiKe.
 #include "app/VelmarWeiKeApp.h"
-#include "core/CmdInfo.h"
+#include "core/ipc/CmdInfo.h"
 
 CVelmarWeiKeApp theApp;
 

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ConfigKeys.h"
-#include "core/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
 #include "editor/export/EditJobService.h"
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"

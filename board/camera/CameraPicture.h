@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "board/camera/PlayCtrlWnd.h"
-#include "core/CircleThread.h"
+#include "core/threads/CircleThread.h"
 #include "core/PlaneGeometry.h"
 #include "platform/base/Geometry.h"
 

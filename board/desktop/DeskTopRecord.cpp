@@ -5,7 +5,7 @@
 #include "board/camera/HeadWnd.h"
 #include "board/desktop/DeskTopDlg.h"
 #include "board/desktop/DeskTopHost.h"
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/Log.h"
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/window/SystemMetrics.h"

@@ -1,5 +1,5 @@
 // The background program VelmarDog: no window is ever shown, so it runs without a display.
-#include "core/CmdInfo.h"
+#include "core/ipc/CmdInfo.h"
 #include "dog/VelmarDoApp.h"
 
 CVelmarDoApp theApp;

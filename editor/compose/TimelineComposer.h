@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ReaderWriterGate.h"
+#include "core/threads/ReaderWriterGate.h"
 #include "platform/base/WinTypes.h"
 
 class CMaterial;

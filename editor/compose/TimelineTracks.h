@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/ReaderWriterGate.h"
+#include "core/threads/ReaderWriterGate.h"
 
 class CMaterial;
 

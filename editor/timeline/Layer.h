@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ReaderWriterGate.h"
+#include "core/threads/ReaderWriterGate.h"
 #include "editor/compose/Material.h"
 #include "editor/compose/TimelineTracks.h"
 #include "platform/base/Geometry.h"

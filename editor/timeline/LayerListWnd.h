@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/ReaderWriterGate.h"
+#include "core/threads/ReaderWriterGate.h"
 #include "editor/timeline/EditHistory.h"
 #include "editor/timeline/Layer.h"
 #include "editor/timeline/LayerRulerBar.h"

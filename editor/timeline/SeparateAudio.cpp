@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/Log.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "editor/EditorSkin.h"
 #include "editor/timeline/AudioWaveSrv.h"
 #include "editor/timeline/ClipWaveform.h"

@@ -6,7 +6,7 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/MediaFileNames.h"
-#include "core/MessagePump.h"
+#include "core/threads/MessagePump.h"
 #include "core/ShellOpen.h"
 #include "library/FileListHost.h"
 #include "library/lists/ListCtrlFileTip.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CircleThread.h"
+#include "core/threads/CircleThread.h"
 #include "library/LibraryRecords.h"
 #include "library/PostedRecords.h"
 #include "skin/list/CPJListCtrl.h"

@@ -11,7 +11,7 @@
 
 #include "core/MediaFileNames.h"
 #include "core/ShellOpen.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "library/DlgVidAttr.h"
 #include "library/FileListHost.h"
 #include "library/LibraryHost.h"

@@ -17,10 +17,10 @@
 #include <list>
 #include <optional>
 
-#include "core/CmdChannel.h"
-#include "core/ConfigKeys.h"
+#include "core/ipc/CmdChannel.h"
+#include "core/db/ConfigKeys.h"
 #include "core/FileUtils.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "app/StartupRules.h"
 #include "mainwnd/ExitBookkeeping.h"
 #include "platform/base/Tick.h"

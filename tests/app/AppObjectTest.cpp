@@ -10,7 +10,7 @@
 #include "app/StartupRules.h"
 #include "board/HandBoardYouJi.h"
 #include "board/desktop/DeskTopDlg.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "mainwnd/MainFrame.h"
 #include "platform/base/Thread.h"
 #include "platform/base/Tick.h"

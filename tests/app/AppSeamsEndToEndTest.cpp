@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/FileUtils.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ConfigKeys.h"
-#include "core/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
 #include "core/TextConvert.h"
 #include "tests/support/TestHome.h"
 

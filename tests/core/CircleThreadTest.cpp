@@ -1,4 +1,4 @@
-#include "core/CircleThread.h"
+#include "core/threads/CircleThread.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <thread>
 
-#include "core/CmdChannel.h"
-#include "core/QueuedCommands.h"
-#include "core/SingleInstance.h"
+#include "core/ipc/CmdChannel.h"
+#include "core/ipc/QueuedCommands.h"
+#include "core/ipc/SingleInstance.h"
 #include "tests/core/CmdTestNames.h"
 #include "tests/core/MockAppServices.h"
 #include "tests/platform/PeerProcess.h"

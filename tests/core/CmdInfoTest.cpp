@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/CmdInfo.h"
+#include "core/ipc/CmdInfo.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string>
 
-#include "core/CmdChannel.h"
-#include "core/SingleInstance.h"
+#include "core/ipc/CmdChannel.h"
+#include "core/ipc/SingleInstance.h"
 #include "tests/core/CmdTestNames.h"
 
 int main(int argc, char** argv) {

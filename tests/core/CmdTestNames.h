@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/CmdChannel.h"
+#include "core/ipc/CmdChannel.h"
 
 namespace testing_support {
 

@@ -1,4 +1,4 @@
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/FileUtils.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "tests/core/StoreTestUtil.h"
 
 namespace {

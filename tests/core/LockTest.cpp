@@ -5,8 +5,8 @@
 #include <future>
 #include <mutex>
 
-#include "core/MutexLock.h"
-#include "core/ReaderWriterGate.h"
+#include "core/threads/MutexLock.h"
+#include "core/threads/ReaderWriterGate.h"
 
 namespace {
 

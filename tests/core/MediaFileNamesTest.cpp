@@ -12,10 +12,10 @@
 #include <regex>
 #include <string>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/FileUtils.h"
 #include "core/MediaFileKey.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"
 #include "tests/core/StoreTestUtil.h"

@@ -1,4 +1,4 @@
-#include "core/MessagePump.h"
+#include "core/threads/MessagePump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/ProcessLock.h"
+#include "core/ipc/ProcessLock.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/SideProcesses.h"
+#include "core/ipc/SideProcesses.h"
 #include "core/SystemUtils.h"
 #include "tests/platform/SysTestUtil.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/SocketProtocol.h"
+#include "core/ipc/SocketProtocol.h"
 #include "platform/net/SocketClient.h"
 #include "tests/core/MockAppServices.h"
 

@@ -1,4 +1,4 @@
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 
 #include <gtest/gtest.h>
 

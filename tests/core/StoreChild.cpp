@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string>
 
-#include "core/ProcessLock.h"
-#include "core/SqliteDb.h"
+#include "core/ipc/ProcessLock.h"
+#include "core/db/SqliteDb.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "platform/sys/ChildProcess.h"
 #include "tests/support/TestHome.h"
 

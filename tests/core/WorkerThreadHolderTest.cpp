@@ -1,4 +1,4 @@
-#include "core/WorkerThreadHolder.h"
+#include "core/threads/WorkerThreadHolder.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/ConfigKeys.h"
-#include "core/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
 #include "editor/timeline/LayerListWnd.h"
 #include "platform/ui/input/VirtualKeys.h"
 #include "tests/editor/EditorPageFixture.h"

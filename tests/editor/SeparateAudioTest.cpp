@@ -7,9 +7,9 @@
 #include <ctime>
 #include <filesystem>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/JsonFile.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "editor/timeline/AudioWaveSrv.h"
 #include "tests/editor/TimelineWindowFixture.h"
 #include "tests/support/TestHome.h"

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/ConfigKeys.h"
-#include "core/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
 #include "media/Tramino.h"
 #include "tests/editor/EditorPageFixture.h"
 #include "tests/support/AvSession.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/ConfigKeys.h"
-#include "core/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
 #include "library/jobs/DlgAddVideoHead.h"
 #include "library/jobs/DlgAddWaterMark.h"
 #include "library/jobs/DlgVideoConvert.h"

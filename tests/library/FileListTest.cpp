@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "core/MediaFileNames.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "library/FileListHost.h"
 #include "library/MediaTexts.h"
 #include "library/lists/ListCtrlFileTip.h"

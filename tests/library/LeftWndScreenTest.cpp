@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "library/LeftWnd.h"
 #include "media/Tramino.h"
 #include "platform/ui/testing/UiTestSupport.h"

@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "library/LeftWnd.h"
 #include "library/VideoEditWnd.h"
 #include "platform/ui/window/WinMessages.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "library/MaterialIndex.h"
 #include "tests/core/StoreTestUtil.h"
 

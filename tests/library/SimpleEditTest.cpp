@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "core/ConfigKeys.h"
-#include "core/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
 #include "library/VideoEditWnd.h"
 #include "library/jobs/EditJobDialogs.h"
 #include "media/Tramino.h"

@@ -3,8 +3,8 @@
 // page and the dialogs in both languages.
 #include <gmock/gmock.h>
 
-#include "core/ConfigKeys.h"
-#include "core/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
 #include "library/UpVideoWnd.h"
 #include "library/VideoEditWnd.h"
 #include "platform/ui/window/WinMessages.h"

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "core/AppServices.h"
-#include "core/ConfigKeys.h"
-#include "core/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/RecordController.h"
 #include "skin/ZBFrameSkin.h"

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "core/ConfigKeys.h"
-#include "core/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/mainwnd/StandInHost.h"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/AppEditorHost.h"
-#include "core/ConfigKeys.h"
-#include "core/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
 #include "editor/AdvanceEditWnd.h"
 #include "editor/EditorSkin.h"
 #include "editor/export/DlgShengCheng.h"

@@ -9,9 +9,9 @@
 #include <functional>
 #include <optional>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/FileUtils.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/x11/XDisplay.h"

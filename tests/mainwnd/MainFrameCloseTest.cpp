@@ -4,8 +4,8 @@
 // only the office programs the courseware started.
 #include <gtest/gtest.h>
 
-#include "core/ConfigKeys.h"
-#include "core/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
 #include "courseware/PDFApplication.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/sys/Processes.h"

@@ -7,8 +7,8 @@
 
 #include <optional>
 
-#include "core/SqliteDb.h"
-#include "core/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
 #include "mainwnd/MainFrame.h"
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"

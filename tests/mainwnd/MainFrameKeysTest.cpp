@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "library/FileListHost.h"
 #include "mainwnd/KeyCommandTargets.h"
 #include "mainwnd/MainFrame.h"

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "core/AppServices.h"
-#include "core/ConfigKeys.h"
-#include "core/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
 #include "library/VideoEditWnd.h"
 #include "platform/base/Thread.h"
 #include "platform/ui/gdi/Resource.h"

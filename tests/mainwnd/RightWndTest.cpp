@@ -13,7 +13,7 @@
 #include "board/DrawObj.h"
 #include "board/DrawSettings.h"
 #include "board/JiaoJu.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "mainwnd/CenterPane.h"
 #include "mainwnd/FieldDialog.h"
 #include "mainwnd/WBMenuBar.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ConfigKeys.h"
-#include "core/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
 #include "mainwnd/DlgAbout.h"
 #include "mainwnd/MainFrame.h"
 #include "platform/ui/gdi/Bitmap.h"

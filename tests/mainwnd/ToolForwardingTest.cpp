@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "board/DrawTool.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "mainwnd/CenterPane.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "tests/mainwnd/StandInHost.h"

@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "core/AppServices.h"
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/Log.h"
-#include "core/SideProcesses.h"
-#include "core/SocketProtocol.h"
-#include "core/SqliteDb.h"
+#include "core/ipc/SideProcesses.h"
+#include "core/ipc/SocketProtocol.h"
+#include "core/db/SqliteDb.h"
 #include "core/SystemUtils.h"
 #include "core/TextConvert.h"
 #include "platform/sys/Processes.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ConfigKeys.h"
-#include "core/SqliteDb.h"
+#include "core/db/ConfigKeys.h"
+#include "core/db/SqliteDb.h"
 #include "platform/base/Tick.h"
 #include "tests/support/MainProgramRun.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/MediaFileNames.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/testing/UiTestSupport.h"

@@ -13,12 +13,12 @@
 #include <regex>
 #include <thread>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/FileUtils.h"
-#include "core/SideProcesses.h"
+#include "core/ipc/SideProcesses.h"
 #include "core/SystemProbes.h"
 #include "core/SystemUtils.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "editor/compose/ExportJob.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"

@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "app/UnsavedRecordings.h"
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/TextConvert.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "core/SystemUtils.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/ChildProcess.h"

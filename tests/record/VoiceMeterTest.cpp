@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "media/Tramino.h"
 #include "platform/ui/window/WinApp.h"
 #include "platform/ui/testing/UiTestSupport.h"

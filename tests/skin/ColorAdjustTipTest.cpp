@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/window/WinApp.h"
 #include "platform/ui/testing/UiTestSupport.h"

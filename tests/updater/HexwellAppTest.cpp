@@ -4,7 +4,7 @@
 #include <optional>
 #include <unistd.h>
 
-#include "core/SideProcesses.h"
+#include "core/ipc/SideProcesses.h"
 #include "platform/sys/ChildProcess.h"
 #include "tests/support/HttpsTestServer.h"
 #include "tests/support/TestHome.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "core/CmdChannel.h"
+#include "core/ipc/CmdChannel.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "platform/base/Tick.h"
 #include "platform/base/Utf.h"
 #include "platform/sys/ChildProcess.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/SideProcesses.h"
+#include "core/ipc/SideProcesses.h"
 #include "platform/av/Microphones.h"
 #include "platform/base/Thread.h"
 #include "platform/office/OfficeInstall.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 
-#include "core/SideProcesses.h"
+#include "core/ipc/SideProcesses.h"
 #include "core/SystemUtils.h"
 #include "platform/sys/ChildProcess.h"
 #include "platform/sys/FileSystem.h"

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "media/Tramino.h"
 #include "platform/av/ScreenCastPortal.h"
 #include "platform/av/ScreenGrabber.h"

@@ -1,7 +1,7 @@
 // The store's settings and their history.
 #include <sqlite3.h>
 
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/AppServices.h"
-#include "core/CmdChannel.h"
+#include "core/ipc/CmdChannel.h"
 
 // Acts on every queued text, oldest first, once the main window exists; before that the
 // texts stay queued. "-a" toggles the portrait window; "-x" quits, unless a recording runs

@@ -6,7 +6,7 @@
 // whose queue the pump serves (the UI thread) or, with no window, on any thread.
 #pragma once
 
-#include "core/ThreadHandle.h"
+#include "core/threads/ThreadHandle.h"
 #include "platform/base/WinTypes.h"
 
 // One queued window message, as the pump shows it to the wait.

@@ -1,8 +1,8 @@
-#include "core/CircleThread.h"
+#include "core/threads/CircleThread.h"
 
 #include <chrono>
 
-#include "core/MessagePump.h"
+#include "core/threads/MessagePump.h"
 
 namespace {
 constexpr auto kLinger = std::chrono::milliseconds(100);

@@ -1,4 +1,4 @@
-#include "core/ReaderWriterGate.h"
+#include "core/threads/ReaderWriterGate.h"
 
 void ReaderWriterGate::EnterRead() {
   std::lock_guard writer(m_writerLock);

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <thread>
 
-#include "core/CmdMailbox.h"
+#include "core/ipc/CmdMailbox.h"
 #include "platform/base/WinTypes.h"
 #include "platform/sys/NamedEvent.h"
 #include "platform/sys/NamedMutex.h"

@@ -1,6 +1,6 @@
-#include "core/QueuedCommands.h"
+#include "core/ipc/QueuedCommands.h"
 
-#include "core/CmdInfo.h"
+#include "core/ipc/CmdInfo.h"
 #include "core/Log.h"
 
 std::string TrimmedCommand(const std::string& text) {

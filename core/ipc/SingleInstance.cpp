@@ -1,6 +1,6 @@
-#include "core/SingleInstance.h"
+#include "core/ipc/SingleInstance.h"
 
-#include "core/CmdChannel.h"
+#include "core/ipc/CmdChannel.h"
 #include "core/Log.h"
 
 CSingleInstance::CSingleInstance() : CSingleInstance(CmdChannelNames::ForThisProgram().instance) {}

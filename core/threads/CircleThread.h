@@ -14,7 +14,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "core/ThreadHandle.h"
+#include "core/threads/ThreadHandle.h"
 #include "platform/base/WinTypes.h"
 
 class CPJCircleThread {

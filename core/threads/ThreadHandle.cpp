@@ -1,4 +1,4 @@
-#include "core/ThreadHandle.h"
+#include "core/threads/ThreadHandle.h"
 
 #include <chrono>
 #include <condition_variable>

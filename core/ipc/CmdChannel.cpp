@@ -1,4 +1,4 @@
-#include "core/CmdChannel.h"
+#include "core/ipc/CmdChannel.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The store's connection, schema and statement machinery.
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 
 #include <sqlite3.h>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/Log.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/ProcessLock.h"
+#include "core/ipc/ProcessLock.h"
 #include "platform/base/WinTypes.h"
 
 struct sqlite3;

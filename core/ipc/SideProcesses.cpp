@@ -1,8 +1,8 @@
-#include "core/SideProcesses.h"
+#include "core/ipc/SideProcesses.h"
 
 #include "core/FileUtils.h"
 #include "core/Log.h"
-#include "core/SocketProtocol.h"
+#include "core/ipc/SocketProtocol.h"
 #include "core/SystemUtils.h"
 #include "platform/base/Thread.h"
 #include "platform/base/Tick.h"

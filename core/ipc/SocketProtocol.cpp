@@ -1,4 +1,4 @@
-#include "core/SocketProtocol.h"
+#include "core/ipc/SocketProtocol.h"
 
 #include <mutex>
 #include <shared_mutex>

@@ -1,10 +1,10 @@
-#include "core/ConfigKeys.h"
+#include "core/db/ConfigKeys.h"
 
 #include <climits>
 #include <cstdio>
 
 #include "core/FileUtils.h"
-#include "core/SqliteDb.h"
+#include "core/db/SqliteDb.h"
 #include "platform/base/AsciiCase.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/CmdMailbox.h"
+#include "core/ipc/CmdMailbox.h"
 
 #include <atomic>
 #include <cstring>

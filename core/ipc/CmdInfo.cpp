@@ -1,4 +1,4 @@
-#include "core/CmdInfo.h"
+#include "core/ipc/CmdInfo.h"
 
 #include <algorithm>
 #include <cctype>

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/ReaderWriterGate.h"
-#include "core/ThreadHandle.h"
+#include "core/threads/ReaderWriterGate.h"
+#include "core/threads/ThreadHandle.h"
 #include "platform/base/WinTypes.h"
 
 class WorkerThreadHolder {

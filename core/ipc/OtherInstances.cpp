@@ -1,4 +1,4 @@
-#include "core/OtherInstances.h"
+#include "core/ipc/OtherInstances.h"
 
 #include "platform/sys/Folders.h"
 
