@@ -183,8 +183,9 @@ class CDrawObj {
   // drawn changes at every sample), only while the canvas draws upright at whole pixels, and
   // within a size and a budget shared by all strokes.
   struct StrokePicture {
-    // Counted against the budget while it lives.
-    StrokePicture(int width, int height);
+    // Counted against the budget while it lives, with its copy at the canvas's finer scale
+    // (0: none) on a screen of two or more device pixels to each of its own.
+    StrokePicture(int width, int height, int fineScale);
     ~StrokePicture();
     StrokePicture(const StrokePicture&) = delete;
     StrokePicture& operator=(const StrokePicture&) = delete;
@@ -194,6 +195,8 @@ class CDrawObj {
     Gdiplus::PixelOffsetMode offset = Gdiplus::PixelOffsetModeDefault;
     int left = 0;  // where its top-left pixel goes
     int top = 0;
+    int fineScale = 0;
+    std::size_t bytes = 0;
   };
   std::unique_ptr<StrokePicture> m_strokePicture;
   // Blends in the kept picture of the outline filled with colour, making it first; false

@@ -196,18 +196,23 @@ constexpr std::size_t kStrokePictureMaxBytes = std::size_t{4} << 20;
 constexpr std::size_t kStrokePicturesBudget = std::size_t{64} << 20;
 std::size_t g_strokePictureBytes = 0;  // UI thread only, as all drawing
 
-std::size_t BytesOf(const Gdiplus::Bitmap& bitmap) {
-  return std::size_t{bitmap.GetWidth()} * std::size_t{bitmap.GetHeight()} * 4;
+// A picture's pixels with its finer copy's.
+std::size_t BytesOf(double width, double height, int fineScale) {
+  const double k = fineScale > 1 ? fineScale : 0;
+  return static_cast<std::size_t>(width * height * 4 * (1 + k * k));
 }
 
 }  // namespace
 
-CDrawObj::StrokePicture::StrokePicture(int width, int height)
-    : bitmap(width, height, Gdiplus::PixelFormat32bppPARGB) {
-  g_strokePictureBytes += BytesOf(bitmap);
+CDrawObj::StrokePicture::StrokePicture(int width, int height, int fineScale)
+    : bitmap(width, height, Gdiplus::PixelFormat32bppPARGB), fineScale(fineScale),
+      bytes(BytesOf(width, height, fineScale)) {
+  // Filled at the canvas's device pixels too, it stays as sharp as the stroke filled there.
+  platform::ui::KeepFinerCopy(bitmap, fineScale);
+  g_strokePictureBytes += bytes;
 }
 
-CDrawObj::StrokePicture::~StrokePicture() { g_strokePictureBytes -= BytesOf(bitmap); }
+CDrawObj::StrokePicture::~StrokePicture() { g_strokePictureBytes -= bytes; }
 
 bool CDrawObj::DrawStrokePicture(Gdiplus::Graphics* g, const Color& colour) {
   // The picture is only ever placed at whole pixels, unscaled, blended over what is there.
@@ -220,8 +225,10 @@ bool CDrawObj::DrawStrokePicture(Gdiplus::Graphics* g, const Color& colour) {
   }
   const Gdiplus::SmoothingMode smoothing = g->GetSmoothingMode();
   const Gdiplus::PixelOffsetMode offset = g->GetPixelOffsetMode();
+  const int fineScale = platform::ui::FinerScaleOf(*g);
   StrokePicture* kept = m_strokePicture.get();
-  if (!kept || kept->colour != colour.GetValue() || kept->smoothing != smoothing || kept->offset != offset) {
+  if (!kept || kept->colour != colour.GetValue() || kept->smoothing != smoothing || kept->offset != offset ||
+      kept->fineScale != fineScale) {
     m_strokePicture.reset();
     Gdiplus::RectF box;
     if (m_strokeOutline->GetBounds(&box) != Gdiplus::Ok) return false;
@@ -231,10 +238,10 @@ bool CDrawObj::DrawStrokePicture(Gdiplus::Graphics* g, const Color& colour) {
     const double width = std::ceil(box.X + box.Width) + 2 - left;
     const double height = std::ceil(box.Y + box.Height) + 2 - top;
     if (!(width > 0 && height > 0) || width * height * 4 > static_cast<double>(kStrokePictureMaxBytes) ||
-        g_strokePictureBytes + static_cast<std::size_t>(width * height * 4) > kStrokePicturesBudget) {
+        g_strokePictureBytes + BytesOf(width, height, fineScale) > kStrokePicturesBudget) {
       return false;
     }
-    auto picture = std::make_unique<StrokePicture>(static_cast<int>(width), static_cast<int>(height));
+    auto picture = std::make_unique<StrokePicture>(static_cast<int>(width), static_cast<int>(height), fineScale);
     picture->colour = colour.GetValue();
     picture->smoothing = smoothing;
     picture->offset = offset;

@@ -10,7 +10,8 @@
 //   SkinResourceTool sheet <layout> <art folder> <out.svg>
 //   SkinResourceTool doc <template> <strings> zh|en <out.xml> <layout>...
 //   SkinResourceTool ico <out.ico> <png>...     (an icon file holding the PNG pictures)
-//   SkinResourceTool cur <out.cur> <x> <y> <png> (a cursor file with its hot spot)
+//   SkinResourceTool cur <out.cur> <x> <y> <png>... (a cursor file with the first picture's hot
+//                                                    spot, the others' grown with their size)
 //
 // Every input error stops the build with a message naming the file and line.
 #include <algorithm>
@@ -426,6 +427,13 @@ int WriteDocument(const std::string& templatePath, const std::string& stringsPat
 
 // An .ico file whose pictures are stored as PNG, as icon files of every size may be. A cursor
 // file is the same with type 2 and the hot spot where an icon keeps planes and bit count.
+// The width of a PNG picture, from its header.
+unsigned PngWidth(const std::string& png) {
+  unsigned v = 0;
+  for (std::size_t i = 16; i < 20; ++i) v = (v << 8) | static_cast<unsigned char>(png[i]);
+  return v;
+}
+
 int WriteIcon(const std::string& outPath, const std::vector<std::string>& pngPaths, const int* hotspot = nullptr) {
   std::vector<std::string> pictures;
   for (const std::string& path : pngPaths) {
@@ -458,8 +466,10 @@ int WriteIcon(const std::string& outPath, const std::vector<std::string>& pngPat
     out += static_cast<char>(height == 256 ? 0 : height);
     out += '\0';  // no palette
     out += '\0';
-    put16(hotspot ? static_cast<unsigned>(hotspot[0]) : 1);   // planes
-    put16(hotspot ? static_cast<unsigned>(hotspot[1]) : 32);  // bits per pixel
+    // The hot spot is given for the first picture; a larger drawing of it has it further in.
+    const unsigned first = PngWidth(pictures.front());
+    put16(hotspot ? static_cast<unsigned>(hotspot[0]) * width / first : 1);   // planes
+    put16(hotspot ? static_cast<unsigned>(hotspot[1]) * width / first : 32);  // bits per pixel
     put32(static_cast<unsigned>(png.size()));
     put32(offset);
     offset += static_cast<unsigned>(png.size());
@@ -475,9 +485,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 4 && args[0] == "sheet") return WriteSheet(args[1], args[2], args[3]);
   if (args.size() >= 3 && args[0] == "ico") return WriteIcon(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
-  if (args.size() == 5 && args[0] == "cur") {
+  if (args.size() >= 5 && args[0] == "cur") {
     const int hotspot[2] = {std::atoi(args[2].c_str()), std::atoi(args[3].c_str())};
-    return WriteIcon(args[1], {args[4]}, hotspot);
+    return WriteIcon(args[1], std::vector<std::string>(args.begin() + 4, args.end()), hotspot);
   }
   if (args.size() >= 5 && args[0] == "doc") {
     return WriteDocument(args[1], args[2], args[3], args[4], std::vector<std::string>(args.begin() + 5, args.end()));
@@ -486,6 +496,6 @@ int main(int argc, char** argv) {
                "usage: SkinResourceTool sheet <layout> <art folder> <out.svg>\n"
                "       SkinResourceTool doc <template> <strings> zh|en <out.xml> <layout>...\n"
                "       SkinResourceTool ico <out.ico> <png>...\n"
-               "       SkinResourceTool cur <out.cur> <x> <y> <png>\n");
+               "       SkinResourceTool cur <out.cur> <x> <y> <png>...\n");
   return 2;
 }

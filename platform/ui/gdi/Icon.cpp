@@ -49,6 +49,36 @@ HICON AddIcon(QImage image, QPoint hotspot, bool cursor) {
   return static_cast<HICON>(GdiTable::Instance().Add(std::move(icon)));
 }
 
+namespace {
+
+int EntryWidth(const QByteArray& bytes, int i) {
+  const qsizetype e = 6 + 16 * i;
+  return static_cast<unsigned char>(bytes[e]) ? static_cast<unsigned char>(bytes[e]) : 256;
+}
+
+// The picture of entry i of an icon or cursor file (its directory already checked); null when
+// it lies outside the file or does not decode.
+QImage DecodeEntry(const QByteArray& bytes, int i) {
+  const qsizetype e = 6 + 16 * i;
+  const std::uint32_t length = Dword(bytes, e + 8);
+  const std::uint32_t offset = Dword(bytes, e + 12);
+  if (offset + static_cast<qsizetype>(length) > bytes.size() || length < 8) return QImage();
+  const QByteArray data = bytes.mid(offset, length);
+  if (data.startsWith("\x89PNG")) return QImage::fromData(data, "PNG");
+  // One entry as a plain icon file, which the toolkit's icon reader decodes.
+  QByteArray single(22, '\0');
+  PutWord(single, 2, 1);
+  PutWord(single, 4, 1);
+  single.replace(6, 8, bytes.mid(e, 8));
+  PutWord(single, 10, 1);
+  PutWord(single, 12, data.size() >= 16 ? Word(data, 14) : 32);
+  PutDword(single, 14, length);
+  PutDword(single, 18, 22);
+  return QImage::fromData(single + data, "ICO");
+}
+
+}  // namespace
+
 HICON DecodeIconFile(const QByteArray& bytes, QSize size, bool cursor) {
   if (bytes.size() < 6 || Word(bytes, 0) != 0) return nullptr;
   const int count = Word(bytes, 4);
@@ -56,8 +86,7 @@ HICON DecodeIconFile(const QByteArray& bytes, QSize size, bool cursor) {
   int best = -1;
   int bestScore = 0;
   for (int i = 0; i < count; ++i) {
-    const qsizetype e = 6 + 16 * i;
-    const int width = static_cast<unsigned char>(bytes[e]) ? static_cast<unsigned char>(bytes[e]) : 256;
+    const int width = EntryWidth(bytes, i);
     const int score = size.isEmpty() ? -width : std::abs(width - size.width());
     if (best < 0 || score < bestScore) {
       best = i;
@@ -65,33 +94,26 @@ HICON DecodeIconFile(const QByteArray& bytes, QSize size, bool cursor) {
     }
   }
   const qsizetype e = 6 + 16 * best;
-  const std::uint32_t length = Dword(bytes, e + 8);
-  const std::uint32_t offset = Dword(bytes, e + 12);
-  if (offset + static_cast<qsizetype>(length) > bytes.size() || length < 8) return nullptr;
-  const QByteArray data = bytes.mid(offset, length);
   const QPoint hotspot = Word(bytes, 2) == 2 ? QPoint(Word(bytes, e + 4), Word(bytes, e + 6)) : QPoint();
-  QImage image;
-  if (data.startsWith("\x89PNG")) {
-    image = QImage::fromData(data, "PNG");
-  } else {
-    // One entry as a plain icon file, which the toolkit's icon reader decodes.
-    QByteArray single(22, '\0');
-    PutWord(single, 2, 1);
-    PutWord(single, 4, 1);
-    single.replace(6, 8, bytes.mid(e, 8));
-    PutWord(single, 10, 1);
-    PutWord(single, 12, data.size() >= 16 ? Word(data, 14) : 32);
-    PutDword(single, 14, length);
-    PutDword(single, 18, 22);
-    image = QImage::fromData(single + data, "ICO");
+  HICON made = AddIcon(DecodeEntry(bytes, best), hotspot, cursor);
+  auto icon = LookupIcon(made);
+  if (!icon) return made;
+  // An entry of exactly twice the chosen one's size is the same art for a 200 % screen.
+  for (int i = 0; i < count; ++i) {
+    if (EntryWidth(bytes, i) != 2 * icon->image.width()) continue;
+    QImage twice = DecodeEntry(bytes, i);
+    if (twice.size() == icon->image.size() * 2) icon->twice = twice.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    break;
   }
-  return AddIcon(std::move(image), hotspot, cursor);
+  return made;
 }
 
 QIcon IconToQIcon(HICON handle) {
   auto icon = LookupIcon(handle);
   if (!icon || icon->image.isNull()) return QIcon();
-  return QIcon(QPixmap::fromImage(icon->image));
+  QIcon made(QPixmap::fromImage(icon->image));
+  if (!icon->twice.isNull()) made.addPixmap(QPixmap::fromImage(icon->twice));
+  return made;
 }
 
 }  // namespace platform::ui::detail
@@ -137,6 +159,9 @@ HANDLE LoadImage(HINSTANCE instance, const char* name, UINT type, int cx, int cy
   HICON icon = DecodeIconFile(bytes, size, type == IMAGE_CURSOR);
   if (auto object = LookupIcon(icon); object && !size.isEmpty() && object->image.size() != size) {
     object->image = object->image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!object->twice.isNull()) {
+      object->twice = object->twice.scaled(size * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
   }
   return icon;
 }
@@ -155,6 +180,17 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON handle, int cx, int cy, UINT, HBRUS
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.drawImage(target, icon->image);
   p.end();
+  // On a 200 % screen an icon with art at twice its size draws that art into the finer copy.
+  if (d.fine && d.fine->scale == 2 && !icon->twice.isNull()) {
+    QPainter fine(&d.fine->image);
+    fine.scale(2, 2);
+    fine.setClipRegion(d.clip);
+    fine.setRenderHint(QPainter::SmoothPixmapTransform);
+    fine.drawImage(QRectF(target), icon->twice);
+    fine.end();
+    d.Touch(target, DcObject::FineCopy::Drawn);
+    return TRUE;
+  }
   d.Touch(target);
   return TRUE;
 }

@@ -23,19 +23,32 @@ QImage* GraphicsData::Target() const {
   return image && !image->image.isNull() ? &image->image : nullptr;
 }
 
+FinePixels* GraphicsData::Fine() const {
+  if (dc) return dc->Fine();
+  if (!image || !image->fine.Holds(image->fine.scale) || image->fine.image.size() != image->image.size() * image->fine.scale)
+    return nullptr;
+  return &image->fine;
+}
+
 std::vector<GraphicsData::Pass> GraphicsData::Passes() const {
   if (dc && dc->Target() && dc->Fine()) return {Pass::Logical, Pass::Fine};
+  // A picture that keeps a finer copy is brought into agreement before the logical pass
+  // changes its pixels, so that the fine pass draws onto what they were.
+  if (!dc && image && !image->locked && image->fine.scale > 1 &&
+      AgreedFine(image->fine, image->image, image->fine.scale)) {
+    return {Pass::Logical, Pass::Fine};
+  }
   return {Pass::Logical};
 }
 
 QImage* GraphicsData::Target(Pass pass) const {
   if (pass == Pass::Logical) return dc ? dc->TargetAsIs() : Target();
-  FinePixels* fine = dc ? dc->Fine() : nullptr;
+  FinePixels* fine = Fine();
   return fine ? &fine->image : nullptr;
 }
 
 int GraphicsData::Scale(Pass pass) const {
-  FinePixels* fine = pass == Pass::Fine && dc ? dc->Fine() : nullptr;
+  FinePixels* fine = pass == Pass::Fine ? Fine() : nullptr;
   return fine ? fine->scale : 1;
 }
 
@@ -72,8 +85,13 @@ bool GraphicsData::Begin(QPainter& painter, bool forText, Pass pass) const {
 
 void GraphicsData::Touched() const {
   if (dc) dc->Touch(dc->Clip().boundingRect(), fineDrawn ? DcObject::FineCopy::Drawn : DcObject::FineCopy::Follow);
+  // A picture drawn in both passes agrees with its finer copy again; one drawn in the logical
+  // pass only does not, and its copy is remade from it when next drawn into or shown.
+  if (image && fineDrawn) Agree(image->fine, image->image);
   fineDrawn = false;
 }
+
+GraphicsData& GraphicsData::Of(const Gdiplus::Graphics& graphics) { return *graphics.m_data; }
 
 }  // namespace platform::ui::detail
 
@@ -749,3 +767,13 @@ Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY
 }
 
 }  // namespace Gdiplus
+
+namespace platform::ui {
+
+int FinerScaleOf(const Gdiplus::Graphics& graphics) {
+  const detail::GraphicsData& data = detail::GraphicsData::Of(graphics);
+  if (data.dc) return data.dc->FineScale();
+  return data.image && data.image->fine.scale > 1 ? data.image->fine.scale : 0;
+}
+
+}  // namespace platform::ui

@@ -148,8 +148,18 @@ class Graphics {
   REAL GetDpiY() const { return 96; }
 
  private:
+  friend struct platform::ui::detail::GraphicsData;
   std::unique_ptr<platform::ui::detail::GraphicsData> m_data;
   mutable Status m_status = Ok;
 };
 
 }  // namespace Gdiplus
+
+namespace platform::ui {
+
+// The finer scale of what `graphics` draws into: the whole device-pixel ratio of the window
+// its DC paints (or of the screen the DC's bitmap was made for), or the scale of a picture
+// that keeps a finer copy (KeepFinerCopy); 0 for none.
+int FinerScaleOf(const Gdiplus::Graphics& graphics);
+
+}  // namespace platform::ui

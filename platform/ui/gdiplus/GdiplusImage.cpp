@@ -306,6 +306,18 @@ bool GiveFinerArt(Gdiplus::Image& image, const void* bytes, std::size_t size, in
   return true;
 }
 
+void KeepFinerCopy(Gdiplus::Bitmap& picture, int scale) {
+  ImageData* data = ImageData::Of(&picture);
+  if (!data) return;
+  if (scale < 2) {
+    data->fine.Drop();
+  } else if (data->fine.scale != scale) {
+    // Made at the first drawing, from the pixels as they are then.
+    data->fine.Drop();
+    data->fine.scale = scale;
+  }
+}
+
 }  // namespace platform::ui
 
 namespace platform::ui::detail {

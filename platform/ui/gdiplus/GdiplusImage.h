@@ -116,4 +116,11 @@ namespace platform::ui {
 // art is dropped as soon as the picture's own pixels are written.
 bool GiveFinerArt(Gdiplus::Image& image, const void* bytes, std::size_t size, int scale);
 
+// Makes a picture that is drawn into and then placed at its size on a target of that whole
+// scale (a window on a 200 % screen) keep a copy at `scale` times its size, drawn into by
+// every Graphics drawing beside its own pixels, so that it shows there as sharp as drawn
+// straight onto the target. Pixels written otherwise reach the copy enlarged. Below 2, the
+// picture keeps none.
+void KeepFinerCopy(Gdiplus::Bitmap& picture, int scale);
+
 }  // namespace platform::ui

@@ -96,6 +96,9 @@ struct RegionObject : GdiObject {
 struct IconObject : GdiObject {
   IconObject() : GdiObject(GdiKind::Icon) {}
   QImage image;        // empty for a standard cursor shape
+  // The same picture drawn at twice its size where its file has one, for screens of two
+  // device pixels to each logical one (and, made smaller, for those between); else empty.
+  QImage twice;
   QPoint hotspot;      // cursors
   int standardShape = -1;  // a Qt::CursorShape for the standard cursors
   bool cursor = false;

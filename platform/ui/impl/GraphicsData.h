@@ -40,6 +40,9 @@ struct GraphicsData {
   QImage* Target(Pass pass) const;
   // The finer copy's scale in the fine pass, else 1.
   int Scale(Pass pass) const;
+  // The finer copy of the DC's target or of the picture drawn into, as it stands; null
+  // without one.
+  FinePixels* Fine() const;
   // Starts the painter with origin, clip, transform and hints; false when there is nowhere
   // to draw. Shapes get the half-pixel offset that GDI+ puts on anti-aliased drawing.
   bool Begin(QPainter& painter, bool forText = false, Pass pass = Pass::Logical) const;
@@ -47,6 +50,8 @@ struct GraphicsData {
   void Touched() const;
 
   mutable bool fineDrawn = false;  // the fine pass ran since the last Touched()
+
+  static GraphicsData& Of(const Gdiplus::Graphics& graphics);
 };
 
 }  // namespace platform::ui::detail

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -72,11 +73,17 @@ QCursor CursorFor(HCURSOR handle) {
   if (ratio == 1.0 || cursor->image.isNull())
     return QCursor(QPixmap::fromImage(cursor->image), cursor->hotspot.x(), cursor->hotspot.y());
   // A cursor keeps its logical size on a scaled screen: its picture grows to the device
-  // pixels, the hot spot stays in logical ones.
+  // pixels, and so does its hot spot, which the X server takes as given. Art drawn at twice the size gives those
+  // pixels at 200 % as they are, and smoothly made smaller between 100 and 200 %.
   const QSize device(DeviceEdge(cursor->image.width(), ratio), DeviceEdge(cursor->image.height(), ratio));
-  QPixmap picture = QPixmap::fromImage(cursor->image.scaled(device, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+  const bool fromTwice = !cursor->twice.isNull() && ratio > 1.0;
+  const QImage& source = fromTwice ? cursor->twice : cursor->image;
+  QPixmap picture = QPixmap::fromImage(source.size() == device ? source
+                                       : source.scaled(device, Qt::IgnoreAspectRatio,
+                                                       fromTwice ? Qt::SmoothTransformation : Qt::FastTransformation));
   picture.setDevicePixelRatio(ratio);
-  return QCursor(picture, cursor->hotspot.x(), cursor->hotspot.y());
+  return QCursor(picture, static_cast<int>(std::lround(cursor->hotspot.x() * ratio)),
+                 static_cast<int>(std::lround(cursor->hotspot.y() * ratio)));
 }
 
 }  // namespace platform::ui::detail

@@ -7,9 +7,12 @@
 //
 // The ratio is read by the toolkit once, when the program starts: the test runs itself once
 // per ratio, with the desktop's scale set (QT_SCALE_FACTOR) as a scaled desktop sets it.
+#include <QBuffer>
+#include <QImage>
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 #include <xcb/xtest.h>
 
 #include <cmath>
@@ -25,6 +28,9 @@
 #include "platform/ui/gdi/Bitmap.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/Font.h"
+#include "platform/ui/gdi/GdiConstants.h"
+#include "platform/ui/gdi/Icon.h"
+#include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/Rgn.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/testing/NativeWindows.h"
@@ -32,6 +38,8 @@
 #include "platform/ui/window/DevicePixels.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/window/UiRuntime.h"
+#include "platform/ui/window/WinMessages.h"
+#include "platform/ui/window/WindowClass.h"
 #include "platform/ui/window/Wnd.h"
 #include "tests/support/AvSession.h"
 
@@ -132,6 +140,23 @@ class XProbe {
       }
     }
     return inside;
+  }
+
+  // The pointer's picture as the server shows it: size, hot spot and 0xAARRGGBB pixels.
+  struct Cursor {
+    int width = 0, height = 0, hotX = 0, hotY = 0;
+    std::vector<std::uint32_t> pixels;
+  };
+  Cursor PointerPicture() {
+    Cursor cursor;
+    std::free(xcb_xfixes_query_version_reply(m_connection, xcb_xfixes_query_version(m_connection, 4, 0), nullptr));
+    Reply<xcb_xfixes_get_cursor_image_reply_t> image(
+        xcb_xfixes_get_cursor_image_reply(m_connection, xcb_xfixes_get_cursor_image(m_connection), nullptr), &std::free);
+    if (!image) return cursor;
+    cursor.width = image->width, cursor.height = image->height, cursor.hotX = image->xhot, cursor.hotY = image->yhot;
+    const std::uint32_t* data = xcb_xfixes_get_cursor_image_cursor_image(image.get());
+    cursor.pixels.assign(data, data + xcb_xfixes_get_cursor_image_cursor_image_length(image.get()));
+    return cursor;
   }
 
   void MovePointer(int x, int y) {
@@ -521,6 +546,142 @@ TEST(HiDpiAtRatio, TextAndArtAreDrawnAtDevicePixelsOnAWholeRatio) {
     }
     wnd.DestroyWindow();
   }
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
+
+// An opaque picture of side n: four colour blocks, and at twice the size (n 64) a
+// checkerboard of single pixels in its top-left block, which no enlarged picture has.
+QImage CursorArt(int n) {
+  QImage art(n, n, QImage::Format_ARGB32);
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      const bool left = x < n / 2, top = y < n / 2;
+      QRgb c = left ? (top ? 0xFF2040C0u : 0xFFC02040u) : (top ? 0xFF20C040u : 0xFFE0E020u);
+      if (n == 64 && left && top && (x + y) % 2) c = 0xFFFFFFFFu;
+      art.setPixel(x, y, c);
+    }
+  }
+  return art;
+}
+
+// A cursor (or icon) file of PNG pictures; a cursor's hot spot grows with its picture.
+std::string IconFile(const std::vector<QImage>& pictures, bool cursor, QPoint hotspot) {
+  std::vector<QByteArray> pngs;
+  for (const QImage& picture : pictures) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    pngs.push_back(png);
+  }
+  std::string out;
+  const auto put16 = [&](unsigned v) { out += static_cast<char>(v & 0xFF), out += static_cast<char>((v >> 8) & 0xFF); };
+  const auto put32 = [&](unsigned v) { put16(v & 0xFFFF), put16(v >> 16); };
+  put16(0), put16(cursor ? 2 : 1), put16(static_cast<unsigned>(pictures.size()));
+  unsigned offset = 6 + 16 * static_cast<unsigned>(pictures.size());
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const unsigned side = static_cast<unsigned>(pictures[i].width());
+    const unsigned grow = side / static_cast<unsigned>(pictures[0].width());
+    out += static_cast<char>(side), out += static_cast<char>(side), out += '\0', out += '\0';
+    put16(cursor ? hotspot.x() * grow : 1), put16(cursor ? hotspot.y() * grow : 32);
+    put32(static_cast<unsigned>(pngs[i].size())), put32(offset);
+    offset += static_cast<unsigned>(pngs[i].size());
+  }
+  for (const QByteArray& png : pngs) out.append(png.constData(), static_cast<std::size_t>(png.size()));
+  return out;
+}
+
+std::string WriteTemp(const std::string& name, const std::string& bytes) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path.string();
+}
+
+// Draws its icon at (8, 8) on white, and shows its cursor.
+class IconWnd : public CWnd {
+ public:
+  HICON icon = nullptr;
+  HCURSOR cursor = nullptr;
+
+ protected:
+  void OnPaint() override {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, RGB(255, 255, 255));
+    DrawIconEx(dc.m_hDC, 8, 8, icon, 32, 32, 0, nullptr, DI_NORMAL);
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_SETCURSOR) {
+      SetCursor(cursor);
+      return TRUE;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST(HiDpiAtRatio, CursorsAndIconsWithArtAtTwiceTheirSizeShowItOnAWholeRatio) {
+  const double ratio = TestRatio();
+  if (ratio == 0.0) GTEST_SKIP() << "runs within HiDpi.EachRatio";
+  ui::EnsureUiRuntime();
+  XProbe probe;
+  const QImage art = CursorArt(32), twice = CursorArt(64);
+  const std::string curPath = WriteTemp("velmar_hidpi.cur", IconFile({art, twice}, true, QPoint(5, 7)));
+  const std::string icoPath = WriteTemp("velmar_hidpi.ico", IconFile({art, twice}, false, QPoint()));
+  {
+    IconWnd wnd;
+    wnd.cursor = static_cast<HCURSOR>(LoadImage(nullptr, curPath.c_str(), IMAGE_CURSOR, 32, 32, LR_LOADFROMFILE));
+    wnd.icon = static_cast<HICON>(LoadImage(nullptr, icoPath.c_str(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE));
+    ASSERT_NE(wnd.cursor, nullptr);
+    ASSERT_NE(wnd.icon, nullptr);
+    const int width = 80, height = 60;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "icons", WS_POPUP | WS_VISIBLE, CRect(kLeft, kTop, kLeft + width, kTop + height),
+                             nullptr, 0));
+    wnd.UpdateWindow();
+    ui::RunFor(200);
+
+    // The cursor: at a whole ratio the art of its device size as it is, hot spot with it.
+    probe.MovePointer(Edge(kLeft + 60, ratio), Edge(kTop + 40, ratio));
+    const int side = Edge(32, ratio);
+    XProbe::Cursor shown;
+    ui::WaitFor([&] {
+      ui::RunFor(50);
+      shown = probe.PointerPicture();
+      return shown.width == side;
+    }, 5000);
+    EXPECT_EQ(shown.width, side);
+    EXPECT_EQ(shown.height, side);
+    if (ratio == 1.0 || ratio == 2.0) {
+      const QImage& want = ratio == 2.0 ? twice : art;
+      const int k = static_cast<int>(ratio);
+      EXPECT_EQ(shown.hotX, 5 * k);
+      EXPECT_EQ(shown.hotY, 7 * k);
+      int wrong = 0;
+      for (int y = 0; y < std::min(shown.height, want.height()); ++y) {
+        for (int x = 0; x < std::min(shown.width, want.width()); ++x)
+          wrong += shown.pixels[static_cast<std::size_t>(y * shown.width + x)] != want.pixel(x, y);
+      }
+      EXPECT_EQ(wrong, 0) << "the server's cursor is the art for its size, pixel for pixel";
+    }
+
+    // The icon drawn into the window: at 2 its art at twice the size, pixel for pixel; else
+    // each device pixel shows the logical one.
+    const std::vector<std::uint32_t> pixels = probe.Pixels(Edge(kLeft + 8, ratio), Edge(kTop + 8, ratio), side, side);
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(side * side));
+    int wrong = 0;
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        const QRgb want = ratio == 2.0 ? twice.pixel(x, y) : art.pixel(LogicalOf(x, ratio), LogicalOf(y, ratio));
+        wrong += pixels[static_cast<std::size_t>(y * side + x)] != (want & 0xFFFFFFu);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "the icon on the screen";
+    wnd.DestroyWindow();
+    DestroyIcon(wnd.icon);
+    DestroyCursor(wnd.cursor);
+  }
+  std::filesystem::remove(curPath);
+  std::filesystem::remove(icoPath);
   EXPECT_EQ(ui::LiveWindowCount(), 0u);
 }
 
