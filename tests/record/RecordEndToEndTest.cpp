@@ -192,7 +192,9 @@ void ExpectAFiveSecondLesson(const LessonRun& run, const char* mode) {
   EXPECT_NEAR(picture.length, 5.0, 0.3);
   EXPECT_NEAR(sound.length, 5.0, 0.3);
   EXPECT_NEAR(sound.start, picture.start, 0.1);
-  EXPECT_NEAR(sound.start + sound.length, picture.start + picture.length, 0.1);
+  // The join ends a segment at its first packet past the stop: a picture (1/15 s in the normal
+  // mode) against a tenth of a second of sound.
+  EXPECT_NEAR(sound.start + sound.length, picture.start + picture.length, 0.2);
   EXPECT_NEAR(clock, picture.length, 0.3) << "the file holds what the clock showed";
   std::string errors;
   EXPECT_EQ(RunToEnd({"ffmpeg", "-nostdin", "-v", "error", "-i", run.video.string(), "-f", "null", "-"}, &errors), 0);
