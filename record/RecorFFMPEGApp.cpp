@@ -260,7 +260,7 @@ int CRecorFFMPEGApp::Start(BOOL go) {
     // A recorder still loading on a busy machine grabs nothing yet: the clock starts once it
     // grabs (the reader sees it), not now.
     std::lock_guard lock(m_segmentLock);
-    m_segmentZeroTick = plannedStart;
+    m_segmentPlannedTick = plannedStart;
     m_segmentStartTick = m_capturing ? std::max(plannedStart, m_captureTick.load()) : 0;
     m_state = kRecording;
   }
@@ -430,7 +430,7 @@ void CRecorFFMPEGApp::OnCaptureOutput(const std::string& chunk) {
   std::lock_guard lock(m_segmentLock);
   // The start took the segment before the recorder grabbed: its clock starts now.
   if (grabs && GetState() == kRecording && m_segmentStartTick == 0)
-    m_segmentStartTick = std::max(m_segmentZeroTick.load(), m_captureTick.load());
+    m_segmentStartTick = std::max(m_segmentPlannedTick.load(), m_captureTick.load());
   m_lastLines.push_back(chunk);
   if (m_lastLines.size() > kKeptLines) m_lastLines.erase(m_lastLines.begin());
 }
@@ -438,15 +438,12 @@ void CRecorFFMPEGApp::OnCaptureOutput(const std::string& chunk) {
 int CRecorFFMPEGApp::CloseSegmentLocked() {
   int ms = 0;
   if (const ULONGLONG start = m_segmentStartTick.exchange(0); start != 0) {
-    const ULONGLONG now = GetTickCount64();
-    ms = static_cast<int>(now - start);
+    ms = static_cast<int>(GetTickCount64() - start);
     m_recordedMs += ms;
-    // The file's time 0 is the planned start of a recorder started ahead, even when it grabbed
-    // only later: the join cuts it at the stop all the same.
-    const ULONGLONG zero = m_segmentZeroTick.load() != 0 ? std::min(m_segmentZeroTick.load(), start) : start;
-    m_segmentLengthsMs[m_params.segmentFile] = static_cast<int>(now - zero);
+    // The segment's file begins with its first picture, when the clock started.
+    m_segmentLengthsMs[m_params.segmentFile] = ms;
   }
-  m_segmentZeroTick = 0;
+  m_segmentPlannedTick = 0;
   m_closedSegmentsKb += g_runningSegmentKb.exchange(0);
   return ms;
 }
