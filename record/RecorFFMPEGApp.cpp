@@ -256,8 +256,14 @@ int CRecorFFMPEGApp::Start(BOOL go) {
     if (const int r = SpawnCapture(0); r != kRecordOk) return r;
   }
   if (const int r = AwaitCapture(); r != kRecordOk) return r;
-  m_segmentStartTick = std::max(plannedStart, m_capturing ? m_captureTick.load() : GetTickCount64());
-  m_state = kRecording;
+  {
+    // A recorder still loading on a busy machine grabs nothing yet: the clock starts once it
+    // grabs (the reader sees it), not now.
+    std::lock_guard lock(m_segmentLock);
+    m_segmentPlannedTick = plannedStart;
+    m_segmentStartTick = m_capturing ? std::max(plannedStart, m_captureTick.load()) : 0;
+    m_state = kRecording;
+  }
   AddSegment(m_params.segmentFile);
   m_microphoneWatch.Start(WatchedMicrophone());
   // A recorder that ended while the state changed was not seen by the reader as a failure.
@@ -410,15 +416,21 @@ void CRecorFFMPEGApp::OnCaptureOutput(const std::string& chunk) {
   if (m_parseProgress) ParseFfmpegProgress(chunk);
   if (const std::size_t at = chunk.rfind("frame="); at != std::string::npos)
     m_encodedFrames = HeldToInt(LeadingNumber(chunk.substr(at + std::string("frame=").size())));
-  // The first input grabs from the moment it is open, and the file's length counts from there.
-  // Raw frames count from when the recorder took the first of them: it opens that input last,
-  // after a whole picture came.
-  const char* grabbing = m_rawInput ? "rawvideo" : "Input #0";
+  // The recorder grabs once every input is open: it lists how it maps them then, before it
+  // reads any, and the file's length counts from there (the first input alone may be open
+  // seconds before the screen on a busy machine). Raw frames count from when the recorder took
+  // the first of them: it opens that input last, after a whole picture came.
+  const char* grabbing = m_rawInput ? "rawvideo" : "Stream mapping:";
+  bool grabs = false;
   if (!m_capturing && (chunk.find(grabbing) != std::string::npos || chunk.find("frame=") != std::string::npos)) {
     m_captureTick = GetTickCount64();
     m_capturing = true;
+    grabs = true;
   }
   std::lock_guard lock(m_segmentLock);
+  // The start took the segment before the recorder grabbed: its clock starts now.
+  if (grabs && GetState() == kRecording && m_segmentStartTick == 0)
+    m_segmentStartTick = std::max(m_segmentPlannedTick.load(), m_captureTick.load());
   m_lastLines.push_back(chunk);
   if (m_lastLines.size() > kKeptLines) m_lastLines.erase(m_lastLines.begin());
 }
@@ -428,8 +440,10 @@ int CRecorFFMPEGApp::CloseSegmentLocked() {
   if (const ULONGLONG start = m_segmentStartTick.exchange(0); start != 0) {
     ms = static_cast<int>(GetTickCount64() - start);
     m_recordedMs += ms;
+    // The segment's file begins with its first picture, when the clock started.
     m_segmentLengthsMs[m_params.segmentFile] = ms;
   }
+  m_segmentPlannedTick = 0;
   m_closedSegmentsKb += g_runningSegmentKb.exchange(0);
   return ms;
 }

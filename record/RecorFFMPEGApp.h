@@ -142,6 +142,9 @@ class CRecorFFMPEGApp : public CRecordApp {
   std::atomic<bool> m_capturing{false};  // the recorder said it grabs
   std::atomic<ULONGLONG> m_captureTick{0};  // when it said so
   std::atomic<ULONGLONG> m_prestartTick{0};  // the planned start of a recorder started ahead; 0: none
+  // The planned start of the running segment's recorder, started ahead for it; 0: none. Its
+  // clock starts then, or once the recorder grabs when that comes later.
+  std::atomic<ULONGLONG> m_segmentPlannedTick{0};
   std::atomic<bool> m_segmentOnChosenMicrophone{false};  // the running segment records it
   std::atomic<int> m_encodedFrames{0};  // the running recorder's "frame=" count
   // Looks for the microphone while a segment records.

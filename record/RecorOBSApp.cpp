@@ -140,7 +140,9 @@ int CRecorOBSApp::SetParams(const RecordParams& params) {
   const int check = CheckParams(params);
   if (check != kRecordOk) return check;
   const std::string name = GetPathFileName(params.recorderPath);
-  m_relaunch = !m_links.isRunning(name) || !EqualsIgnoringAsciiCase(BuildObsCompareArgs(params), m_lastLaunchText);
+  const bool sameParams = EqualsIgnoringAsciiCase(BuildObsCompareArgs(params), m_lastLaunchText);
+  // A recorder launched ahead may still be loading on a busy machine: it is not launched twice.
+  m_relaunch = !sameParams || (!m_prestarted && !m_links.isRunning(name));
   m_recorderFileName = name;
   return CRecordApp::SetParams(params);
 }
@@ -154,7 +156,10 @@ int CRecorOBSApp::Start(BOOL go) {
   if (go) {
     std::lock_guard lock(m_endLock);
     m_segmentOpen = true;
+    m_askedSegment = m_params.segmentFile;
+    m_endRequestTick = 0;
   }
+  m_prestarted = false;
   if (m_relaunch) {
     StopChild();
     Launch(go);
@@ -172,6 +177,23 @@ int CRecorOBSApp::Start(BOOL go) {
   }
   return kRecordOk;
 }
+
+int CRecorOBSApp::Prestart(ULONGLONG /*startTick*/) {
+  if (GetState() == kRecording) return kRecordAlreadyRecording;
+  if (m_relaunch) {
+    StopChild();
+    // The recorder opens its screen and sound with this file and removes it; no segment is it.
+    m_params.segmentFile = (GetWorkFolder() / (MakeGuidName() + ".flv")).string();
+    Launch(FALSE);
+    m_lastLaunchText = BuildObsCompareArgs(m_params);
+    m_relaunch = 0;
+  }
+  m_prestarted = true;
+  return kRecordOk;
+}
+
+// The recorder lets the screen and the sound go by itself when no segment comes.
+void CRecorOBSApp::CancelPrestart() { m_prestarted = false; }
 
 void CRecorOBSApp::Launch(BOOL go) {
   // The region and the screen are logical pixels; the recorder grabs the server's device pixels.
@@ -203,10 +225,15 @@ void CRecorOBSApp::WaitForSegmentEnd(DWORD ms) {
   }
 }
 
+void CRecorOBSApp::RequestSegmentEnd() {
+  m_endRequestTick = std::max<ULONGLONG>(GetTickCount64(), 1);
+  m_links.send("-p");
+}
+
 int CRecorOBSApp::Pause() {
   if (GetState() != kRecording) return kRecordNotRunning;
   m_microphoneWatch.Stop();
-  m_links.send("-p");
+  RequestSegmentEnd();
   WaitForSegmentEnd(kPauseWaitMs);
   m_state = kPaused;
   return kRecordOk;
@@ -219,7 +246,7 @@ int CRecorOBSApp::Stop() {
     m_segmentStartTick = 0;
     return kRecordNotRunning;
   }
-  m_links.send("-p");
+  RequestSegmentEnd();
   // The join must not read a segment that is still being written.
   WaitForSegmentEnd(kStopWaitMs);
   {
@@ -265,10 +292,20 @@ void CRecorOBSApp::Resume() { m_links.send("-s" + m_params.segmentFile); }
 
 void CRecorOBSApp::OnTimingEvent(int event) {
   switch (event) {
-    case 0: m_segmentStartTick = std::max<ULONGLONG>(GetTickCount64(), 1); break;
+    case 0: {
+      // A repeated answer for the same segment (its request is repeated while the recorder is
+      // slow to answer) does not start its clock again.
+      ULONGLONG idle = 0;
+      m_segmentStartTick.compare_exchange_strong(idle, std::max<ULONGLONG>(GetTickCount64(), 1));
+      break;
+    }
     case 1: {
-      if (const ULONGLONG start = m_segmentStartTick.exchange(0); start != 0)
-        m_recordedMs += static_cast<int>(GetTickCount64() - start);
+      // The recorder ends the segment's file at the request, however long finishing it takes.
+      if (const ULONGLONG start = m_segmentStartTick.exchange(0); start != 0) {
+        const ULONGLONG asked = m_endRequestTick.load();
+        const ULONGLONG end = asked != 0 ? std::min(asked, GetTickCount64()) : GetTickCount64();
+        if (end > start) m_recordedMs += static_cast<int>(end - start);
+      }
       {
         std::lock_guard lock(m_endLock);
         m_segmentOpen = false;
@@ -280,7 +317,17 @@ void CRecorOBSApp::OnTimingEvent(int event) {
       m_recordedMs = 0;
       m_segmentStartTick = 0;
       break;
-    case 4: m_segmentStartTick = 0; break;
+    case 4: {
+      m_segmentStartTick = 0;
+      // A segment asked for before the recorder had connected was never heard.
+      std::string asked;
+      {
+        std::lock_guard lock(m_endLock);
+        if (m_segmentOpen && GetState() == kRecording && m_endRequestTick == 0) asked = m_askedSegment;
+      }
+      if (!asked.empty()) m_links.send("-s" + asked);
+      break;
+    }
     default: break;
   }
 }
@@ -288,7 +335,10 @@ void CRecorOBSApp::OnTimingEvent(int event) {
 int CRecorOBSApp::GetElapsed(std::string& text) const {
   long long ms = m_recordedMs.load();
   if (GetState() == kRecording) {
-    if (const ULONGLONG start = m_segmentStartTick.load(); start != 0) ms += static_cast<long long>(GetTickCount64() - start);
+    const ULONGLONG asked = m_endRequestTick.load();
+    const ULONGLONG end = asked != 0 ? asked : GetTickCount64();
+    if (const ULONGLONG start = m_segmentStartTick.load(); start != 0 && end > start)
+      ms += static_cast<long long>(end - start);
   }
   text = FormatDurationMs(ms);
   return static_cast<int>(ms);

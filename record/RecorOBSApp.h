@@ -67,6 +67,11 @@ class CRecorOBSApp : public CRecordApp {
   // the segment on its command line; otherwise it is asked by "-s". go clear only (re)starts
   // the recorder.
   int Start(BOOL go) override;
+  // Launches the recorder now (when it does not run with these parameters), so that it is up
+  // with the screen and the sound open when the lesson starts at `startTick`; Start(TRUE) then
+  // only asks it for the segment.
+  int Prestart(ULONGLONG startTick) override;
+  void CancelPrestart() override;
   // Ends the segment; returns when the recorder reports it finished, 2 s at most.
   int Pause() override;
   // Ends the segment (waiting for the recorder's report while it runs, 10 s at most) and joins
@@ -79,8 +84,9 @@ class CRecorOBSApp : public CRecordApp {
   int ConcatSegments(const std::string& output) override;
   // Asks again for the current segment (the status window repeats the start request).
   void Resume() override;
-  // 0: the recorder records (the segment's clock starts); 1: it finished a segment (its time
-  // is added); 2: the clock goes back to 0; 4: the recorder is ready. Others: nothing.
+  // 0: the recorder records (the segment's clock starts); 1: it finished a segment (its time up
+  // to the request that ended it is added); 2: the clock goes back to 0; 4: the recorder is
+  // ready (a segment asked for before it could hear is asked for again). Others: nothing.
   void OnTimingEvent(int event) override;
   int GetElapsed(std::string& text) const override;
   int GetSize(std::string& text) const override;
@@ -104,11 +110,17 @@ class CRecorOBSApp : public CRecordApp {
   // Waits until the recorder reports the requested segment finished, at most `ms`, and only
   // while it runs.
   void WaitForSegmentEnd(DWORD ms);
+  // Asks the recorder to end the segment; the clock stops at this moment.
+  void RequestSegmentEnd();
 
   Links m_links;
   SIZE m_screen{};
   std::string m_lastLaunchText;
   int m_relaunch = 1;
+  // The recorder was launched ahead for the coming start with the parameters it now has.
+  bool m_prestarted = false;
+  // When the running segment was asked to end (GetTickCount64); 0: it was not.
+  std::atomic<ULONGLONG> m_endRequestTick{0};
 
   // Looks for the microphone while a segment records.
   CMicrophoneWatch m_microphoneWatch;
@@ -117,4 +129,6 @@ class CRecorOBSApp : public CRecordApp {
   std::condition_variable m_segmentEnded;
   // Guarded by m_endLock: a segment was asked for and the recorder has not reported its end.
   bool m_segmentOpen = false;
+  // The segment asked for while it is open, for the socket thread's repeat.
+  std::string m_askedSegment;
 };

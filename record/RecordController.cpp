@@ -314,6 +314,9 @@ int CRecordController::StopRecordVideo() {
     DebugResult("StopRecordVideo", kRecordNoEngine);
     return kRecordNoEngine;
   }
+  // What the teacher's clock counted, for whoever compares it with the file.
+  std::string clock;
+  if (engine->IsRecordingOrPaused()) LogInfo("主程序  ：录制时钟 %d 毫秒", engine->GetElapsed(clock));
   const int r = engine->Stop();
   if (r != kRecordOk) DebugResult("StopRecordVideo", r);
   return r;

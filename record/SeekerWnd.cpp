@@ -24,9 +24,10 @@ constexpr UINT kStatusMs = 1000;
 constexpr UINT kStatusFirstMs = 200;
 constexpr UINT kObsWaitMs = 1000;
 constexpr DWORD kCountdownLengthMs = 3000;
-// The recorder starts this long before the countdown ends: a loaded machine needs up to two
-// seconds to bring it up, and the lesson starts with the countdown's end, not after that.
-constexpr DWORD kPrestartLeadMs = 2000;
+// The recorder starts this long before the countdown ends, that is with the countdown's first
+// tick: a loaded machine needs seconds to bring it up, and the lesson starts with the
+// countdown's end, not after that.
+constexpr DWORD kPrestartLeadMs = 3000;
 // The main frame's key command message (wParam 1, lParam 2: stop the recording).
 constexpr UINT kKeyCommandMessage = 0x2AA2;
 constexpr const char* kSampleFormat = "00:00:00   999.9M   %sStop          ";

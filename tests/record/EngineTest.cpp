@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/base/Tick.h"
 #include "platform/sys/Processes.h"
 #include "record/RecorFFMPEGApp.h"
 #include "tests/support/TestHome.h"
@@ -75,7 +76,7 @@ TEST(RecordEngine, ARecorderThatEndsByItselfPausesTheEngineAndTellsTheOwner) {
 }
 
 TEST(RecordEngine, PauseStopsTheRecorderWithSigintWithoutQuorbel) {
-  EngineFixture f("trap 'echo stopped; exit 0' INT\necho \"Input #0, lavfi, from 'anullsrc':\"\nwhile :; do sleep 0.05; done");
+  EngineFixture f("trap 'echo stopped; exit 0' INT\necho \"Stream mapping:\"\nwhile :; do sleep 0.05; done");
   ASSERT_EQ(f.engine.Start(TRUE), kRecordOk);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const auto start = std::chrono::steady_clock::now();
@@ -86,6 +87,26 @@ TEST(RecordEngine, PauseStopsTheRecorderWithSigintWithoutQuorbel) {
   EXPECT_EQ(f.engine.GetSegments().size(), 2u);
   EXPECT_EQ(f.engine.Stop(), kRecordNoSegment);
   EXPECT_EQ(f.captureEnded.load(), 0) << "stops the engine asked for are no failures";
+}
+
+// A recorder started ahead that is still opening its screen when the lesson starts (seconds
+// on a busy machine): the clock the teacher sees starts once it grabs, not at the start, so the
+// file holds what the clock shows.
+TEST(RecordEngine, TheClockWaitsForARecorderThatGrabsLate) {
+  EngineFixture f("trap 'exit 0' INT\necho \"Input #0, pulse, from 'monitor':\"\nsleep 5.6\n"
+                  "echo \"Stream mapping:\"\nwhile :; do sleep 0.05; done");
+  ASSERT_EQ(f.engine.Prestart(GetTickCount64() + 100), kRecordOk);
+  ASSERT_EQ(f.engine.Start(TRUE), kRecordOk) << "the start does not wait for ever";
+  EXPECT_EQ(f.engine.GetState(), CRecordApp::kRecording);
+  std::string text;
+  EXPECT_EQ(f.engine.GetElapsed(text), 0) << "nothing is grabbed yet";
+  ASSERT_TRUE(WaitFor([&] { return f.engine.GetElapsed(text) > 0; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ASSERT_EQ(f.engine.Pause(), kRecordOk);
+  const int recorded = f.engine.GetElapsed(text);
+  EXPECT_GE(recorded, 400);
+  EXPECT_LT(recorded, 1400) << "counted from the grab, not from the start";
+  EXPECT_EQ(f.engine.Stop(), kRecordNoSegment);
 }
 
 TEST(RecordEngine, ARecorderThatEndsAtOnceGives7AndListsNothing) {

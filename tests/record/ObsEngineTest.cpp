@@ -267,6 +267,77 @@ TEST_F(ObsEngine, ClockFollowsTheRecordersReports) {
   EXPECT_EQ(text, "00:00:00");
 }
 
+// The recorder is launched with the countdown, without a segment, so that it is up at the
+// countdown's end; the start then only asks it for the segment, even while the launched
+// recorder is still loading, and asks again once the recorder says it is ready.
+TEST_F(ObsEngine, APrestartLaunchesAheadAndTheStartOnlyAsks) {
+  ASSERT_EQ(engine.SetParams(params), kRecordOk);
+  ASSERT_EQ(engine.Prestart(0), kRecordOk);
+  ASSERT_EQ(world.launched.size(), 1u);
+  EXPECT_EQ(world.launched[0][7], "0") << "no segment yet";
+  EXPECT_EQ(fs::path(world.launched[0][2]).parent_path(), folder / "temp");
+  EXPECT_TRUE(engine.GetSegments().empty());
+  EXPECT_EQ(engine.GetState(), CRecordApp::kIdle);
+  world.TakeSent();
+
+  world.running = false;  // still loading on a busy machine
+  ASSERT_EQ(engine.ApplyParams(), kRecordOk);
+  ASSERT_EQ(engine.Start(TRUE), kRecordOk);
+  EXPECT_EQ(world.launched.size(), 1u) << "not launched twice";
+  const std::string segment = engine.GetSegments().at(0);
+  EXPECT_NE(segment, world.launched[0][2]);
+  EXPECT_EQ(world.TakeSent(), std::vector<std::string>{"-s" + segment});
+  engine.OnTimingEvent(4);
+  EXPECT_EQ(world.TakeSent(), std::vector<std::string>{"-s" + segment}) << "asked again once it hears";
+  engine.OnTimingEvent(0);
+  engine.OnTimingEvent(4);
+  EXPECT_EQ(world.TakeSent(), std::vector<std::string>{"-s" + segment});
+
+  // Without a prestart a recorder that is gone is launched again.
+  std::jthread recorder([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    engine.OnTimingEvent(1);
+  });
+  ASSERT_EQ(engine.Pause(), kRecordOk);
+  recorder.join();
+  engine.OnTimingEvent(4);
+  EXPECT_EQ(world.TakeSent(), std::vector<std::string>{"-p"}) << "nothing asked again after the pause";
+  world.running = false;
+  ASSERT_EQ(engine.ApplyParams(), kRecordOk);
+  EXPECT_TRUE(engine.NeedsRelaunch());
+
+  // A countdown that does not end in a start leaves the launched recorder alone (it lets the
+  // screen and the sound go by itself).
+  ASSERT_EQ(engine.Prestart(0), kRecordOk);
+  ASSERT_EQ(world.launched.size(), 2u);
+  world.TakeSent();
+  engine.CancelPrestart();
+  EXPECT_TRUE(world.TakeSent().empty());
+  EXPECT_TRUE(world.killed.empty());
+}
+
+// The file ends where the pause asked it to, however long the recorder takes to say so, and a
+// repeated start answer for the same segment does not start its clock again.
+TEST_F(ObsEngine, TheClockEndsAtThePauseRequestAndRunsFromTheFirstAnswer) {
+  ASSERT_EQ(engine.SetParams(params), kRecordOk);
+  ASSERT_EQ(engine.Start(TRUE), kRecordOk);
+  engine.OnTimingEvent(0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  engine.OnTimingEvent(0);
+  std::string text;
+  EXPECT_GE(engine.GetElapsed(text), 200) << "a repeated answer";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::jthread recorder([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    engine.OnTimingEvent(1);
+  });
+  ASSERT_EQ(engine.Pause(), kRecordOk);
+  recorder.join();
+  const int recorded = engine.GetElapsed(text);
+  EXPECT_GE(recorded, 400);
+  EXPECT_LT(recorded, 600) << "the recorder's late answer adds nothing";
+}
+
 TEST_F(ObsEngine, StopWithoutRecorderJoinsNothingAndIdleStopRefuses) {
   EXPECT_EQ(engine.Stop(), kRecordNotRunning);
   ASSERT_EQ(engine.SetParams(params), kRecordOk);

@@ -41,13 +41,21 @@ constexpr DWORD kLimitMs = 30000;
 constexpr std::uint32_t kKeyF7 = 0xffc4;  // X keysyms
 constexpr std::uint32_t kKeyF9 = 0xffc6;
 
-// The length of the file's picture in seconds; negative when it cannot be read.
-double VideoDuration(const fs::path& file) {
+// A stream's start and length in seconds, as decoded from the file; negative when it has none.
+struct StreamTimes {
+  double start = -1;
+  double length = -1;
+};
+StreamTimes ReadStreamTimes(const fs::path& file, const char* stream) {
   std::string out;
-  RunToEnd({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=duration", "-of", "csv=p=0",
-            file.string()},
+  RunToEnd({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries", "stream=start_time,duration", "-of",
+            "csv=p=0", file.string()},
            &out);
-  return out.empty() ? -1 : std::atof(out.c_str());
+  StreamTimes times;
+  if (out.empty()) return times;
+  times.start = std::atof(out.c_str());
+  if (const std::size_t comma = out.find(','); comma != std::string::npos) times.length = std::atof(out.c_str() + comma + 1);
+  return times;
 }
 
 std::string StreamTypes(const fs::path& file) {
@@ -160,24 +168,44 @@ bool LogHolds(const std::vector<std::string>& log, const std::string& text) {
   return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
+// What the recording's clock counted (the teacher's clock) in seconds; negative when the log
+// does not say.
+double ClockSeconds(const std::vector<std::string>& log) {
+  static const std::regex kClock("录制时钟 (\\d+) 毫秒");
+  std::smatch match;
+  for (const std::string& line : log) {
+    if (std::regex_search(line, match, kClock)) return std::atof(match[1].str().c_str()) / 1000;
+  }
+  return -1;
+}
+
+// 5 s of lesson after the countdown, as a teacher makes it: the file holds 5 s of picture and
+// of sound, the two begin and end together, and they hold what the clock showed.
+void ExpectAFiveSecondLesson(const LessonRun& run, const char* mode) {
+  ASSERT_TRUE(fs::exists(run.video)) << run.video;
+  const StreamTimes picture = ReadStreamTimes(run.video, "v:0");
+  const StreamTimes sound = ReadStreamTimes(run.video, "a:0");
+  const double clock = ClockSeconds(run.log);
+  std::printf("%s: 5 s after the countdown gave %.3f s of picture from %.3f s, %.3f s of sound from %.3f s; the clock "
+              "counted %.3f s\n",
+              mode, picture.length, picture.start, sound.length, sound.start, clock);
+  EXPECT_NEAR(picture.length, 5.0, 0.3);
+  EXPECT_NEAR(sound.length, 5.0, 0.3);
+  EXPECT_NEAR(sound.start, picture.start, 0.1);
+  // The join ends a segment at its first packet past the stop: a picture (1/15 s in the normal
+  // mode) against a tenth of a second of sound.
+  EXPECT_NEAR(sound.start + sound.length, picture.start + picture.length, 0.2);
+  EXPECT_NEAR(clock, picture.length, 0.3) << "the file holds what the clock showed";
+  std::string errors;
+  EXPECT_EQ(RunToEnd({"ffmpeg", "-nostdin", "-v", "error", "-i", run.video.string(), "-f", "null", "-"}, &errors), 0);
+  EXPECT_EQ(errors, "") << "plays to its end";
+}
+
 TEST(RecordEndToEnd, F7CountsDownAndRecordsF9FinishesTheFirstVideo) {
   LessonRun run;
   ASSERT_NO_FATAL_FAILURE(RecordLesson(ObsRecorder::None, 5000, run));
-  const fs::path& video = run.video;
-  ASSERT_TRUE(fs::exists(video)) << video;
-  const std::string streams = StreamTypes(video);
-  EXPECT_NE(streams.find("video"), std::string::npos) << streams;
-  EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
-  // The recorder starts ahead of the countdown's end and keeps what comes after it, so 5 s of
-  // lesson give about 5 s of video; a machine loaded far beyond its processors (parallel
-  // builds) starves the recorder of frames and gives less. The bounds hold what a lesson gets
-  // under load: never more than was recorded, and the larger part; the printed length shows
-  // how close a run came.
-  const double length = VideoDuration(video);
-  std::printf("5 s after the countdown gave %.2f s of video\n", length);
-  EXPECT_GE(length, 2.0);
-  EXPECT_LE(length, 5.5);
-  EXPECT_NEAR(ProbeDuration(video.string()), length, 1.0);
+  // The recorder starts with the countdown and keeps what comes after its end.
+  ExpectAFiveSecondLesson(run, "normal");
   EXPECT_EQ(run.output, "") << "the program writes nothing on standard output or error";
 }
 
@@ -243,17 +271,9 @@ TEST(RecordEndToEnd, EnhancedModeRecordsWithTheObsRecorder) {
   EXPECT_EQ(LogHolds(run.log, "增强模式录制参数"), usable);
   EXPECT_EQ(LogHolds(run.log, "普通模式录制参数"), !usable);
   EXPECT_EQ(run.obsSeenRunning, usable);
-  ASSERT_TRUE(fs::exists(run.video)) << run.video;
-  const std::string streams = StreamTypes(run.video);
-  EXPECT_NE(streams.find("video"), std::string::npos) << streams;
-  EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
-  const double length = VideoDuration(run.video);
-  std::printf("enhanced: 5 s after the countdown gave %.2f s of video\n", length);
-  EXPECT_GE(length, 2.0);
-  EXPECT_LE(length, 5.5);
-  std::string errors;
-  EXPECT_EQ(RunToEnd({"ffmpeg", "-nostdin", "-v", "error", "-i", run.video.string(), "-f", "null", "-"}, &errors), 0);
-  EXPECT_EQ(errors, "") << "plays to its end";
+  // The recorder is launched with the countdown and has the screen and the sound open at its
+  // end, so the lesson starts then.
+  ExpectAFiveSecondLesson(run, usable ? "enhanced" : "normal (enhanced refused)");
   KillProcessesByName("obs32");
 }
 

@@ -172,19 +172,19 @@ TEST_F(SeekerWndTest, CountsDownThreeSecondsThenStartsOverTheCaptureRectangle) {
   EXPECT_EQ(m_recorder.failBoxes, 0);
 }
 
-// The recorder is started two seconds ahead, so that its start-up costs the lesson nothing.
+// The recorder is started with the countdown's first tick, so that its start-up (seconds on a
+// busy machine) costs the lesson nothing.
 TEST_F(SeekerWndTest, TheRecorderStartsAheadOfTheCountdownsEnd) {
   const RECT capture{200, 150, 1000, 650};
   {
     SCOPED_TRACE("the countdown runs out");
     Create(capture);
-    for (DWORD t : {0u, 200u, 800u}) Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, t);
     EXPECT_TRUE(m_recorder.prestarts.empty());
-    Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, 1100);
+    Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, 200);
     ASSERT_EQ(m_recorder.prestarts.size(), 1u);
     EXPECT_EQ(CRect(m_recorder.prestarts[0].first), CRect(capture));
-    EXPECT_EQ(m_recorder.prestarts[0].second, 1900u) << "the time left until the countdown's end";
-    for (DWORD t : {1300u, 2000u, 2800u}) Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, t);
+    EXPECT_EQ(m_recorder.prestarts[0].second, 2800u) << "the time left until the countdown's end";
+    for (DWORD t : {800u, 1300u, 2000u, 2800u}) Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, t);
     EXPECT_EQ(m_recorder.prestarts.size(), 1u) << "once";
     EXPECT_TRUE(m_recorder.starts.empty());
     Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, 3000);

@@ -97,6 +97,7 @@ bool ObsSegments::Start(const std::string& file) {
   m_recorder = recorder;
   m_recorderMicrophone = microphone;
   m_file = file;
+  m_warmKeepMs = 0;
   return true;
 }
 
@@ -113,6 +114,7 @@ bool ObsSegments::ResumeInto(const std::string& file, const OutVParam& params) {
   }
   LogInfo("obs32: 继续录制 %s (%d,%d %dx%d)", file.c_str(), params.x, params.y, params.w, params.h);
   m_file = file;
+  m_warmKeepMs = 0;
   return true;
 }
 
@@ -131,7 +133,21 @@ void ObsSegments::Finish() {
   m_idleSinceMs = GetTickCount64();
 }
 
+bool ObsSegments::Warm(const std::string& scratch, std::uint64_t warmKeepMs) {
+  if (m_recorder) return true;
+  const bool opened = Start(scratch);
+  if (opened) {
+    Finish();
+    LogInfo("obs32: 屏幕和声音已就绪");
+    m_warmKeepMs = warmKeepMs;
+  }
+  std::error_code ec;
+  std::filesystem::remove(scratch, ec);
+  return opened && m_recorder != nullptr;
+}
+
 void ObsSegments::ReleaseIdle(std::uint64_t nowMs, std::uint64_t keepOpenMs) {
+  if (m_warmKeepMs != 0) keepOpenMs = m_warmKeepMs;
   if (!m_recorder || !m_file.empty() || nowMs - m_idleSinceMs < keepOpenMs) return;
   LogInfo("obs32: %llu 秒内没有新的录制，释放屏幕和声音", static_cast<unsigned long long>(keepOpenMs / 1000));
   Release();
@@ -142,6 +158,7 @@ void ObsSegments::Release() {
   const int code = Tramino_Stop(m_recorder, 0);
   Tramino_FreeInstance(&m_recorder);
   m_recorder = nullptr;
+  m_warmKeepMs = 0;
   if (code != TRAMINO_OK && !m_file.empty()) Log(kLogError, "obs32: 录制结束时出错(%d): %s", code, m_file.c_str());
   else if (!m_file.empty()) LogInfo("obs32: 录制结束 %s", m_file.c_str());
   m_file.clear();

@@ -26,6 +26,15 @@ class ObsSegments {
   // Finishes the running segment, so that its file plays. Nothing runs: nothing happens.
   void Finish();
   bool IsRecording() const { return !m_file.empty(); }
+  // Opens the screen and the sound sources for a segment that is to come, as the outside
+  // recorder has its sources running while it is open: the segment then records from the
+  // moment it is asked for. `scratch` is written and removed meanwhile (the engine opens its
+  // sources with a file). Kept at most warmKeepMs without a segment. False when they cannot be
+  // opened (the first segment opens them then).
+  bool Warm(const std::string& scratch, std::uint64_t warmKeepMs);
+  // A recorder is open (warm, or kept from the last segment), so that Start records into the
+  // new file from the moment of the call.
+  bool HasOpenRecorder() const { return m_recorder != nullptr; }
   // Lets the screen and the sound sources go once no segment ran for keepOpenMs (at nowMs, a
   // GetTickCount64 time).
   void ReleaseIdle(std::uint64_t nowMs, std::uint64_t keepOpenMs);
@@ -56,4 +65,7 @@ class ObsSegments {
   int m_recorderMicrophone = 0;  // the microphone the recorder hears (MicrophoneDevice)
   std::string m_file;            // the running segment; empty between segments
   std::uint64_t m_idleSinceMs = 0;
+  // While the recorder was only warmed: how long it is kept without a segment (0: the caller's
+  // keep time).
+  std::uint64_t m_warmKeepMs = 0;
 };

@@ -54,7 +54,13 @@ int ObsSession::Run() {
   if (!Connect()) return 1;
   LogInfo("obs32: 已连接主程序");
   Reply("OK");
-  if (m_launch.go) StartSegment(m_launch.segmentFile);
+  if (m_launch.go) {
+    StartSegment(m_launch.segmentFile);
+  } else if (CheckSegmentFile(m_launch.segmentFile)) {
+    // Launched ahead of a lesson: the lesson's first segment then starts when it is asked for,
+    // not once the screen and the sound have come up.
+    m_segments.Warm(m_launch.segmentFile, m_options.keepWarmMs);
+  }
   while (true) {
     std::string text;
     {
@@ -112,5 +118,13 @@ void ObsSession::StartSegment(const std::string& file) {
     return;
   }
   m_segments.Finish();
-  if (m_segments.Start(file)) Reply("-s");
+  // An open recorder records into the new file from this moment on: the main program's clock
+  // starts with the answer, so the answer goes first, and the clock and the file agree.
+  const bool open = m_segments.HasOpenRecorder();
+  if (open) Reply("-s");
+  if (m_segments.Start(file)) {
+    if (!open) Reply("-s");
+  } else if (open) {
+    Log(kLogError, "obs32: 已回答开始，但录制无法开始: %s", file.c_str());
+  }
 }

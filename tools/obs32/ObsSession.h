@@ -32,6 +32,9 @@ class ObsSession {
     // How long the screen and the sound sources stay open after a segment for the next one: a
     // lesson's pause is seldom longer; a microphone is not held open long after a lesson ended.
     DWORD keepSourcesMs = 60000;
+    // How long the screen and the sound sources opened at a launch without a segment wait for
+    // the first one: the main program launches the recorder so just before a lesson.
+    DWORD keepWarmMs = 20000;
   };
 
   ObsSession(const ObsLaunch& launch, ObsSegments& segments, Options options);
