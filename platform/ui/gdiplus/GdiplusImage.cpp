@@ -46,11 +46,12 @@ Status Decode(ImageData& data, const QByteArray& bytes) {
   reader.setAllocationLimit(kDecodeLimitMegabytes);
   reader.setAutoTransform(true);
   QImage image;
-  // A decoder fills a picture of the size and format it is given instead of making its own,
-  // so a photo's pixels are decoded straight into memory that is quick to touch.
+  // The JPEG decoder fills a picture of the size and format it is given instead of making its
+  // own, and writes every pixel of it, so a photo's pixels are decoded straight into memory
+  // that is quick to touch. (Others may not: a GIF's frames are drawn over what is there.)
   const QSize size = reader.size();
   const QImage::Format decoded = reader.imageFormat();
-  if (size.isValid() && decoded != QImage::Format_Invalid &&
+  if (reader.format() == "jpeg" && size.isValid() && decoded != QImage::Format_Invalid &&
       static_cast<qint64>(size.width()) * size.height() * QImage::toPixelFormat(decoded).bitsPerPixel() / 8 <=
           static_cast<qint64>(kDecodeLimitMegabytes) << 20) {
     image = platform::ui::detail::LargeImage(size.width(), size.height(), decoded);
