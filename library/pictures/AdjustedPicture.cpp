@@ -65,20 +65,36 @@ AdjustedPicture::~AdjustedPicture() = default;
 Gdiplus::Bitmap* AdjustedPicture::Find(const Key& key, bool* taken) {
   if (taken) *taken = false;
   {
-    std::lock_guard lock(m_lock);
+    std::unique_lock lock(m_lock);
     if (m_finished && m_finishedKey == key) {
       m_ready = std::move(m_finished);
       m_readyKey = key;
       if (taken) *taken = true;
     }
     // Finished for an adjustment since left behind: nobody will ask for it.
-    m_finished.reset();
+    DiscardBehind(std::move(m_finished), lock);
     m_finishedKey.reset();
   }
   if (m_readyKey == key) return m_ready.get();
-  m_ready.reset();
+  if (m_ready) {
+    std::unique_lock lock(m_lock);
+    DiscardBehind(std::move(m_ready), lock);
+  }
   m_readyKey.reset();
   return nullptr;
+}
+
+void AdjustedPicture::DiscardBehind(std::unique_ptr<Gdiplus::Bitmap> copy, std::unique_lock<std::mutex>& lock) {
+  if (!copy) return;
+  if (!m_worker.joinable()) {
+    // Only a save made it, at the caller's pace: freeing it there costs no one a frame.
+    lock.unlock();
+    copy.reset();
+    lock.lock();
+    return;
+  }
+  m_discarded.push_back(std::move(copy));
+  m_wake.notify_all();
 }
 
 const Gdiplus::Bitmap* AdjustedPicture::Current(const Key& key) const {
@@ -174,11 +190,14 @@ void AdjustedPicture::NotifyWhenReady(HWND window, UINT message) {
 void AdjustedPicture::Run(std::stop_token stop) {
   std::unique_lock lock(m_lock);
   for (;;) {
-    if (!m_wake.wait(lock, stop, [this] { return m_waiting.has_value(); })) return;
+    if (!m_wake.wait(lock, stop, [this] { return m_waiting.has_value() || !m_discarded.empty(); })) return;
+    FreeDiscarded(lock);
+    if (!m_waiting) continue;
     for (std::uint64_t seen = m_generation.load();; seen = m_generation.load()) {
       if (!m_wake.wait_for(lock, stop, kSettle, [&] { return m_generation.load() != seen; })) break;
     }
     if (stop.stop_requested()) return;
+    FreeDiscarded(lock);
     // A save may have taken the job over meanwhile.
     if (!m_waiting) continue;
     Job job = std::move(*m_waiting);
@@ -205,4 +224,13 @@ void AdjustedPicture::Run(std::stop_token stop) {
     }
     m_wake.notify_all();
   }
+}
+
+void AdjustedPicture::FreeDiscarded(std::unique_lock<std::mutex>& lock) {
+  if (m_discarded.empty()) return;
+  std::vector<std::unique_ptr<Gdiplus::Bitmap>> discarded;
+  discarded.swap(m_discarded);
+  lock.unlock();
+  discarded.clear();
+  lock.lock();
 }

@@ -7,7 +7,7 @@
 // picture share one of these.
 //
 // Thread: the UI thread; the builds run on the worker ("pic-adjust"), from a snapshot of the
-// picture that the worker owns.
+// picture that the worker owns, and the worker frees the copies the view has left behind.
 #pragma once
 
 #include <atomic>
@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/base/Geometry.h"
 #include "platform/ui/gdiplus/GdiplusImage.h"
@@ -71,6 +72,11 @@ class AdjustedPicture {
   };
 
   void Run(std::stop_token stop);
+  // A full-size copy no longer wanted is freed by the worker, when there is one: handing a few
+  // hundred megabytes back to the system took a slider's move on the UI thread 20-40 ms.
+  void DiscardBehind(std::unique_ptr<Gdiplus::Bitmap> copy, std::unique_lock<std::mutex>& lock);
+  // The worker's: frees what was handed to it, without the lock.
+  void FreeDiscarded(std::unique_lock<std::mutex>& lock);
   bool Superseded(std::uint64_t generation) const { return m_generation.load() != generation; }
 
   // The UI thread's:
@@ -88,6 +94,7 @@ class AdjustedPicture {
   std::optional<Key> m_finishedKey;
   std::unique_ptr<Gdiplus::Bitmap> m_finished;
   std::optional<Key> m_failed;  // a copy that could not be made is not asked for again
+  std::vector<std::unique_ptr<Gdiplus::Bitmap>> m_discarded;  // for the worker to free
   HWND m_notify = nullptr;
   UINT m_message = 0;
   std::jthread m_worker;  // last: stops and joins before the members above go

@@ -8,6 +8,7 @@
 
 #include "platform/ui/gdi/Bitmap.h"
 #include "platform/ui/impl/GdiplusData.h"
+#include "platform/ui/impl/LargePixels.h"
 
 using platform::ui::detail::ImageData;
 
@@ -45,6 +46,16 @@ Status Decode(ImageData& data, const QByteArray& bytes) {
   reader.setAllocationLimit(kDecodeLimitMegabytes);
   reader.setAutoTransform(true);
   QImage image;
+  // The JPEG decoder fills a picture of the size and format it is given instead of making its
+  // own, and writes every pixel of it, so a photo's pixels are decoded straight into memory
+  // that is quick to touch. (Others may not: a GIF's frames are drawn over what is there.)
+  const QSize size = reader.size();
+  const QImage::Format decoded = reader.imageFormat();
+  if (reader.format() == "jpeg" && size.isValid() && decoded != QImage::Format_Invalid &&
+      static_cast<qint64>(size.width()) * size.height() * QImage::toPixelFormat(decoded).bitsPerPixel() / 8 <=
+          static_cast<qint64>(kDecodeLimitMegabytes) << 20) {
+    image = platform::ui::detail::LargeImage(size.width(), size.height(), decoded);
+  }
   if (!reader.read(&image)) return UnknownImageFormat;
   if (image.hasAlphaChannel()) {
     data.image = image.convertToFormat(QImage::Format_ARGB32);
@@ -95,9 +106,13 @@ Status Image::Save(const char* path, ImageFormat format, int jpegQuality) const 
                      : format == ImageFormat::Tiff ? "TIFF"
                                                    : "PNG";
   const QImage& image = m_data->image;
-  const bool saved = format == ImageFormat::Png ? image.save(QString::fromUtf8(path), kind)
-                                                : image.convertToFormat(QImage::Format_RGB32)
-                                                      .save(QString::fromUtf8(path), kind, jpegQuality);
+  // The JPEG writer takes the colours of 32-bit pixels as they are and leaves their alpha out,
+  // as the opaque copy would: a photo is not copied once more to be written.
+  const bool asItIs = format == ImageFormat::Png ||
+                      (format == ImageFormat::Jpeg &&
+                       (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32));
+  const bool saved = asItIs ? image.save(QString::fromUtf8(path), kind, format == ImageFormat::Png ? -1 : jpegQuality)
+                            : image.convertToFormat(QImage::Format_RGB32).save(QString::fromUtf8(path), kind, jpegQuality);
   return m_status = saved ? Ok : Win32Error;
 }
 
@@ -132,12 +147,13 @@ Bitmap::Bitmap(INT width, INT height, PixelFormat format) {
   }
   m_data->format = format;
   if (width == 0 || height == 0) return;
-  m_data->image = QImage(width, height, StoredFormat(format));
+  m_data->image = platform::ui::detail::LargeImage(width, height, StoredFormat(format));
   if (m_data->image.isNull()) {
     m_status = OutOfMemory;
     return;
   }
-  m_data->image.fill(format == PixelFormat32bppRGB || format == PixelFormat24bppRGB ? 0xFF000000u : 0u);
+  // Transparent black it is made as; opaque formats start black.
+  if (format == PixelFormat32bppRGB || format == PixelFormat24bppRGB) m_data->image.fill(0xFF000000u);
 }
 
 Bitmap::Bitmap(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0) {

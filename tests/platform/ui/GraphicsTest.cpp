@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/gdi/Bitmap.h"
@@ -555,6 +556,65 @@ TEST_F(GraphicsTest, LockBitsReadsAndWritesPixelsInTheAskedFormat) {
   ASSERT_EQ(bitmap.UnlockBits(&data), Ok);
   bitmap.GetPixel(0, 1, &pixel);
   EXPECT_EQ(pixel.GetValue(), 0xFF112233u);
+}
+
+// A photo-sized bitmap lives in memory of its own (huge pages) rather than the heap: it starts
+// as a small one does, a clone still shares it and outlives the original, and a photo decoded
+// into such memory reads back as written.
+TEST_F(GraphicsTest, APhotoSizedBitmapBehavesAsASmallOne) {
+  constexpr int kSide = 2100;  // 17.6 MB at 32 bits a pixel
+  struct Case {
+    const char* name;
+    PixelFormat format;
+    std::uint32_t start;
+  } const kCases[] = {
+      {"ARGB", PixelFormat32bppARGB, 0x00000000u},
+      {"RGB", PixelFormat32bppRGB, 0xFF000000u},
+      {"24-bit", PixelFormat24bppRGB, 0xFF000000u},
+      {"64-bit premultiplied", PixelFormat64bppPARGB, 0x00000000u},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto original = std::make_unique<Bitmap>(kSide, kSide, c.format);
+    ASSERT_EQ(original->GetLastStatus(), Ok);
+    Color pixel;
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{kSide - 1, kSide - 1}, std::pair{1234, 567}}) {
+      original->GetPixel(x, y, &pixel);
+      EXPECT_EQ(pixel.GetValue(), c.start) << x << "," << y;
+    }
+    original->SetPixel(kSide - 1, kSide - 1, Color(255, 10, 20, 30));
+    std::unique_ptr<Bitmap> clone(original->Clone(0, 0, kSide, kSide, c.format));
+    clone->SetPixel(0, 0, Color(255, 40, 50, 60));
+    original->GetPixel(0, 0, &pixel);
+    EXPECT_EQ(pixel.GetValue(), c.start) << "the original after its clone was written";
+    original.reset();
+    clone->GetPixel(kSide - 1, kSide - 1, &pixel);
+    EXPECT_EQ(pixel.GetValue(), 0xFF0A141Eu) << "the clone after the original went";
+  }
+
+  Bitmap photo(kSide, kSide, PixelFormat32bppARGB);
+  {
+    Graphics g(&photo);
+    SolidBrush blue(Color(255, 20, 40, 200));
+    SolidBrush green(Color(255, 30, 180, 40));
+    g.FillRectangle(&blue, 0, 0, kSide, kSide);
+    g.FillRectangle(&green, 0, kSide / 2, kSide, kSide / 2);
+  }
+  const auto path = testing_support::MakeTempDir("large-images") / "photo.jpg";
+  ASSERT_EQ(photo.Save(path.c_str(), ImageFormat::Jpeg), Ok);
+  std::unique_ptr<Bitmap> fromFile(Bitmap::FromFile(path.c_str()));
+  ASSERT_EQ(fromFile->GetLastStatus(), Ok);
+  ASSERT_EQ(fromFile->GetWidth(), static_cast<UINT>(kSide));
+  ASSERT_EQ(fromFile->GetHeight(), static_cast<UINT>(kSide));
+  for (const auto& [x, y] : {std::pair{10, 10}, std::pair{kSide - 10, kSide - 10}, std::pair{kSide / 2, 100}}) {
+    Color want, got;
+    photo.GetPixel(x, y, &want);
+    fromFile->GetPixel(x, y, &got);
+    EXPECT_NEAR(got.GetR(), want.GetR(), 6) << x << "," << y;
+    EXPECT_NEAR(got.GetG(), want.GetG(), 6) << x << "," << y;
+    EXPECT_NEAR(got.GetB(), want.GetB(), 6) << x << "," << y;
+    EXPECT_EQ(got.GetA(), 255);
+  }
 }
 
 // A clone of the whole picture shares its pixels until one side writes them, which neither

@@ -1,0 +1,17 @@
+// Pixel memory for pictures of millions of pixels. Fresh memory costs the kernel one fault
+// for each 4 KiB page on its first touch: for a 6000 x 4000 photo (96 MB) that took longer,
+// on a loaded machine, than decoding the photo. Memory that asks for huge pages faults once
+// for each 2 MiB where the kernel gives them (it does for those that ask unless switched off).
+// Any thread.
+#pragma once
+
+#include <QImage>
+
+namespace platform::ui::detail {
+
+// An image of that size and format whose pixels are all zero bits, in huge pages when it is
+// large; a null image when the memory cannot be had. It behaves as any other image: copies
+// share it until written, and the memory goes with the last of them, on whichever thread.
+QImage LargeImage(int width, int height, QImage::Format format);
+
+}  // namespace platform::ui::detail
