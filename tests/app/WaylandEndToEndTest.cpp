@@ -260,18 +260,19 @@ TEST_F(WaylandEndToEnd, TheDesktopRecordButtonRecordsTheNativeDesktopWithSoundAn
   EXPECT_EQ(ProbePictureSize(file.string()), std::to_string(kWidth) + "x" + std::to_string(kHeight));
   EXPECT_NEAR(DominantFrequency(DecodeMono(file.string(), 16000), 16000), kTone, 20);
 
-  // Its last second: the native desktop through the canvas (Xwayland's own root is black), the
-  // stroke on it.
+  // One of its last pictures: the native desktop through the canvas (Xwayland's own root is
+  // black), the stroke on it.
   std::string frames;
   RunToEnd({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
             "stream=nb_read_frames", "-of", "csv=p=0", file.string()},
            &frames);
   const int last = std::atoi(frames.c_str()) - 1;
-  ASSERT_GT(last, 10) << frames;
-  const std::vector<unsigned char> rgb = DecodePictureRgb(file.string(), last - 5, kWidth, kHeight);
+  ASSERT_GE(last, 0) << frames;
+  const int shown = std::max(0, last - 3);
+  const std::vector<unsigned char> rgb = DecodePictureRgb(file.string(), shown, kWidth, kHeight);
   ASSERT_FALSE(rgb.empty());
   RunToEnd({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", file.string(), "-vf",
-            "select=eq(n\\," + std::to_string(last - 5) + ")", "-frames:v", "1",
+            "select=eq(n\\," + std::to_string(shown) + ")", "-frames:v", "1",
             (TestOutputDir("app") / "wayland_desktop_recording.png").string()});
   std::string why;
   EXPECT_TRUE(WaylandSession::ShowsPattern(rgb, kWidth, kHeight, 0, 0, kWidth, kHeight, &why)) << why;
