@@ -26,10 +26,11 @@ die() { echo "wayland-session: $*" >&2; exit 1; }
 # In the order they are stopped.
 kServices="pattern portal portal-wlr wireplumber pipewire sway dbus"
 
+# Up to 30 s: on a machine loaded by a parallel test run the servers take their time.
 wait_for() {
   local what=$1 i
   shift
-  for i in $(seq 200); do
+  for i in $(seq 600); do
     "$@" >/dev/null 2>&1 && return 0
     sleep 0.05
   done
@@ -114,7 +115,7 @@ EOF
     "${as_user[@]}" sway --config "$dir/config/sway/config" </dev/null >"$dir/sway.log" 2>&1 &
   echo $! >"$dir/sway.pid"
   local socket=""
-  for i in $(seq 200); do
+  for i in $(seq 600); do
     socket=$(cd "$runtime" && ls wayland-* 2>/dev/null | grep -v lock | head -1 || true)
     [ -n "$socket" ] && [ -s "$runtime/xdisplay" ] && break
     sleep 0.05

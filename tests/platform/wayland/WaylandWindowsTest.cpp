@@ -15,9 +15,11 @@
 #include "platform/av/ScreenGrabber.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/Pen.h"
+#include "platform/ui/gdi/Rgn.h"
 #include "platform/ui/testing/NativeWindows.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "platform/ui/window/Wnd.h"
+#include "platform/x11/XDisplay.h"
 #include "tests/support/WaylandSession.h"
 
 namespace {
@@ -188,4 +190,99 @@ TEST_F(WaylandWindows, WindowsTheProgramPlacesFloatAtTheirSize) {
         << "sized to " << place.left << "," << place.top << " " << place.Width() << "x" << place.Height();
     window.DestroyWindow();
   }
+}
+
+namespace {
+
+// A skinned dialog the user may size: no WS_THICKFRAME, yet its own hit test offers the
+// bottom-right corner for sizing, and every size change shapes it anew, as a skin's region does.
+class CornerSizedWnd : public FilledWnd {
+ public:
+  CornerSizedWnd() : FilledWnd(kToolColour) {}
+  int sizes = 0, presses = 0;
+
+ protected:
+  LRESULT OnNcHitTest(CPoint point) override {
+    CRect rect;
+    GetWindowRect(&rect);
+    if (point.x >= rect.right - 12 && point.y >= rect.bottom - 12) return HTBOTTOMRIGHT;
+    return HTCLIENT;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_NCLBUTTONDOWN && wParam == HTBOTTOMRIGHT) ++presses;
+    return FilledWnd::WindowProc(message, wParam, lParam);
+  }
+  void OnSize(UINT type, int cx, int cy) override {
+    FilledWnd::OnSize(type, cx, cy);
+    ++sizes;
+    SetWindowRgn(CreateRectRgn(0, 0, cx, cy), TRUE);
+  }
+};
+
+// The least and most size the window asks of the window manager (WM_NORMAL_HINTS), as
+// "WxH-WxH"; "free" when it asks neither.
+std::string SizeHints(xcb_connection_t* connection, std::uint32_t window) {
+  Reply<xcb_get_property_reply_t> reply(
+      xcb_get_property_reply(connection,
+                             xcb_get_property(connection, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+                             nullptr),
+      &std::free);
+  if (!reply || xcb_get_property_value_length(reply.get()) < 9 * 4) return "none";
+  const auto* hints = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+  constexpr std::uint32_t kMinSize = 16, kMaxSize = 32;
+  if (!(hints[0] & (kMinSize | kMaxSize))) return "free";
+  return std::to_string(hints[5]) + "x" + std::to_string(hints[6]) + "-" + std::to_string(hints[7]) + "x" +
+         std::to_string(hints[8]);
+}
+
+}  // namespace
+
+// A sizable dialog without a sizing frame floats at a fixed size, yet the press on its sizing
+// corner frees the size for the desktop's drag, and the sizes the drag brings (with the
+// dialog's own reshaping at each) do not fix it again.
+TEST_F(WaylandWindows, ADialogTheUserMaySizeLetsTheDesktopSizeItFromItsCorner) {
+  CornerSizedWnd dialog;
+  ASSERT_TRUE(dialog.CreateEx(0, nullptr, "sizable dialog", WS_POPUP, CRect(200, 200, 600, 500), nullptr, 0));
+  dialog.ShowWindow(SW_SHOW);
+  const std::uint32_t native = ui::NativeWindow(dialog.m_hWnd);
+  CRect place;
+  ASSERT_TRUE(ui::WaitFor(
+      [&] {
+        place = XPlace(m_x, native);
+        return place.Size() == CSize(400, 300);
+      },
+      3000));
+  ui::RunFor(300);
+  place = XPlace(m_x, native);
+  EXPECT_EQ(SizeHints(m_x, native), "400x300-400x300") << "floats at its size";
+
+  // The teacher presses the sizing corner (a real X pointer press through Xwayland).
+  Result<platform::x11::XDisplay> display = platform::x11::XDisplay::Open(WaylandSession::Get().Display());
+  ASSERT_TRUE(display) << display.error().text;
+  ASSERT_TRUE(display->ClickAt(place.right - 4, place.bottom - 4));
+  ASSERT_TRUE(ui::WaitFor([&] { return dialog.presses > 0; }, 3000)) << "the press never reached the corner";
+  ui::RunFor(300);
+  std::string hints = SizeHints(m_x, native);
+  EXPECT_NE(hints, "400x300-400x300") << "the desktop may size it";
+
+  // The desktop sizes it, as its drag does, step by step.
+  for (const CSize size : {CSize(450, 330), CSize(520, 370), CSize(600, 400)}) {
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(size.cx), static_cast<std::uint32_t>(size.cy)};
+    xcb_configure_window(m_x, native, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(m_x);
+    ui::RunFor(150);
+  }
+  CRect rect;
+  const bool followed = ui::WaitFor(
+      [&] {
+        dialog.GetWindowRect(&rect);
+        return rect.Size() == CSize(600, 400);
+      },
+      5000);
+  EXPECT_TRUE(followed) << "the program sees " << rect.Width() << "x" << rect.Height() << " after " << dialog.sizes
+                        << " sizes";
+  hints = SizeHints(m_x, native);
+  EXPECT_TRUE(hints != "400x300-400x300" && hints != "450x330-450x330" && hints != "520x370-520x370" &&
+              hints != "600x400-600x400")
+      << "fixed again at " << hints;
 }
