@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 std::vector<std::unique_ptr<RAHMEN_DATA>> BuildRahmenSets(const ZBSkinLoader& loader) {
   std::vector<std::unique_ptr<RAHMEN_DATA>> sets;

@@ -25,8 +25,8 @@
 #include "platform/ui/window/UiRuntime.h"
 #include "record/RecordController.h"
 #include "record/RecordServices.h"
-#include "skin/SkinnedMessageBox.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/frame/SkinnedMessageBox.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

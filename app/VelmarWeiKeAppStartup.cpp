@@ -30,9 +30,9 @@
 #include "record/RecordController.h"
 #include "record/RecordFolders.h"
 #include "record/RecordServices.h"
-#include "skin/CPJEdit.h"
+#include "skin/controls/CPJEdit.h"
 #include "skin/FontCache.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "skin/list/CPJListCtrl.h"
 
 namespace {

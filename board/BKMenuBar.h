@@ -3,7 +3,7 @@
 // has left it. Thread: the UI thread.
 #pragma once
 
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 class CBaiBanParaTip;
 class ZBSkinLoader;

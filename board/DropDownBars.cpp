@@ -13,8 +13,8 @@
 #include "platform/ui/shell/TextCompare.h"
 #include "platform/ui/window/WinStyles.h"
 #include "platform/ui/controls/Static.h"
-#include "skin/ZBFrameCore.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/frame/ZBFrameCore.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "platform/ui/gdi/Brush.h"
 #include "platform/ui/controls/ComboBox.h"
-#include "skin/ZBProgressBar.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBProgressBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 class ZBSkinLoader;
 struct tagDrawSettings;

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "platform/ui/window/Wnd.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 class ZBSkinLoader;
 

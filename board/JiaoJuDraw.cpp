@@ -9,7 +9,7 @@
 #include "board/JiaoJu.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "skin/ZBImage.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

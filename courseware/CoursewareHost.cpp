@@ -1,6 +1,6 @@
 #include "courseware/CoursewareHost.h"
 
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 CoursewareHost* g_host = nullptr;

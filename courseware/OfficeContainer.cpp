@@ -16,7 +16,7 @@
 #include "platform/ui/shell/FileDialog.h"
 #include "platform/ui/shell/FileTypeIcon.h"
 #include "skin/SkinText.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

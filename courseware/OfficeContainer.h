@@ -13,7 +13,7 @@
 #include "platform/sys/Processes.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "skin/SolidWnd.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 class CKeJianParaTip;
 

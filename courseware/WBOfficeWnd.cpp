@@ -7,7 +7,7 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/shell/Clipboard.h"
 #include "skin/SkinText.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

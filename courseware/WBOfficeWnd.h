@@ -13,7 +13,7 @@
 #include "courseware/DocumentView.h"
 #include "library/OleDropTargetVM.h"
 #include "skin/SolidWnd.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 class CWBOfficeWnd : public CSolidWnd {
  public:

@@ -9,8 +9,8 @@
 
 #include "editor/timeline/LayerListWnd.h"
 #include "library/lists/ListCtrlMaterial.h"
-#include "skin/ZBPanel.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBPanel.h"
+#include "skin/controls/ZBToolBar.h"
 
 class CAdvanceEditWnd;
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "editor/EditorHost.h"
-#include "skin/ZBPanel.h"
-#include "skin/ZBProgressBar.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBPanel.h"
+#include "skin/controls/ZBProgressBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 class CAdvanceEditWnd;
 

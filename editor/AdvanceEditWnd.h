@@ -15,7 +15,7 @@
 #include "editor/EditorPage.h"
 #include "editor/LayerMainWnd.h"
 #include "library/VideoEditWnd.h"
-#include "skin/ZBPanel.h"
+#include "skin/controls/ZBPanel.h"
 
 class CAudioWaveSrv;
 

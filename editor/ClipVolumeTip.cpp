@@ -2,7 +2,7 @@
 
 #include "editor/EditorSkin.h"
 #include "skin/WindowVisibility.h"
-#include "skin/ZBProgressBar.h"
+#include "skin/controls/ZBProgressBar.h"
 
 BOOL CClipVolumeTip::ShowAt(int x, int y, int layerNo, int value, CWnd* owner) {
   if (!m_pSkin) m_pSkin = GetEditorSkin();

@@ -17,11 +17,11 @@
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/input/Cursor.h"
 #include "skin/SkinText.h"
-#include "skin/SkinnedMessageBox.h"
+#include "skin/frame/SkinnedMessageBox.h"
 #include "skin/ZBImage.h"
-#include "skin/ZBSkinLoader.h"
-#include "skin/ZBSkinRecords.h"
-#include "skin/ZBToolBar.h"
+#include "skin/parse/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinRecords.h"
+#include "skin/controls/ZBToolBar.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "platform/ui/controls/ColorButton.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/Edit.h"
-#include "skin/ZBButton.h"
-#include "skin/ZBDialogFrame.h"
+#include "skin/controls/ZBButton.h"
+#include "skin/frame/ZBDialogFrame.h"
 
 class CFont;
 class ZBImage;

@@ -4,8 +4,8 @@
 
 #include "editor/compose/Material.h"
 #include "platform/ui/dialog/DialogTemplate.h"
-#include "skin/ZBButton.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/controls/ZBButton.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 ZBSkinLoader* s_skin = nullptr;

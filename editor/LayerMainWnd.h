@@ -10,9 +10,9 @@
 
 #include "editor/ClipVolumeTip.h"
 #include "editor/timeline/LayerListWnd.h"
-#include "skin/ZBPanel.h"
-#include "skin/ZBProgressBar.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBPanel.h"
+#include "skin/controls/ZBProgressBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 class CAdvanceEditWnd;
 

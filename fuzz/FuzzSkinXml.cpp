@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "skin/ZBXMLElement.h"
+#include "skin/parse/ZBXMLElement.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

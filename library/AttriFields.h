@@ -3,7 +3,7 @@
 // Thread: the UI thread.
 #pragma once
 
-#include "skin/CPJEdit.h"
+#include "skin/controls/CPJEdit.h"
 
 class CWnd;
 

@@ -17,8 +17,8 @@
 #include "platform/ui/gdi/Pen.h"
 #include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/window/WinMessages.h"
-#include "skin/DialogOutline.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/frame/DialogOutline.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

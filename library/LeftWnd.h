@@ -12,7 +12,7 @@
 #include "core/threads/WorkerThreadHolder.h"
 #include "library/VideoAttriWnd.h"
 #include "library/lists/ListCtrlLocalFile.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 class CVideoEditWnd;
 

@@ -1,7 +1,7 @@
 #include "library/LibraryHost.h"
 
 #include "library/FileListHost.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 LibraryHost* s_host = nullptr;

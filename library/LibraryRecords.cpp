@@ -2,7 +2,7 @@
 
 #include "platform/ui/gdi/Icon.h"
 #include "skin/ZBImage.h"
-#include "skin/ZBSkinRecords.h"
+#include "skin/parse/ZBSkinRecords.h"
 
 THUMBNAIL_INFO::~THUMBNAIL_INFO() { Destroy(); }
 

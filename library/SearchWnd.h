@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "skin/CPJEdit.h"
+#include "skin/controls/CPJEdit.h"
 
 // The edit of the search bar: the program's edit with its hint, Ctrl keys and input-method
 // typing, telling the bar of Enter and Esc.

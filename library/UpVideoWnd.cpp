@@ -17,7 +17,7 @@
 #include "platform/ui/gdi/GdiConstants.h"
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/window/WindowClass.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

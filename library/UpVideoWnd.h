@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/ui/controls/Edit.h"
-#include "skin/ZBButton.h"
-#include "skin/ZBDialogFrame.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBButton.h"
+#include "skin/frame/ZBDialogFrame.h"
+#include "skin/controls/ZBToolBar.h"
 
 class CVideoEditWnd;
 

@@ -10,7 +10,7 @@
 #include "platform/ui/gdi/Font.h"
 #include "platform/ui/gdi/Rgn.h"
 #include "platform/ui/window/Wnd.h"
-#include "skin/CPJEdit.h"
+#include "skin/controls/CPJEdit.h"
 
 class CVideoAttriWnd : public CWnd {
  public:

@@ -15,7 +15,7 @@
 #include "library/UpVideoWnd.h"
 #include "library/lists/VideoListCtrl.h"
 #include "skin/SolidWnd.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 class CVideoEditWnd;
 class EditJobDialogs;

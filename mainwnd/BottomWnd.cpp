@@ -16,7 +16,7 @@
 #include "platform/ui/window/WindowClass.h"
 #include "record/RecordController.h"
 #include "skin/DrawRoutines.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "record/RecordParaTip.h"
 #include "record/VideoParaTip.h"
 #include "record/VoiceParaTip.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 class ZBSkinLoader;
 

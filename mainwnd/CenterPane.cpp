@@ -9,7 +9,7 @@
 #include "mainwnd/MainWndHost.h"
 #include "platform/ui/gdi/DC.h"
 #include "skin/DrawRoutines.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

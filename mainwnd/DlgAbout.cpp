@@ -9,8 +9,8 @@
 #include "platform/ui/gdi/Font.h"
 #include "platform/ui/window/WinMessages.h"
 #include "skin/DrawRoutines.h"
-#include "skin/ZBSkinLoader.h"
-#include "skin/ZBSkinRecords.h"
+#include "skin/parse/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinRecords.h"
 
 namespace {
 

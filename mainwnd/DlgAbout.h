@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "skin/ZBDialogFrame.h"
+#include "skin/frame/ZBDialogFrame.h"
 
 class CDlgAbout : public ZBDialogFrame {
  public:

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "skin/CPJEdit.h"
-#include "skin/ZBButton.h"
-#include "skin/ZBDialogFrame.h"
+#include "skin/controls/CPJEdit.h"
+#include "skin/controls/ZBButton.h"
+#include "skin/frame/ZBDialogFrame.h"
 
 class CFieldDialog : public ZBDialogFrame {
  public:

@@ -18,7 +18,7 @@
 #include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "record/RecordController.h"
-#include "skin/CaptionPlate.h"
+#include "skin/frame/CaptionPlate.h"
 #include "skin/FontCache.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "mainwnd/CenterPane.h"
 #include "platform/ui/window/DeviceNotify.h"
-#include "skin/ZBWndFrameT.h"
+#include "skin/frame/ZBWndFrameT.h"
 
 class CVideoEditWnd;
 

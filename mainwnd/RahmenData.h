@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/base/Geometry.h"
-#include "skin/ZBSkinRecords.h"
+#include "skin/parse/ZBSkinRecords.h"
 
 enum RahmenPiece : int {
   kRahmenAll,

@@ -15,7 +15,7 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/dialog/DataExchange.h"
 #include "platform/ui/window/WinStyles.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "library/lists/ListCtrlMaterial.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "skin/SolidWnd.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 class CCenterWnd;
 class CVideoParaTip;

@@ -8,7 +8,7 @@
 #include "mainwnd/WBMenuBar.h"
 #include "platform/base/Tick.h"
 #include "platform/ui/input/Cursor.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 BOOL CRightWnd::OnMenuItem(CWBMenuBar* menu, int code) {
   const ToolMenuRow* row = FindToolMenuRow(menu->m_group, code);

@@ -22,8 +22,8 @@
 #include "platform/ui/shell/FileDialog.h"
 #include "platform/ui/window/WinStyles.h"
 #include "record/VideoParaTip.h"
-#include "skin/CPjMenu.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/controls/CPjMenu.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/ui/window/WinStyles.h"
 #include "record/DlgAttri.h"
 #include "record/RecordController.h"
-#include "skin/CPjMenu.h"
+#include "skin/controls/CPjMenu.h"
 
 namespace fs = std::filesystem;
 

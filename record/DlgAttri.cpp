@@ -5,9 +5,9 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/dialog/DialogTemplate.h"
 #include "platform/ui/controls/Edit.h"
-#include "skin/DialogOutline.h"
+#include "skin/frame/DialogOutline.h"
 #include "record/RecordWndHost.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

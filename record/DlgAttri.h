@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "skin/ZBButton.h"
-#include "skin/ZBDialogFrame.h"
+#include "skin/controls/ZBButton.h"
+#include "skin/frame/ZBDialogFrame.h"
 
 class CDlgAttri : public ZBDialogFrame {
  public:

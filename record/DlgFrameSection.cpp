@@ -16,7 +16,7 @@
 #include "platform/ui/window/WinApp.h"
 #include "record/RecordController.h"
 #include "record/RecordWndHost.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

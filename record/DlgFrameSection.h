@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/ui/gdi/GdiTypes.h"
-#include "skin/ZBDialogFrame.h"
+#include "skin/frame/ZBDialogFrame.h"
 
 class CDlgFrameSection : public ZBDialogFrame {
  public:

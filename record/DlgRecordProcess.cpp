@@ -8,7 +8,7 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/dialog/DialogTemplate.h"
 #include "record/RecordWndHost.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

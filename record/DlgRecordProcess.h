@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "record/RecordApp.h"
-#include "skin/ZBDialogFrame.h"
+#include "skin/frame/ZBDialogFrame.h"
 
 // What the finishing dialog asks of the recording controller.
 class RecordFinisher {

@@ -10,10 +10,10 @@
 #include "platform/ui/dialog/DialogTemplate.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/input/VirtualKeys.h"
-#include "skin/DialogOutline.h"
+#include "skin/frame/DialogOutline.h"
 #include "record/RecordController.h"
 #include "record/RecordWndHost.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/ui/controls/ComboBox.h"
-#include "skin/ZBButton.h"
-#include "skin/ZBDialogFrame.h"
-#include "skin/ZBProgressBar.h"
+#include "skin/controls/ZBButton.h"
+#include "skin/frame/ZBDialogFrame.h"
+#include "skin/controls/ZBProgressBar.h"
 
 class CRecordController;
 

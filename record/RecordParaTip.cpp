@@ -14,7 +14,7 @@
 #include "record/RecordWndHost.h"
 #include "record/VideoParaHost.h"
 #include "record/VideoParaTip.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/ui/controls/ComboBox.h"
 #include "record/VirtualTip.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 class CRecordController;
 class CVideoParaTip;

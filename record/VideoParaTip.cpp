@@ -18,7 +18,7 @@
 #include "record/RecordWndHost.h"
 #include "record/VideoParaHost.h"
 #include "skin/WindowVisibility.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

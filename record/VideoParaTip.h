@@ -14,7 +14,7 @@
 #include "platform/ui/controls/ComboBox.h"
 #include "record/VirtualTip.h"
 #include "skin/ColorAdjustTip.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 class CRecordController;
 class CVideoParaHost;

@@ -3,7 +3,7 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/Rgn.h"
 #include "platform/ui/window/WindowClass.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/sys/Folders.h"
 #include "record/MicLevel.h"
 #include "record/RecordWndHost.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "record/VirtualTip.h"
 #include "record/VolumeTip.h"
 #include "record/VolumeTipSystem.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 // wParam the level 56..100.
 inline constexpr UINT WM_MIC_LEVEL = 0x806F;

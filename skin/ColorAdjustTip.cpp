@@ -10,7 +10,7 @@
 #include "skin/DrawRoutines.h"
 #include "skin/FontCache.h"
 #include "skin/WindowVisibility.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

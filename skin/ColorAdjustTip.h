@@ -8,8 +8,8 @@
 #pragma once
 
 #include "platform/ui/window/FrameWnd.h"
-#include "skin/ZBProgressBar.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBProgressBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 class CFont;
 class ZBSkinLoader;

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/ui/window/FrameWnd.h"
-#include "skin/ZBProgressBar.h"
+#include "skin/controls/ZBProgressBar.h"
 
 class ZBSkinLoader;
 

@@ -6,7 +6,7 @@
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/gdi/Rgn.h"
 #include "platform/ui/window/Wnd.h"
-#include "skin/ZBParseBase.h"
+#include "skin/parse/ZBParseBase.h"
 
 using namespace Gdiplus;
 

@@ -15,8 +15,8 @@
 #include "skin/BufferedPaint.h"
 #include "skin/SkinText.h"
 #include "skin/ZBImage.h"
-#include "skin/ZBSkinLoader.h"
-#include "skin/ZBXMLElement.h"
+#include "skin/parse/ZBSkinLoader.h"
+#include "skin/parse/ZBXMLElement.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "platform/ui/window/Handles.h"
 #include "platform/ui/window/WinMessages.h"
 #include "skin/ZBLayout.h"
-#include "skin/ZBParseBase.h"
-#include "skin/ZBSkinRecords.h"
+#include "skin/parse/ZBParseBase.h"
+#include "skin/parse/ZBSkinRecords.h"
 
 class CDC;
 class ZBSkinLoader;

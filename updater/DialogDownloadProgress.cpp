@@ -7,7 +7,7 @@
 #include "platform/ui/dialog/DialogTemplate.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Static.h"
-#include "skin/SkinnedMessageBox.h"
+#include "skin/frame/SkinnedMessageBox.h"
 #include "updater/DownloadFile.h"
 #include "updater/HexwellApp.h"
 #include "updater/UpdateTexts.h"

@@ -15,7 +15,7 @@
 #include "platform/sys/Folders.h"
 #include "platform/sys/SafeFiles.h"
 #include "platform/sys/SingleInstanceGuard.h"
-#include "skin/SkinnedMessageBox.h"
+#include "skin/frame/SkinnedMessageBox.h"
 #include "updater/DialogDownloadProgress.h"
 #include "updater/DownloadFile.h"
 #include "updater/PackageUnzip.h"

@@ -1,6 +1,6 @@
 #include "updater/UpdateTexts.h"
 
-#include "skin/ZBParseBase.h"
+#include "skin/parse/ZBParseBase.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include "platform/ui/window/WinMessages.h"
 #include "platform/ui/window/WinStyles.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/platform/office/MiniPdf.h"
 
 namespace {

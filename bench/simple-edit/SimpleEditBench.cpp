@@ -45,8 +45,8 @@
 #include "platform/ui/testing/UiTestSupport.h"
 #include "platform/ui/window/WinMessages.h"
 #include "platform/ui/window/WinStyles.h"
-#include "skin/CPJEdit.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/controls/CPJEdit.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/library/EditJobSupport.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBImage.h"
-#include "skin/ZBSkinLoader.h"
-#include "skin/ZBToolBar.h"
+#include "skin/parse/ZBSkinLoader.h"
+#include "skin/controls/ZBToolBar.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/editor/FakeEditorPage.h"
 
 namespace fs = std::filesystem;

@@ -17,7 +17,7 @@
 #include "platform/ui/window/WindowClass.h"
 #include "skin/BufferedPaint.h"
 #include "skin/FontCache.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "skin/BufferedPaint.h"
 #include "skin/FontCache.h"
 #include "skin/ZBImage.h"
-#include "skin/ZBSkinLoader.h"
-#include "skin/ZBSkinRecords.h"
+#include "skin/parse/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinRecords.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/window/WindowClass.h"
 #include "skin/BufferedPaint.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

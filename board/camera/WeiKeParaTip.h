@@ -9,8 +9,8 @@
 #include <array>
 
 #include "platform/ui/window/Wnd.h"
-#include "skin/ZBProgressBar.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBProgressBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 class CCameraPicture;
 class ZBSkinLoader;

@@ -19,8 +19,8 @@
 #include "platform/ui/window/ScreenWindows.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/window/WinStyles.h"
-#include "skin/CaptionPlate.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/frame/CaptionPlate.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "board/DropDownOpener.h"
 #include "platform/ui/window/ScreenWindows.h"
 #include "record/SizingSeeker.h"
-#include "skin/ZBDialogFrame.h"
-#include "skin/ZBToolBar.h"
+#include "skin/frame/ZBDialogFrame.h"
+#include "skin/controls/ZBToolBar.h"
 
 class CDeskTopDlg;
 class DeskTopHost;

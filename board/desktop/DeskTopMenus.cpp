@@ -8,7 +8,7 @@
 #include "core/Log.h"
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/window/WinStyles.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/window/WinMessages.h"
 #include "platform/ui/window/WinStyles.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

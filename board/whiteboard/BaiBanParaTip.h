@@ -10,7 +10,7 @@
 #include "board/whiteboard/WBContainer.h"
 #include "platform/ui/controls/ColorButton.h"
 #include "skin/SolidWnd.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 class CBaiBanWnd;
 class ZBSkinLoader;

@@ -9,7 +9,7 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/shell/FileManager.h"
 #include "skin/SkinText.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace fs = std::filesystem;
 

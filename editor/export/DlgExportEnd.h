@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "skin/ZBButton.h"
-#include "skin/ZBDialogFrame.h"
+#include "skin/controls/ZBButton.h"
+#include "skin/frame/ZBDialogFrame.h"
 
 class CDlgExportEnd : public ZBDialogFrame {
  public:

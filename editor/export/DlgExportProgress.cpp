@@ -18,7 +18,7 @@
 #include "platform/ui/gdi/Font.h"
 #include "platform/ui/gdi/Pen.h"
 #include "skin/FontCache.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

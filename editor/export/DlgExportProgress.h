@@ -24,8 +24,8 @@
 #include "library/jobs/EditJobRunner.h"
 #include "media/Tramino.h"
 #include "platform/ui/gdi/GdiTypes.h"
-#include "skin/ZBButton.h"
-#include "skin/ZBDialogFrame.h"
+#include "skin/controls/ZBButton.h"
+#include "skin/frame/ZBDialogFrame.h"
 
 class ExportJobProcess;
 struct ExportJobSpec;

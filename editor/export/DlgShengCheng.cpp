@@ -16,8 +16,8 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/shell/BrowseForFolder.h"
 #include "skin/SkinText.h"
-#include "skin/SkinnedMessageBox.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/frame/SkinnedMessageBox.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace fs = std::filesystem;
 

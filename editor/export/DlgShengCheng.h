@@ -10,10 +10,10 @@
 #include <string>
 
 #include "platform/ui/controls/ComboBox.h"
-#include "skin/CPJEdit.h"
-#include "skin/ZBButton.h"
-#include "skin/ZBDialogFrame.h"
-#include "skin/ZBProgressBar.h"
+#include "skin/controls/CPJEdit.h"
+#include "skin/controls/ZBButton.h"
+#include "skin/frame/ZBDialogFrame.h"
+#include "skin/controls/ZBProgressBar.h"
 
 class CDlgShengCheng : public ZBDialogFrame {
  public:

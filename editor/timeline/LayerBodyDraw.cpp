@@ -17,7 +17,7 @@
 #include "editor/timeline/LayerListWnd.h"
 #include "platform/ui/gdi/Brush.h"
 #include "platform/ui/gdi/DC.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

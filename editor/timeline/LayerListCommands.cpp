@@ -10,8 +10,8 @@
 #include "editor/timeline/LayerListWnd.h"
 #include "library/MediaTexts.h"
 #include "platform/ui/input/Cursor.h"
-#include "skin/CPjMenu.h"
-#include "skin/SkinnedMessageBox.h"
+#include "skin/controls/CPjMenu.h"
+#include "skin/frame/SkinnedMessageBox.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/dnd/DropFiles.h"
 #include "platform/ui/dnd/GlobalMemory.h"
-#include "skin/ZBScrollBar.h"
+#include "skin/controls/ZBScrollBar.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/window/WinApp.h"
 #include "platform/ui/window/WindowClass.h"
-#include "skin/ZBScrollBar.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBScrollBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 namespace {
 

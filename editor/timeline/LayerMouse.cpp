@@ -11,8 +11,8 @@
 #include "editor/timeline/Layer.h"
 #include "editor/timeline/LayerListWnd.h"
 #include "platform/ui/gdi/DC.h"
-#include "skin/CPjMenu.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/controls/CPjMenu.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/gdi/Pen.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

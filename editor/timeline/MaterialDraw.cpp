@@ -9,7 +9,7 @@
 #include "editor/timeline/ClipWaveform.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

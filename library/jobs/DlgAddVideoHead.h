@@ -11,7 +11,7 @@
 #include "library/jobs/EditJobDlg.h"
 #include "library/jobs/EditJobFiles.h"
 #include "platform/ui/shell/ThumbnailLoader.h"
-#include "skin/CPJEdit.h"
+#include "skin/controls/CPJEdit.h"
 
 class CDlgAddVideoHead : public CEditJobDlg {
  public:

@@ -16,8 +16,8 @@
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/shell/FileDialog.h"
 #include "platform/ui/window/WinMessages.h"
-#include "skin/ZBFrameSkin.h"
-#include "skin/ZBSkinRecords.h"
+#include "skin/frame/ZBFrameSkin.h"
+#include "skin/parse/ZBSkinRecords.h"
 
 namespace {
 

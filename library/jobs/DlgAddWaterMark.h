@@ -13,9 +13,9 @@
 #include "platform/ui/controls/ColorButton.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/shell/ThumbnailLoader.h"
-#include "skin/CPJEdit.h"
-#include "skin/ZBProgressBar.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/CPJEdit.h"
+#include "skin/controls/ZBProgressBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 class CDlgAddWaterMark : public CEditJobDlg {
  public:

@@ -9,7 +9,7 @@
 
 #include "library/jobs/EditJobDlg.h"
 #include "platform/ui/controls/ComboBox.h"
-#include "skin/CPJEdit.h"
+#include "skin/controls/CPJEdit.h"
 
 class CDlgVideoConvert : public CEditJobDlg {
  public:

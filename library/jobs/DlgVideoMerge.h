@@ -11,7 +11,7 @@
 #include "library/jobs/EditJobDlg.h"
 #include "library/lists/ListCtrlCombineVideo.h"
 #include "platform/ui/controls/ComboBox.h"
-#include "skin/CPJEdit.h"
+#include "skin/controls/CPJEdit.h"
 
 class CDlgVideoMerge : public CEditJobDlg {
  public:

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "library/jobs/EditJobRunner.h"
-#include "skin/ZBButton.h"
-#include "skin/ZBDialogFrame.h"
-#include "skin/ZBProgressBar.h"
+#include "skin/controls/ZBButton.h"
+#include "skin/frame/ZBDialogFrame.h"
+#include "skin/controls/ZBProgressBar.h"
 
 class CDC;
 

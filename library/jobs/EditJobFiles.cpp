@@ -18,10 +18,10 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/shell/ThumbnailLoader.h"
-#include "skin/ZBButton.h"
-#include "skin/ZBDialogFrame.h"
-#include "skin/ZBProgressBar.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/controls/ZBButton.h"
+#include "skin/frame/ZBDialogFrame.h"
+#include "skin/controls/ZBProgressBar.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace fs = std::filesystem;
 

@@ -26,11 +26,11 @@
 #include "platform/ui/window/WinMessages.h"
 #include "platform/ui/window/WinStyles.h"
 #include "skin/FontCache.h"
-#include "skin/SkinControl.h"
+#include "skin/controls/SkinControl.h"
 #include "skin/SkinText.h"
 #include "skin/ZBImage.h"
-#include "skin/ZBSkinLoader.h"
-#include "skin/ZBSkinRecords.h"
+#include "skin/parse/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinRecords.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/input/Cursor.h"
 #include "skin/ZBImage.h"
-#include "skin/ZBSkinLoader.h"
-#include "skin/ZBSkinRecords.h"
+#include "skin/parse/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinRecords.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/ui/window/WinStyles.h"
 #include "platform/ui/window/WindowClass.h"
 #include "skin/ZBImage.h"
-#include "skin/ZBSkinRecords.h"
+#include "skin/parse/ZBSkinRecords.h"
 
 namespace {
 constexpr COLORREF kFrameColor = RGB(29, 117, 222);

@@ -18,7 +18,7 @@
 #include "platform/ui/menu/Menu.h"
 #include "platform/ui/window/WinMessages.h"
 #include "platform/ui/window/WinStyles.h"
-#include "skin/CPjMenu.h"
+#include "skin/controls/CPjMenu.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "platform/ui/gdi/Icon.h"
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/shell/FileTypeIcon.h"
-#include "skin/CPjMenu.h"
+#include "skin/controls/CPjMenu.h"
 #include "skin/FontCache.h"
 #include "skin/ZBImage.h"
-#include "skin/ZBSkinLoader.h"
-#include "skin/ZBSkinRecords.h"
+#include "skin/parse/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinRecords.h"
 
 namespace {
 

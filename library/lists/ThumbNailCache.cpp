@@ -19,7 +19,7 @@
 #include "platform/ui/window/WinStyles.h"
 #include "platform/ui/window/Wnd.h"
 #include "skin/ZBImage.h"
-#include "skin/ZBSkinRecords.h"
+#include "skin/parse/ZBSkinRecords.h"
 
 namespace fs = std::filesystem;
 

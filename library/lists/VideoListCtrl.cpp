@@ -26,11 +26,11 @@
 #include "platform/ui/window/ScrollInfo.h"
 #include "platform/ui/window/WindowClass.h"
 #include "skin/BufferedPaint.h"
-#include "skin/CPjMenu.h"
+#include "skin/controls/CPjMenu.h"
 #include "skin/FontCache.h"
 #include "skin/ZBImage.h"
-#include "skin/ZBSkinLoader.h"
-#include "skin/ZBSkinRecords.h"
+#include "skin/parse/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinRecords.h"
 
 namespace fs = std::filesystem;
 

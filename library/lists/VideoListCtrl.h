@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "library/VideoCardInfo.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 // Sent to the simple-edit page: lParam the search text (const char*, valid during the call)
 // or 0 for none.

@@ -12,9 +12,9 @@
 #include "platform/ui/window/WinMessages.h"
 #include "platform/ui/window/WinStyles.h"
 #include "skin/ColorAdjustTip.h"
-#include "skin/DialogOutline.h"
+#include "skin/frame/DialogOutline.h"
 #include "skin/WindowVisibility.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

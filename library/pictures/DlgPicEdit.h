@@ -9,8 +9,8 @@
 
 #include "library/pictures/PictureCtrl.h"
 #include "platform/ui/controls/ProgressCtrl.h"
-#include "skin/ZBDialogFrame.h"
-#include "skin/ZBToolBar.h"
+#include "skin/frame/ZBDialogFrame.h"
+#include "skin/controls/ZBToolBar.h"
 
 class CColorAdjustTip;
 

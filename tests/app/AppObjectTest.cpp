@@ -17,7 +17,7 @@
 #include "platform/ui/testing/UiTestSupport.h"
 #include "platform/ui/window/Wnd.h"
 #include "skin/ZBImage.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/skin/MemoryCanvas.h"
 
 namespace ui = platform::ui::testing;

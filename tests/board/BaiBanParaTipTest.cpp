@@ -12,7 +12,7 @@
 #include "board/whiteboard/BaiBanWnd.h"
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/board/BoardFixture.h"
 #include "tests/skin/MemoryCanvas.h"
 

@@ -18,7 +18,7 @@
 #include "media/Tramino.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "platform/ui/window/WinStyles.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/support/TestHome.h"
 
 namespace testing_support {

@@ -22,7 +22,7 @@
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "platform/ui/window/SystemMetrics.h"
-#include "skin/ZBFrameSkin.h"
+#include "skin/frame/ZBFrameSkin.h"
 #include "tests/board/BoardFixture.h"
 #include "tests/support/TestHome.h"
 

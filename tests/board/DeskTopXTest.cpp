@@ -20,7 +20,7 @@
 #include "platform/ui/window/ScreenWindows.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/window/WinStyles.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/board/BoardFixture.h"
 #include "tests/support/AvSession.h"
 

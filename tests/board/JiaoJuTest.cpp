@@ -18,7 +18,7 @@
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/window/WinStyles.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/board/BoardFixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/DropSupport.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/board/BoardFixture.h"
 #include "tests/support/TestHome.h"
 

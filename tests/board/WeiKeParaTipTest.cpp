@@ -14,7 +14,7 @@
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "platform/ui/window/Wnd.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/board/BoardFixture.h"
 #include "tests/support/TestHome.h"
 

@@ -12,8 +12,8 @@
 #include "editor/TimelineDialogs.h"
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "skin/ZBProgressBar.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/controls/ZBProgressBar.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/support/TestHome.h"
 
 namespace ui = platform::ui::testing;

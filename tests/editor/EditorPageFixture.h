@@ -18,7 +18,7 @@
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/SolidWnd.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/library/LibraryTestHost.h"
 
 class FakePreview : public EditorPreview {

@@ -13,7 +13,7 @@
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/SessionBus.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace fs = std::filesystem;
 namespace ui = platform::ui::testing;

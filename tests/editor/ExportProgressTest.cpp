@@ -14,7 +14,7 @@
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/media/MediaFixtures.h"
 
 namespace fs = std::filesystem;

@@ -14,7 +14,7 @@
 #include "media/Tramino.h"
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/media/MediaFixtures.h"
 #include "tests/skin/MessageBoxPicture.h"
 #include "tests/support/TestHome.h"

@@ -12,8 +12,8 @@
 #include "platform/ui/testing/DropSupport.h"
 #include "tests/support/TestHome.h"
 #include "platform/ui/dnd/OleDragDrop.h"
-#include "skin/ZBScrollBar.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBScrollBar.h"
+#include "skin/controls/ZBToolBar.h"
 #include "tests/editor/TimelineWindowFixture.h"
 
 namespace {

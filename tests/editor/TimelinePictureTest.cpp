@@ -14,7 +14,7 @@
 #include "editor/timeline/LayerListWnd.h"
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/editor/FakeEditorPage.h"
 #include "tests/skin/MemoryCanvas.h"
 #include "tests/support/TestHome.h"

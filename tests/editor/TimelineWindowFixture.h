@@ -16,7 +16,7 @@
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/editor/FakeEditorPage.h"
 #include "tests/skin/MemoryCanvas.h"
 

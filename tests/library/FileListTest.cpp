@@ -25,7 +25,7 @@
 #include "platform/ui/testing/UiTestSupport.h"
 #include "platform/ui/window/WinMessages.h"
 #include "platform/ui/window/WinStyles.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/library/LibraryMedia.h"
 #include "tests/support/TestHome.h"
 

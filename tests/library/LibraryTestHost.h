@@ -15,8 +15,8 @@
 #include "library/LibraryHost.h"
 #include "library/VideoEditWnd.h"
 #include "platform/ui/gdi/Resource.h"
-#include "skin/CPJEdit.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/controls/CPJEdit.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace librarytest {
 

@@ -11,7 +11,7 @@
 #include "core/db/SqliteDb.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/RecordController.h"
-#include "skin/ZBFrameSkin.h"
+#include "skin/frame/ZBFrameSkin.h"
 #include "tests/mainwnd/FakeRecorder.h"
 #include "tests/mainwnd/MainFrameFixture.h"
 #include "tests/support/TestHome.h"

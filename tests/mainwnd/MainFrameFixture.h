@@ -12,7 +12,7 @@
 #include "mainwnd/MainFrame.h"
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/mainwnd/StandInHost.h"
 
 namespace testing_support {

@@ -17,7 +17,7 @@
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/RecordController.h"
 #include "skin/FontCache.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/mainwnd/MainFrameFixture.h"
 #include "tests/support/TestHome.h"
 

@@ -9,7 +9,7 @@
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBImage.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/skin/MemoryCanvas.h"
 #include "tests/support/TestHome.h"
 

@@ -21,7 +21,7 @@
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/mainwnd/StandInHost.h"
 #include "tests/skin/DuringModal.h"
 #include "tests/support/TestHome.h"

@@ -13,7 +13,7 @@
 #include "mainwnd/WorkModes.h"
 #include "media/Tramino.h"
 #include "record/SeekerWnd.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace testing_support {
 

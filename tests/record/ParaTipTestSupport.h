@@ -4,7 +4,7 @@
 
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/RecordApp.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 namespace testing_support {
 

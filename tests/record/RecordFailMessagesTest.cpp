@@ -8,7 +8,7 @@
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/RecordApp.h"
 #include "record/RecordControllerLink.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/skin/MessageBoxPicture.h"
 #include "tests/support/TestHome.h"
 

@@ -11,7 +11,7 @@
 #include "platform/ui/window/WinApp.h"
 #include "platform/ui/window/WinStyles.h"
 #include "record/RecordWndHost.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace testing_support {
 

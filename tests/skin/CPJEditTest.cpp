@@ -1,7 +1,7 @@
 // The numeric edit: the rules of numeric fields for typed and pasted text, the hint, the
 // notifications to its owner (with and without repeats), the outside click while it holds
 // the mouse, and Chinese text through the input method.
-#include "skin/CPJEdit.h"
+#include "skin/controls/CPJEdit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The owner-drawn context menu: measuring, the look of each kind of item to the pixel,
 // ownership of items, icons and sub-menus, foreign owner-drawn data, and the menu as it
 // shows (pictures in Chinese and English).
-#include "skin/CPjMenu.h"
+#include "skin/controls/CPjMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "platform/ui/window/WinApp.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ColorAdjustTip.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/support/TestHome.h"
 
 namespace ui = platform::ui::testing;

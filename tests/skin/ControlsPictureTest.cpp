@@ -8,12 +8,12 @@
 
 #include "platform/ui/testing/UiTestSupport.h"
 #include "platform/ui/gdi/DC.h"
-#include "skin/CPJEdit.h"
-#include "skin/ZBPanel.h"
-#include "skin/ZBProgressBar.h"
-#include "skin/ZBScrollBar.h"
-#include "skin/ZBSkinLoader.h"
-#include "skin/ZBToolBar.h"
+#include "skin/controls/CPJEdit.h"
+#include "skin/controls/ZBPanel.h"
+#include "skin/controls/ZBProgressBar.h"
+#include "skin/controls/ZBScrollBar.h"
+#include "skin/parse/ZBSkinLoader.h"
+#include "skin/controls/ZBToolBar.h"
 #include "tests/skin/ShippedSkin.h"
 #include "tests/support/TestHome.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "skin/SkinnedMessageBox.h"
+#include "skin/frame/SkinnedMessageBox.h"
 #include "tests/skin/DuringModal.h"
 
 namespace testing_support {

@@ -9,7 +9,7 @@
 #include "platform/ui/gdi/Icon.h"
 #include "platform/ui/window/Wnd.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

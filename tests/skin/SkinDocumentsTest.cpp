@@ -16,8 +16,8 @@
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/FontCache.h"
 #include "skin/ZBSkinBase.h"
-#include "skin/ZBSkinLoader.h"
-#include "skin/ZBXMLElement.h"
+#include "skin/parse/ZBSkinLoader.h"
+#include "skin/parse/ZBXMLElement.h"
 #include "tests/skin/ShippedSkin.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/support/TestHome.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/ui/menu/Menu.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

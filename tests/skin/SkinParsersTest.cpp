@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace {
 

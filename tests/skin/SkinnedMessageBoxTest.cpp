@@ -1,6 +1,6 @@
 // The skinned message box, run modally: what it answers for each button, key and close, how
 // large it makes itself for its text, and how it looks with the shipped skins.
-#include "skin/SkinnedMessageBox.h"
+#include "skin/frame/SkinnedMessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/skin/DuringModal.h"
 #include "tests/skin/TestSkin.h"
 #include "tests/support/TestHome.h"

@@ -4,7 +4,7 @@
 
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/gdi/Resource.h"
-#include "skin/ZBParseBase.h"
+#include "skin/parse/ZBParseBase.h"
 #include "tests/support/TestHome.h"
 
 namespace testing_support {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/base/Geometry.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 
 namespace testing_support {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "skin/XmlText.h"
-#include "skin/ZBXMLElement.h"
+#include "skin/parse/XmlText.h"
+#include "skin/parse/ZBXMLElement.h"
 #include "tests/support/TestHome.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The skinned push button: its four looks drawn from the shipped sprites, clicks, the
 // disabled title, shaping by a picture, and the windowless skin inside a host window.
-#include "skin/ZBButton.h"
+#include "skin/controls/ZBButton.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "skin/ZBImage.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/skin/MemoryCanvas.h"
 #include "tests/skin/TestSkin.h"
 #include "tests/support/TestHome.h"

@@ -1,7 +1,7 @@
 // The skinned dialog as a window: hit testing against the skin, caption anchors pressed and
 // released with the mouse, tool tips, region, transparency, sizes, auto-close and owner-drawn
 // list items.
-#include "skin/ZBDialogFrame.h"
+#include "skin/frame/ZBDialogFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include "platform/ui/gdi/Rgn.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "skin/ZBButton.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/controls/ZBButton.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/skin/MemoryCanvas.h"
 #include "tests/skin/TestSkin.h"
 #include "tests/support/TestHome.h"

@@ -1,6 +1,6 @@
 // The frame skin without a window: what it reads, the geometry it computes for a window
 // size, how it draws the frame and how radio groups of anchors stay consistent.
-#include "skin/ZBFrameSkin.h"
+#include "skin/frame/ZBFrameSkin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The skinned panel and the progress tip: messages of the controls inside a panel reach the
 // window above it, the tip's class, style and painting, and the panel's look.
-#include "skin/ZBPanel.h"
+#include "skin/controls/ZBPanel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The skinned progress bar and slider: reading its skin, range and positions, the values
 // that clicks, drags and hovering report, and what it draws.
-#include "skin/ZBProgressBar.h"
+#include "skin/controls/ZBProgressBar.h"
 
 #include <gtest/gtest.h>
 

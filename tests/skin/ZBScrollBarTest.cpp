@@ -1,6 +1,6 @@
 // The skinned scroll bar: reading its skin, where the thumb lies, what arrows, track and
 // thumb drags send to the parent, the repeat of held arrows, and long ranges.
-#include "skin/ZBScrollBar.h"
+#include "skin/controls/ZBScrollBar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The skinned tool bar: which item a click reaches, toggles and radio groups, the hot item,
 // tool tips and the title, item texts and places, its looks, and the messages it hands up.
-#include "skin/ZBToolBar.h"
+#include "skin/controls/ZBToolBar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The skinned frame window: its size from the skin, its caption anchors, what it leaves to
 // the system, and the main frame's look with the shipped skin.
-#include "skin/ZBWndFrameT.h"
+#include "skin/frame/ZBWndFrameT.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/testing/UiTestSupport.h"
-#include "skin/ZBSkinLoader.h"
+#include "skin/parse/ZBSkinLoader.h"
 #include "tests/skin/TestSkin.h"
 #include "tests/support/TestHome.h"
 

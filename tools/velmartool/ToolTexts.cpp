@@ -1,6 +1,6 @@
 #include "tools/velmartool/ToolTexts.h"
 
-#include "skin/ZBParseBase.h"
+#include "skin/parse/ZBParseBase.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Static.h"
-#include "skin/SkinnedMessageBox.h"
+#include "skin/frame/SkinnedMessageBox.h"
 #include "tools/velmartool/DiagnosticsReport.h"
 #include "tools/velmartool/Repairs.h"
 
