@@ -18,6 +18,7 @@
 #include "platform/sys/ChildProcess.h"
 #include "platform/ui/window/DevicePixels.h"
 #include "platform/ui/window/SystemMetrics.h"
+#include "record/LeadingNumber.h"
 #include "record/RecordServices.h"
 #include "record/SegmentJoin.h"
 
@@ -49,13 +50,6 @@ std::string Trimmed(const std::string& text) {
   return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
 }
 
-// The leading whole number of a text, held to the int range: the recorder's text may hold any
-// number of digits, and a size past the range reads as the largest.
-long long LeadingNumber(const std::string& text) {
-  return std::clamp<long long>(std::strtoll(text.c_str(), nullptr, 10), std::numeric_limits<int>::min(),
-                               std::numeric_limits<int>::max());
-}
-
 int HeldToInt(long long value) {
   return static_cast<int>(
       std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -77,9 +71,9 @@ void ParseFfmpegProgress(const std::string& chunk) {
   for (char& c : value) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   value = Trimmed(value);
   if (const std::size_t kb = value.find("KB"); kb != std::string::npos) {
-    g_runningSegmentKb = HeldToInt(LeadingNumber(value.erase(kb, 2)));
+    g_runningSegmentKb = HeldToInt(LeadingNumber(value.erase(kb, 2), 0));
   } else if (const std::size_t mb = value.find("MB"); mb != std::string::npos) {
-    g_runningSegmentKb = HeldToInt(LeadingNumber(value.erase(mb, 2)) * 1024);
+    g_runningSegmentKb = HeldToInt(LeadingNumber(value.erase(mb, 2), 0) * 1024);
   }
 }
 
@@ -415,7 +409,7 @@ int CRecorFFMPEGApp::AwaitCapture() {
 void CRecorFFMPEGApp::OnCaptureOutput(const std::string& chunk) {
   if (m_parseProgress) ParseFfmpegProgress(chunk);
   if (const std::size_t at = chunk.rfind("frame="); at != std::string::npos)
-    m_encodedFrames = HeldToInt(LeadingNumber(chunk.substr(at + std::string("frame=").size())));
+    m_encodedFrames = HeldToInt(LeadingNumber(chunk.substr(at + std::string("frame=").size()), 0));
   // The recorder grabs once every input is open: it lists how it maps them then, before it
   // reads any, and the file's length counts from there (the first input alone may be open
   // seconds before the screen on a busy machine). Raw frames count from when the recorder took

@@ -10,6 +10,7 @@
 #include "platform/base/Tick.h"
 #include "platform/sys/FileSystem.h"
 #include "record/RecordApp.h"
+#include "record/LeadingNumber.h"
 #include "record/RecoveredRecordings.h"
 #include "record/Redirector.h"
 
@@ -47,15 +48,7 @@ void RescueSegments(const std::vector<std::string>& segments, const fs::path& vi
 long long LastFrameCount(const std::string& output) {
   const std::size_t at = output.rfind("frame=");
   if (at == std::string::npos) return -1;
-  std::size_t i = at + 6;
-  while (i < output.size() && output[i] == ' ') ++i;
-  long long count = 0;
-  bool digits = false;
-  for (; i < output.size() && output[i] >= '0' && output[i] <= '9' && count < (1LL << 40); ++i) {
-    count = count * 10 + (output[i] - '0');
-    digits = true;
-  }
-  return digits ? count : -1;
+  return LeadingNumber(std::string_view(output).substr(at + 6), -1);
 }
 
 }  // namespace

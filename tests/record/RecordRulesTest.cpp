@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "record/LeadingNumber.h"
 #include "record/RecorFFMPEGApp.h"
 #include "record/RecordController.h"
 #include "record/SegmentJoin.h"
@@ -304,6 +305,27 @@ TEST(RecordProgress, SizeComesFromProgressTextsWithATime) {
     EXPECT_EQ(RunningSegmentKb(), c.want);
   }
   ResetRunningSegmentKb();
+}
+
+// The recorder's status numbers: the join's picture count says -1 for none, the progress size 0.
+TEST(RecordProgress, LeadingNumberReadsTheRecordersStatusNumbers) {
+  struct Case {
+    const char* text;
+    long long noDigits;
+    long long want;
+  };
+  constexpr long long kLargest = std::numeric_limits<int>::max();
+  constexpr long long kSmallest = std::numeric_limits<int>::min();
+  const Case kCases[] = {
+      {"   12 fps=25", -1, 12}, {"\t7", -1, 7},    {"0", -1, 0},     {"007x", -1, 7},
+      {"", -1, -1},            {"", 0, 0},         {"N/A", -1, -1},  {"N/A", 0, 0},
+      {"   ", -1, -1},         {"+5", -1, 5},      {"-5", 0, -5},    {"- 5", -1, -1},
+      {"99999999999", -1, kLargest}, {"-99999999999", -1, kSmallest}, {"2147483648", 0, kLargest},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(LeadingNumber(c.text, c.noDigits), c.want);
+  }
 }
 
 TEST(RecordTexts, SizesAndDurations) {
