@@ -29,6 +29,7 @@
 #include "tests/core/AppTestUtil.h"
 #include "tests/platform/SysTestUtil.h"
 #include "tests/support/AvSession.h"
+#include "tests/support/ProgramWindows.h"
 #include "tests/support/TestHome.h"
 
 namespace fs = std::filesystem;
@@ -154,7 +155,7 @@ class AppEndToEnd : public testing::Test {
     if (!WaitForLog({"主程序  ：Velmar微课程序开始工作..."})) return std::nullopt;
     std::optional<TopLevelWindow> frame;
     for (const TopLevelWindow& window : m_display->WindowsOfProcess(program.Pid())) {
-      if (window.viewable && window.title == "Velmar微课") frame = window;
+      if (window.viewable && window.title == kMainTitle) frame = window;
     }
     return frame;
   }
@@ -199,7 +200,7 @@ TEST_F(AppEndToEnd, StartsMaximisedTurnsASecondStartAwayAndQuitsWhenClosed) {
   ASSERT_TRUE(WaitForLog(kStartupLines));
   const std::optional<TopLevelWindow> window = ShownWindow(first);
   ASSERT_TRUE(window);
-  EXPECT_EQ(window->title, "Velmar微课");
+  EXPECT_EQ(window->title, kMainTitle);
   // Maximised: the whole screen but the last row, which the skinned frame leaves to a hidden
   // task bar.
   EXPECT_EQ(window->rect.left, 0);
@@ -253,8 +254,8 @@ TEST_F(AppEndToEnd, TheModeButtonsSwitchToTheWhiteboardAndToTheDesktop) {
     return titles;
   };
   auto switched = [](const std::vector<std::string>& titles) {
-    return std::count(titles.begin(), titles.end(), "电脑桌面") == 1 &&
-           std::count(titles.begin(), titles.end(), "Velmar微课") == 0;
+    return std::count(titles.begin(), titles.end(), kDeskTitle) == 1 &&
+           std::count(titles.begin(), titles.end(), kMainTitle) == 0;
   };
   const DWORD start = GetTickCount();
   std::vector<std::string> titles = shownTitles();

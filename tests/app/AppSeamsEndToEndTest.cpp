@@ -33,6 +33,7 @@
 #include "tests/core/AppTestUtil.h"
 #include "tests/platform/SysTestUtil.h"
 #include "tests/support/AvSession.h"
+#include "tests/support/ProgramWindows.h"
 #include "tests/support/TestHome.h"
 
 namespace fs = std::filesystem;
@@ -129,7 +130,7 @@ class Seams : public testing::Test {
     m_program.emplace(std::move(*child));
     ASSERT_TRUE(WaitForLog({"主程序  ：Velmar微课程序开始工作..."}));
     for (const TopLevelWindow& w : Shown()) {
-      if (w.title == "Velmar微课") m_frame = w.rect;
+      if (w.title == kMainTitle) m_frame = w.rect;
     }
     ASSERT_GT(m_frame.right, 0) << "the program shows no main frame";
     const DWORD opening = GetTickCount();

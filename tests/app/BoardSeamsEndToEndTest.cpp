@@ -34,6 +34,7 @@
 #include "tests/core/AppTestUtil.h"
 #include "tests/platform/SysTestUtil.h"
 #include "tests/support/AvSession.h"
+#include "tests/support/ProgramWindows.h"
 #include "tests/support/TestHome.h"
 
 namespace fs = std::filesystem;
@@ -44,9 +45,7 @@ using namespace testing_support;
 
 namespace {
 
-constexpr DWORD kLimitMs = 30000;
-constexpr char kMainTitle[] = "Velmar微课";
-constexpr char kDeskTitle[] = "电脑桌面";
+constexpr DWORD kLimitMs = kProgramLimitMs;
 // The program's message boxes.
 constexpr char kBoxTitle[] = "Velmar微课  V3.2.6.006";
 // The document camera (its picture and control interfaces), showing plain grey: what lies on

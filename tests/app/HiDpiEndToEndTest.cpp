@@ -25,6 +25,7 @@
 #include "platform/x11/XDisplay.h"
 #include "tests/support/AvSession.h"
 #include "tests/support/MainProgramRun.h"
+#include "tests/support/ProgramWindows.h"
 #include "tests/support/TestHome.h"
 
 namespace fs = std::filesystem;
@@ -270,10 +271,10 @@ bool OpenPage(ScaledRun& run, Page page) {
       // The mode buttons start 80 pixels right of the bar's middle, 105 apart; desktop is the fourth.
       const int barLeft = frame.left + 1, barWidth = frame.right - frame.left - 2;
       run.Click(barLeft + barWidth / 2 + 80 + 105 * 3 + 52, frame.bottom - 1 - 33);
-      const bool bar = WaitUntil([&] { return run.Run().ShownTitled("电脑桌面").has_value(); }, 20000);
+      const bool bar = WaitUntil([&] { return run.Run().ShownTitled(kDeskTitle).has_value(); }, 20000);
       EXPECT_TRUE(bar) << "no desktop tool bar";
       // The screen goes black while the desktop's canvas comes up; the bar shows after it.
-      const bool painted = bar && WaitUntil([&] { return run.Painted(run.Run().ShownTitled("电脑桌面")->rect); }, 30000);
+      const bool painted = bar && WaitUntil([&] { return run.Painted(run.Run().ShownTitled(kDeskTitle)->rect); }, 30000);
       EXPECT_TRUE(painted) << "the desktop tool bar never painted";
       return painted;
     }

@@ -27,6 +27,7 @@
 #include "platform/x11/XDisplay.h"
 #include "tests/support/AvSession.h"
 #include "tests/support/MainProgramRun.h"
+#include "tests/support/ProgramWindows.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/WaylandSession.h"
 
@@ -37,9 +38,7 @@ using namespace testing_support;
 
 namespace {
 
-constexpr DWORD kLimitMs = 30000;
-constexpr char kMainTitle[] = "Velmar微课";
-constexpr char kDeskTitle[] = "电脑桌面";
+constexpr DWORD kLimitMs = kProgramLimitMs;
 constexpr int kWidth = WaylandSession::kWidth, kHeight = WaylandSession::kHeight;
 // The stroke: across the white quadrant, clear of the points the pattern check reads and of
 // the tool window, which the desktop floats in the middle of the screen.

@@ -21,6 +21,7 @@
 #include "tests/core/AppTestUtil.h"
 #include "tests/platform/SysTestUtil.h"
 #include "tests/support/AvSession.h"
+#include "tests/support/ProgramWindows.h"
 #include "tests/support/TestHome.h"
 
 namespace fs = std::filesystem;
@@ -31,9 +32,7 @@ using namespace testing_support;
 
 namespace {
 
-constexpr DWORD kLimitMs = 30000;
-constexpr char kMainTitle[] = "Velmar微课";
-constexpr char kDeskTitle[] = "电脑桌面";
+constexpr DWORD kLimitMs = kProgramLimitMs;
 // The stored custom region: 640 x 360 inside the 1366 x 768 test screen.
 constexpr RECT kRegion{200, 150, 840, 510};
 

@@ -21,6 +21,7 @@
 #include "tests/core/AppTestUtil.h"
 #include "tests/platform/SysTestUtil.h"
 #include "tests/support/AvSession.h"
+#include "tests/support/ProgramWindows.h"
 #include "tests/support/TestHome.h"
 
 namespace testing_support {
@@ -34,7 +35,7 @@ enum class ProgramFolder {
 
 class MainProgramRun {
  public:
-  static constexpr DWORD kLimitMs = 30000;
+  static constexpr DWORD kLimitMs = kProgramLimitMs;
 
   // Call Start() under ASSERT_NO_FATAL_FAILURE before anything else.
   MainProgramRun() = default;
@@ -66,7 +67,7 @@ class MainProgramRun {
     m_child.emplace(std::move(*child));
     ASSERT_TRUE(WaitForLog({"主程序  ：Velmar微课程序开始工作..."}));
     for (const platform::x11::TopLevelWindow& w : Shown()) {
-      if (w.title == "Velmar微课") m_frame = w;
+      if (w.title == kMainTitle) m_frame = w;
     }
     ASSERT_TRUE(m_frame) << "the program shows no main frame";
     // The camera's view window comes a moment later; a click must not take it for what it opened.
