@@ -19,6 +19,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -27,6 +28,8 @@
 
 #include "bench/BenchProcess.h"
 #include "bench/record/RecordOutcome.h"
+#include "core/FileUtils.h"
+#include "core/TextConvert.h"
 #include "platform/net/SocketServer.h"
 #include "platform/sys/ChildProcess.h"
 #include "record/RecordController.h"
@@ -136,16 +139,27 @@ bool RecordWithFfmpeg(int seconds, const std::string& display, const fs::path& f
 
 void Print(const char* who, const Outcome& o) { bench::PrintRecording(who, o, kFrameRate); }
 
-// The last line the screen recorder wrote about its pictures in the engine's log, or "".
+// The last count the screen recorder wrote of a file's pictures, or "". obs32 hands the engine's
+// lines to the day's log of the data folder (UTF-16LE), so that is where they are.
 std::string RecorderCounters() {
-  const char* home = std::getenv("HOME");
-  if (!home) return {};
-  std::ifstream log(fs::path(home) / "Documents" / "VelmarWeiKe" / "log" / "Tramino.log");
-  std::string last;
-  for (std::string line; std::getline(log, line);) {
-    const auto at = line.find("screen: ");
-    if (at != std::string::npos) last = line.substr(at + 8);
+  std::vector<fs::path> days;
+  std::error_code ec;
+  for (fs::directory_iterator it(GetDataFolder() / "log", ec), end; !ec && it != end; it.increment(ec)) {
+    days.push_back(it->path());
   }
+  std::sort(days.begin(), days.end());
+  std::string last;
+  for (const fs::path& day : days) {
+    std::ifstream file(day, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 2) continue;
+    std::istringstream lines(Utf16LeBytesToUtf8(std::string_view(bytes).substr(2)));
+    for (std::string line; std::getline(lines, line);) {
+      const auto at = line.find("screen: ");
+      if (at != std::string::npos && line.find("pictures written", at) != std::string::npos) last = line.substr(at + 8);
+    }
+  }
+  while (!last.empty() && (last.back() == '\r' || last.back() == '\n')) last.pop_back();
   return last;
 }
 
