@@ -294,6 +294,7 @@ void CVelmarWeiKeApp::AddStartupWarnings() {
   // A desktop that asks about the keys may be answered no: they then work as without it.
   platform::ui::WatchHotKeyRefusal([this](const std::string& why) {
     Log(kLogWarning, "主程序  ：桌面未绑定热键（%s），热键只在本软件有焦点时有效", why.c_str());
+    LogInfo("主程序  ：底栏提示 %s", WarningSkinKey(kWarningHotKeysFocusOnly));
     AddStartupWarning(*this, kWarningHotKeysFocusOnly);
   });
 
@@ -303,6 +304,7 @@ void CVelmarWeiKeApp::AddStartupWarnings() {
   for (const WarningId warning : ChooseStartupWarnings(m_startupFacts)) {
     // The monitor starts before the adapter warning, which comes last.
     if (warning == kWarningMoreAdapters) m_monitor->Start();
+    LogInfo("主程序  ：底栏提示 %s", WarningSkinKey(warning));
     AddStartupWarning(*this, warning);
   }
   m_monitor->Start();
