@@ -136,7 +136,7 @@ class HotKeys : public QAbstractNativeEventFilter {
         platform::Diagnose(platform::DiagnosticLevel::Info, "hot keys: bound through the desktop's GlobalShortcuts portal");
       } else {
         platform::Diagnose(platform::DiagnosticLevel::Warning,
-                           "hot keys: %s; on this Wayland desktop they reach the program only while it has the focus",
+                           "hot keys: no GlobalShortcuts portal (%s); on this Wayland desktop they reach the program only while it has the focus",
                            why.c_str());
       }
     }
