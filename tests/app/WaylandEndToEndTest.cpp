@@ -383,3 +383,16 @@ TEST_F(WaylandEndToEnd, TheDesktopBindsTheHotKeysAndTheyRecordWhileANativeWindow
   ASSERT_TRUE(m_run.WaitForLog({"主界面  ：开始录制", "主界面  ：结束录制（"}, 3 * kLimitMs))
       << "the stop key did not finish the recording; " << Log();
 }
+
+TEST_F(WaylandEndToEnd, ADesktopThatWillNotBindTheHotKeysLeavesThemToTheFocusAndTheBottomBarWarns) {
+  const WaylandSession& session = WaylandSession::Get();
+  session.SetShortcutsRefused(true);
+  struct Again {
+    const WaylandSession& session;
+    ~Again() { session.SetShortcutsRefused(false); }
+  } again{session};
+  ASSERT_NO_FATAL_FAILURE(m_run.Start());
+  EXPECT_TRUE(m_run.WaitForLog({"主程序  ：热键由桌面的全局快捷键门户绑定", "主程序  ：桌面未绑定热键（BindShortcuts: cancelled）",
+                                "主程序  ：底栏提示 str_msg_hotkeys_focus_only"}))
+      << Log();
+}
