@@ -253,14 +253,12 @@ TEST_F(WaylandEndToEnd, TheDesktopRecordButtonRecordsTheNativeDesktopWithSoundAn
   ASSERT_TRUE(m_run.WaitForLog({"电脑桌面:开始录制", "主程序  ：屏幕画面来自 ScreenCast 门户"}))
       << "the recording did not take the desktop's screen cast; " << Log();
   Sleep(4000);
-  // The stop button's own key, CTRL+F9 (Xwayland's evdev key codes: 37 left Ctrl, 75 F9). A
-  // click on the button itself does not do here: the recording shows a full-screen window of
-  // the program above the tool window in Xwayland's own stacking, where XTEST clicks land,
-  // while the desktop shows the tool window on top.
-  for (const auto& [code, down] : {std::pair{37, true}, {75, true}, {75, false}, {37, false}}) {
-    Fake(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, static_cast<std::uint8_t>(code));
-    Sleep(60);
-  }
+  // The stop button's own key, CTRL+F9, as the desktop reports it (the program binds its hot
+  // keys through the desktop's GlobalShortcuts portal there). A click on the button itself does
+  // not do here: the recording shows a full-screen window of the program above the tool window
+  // in Xwayland's own stacking, where XTEST clicks land, while the desktop shows the tool window
+  // on top.
+  ASSERT_TRUE(WaylandSession::Get().ActivateShortcut("18"));
   ASSERT_TRUE(m_run.WaitForLog({"电脑桌面:开始录制", "电脑桌面：结束录制（"}, 60000))
       << "the stop button did not finish the recording; " << Log();
   ASSERT_FALSE(m_run.WaitForLog({"电脑桌面：结束录制失败"}, 0)) << Log();
