@@ -26,6 +26,7 @@
 #include "platform/base/Thread.h"
 #include "platform/devices/Camtrel.h"
 #include "platform/sys/Folders.h"
+#include "platform/ui/input/HotKey.h"
 #include "platform/ui/window/DesktopCompositor.h"
 #include "record/RecordController.h"
 #include "record/RecordFolders.h"
@@ -286,6 +287,16 @@ void CVelmarWeiKeApp::AddStartupWarnings() {
   EnumDisplayAdapters(adapters);
   m_startupFacts.displayAdapters = static_cast<int>(adapters.size());
   m_startupFacts.waylandDesktop = platform::av::ScreenGrabber::DesktopIsWayland();
+  m_startupFacts.desktopShortcuts = platform::ui::GetHotKeyRoute() == platform::ui::HotKeyRoute::DesktopShortcuts;
+  if (m_startupFacts.waylandDesktop) {
+    LogInfo("主程序  ：热键%s", m_startupFacts.desktopShortcuts ? "由桌面的全局快捷键门户绑定" : "只在本软件有焦点时有效（桌面无全局快捷键门户）");
+  }
+  // A desktop that asks about the keys may be answered no: they then work as without it.
+  platform::ui::WatchHotKeyRefusal([this](const std::string& why) {
+    Log(kLogWarning, "主程序  ：桌面未绑定热键（%s），热键只在本软件有焦点时有效", why.c_str());
+    LogInfo("主程序  ：底栏提示 %s", WarningSkinKey(kWarningHotKeysFocusOnly));
+    AddStartupWarning(*this, kWarningHotKeysFocusOnly);
+  });
 
   SystemMonitor::Options options;
   options.saveFolder = [] { return GetSaveFolder(); };
@@ -293,6 +304,7 @@ void CVelmarWeiKeApp::AddStartupWarnings() {
   for (const WarningId warning : ChooseStartupWarnings(m_startupFacts)) {
     // The monitor starts before the adapter warning, which comes last.
     if (warning == kWarningMoreAdapters) m_monitor->Start();
+    LogInfo("主程序  ：底栏提示 %s", WarningSkinKey(warning));
     AddStartupWarning(*this, warning);
   }
   m_monitor->Start();

@@ -47,6 +47,10 @@ struct ProgramKey {
 // Every key, in the order the help lists them; keys of one action follow each other.
 std::span<const ProgramKey> ProgramKeys();
 
+// The action in a few words, in English or Chinese, as the help pages and the desktop's list
+// of shortcuts show it; nullptr for an action without words.
+const char* KeyActionText(KeyAction action, bool english);
+
 // The action of a hot key id, nullptr for an id that is not one of them.
 const ProgramKey* ProgramHotKey(int hotKeyId);
 

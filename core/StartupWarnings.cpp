@@ -55,7 +55,8 @@ std::vector<WarningId> ChooseStartupWarnings(const StartupFacts& facts) {
   if (facts.appliedMicVolume - 1 < quietBelow) warnings.push_back(kWarningMicVolumeTooLow);
   if (facts.recordedVideos > kTooManyVideos) warnings.push_back(kWarningTooManyVideos);
   if (facts.displayAdapters > 1) warnings.push_back(kWarningMoreAdapters);
-  // The X server of a Wayland desktop hands a grabbed key only to its own programs' windows.
-  if (facts.waylandDesktop) warnings.push_back(kWarningHotKeysFocusOnly);
+  // The X server of a Wayland desktop hands a grabbed key only to its own programs' windows;
+  // only the desktop itself can report keys pressed in other programs.
+  if (facts.waylandDesktop && !facts.desktopShortcuts) warnings.push_back(kWarningHotKeysFocusOnly);
   return warnings;
 }

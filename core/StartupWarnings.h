@@ -16,7 +16,7 @@ enum WarningId : int {
   kWarningMicVolumeTooLow = 7,
   kWarningTooManyVideos = 8,
   kWarningMoreAdapters = 9,
-  kWarningHotKeysFocusOnly = 10,  // a Wayland desktop: hot keys reach the program only while it has the focus
+  kWarningHotKeysFocusOnly = 10,  // a Wayland desktop that does not bind the hot keys: they reach the program only while it has the focus
 };
 
 // The skin key of a warning ("str_msg_disk_insufficient"); empty for an unknown id.
@@ -37,6 +37,7 @@ struct StartupFacts {
   int displayAdapters = 0;
   bool compositing = true;      // a compositing manager runs, or the display cannot tell
   bool waylandDesktop = false;  // the program runs under Xwayland on a Wayland desktop
+  bool desktopShortcuts = false;  // the desktop binds the hot keys (its GlobalShortcuts portal)
 };
 
 // The warnings start-up raises, in the order they are added. Processor or memory values that

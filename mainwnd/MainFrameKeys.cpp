@@ -7,11 +7,13 @@
 #include "board/camera/CameraPicture.h"
 #include "core/Log.h"
 #include "core/ProgramKeys.h"
+#include "core/ProgramLanguage.h"
 #include "mainwnd/KeyCommandTargets.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/input/HotKey.h"
+#include "platform/sys/Folders.h"
 #include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/window/WinStyles.h"
 #include "record/RecordController.h"
@@ -59,9 +61,13 @@ bool CursorIn(CWnd& window) {
 
 int RegisterHotKeys(HWND hwnd) {
   int registered = 0;
+  // A desktop that binds the keys itself lists them with these words.
+  const bool english = LanguageOfProgramFolder(platform::sys::ProgramFolder()) == kLanguageEnglish;
   for (const ProgramKey& key : ProgramKeys()) {
     if (key.hotKeyId == 0) continue;
-    if (::RegisterHotKey(hwnd, key.hotKeyId, key.modifiers, static_cast<UINT>(key.virtualKey))) {
+    const char* words = KeyActionText(key.action, english);
+    if (platform::ui::RegisterHotKeyDescribed(hwnd, key.hotKeyId, key.modifiers, static_cast<UINT>(key.virtualKey),
+                                              words ? words : "")) {
       ++registered;
     } else {
       // The key still works in the program that holds it; here it does nothing.

@@ -2,8 +2,9 @@
 // portal; the sound from the tests' private sound server), driven through Xwayland with real X
 // pointer events as a teacher drives it: desktop mode's record and stop buttons record the
 // native desktop with sound, a pen stroke drawn on the desktop's canvas is in the recording, and
-// the canvas stays above a native Wayland window opened over the desktop. Pictures go to
-// test-output/app (wayland_*.png).
+// the canvas stays above a native Wayland window opened over the desktop; the hot keys are bound
+// through the desktop's GlobalShortcuts portal (a stand-in desktop) and start and stop a
+// recording while a native window has the focus. Pictures go to test-output/app (wayland_*.png).
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -86,6 +87,10 @@ class WaylandEndToEnd : public testing::Test {
     ASSERT_FALSE(xcb_connection_has_error(m_xcb));
   }
   void TearDown() override {
+    if (m_native) {
+      m_native->Kill();
+      m_native->Wait(INFINITE);
+    }
     if (m_xcb) xcb_disconnect(m_xcb);
   }
 
@@ -213,8 +218,22 @@ class WaylandEndToEnd : public testing::Test {
     fs::remove(raw);
   }
 
+  // A native Wayland program's window over the whole screen but the bar, which takes the focus:
+  // ffplay showing yellow; ended with the test.
+  void OpenNativeWindow() {
+    setenv("SDL_VIDEODRIVER", "wayland", 1);
+    auto native = platform::sys::ChildProcess::Start(
+        {"ffplay", "-hide_banner", "-loglevel", "error", "-an", "-noborder", "-window_title", "native", "-f", "lavfi",
+         "-i", "color=yellow:s=1920x1080:r=10"});
+    unsetenv("SDL_VIDEODRIVER");
+    ASSERT_TRUE(native) << native.error().text;
+    m_native.emplace(std::move(*native));
+  }
+  static constexpr std::uint32_t kNative = 0xFFFF00;
+
   std::unique_ptr<platform::av::ScreenGrabber> m_grabber;
   MainProgramRun m_run;
+  std::optional<platform::sys::ChildProcess> m_native;
   std::optional<XDisplay> m_x;
   xcb_connection_t* m_xcb = nullptr;
 };
@@ -234,14 +253,12 @@ TEST_F(WaylandEndToEnd, TheDesktopRecordButtonRecordsTheNativeDesktopWithSoundAn
   ASSERT_TRUE(m_run.WaitForLog({"电脑桌面:开始录制", "主程序  ：屏幕画面来自 ScreenCast 门户"}))
       << "the recording did not take the desktop's screen cast; " << Log();
   Sleep(4000);
-  // The stop button's own key, CTRL+F9 (Xwayland's evdev key codes: 37 left Ctrl, 75 F9). A
-  // click on the button itself does not do here: the recording shows a full-screen window of
-  // the program above the tool window in Xwayland's own stacking, where XTEST clicks land,
-  // while the desktop shows the tool window on top.
-  for (const auto& [code, down] : {std::pair{37, true}, {75, true}, {75, false}, {37, false}}) {
-    Fake(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, static_cast<std::uint8_t>(code));
-    Sleep(60);
-  }
+  // The stop button's own key, CTRL+F9, as the desktop reports it (the program binds its hot
+  // keys through the desktop's GlobalShortcuts portal there). A click on the button itself does
+  // not do here: the recording shows a full-screen window of the program above the tool window
+  // in Xwayland's own stacking, where XTEST clicks land, while the desktop shows the tool window
+  // on top.
+  ASSERT_TRUE(WaylandSession::Get().ActivateShortcut("18"));
   ASSERT_TRUE(m_run.WaitForLog({"电脑桌面:开始录制", "电脑桌面：结束录制（"}, 60000))
       << "the stop button did not finish the recording; " << Log();
   ASSERT_FALSE(m_run.WaitForLog({"电脑桌面：结束录制失败"}, 0)) << Log();
@@ -323,4 +340,57 @@ TEST_F(WaylandEndToEnd, TheCanvasStaysAboveANativeWindowOpenedOverTheDesktop) {
   EXPECT_TRUE(above) << "the native window shows through the canvas (" << Text(PixelAt(rgb, 240, 135))
                      << "), the stroke lies over it (" << Text(PixelAt(rgb, (kStrokeFrom + kStrokeTo) / 2, kStrokeY))
                      << ") and so does the tool window (" << Text(PixelAt(rgb, toolMiddle.x, toolMiddle.y)) << ")";
+}
+
+TEST_F(WaylandEndToEnd, TheDesktopBindsTheHotKeysAndTheyRecordWhileANativeWindowHasTheFocus) {
+  const WaylandSession& session = WaylandSession::Get();
+  ASSERT_NO_FATAL_FAILURE(m_run.Start(ProgramFolder::WithRecorder));
+  ASSERT_TRUE(m_run.WaitForLog({"主程序  ：热键由桌面的全局快捷键门户绑定"})) << Log();
+  for (const std::string& line : m_run.Lines()) {
+    EXPECT_EQ(line.find("str_msg_hotkeys_focus_only"), std::string::npos) << "the bottom bar warns: " << line;
+  }
+  // Every hot key of the program, with its words (the program folder has no language marker:
+  // Chinese) and its key, in one bind.
+  ASSERT_TRUE(WaitUntil([&] { return session.ShortcutsBound().size() == 13; }, 10000))
+      << session.ShortcutsBound().size() << " shortcuts bound; " << Log();
+  const std::vector<std::string> bound = session.ShortcutsBound();
+  for (const char* line : {"1\t开始录制（正在录制时不起作用）\tF7", "18\t停止录制\tCTRL+F9", "33\t由本软件占用，不执行操作\tF6"}) {
+    EXPECT_NE(std::find(bound.begin(), bound.end(), line), bound.end()) << line;
+  }
+
+  // A native window opens beside the main window (the desktop tiles them) and has the focus:
+  // the X server sees no key at all.
+  ASSERT_NO_FATAL_FAILURE(OpenNativeWindow());
+  ASSERT_NO_FATAL_FAILURE(OpenGrabber());
+  std::vector<unsigned char> rgb;
+  const bool shown = WaitUntil(
+      [&] {
+        rgb = GrabRgb(*m_grabber, 0, 0, kWidth, kHeight);
+        return !rgb.empty() && CountNear(rgb, {0, 0, kWidth, kHeight - 40}, kNative) > kWidth * kHeight / 4;
+      },
+      15000);
+  SavePicture(rgb, "hotkeys_native_window");
+  ASSERT_TRUE(shown) << "the native window never showed";
+
+  // The user presses the desktop's shortcut for F7, then the one for Ctrl+F9.
+  ASSERT_TRUE(session.ActivateShortcut("1"));
+  ASSERT_TRUE(m_run.WaitForLog({"主界面  ：开始录制"})) << "the record key did not start a recording; " << Log();
+  // The countdown's 3 s, then a short lesson.
+  Sleep(3000 + 2000);
+  ASSERT_TRUE(session.ActivateShortcut("18"));
+  ASSERT_TRUE(m_run.WaitForLog({"主界面  ：开始录制", "主界面  ：结束录制（"}, 3 * kLimitMs))
+      << "the stop key did not finish the recording; " << Log();
+}
+
+TEST_F(WaylandEndToEnd, ADesktopThatWillNotBindTheHotKeysLeavesThemToTheFocusAndTheBottomBarWarns) {
+  const WaylandSession& session = WaylandSession::Get();
+  session.SetShortcutsRefused(true);
+  struct Again {
+    const WaylandSession& session;
+    ~Again() { session.SetShortcutsRefused(false); }
+  } again{session};
+  ASSERT_NO_FATAL_FAILURE(m_run.Start());
+  EXPECT_TRUE(m_run.WaitForLog({"主程序  ：热键由桌面的全局快捷键门户绑定", "主程序  ：桌面未绑定热键（BindShortcuts: cancelled）",
+                                "主程序  ：底栏提示 str_msg_hotkeys_focus_only"}))
+      << Log();
 }

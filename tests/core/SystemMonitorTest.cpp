@@ -230,6 +230,8 @@ TEST(StartupWarnings, WhatStartUpRaises) {
       {"no compositing manager", with([](StartupFacts& f) { f.compositing = false; }), {kWarningTheme}},
       {"a Wayland desktop: hot keys only with the focus", with([](StartupFacts& f) { f.waylandDesktop = true; }),
        {kWarningHotKeysFocusOnly}},
+      {"a Wayland desktop that binds the hot keys",
+       with([](StartupFacts& f) { f.waylandDesktop = true; f.desktopShortcuts = true; }), {}},
       {"all, in order", {false, 2, 1000, 1, 10, 60, 3, false},
        {kWarningTheme, kWarningNoSpeaker, kWarningComputerTooLow, kWarningMicVolumeTooLow, kWarningTooManyVideos,
         kWarningMoreAdapters}},

@@ -35,6 +35,7 @@ WaylandSession::WaylandSession() {
   m_folder = folder;
   std::string output;
   setenv("VELMAR_WAYLAND_PORTAL_PRELOAD", VELMAR_SCREENCOPY_SHIM, 1);
+  setenv("VELMAR_WAYLAND_SHORTCUTS_PORTAL", VELMAR_SHORTCUTS_PORTAL, 1);
   const int code = RunToEnd({kScript, "start", m_folder.string(), std::to_string(getpid())}, &output);
   if (code != 0) {
     m_why = "the headless Wayland desktop did not start: " + output;
@@ -85,6 +86,29 @@ void WaylandSession::SetRefusing(bool refusing) const {
   const std::filesystem::path flag = m_folder / "runtime" / "chooser-refuses";
   std::error_code ignored;
   if (refusing) {
+    std::ofstream(flag) << "no\n";
+  } else {
+    std::filesystem::remove(flag, ignored);
+  }
+}
+
+std::vector<std::string> WaylandSession::ShortcutsBound() const {
+  std::ifstream in(m_folder / "runtime" / "shortcuts-bound");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool WaylandSession::ActivateShortcut(const std::string& id) const {
+  return RunToEnd({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.impl.portal.desktop.velmartest",
+                   "/org/velmartest/shortcuts", "org.velmartest.Shortcuts.Activate", "string:" + id},
+                  nullptr) == 0;
+}
+
+void WaylandSession::SetShortcutsRefused(bool refused) const {
+  const std::filesystem::path flag = m_folder / "runtime" / "shortcuts-refuse";
+  std::error_code ignored;
+  if (refused) {
     std::ofstream(flag) << "no\n";
   } else {
     std::filesystem::remove(flag, ignored);

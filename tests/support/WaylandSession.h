@@ -33,6 +33,14 @@ class WaylandSession {
   // From now on the desktop's question is answered as a teacher who refuses (true) or shares the screen.
   void SetRefusing(bool refusing) const;
 
+  // The desktop's GlobalShortcuts portal (a stand-in backend, tests/support/ShortcutsPortalStandIn.c):
+  // what the last bind gave it, one "id<TAB>description<TAB>trigger" a line;
+  std::vector<std::string> ShortcutsBound() const;
+  // the desktop reports the shortcut of this id as pressed; false when it could not;
+  bool ActivateShortcut(const std::string& id) const;
+  // from now on binds are answered as a user who cancels the desktop's dialog (true) or not.
+  void SetShortcutsRefused(bool refused) const;
+
   struct Rgb {
     int r = 0, g = 0, b = 0;
   };

@@ -15,6 +15,10 @@
 #       line, and prints it. With an owner pid, everything stops by itself when that process ends.
 #       VELMAR_WAYLAND_PORTAL_PRELOAD names the build's lib/velmar_screencopy_shm.so (needed where
 #       the desktop draws in software, as in a container without a GPU device).
+#       VELMAR_WAYLAND_SHORTCUTS_PORTAL names the build's velmar-shortcuts-portal: the desktop then
+#       offers the GlobalShortcuts portal through that stand-in (tests/support/ShortcutsPortalStandIn.c),
+#       which writes what is bound to <dir>/runtime/shortcuts-bound and refuses binds while
+#       <dir>/runtime/shortcuts-refuse exists.
 #   wayland-session.sh stop <dir>
 #   wayland-session.sh run -- <command...>
 #       Starts a session in a temporary folder, runs the command in it and stops it again.
@@ -24,7 +28,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/session-processes.sh"
 die() { echo "wayland-session: $*" >&2; exit 1; }
 
 # In the order they are stopped.
-kServices="pattern portal portal-wlr wireplumber pipewire sway dbus"
+kServices="pattern portal shortcuts portal-wlr wireplumber pipewire sway dbus"
 
 # Up to 30 s: on a machine loaded by a parallel test run the servers take their time.
 wait_for() {
@@ -140,7 +144,22 @@ EOF
   echo $! >"$dir/portal-wlr.pid"
   # The portal itself runs as the tests' user: it looks at its callers in /proc, which another
   # user may not.
-  /usr/libexec/xdg-desktop-portal -r </dev/null >"$dir/portal.log" 2>&1 &
+  # Debian 12's backends offer no global shortcuts: the stand-in is one more backend, found
+  # through a portal folder of the session's own.
+  local portal_dir=/usr/share/xdg-desktop-portal/portals
+  if [ -n "${VELMAR_WAYLAND_SHORTCUTS_PORTAL:-}" ]; then
+    portal_dir="$dir/portals"
+    mkdir -p "$portal_dir"
+    cp /usr/share/xdg-desktop-portal/portals/wlr.portal "$portal_dir/"
+    printf '[portal]\nDBusName=org.freedesktop.impl.portal.desktop.velmartest\nInterfaces=org.freedesktop.impl.portal.GlobalShortcuts;\nUseIn=sway;\n' \
+      >"$portal_dir/velmartest.portal"
+    "$VELMAR_WAYLAND_SHORTCUTS_PORTAL" "$runtime" </dev/null >"$dir/shortcuts.log" 2>&1 &
+    echo $! >"$dir/shortcuts.pid"
+    wait_for shortcuts dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetNameOwner \
+      string:org.freedesktop.impl.portal.desktop.velmartest ||
+      { stop "$dir"; die "the shortcuts stand-in did not start (see $dir/shortcuts.log)"; }
+  fi
+  XDG_DESKTOP_PORTAL_DIR="$portal_dir" /usr/libexec/xdg-desktop-portal -r </dev/null >"$dir/portal.log" 2>&1 &
   echo $! >"$dir/portal.pid"
   wait_for portal dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop \
     org.freedesktop.DBus.Properties.Get string:org.freedesktop.portal.ScreenCast string:version ||
@@ -161,7 +180,7 @@ EOF
       stop "$dir"
       for pid in $pids; do
         case "$(cat "/proc/$pid/comm" 2>/dev/null)" in
-          sway | swaybg | dbus-daemon | pipewire | wireplumber | xdg-desktop-po*) kill "$pid" 2>/dev/null || true ;;
+          sway | swaybg | dbus-daemon | pipewire | wireplumber | xdg-desktop-po* | velmar-shortcu*) kill "$pid" 2>/dev/null || true ;;
         esac
       done
     ) </dev/null >/dev/null 2>&1 &

@@ -7,9 +7,13 @@
 #include <QGuiApplication>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/av/GlobalShortcutsPortal.h"
+#include "platform/av/ScreenCastPortal.h"
 #include "platform/base/Diagnostic.h"
 #include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/input/VirtualKeys.h"
@@ -35,6 +39,7 @@ struct HotKey {
   UINT modifiers = 0;  // MOD_* without MOD_NOREPEAT
   UINT virtualKey = 0;
   xcb_keycode_t keycode = 0;  // 0 while not grabbed
+  std::string description;    // for the desktop's list of shortcuts
 };
 
 // The X keysym of the keys a hot key may use; 0 for any other.
@@ -61,6 +66,34 @@ xcb_keysym_t KeySymOf(UINT vk) {
   }
 }
 
+// The key in the desktop's shortcut form ("CTRL+F9"): modifiers, then the key's symbol name.
+std::string TriggerOf(UINT modifiers, UINT vk) {
+  std::string trigger;
+  if (modifiers & MOD_CONTROL) trigger += "CTRL+";
+  if (modifiers & MOD_ALT) trigger += "ALT+";
+  if (modifiers & MOD_SHIFT) trigger += "SHIFT+";
+  if (modifiers & MOD_WIN) trigger += "LOGO+";
+  if (vk >= VK_F1 && vk <= VK_F24) return trigger + "F" + std::to_string(vk - VK_F1 + 1);
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return trigger + static_cast<char>(vk >= 'A' ? vk - 'A' + 'a' : vk);
+  switch (vk) {
+    case VK_LEFT: return trigger + "Left";
+    case VK_UP: return trigger + "Up";
+    case VK_RIGHT: return trigger + "Right";
+    case VK_DOWN: return trigger + "Down";
+    case VK_ESCAPE: return trigger + "Escape";
+    case VK_DELETE: return trigger + "Delete";
+    case VK_SPACE: return trigger + "space";
+    case VK_RETURN: return trigger + "Return";
+    case VK_TAB: return trigger + "Tab";
+    case VK_HOME: return trigger + "Home";
+    case VK_END: return trigger + "End";
+    case VK_PRIOR: return trigger + "Prior";
+    case VK_NEXT: return trigger + "Next";
+    case VK_INSERT: return trigger + "Insert";
+    default: return trigger;
+  }
+}
+
 std::uint16_t XModifiersOf(UINT modifiers) {
   std::uint16_t mask = 0;
   if (modifiers & MOD_SHIFT) mask |= kShiftMask;
@@ -73,8 +106,14 @@ std::uint16_t XModifiersOf(UINT modifiers) {
 class HotKeys;
 HotKeys* g_hotKeys = nullptr;
 
-// The registered keys and, on X11, their grabs. Lives from the first registration until the
-// runtime stops.
+// Runs on the UI thread once the event loop gets to it.
+void OnUiThread(std::function<void()> work) {
+  if (QCoreApplication* app = QCoreApplication::instance()) QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+}
+
+// The registered keys and, on X11, their grabs; on a Wayland desktop whose portal offers global
+// shortcuts, their binding there (the desktop's X server would hand a grabbed key only to its own
+// programs). Lives from the first registration until the runtime stops.
 class HotKeys : public QAbstractNativeEventFilter {
  public:
   HotKeys() {
@@ -87,9 +126,24 @@ class HotKeys : public QAbstractNativeEventFilter {
       m_numLock = FindNumLockMask();
       QCoreApplication::instance()->installNativeEventFilter(this);
     }
+    m_route = m_conn ? platform::ui::HotKeyRoute::XGrab : platform::ui::HotKeyRoute::Recorded;
+    if (platform::av::IsWaylandSession()) {
+      std::string why;
+      m_portal = platform::av::GlobalShortcutsPortal::Open(
+          [](const std::string& id) { OnUiThread([id] { if (g_hotKeys) g_hotKeys->Activated(id); }); }, &why);
+      if (m_portal) {
+        m_route = platform::ui::HotKeyRoute::DesktopShortcuts;
+        platform::Diagnose(platform::DiagnosticLevel::Info, "hot keys: bound through the desktop's GlobalShortcuts portal");
+      } else {
+        platform::Diagnose(platform::DiagnosticLevel::Warning,
+                           "hot keys: no GlobalShortcuts portal (%s); on this Wayland desktop they reach the program only while it has the focus",
+                           why.c_str());
+      }
+    }
   }
 
   ~HotKeys() override {
+    m_portal.reset();  // no more keys from the desktop
     if (!m_conn) return;
     for (HotKey& key : m_keys) Ungrab(key);
     Sync();
@@ -97,17 +151,35 @@ class HotKeys : public QAbstractNativeEventFilter {
     xcb_key_symbols_free(m_symbols);
   }
 
-  BOOL Register(HWND hwnd, int id, UINT modifiers, UINT vk) {
+  BOOL Register(HWND hwnd, int id, UINT modifiers, UINT vk, std::string description) {
     modifiers &= kModifierFlags;
     Unregister(hwnd, id);
     for (const HotKey& key : m_keys) {
       if (key.modifiers == modifiers && key.virtualKey == vk) return FALSE;
     }
-    HotKey key{hwnd, id, modifiers, vk, 0};
+    HotKey key{hwnd, id, modifiers, vk, 0, std::move(description)};
     if (KeySymOf(vk) == 0) return FALSE;
-    if (m_conn && !Grab(key)) return FALSE;
+    if (m_route == platform::ui::HotKeyRoute::DesktopShortcuts) {
+      ScheduleBind();
+    } else if (m_conn && !Grab(key)) {
+      return FALSE;
+    }
     m_keys.push_back(key);
     return TRUE;
+  }
+
+  platform::ui::HotKeyRoute Route() const { return m_route; }
+
+  void WatchRefusal(std::function<void(const std::string&)> watcher) { m_refusalWatchers.push_back(std::move(watcher)); }
+
+  // The desktop reported a bound shortcut: its id is the key's id with its window.
+  void Activated(const std::string& shortcut) {
+    for (const HotKey& key : m_keys) {
+      if (ShortcutId(key) == shortcut) {
+        ::PostMessage(key.hwnd, WM_HOTKEY, key.id, MAKELPARAM(key.modifiers, key.virtualKey));
+        return;
+      }
+    }
   }
 
   BOOL Unregister(HWND hwnd, int id) {
@@ -116,6 +188,7 @@ class HotKeys : public QAbstractNativeEventFilter {
         Ungrab(*it);
         Sync();
         m_keys.erase(it);
+        if (m_route == platform::ui::HotKeyRoute::DesktopShortcuts) ScheduleBind();
         return TRUE;
       }
     }
@@ -134,6 +207,7 @@ class HotKeys : public QAbstractNativeEventFilter {
       }
     }
     if (released) Sync();
+    if (released && m_route == platform::ui::HotKeyRoute::DesktopShortcuts) ScheduleBind();
   }
 
   BOOL Post(UINT modifiers, UINT vk) const {
@@ -175,6 +249,54 @@ class HotKeys : public QAbstractNativeEventFilter {
   }
 
  private:
+  // Shortcut ids name the key's id; with several windows holding keys, the id alone could repeat.
+  static std::string ShortcutId(const HotKey& key) { return std::to_string(key.id); }
+
+  // Keys registered one after the other are bound in one go: a desktop may ask the user about
+  // every bind.
+  void ScheduleBind() {
+    if (m_bindScheduled) return;
+    m_bindScheduled = true;
+    OnUiThread([] {
+      if (g_hotKeys) g_hotKeys->BindNow();
+    });
+  }
+
+  void BindNow() {
+    m_bindScheduled = false;
+    if (m_route != platform::ui::HotKeyRoute::DesktopShortcuts || !m_portal || m_keys.empty()) return;
+    std::vector<platform::av::GlobalShortcut> shortcuts;
+    for (const HotKey& key : m_keys) {
+      const std::string trigger = TriggerOf(key.modifiers, key.virtualKey);
+      shortcuts.push_back({ShortcutId(key), key.description.empty() ? trigger : key.description, trigger});
+    }
+    m_portal->Bind(std::move(shortcuts), [](bool ok, const std::string& why) {
+      if (ok) {
+        platform::Diagnose(platform::DiagnosticLevel::Info, "hot keys: the desktop bound them");
+        return;
+      }
+      OnUiThread([why] {
+        if (g_hotKeys) g_hotKeys->Refused(why);
+      });
+    });
+  }
+
+  // The desktop would not bind the keys: they are grabbed as on any X server, and so reach the
+  // program while it has the focus.
+  void Refused(const std::string& why) {
+    if (m_route != platform::ui::HotKeyRoute::DesktopShortcuts) return;
+    platform::Diagnose(platform::DiagnosticLevel::Warning,
+                       "hot keys: the desktop did not bind them (%s); they reach the program only while it has the focus",
+                       why.c_str());
+    m_portal.reset();
+    m_route = m_conn ? platform::ui::HotKeyRoute::XGrab : platform::ui::HotKeyRoute::Recorded;
+    for (HotKey& key : m_keys) {
+      if (m_conn && !Grab(key)) platform::Diagnose(platform::DiagnosticLevel::Warning, "hot key %d: held by another program", key.id);
+    }
+    const auto watchers = m_refusalWatchers;
+    for (const auto& watcher : watchers) watcher(why);
+  }
+
   std::array<std::uint16_t, 4> LockVariants() const {
     return {0, kLockMask, m_numLock, static_cast<std::uint16_t>(m_numLock | kLockMask)};
   }
@@ -262,6 +384,10 @@ class HotKeys : public QAbstractNativeEventFilter {
   xcb_key_symbols_t* m_symbols = nullptr;
   std::uint16_t m_numLock = 0;
   std::vector<HotKey> m_keys;
+  platform::ui::HotKeyRoute m_route = platform::ui::HotKeyRoute::Recorded;
+  std::unique_ptr<platform::av::GlobalShortcutsPortal> m_portal;
+  bool m_bindScheduled = false;
+  std::vector<std::function<void(const std::string&)>> m_refusalWatchers;
 };
 
 HotKeys& Instance() {
@@ -278,9 +404,7 @@ HotKeys& Instance() {
 }  // namespace
 
 BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey) {
-  ASSERT_UI_THREAD();
-  if (!::IsWindow(hwnd)) return FALSE;
-  return Instance().Register(hwnd, id, modifiers, virtualKey);
+  return platform::ui::RegisterHotKeyDescribed(hwnd, id, modifiers, virtualKey, {});
 }
 
 BOOL UnregisterHotKey(HWND hwnd, int id) {
@@ -291,6 +415,22 @@ BOOL UnregisterHotKey(HWND hwnd, int id) {
 namespace platform::ui {
 
 BOOL InjectHotKey(UINT modifiers, UINT virtualKey) { return g_hotKeys ? g_hotKeys->Post(modifiers, virtualKey) : FALSE; }
+
+BOOL RegisterHotKeyDescribed(HWND hwnd, int id, UINT modifiers, UINT virtualKey, const std::string& description) {
+  ASSERT_UI_THREAD();
+  if (!::IsWindow(hwnd)) return FALSE;
+  return Instance().Register(hwnd, id, modifiers, virtualKey, description);
+}
+
+HotKeyRoute GetHotKeyRoute() {
+  ASSERT_UI_THREAD();
+  return Instance().Route();
+}
+
+void WatchHotKeyRefusal(std::function<void(const std::string& why)> watcher) {
+  ASSERT_UI_THREAD();
+  Instance().WatchRefusal(std::move(watcher));
+}
 
 }  // namespace platform::ui
 
