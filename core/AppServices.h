@@ -19,6 +19,10 @@ enum RecorderTimingEvent : int {
   kTimingStartClock = 0,
   kTimingAddRunningTime = 1,
   kTimingRecorderReady = 4,
+  // The recorder could not start the segment: the Wayland desktop (or the teacher) refused the
+  // screen, or the desktop has no working ScreenCast portal. No segment follows.
+  kTimingScreenRefused = 5,
+  kTimingNoScreenCast = 6,
 };
 
 // What OBS reported, for the status window.
@@ -28,6 +32,9 @@ enum class StatusWindowChange {
   // When the status window exists: timers 4, 3 and 2 killed, then the camera light switched
   // on through VelmarDog (RunVelmarDogLed with TRUE).
   RecordingEnded,
+  // The recorder reported that the desktop lets no screen be recorded: the waiting ends and
+  // the recording is stopped by its owner, which shows why.
+  RecordingRefused,
 };
 
 class AppServices {

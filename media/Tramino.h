@@ -43,7 +43,9 @@ enum {
   TRAMINO_E_FILE_OPEN = 11,      /* a file could not be opened */
   TRAMINO_E_WRITE = 12,          /* media writer: other write error */
   TRAMINO_E_WAVE_OUT = 14,       /* sound output device not opened */
-  TRAMINO_E_SCREEN_DEPTH = 16,   /* screen colour depth not supported */
+  TRAMINO_E_SCREEN_DEPTH = 16,   /* screen colour depth not supported, no screen (on a Wayland
+                                    desktop: no working ScreenCast portal) */
+  TRAMINO_E_SCREEN_REFUSED = 17, /* a Wayland desktop (or the teacher) refused the screen */
   TRAMINO_E_NO_ENCODER = 18,     /* media writer: no encoder for the container */
   TRAMINO_E_UNRECOGNISED = 19,   /* the source is not of a kind the engine reads */
   TRAMINO_E_ENCODER_OPEN = 20,   /* media writer: the encoder could not be opened */

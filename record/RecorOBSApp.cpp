@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 #include "platform/base/AsciiCase.h"
@@ -154,6 +155,7 @@ int CRecorOBSApp::Start(BOOL go) {
   m_params.segmentFile = (GetWorkFolder() / (MakeGuidName() + ".flv")).string();
   if (GetState() == kRecording) return kRecordAlreadyRecording;
   if (go) {
+    m_startFailure = kRecordOk;
     std::lock_guard lock(m_endLock);
     m_segmentOpen = true;
     m_askedSegment = m_params.segmentFile;
@@ -256,7 +258,17 @@ int CRecorOBSApp::Stop() {
   PostText("【record_end】");
   m_recordedMs = 0;
   m_segmentStartTick = 0;
-  const int r = ConcatSegments(GetOutputFile());
+  const int failure = m_startFailure.exchange(kRecordOk);
+  int r = failure;
+  if (failure == kRecordOk) {
+    r = ConcatSegments(GetOutputFile());
+  } else {
+    // The recorder wrote nothing: no segment is left for a later join or the recovery.
+    for (const std::string& segment : TakeSegments()) {
+      std::error_code ec;
+      std::filesystem::remove(segment, ec);
+    }
+  }
   m_state = kIdle;
   // The next recording looks for the chosen microphone again.
   m_microphoneWatch.Reset();
@@ -288,7 +300,10 @@ int CRecorOBSApp::ConcatSegments(const std::string& output) {
   return JoinSegments(request);
 }
 
-void CRecorOBSApp::Resume() { m_links.send("-s" + m_params.segmentFile); }
+void CRecorOBSApp::Resume() {
+  // Asked again, the desktop would only refuse again (and a real one ask the teacher again).
+  if (m_startFailure == kRecordOk) m_links.send("-s" + m_params.segmentFile);
+}
 
 void CRecorOBSApp::OnTimingEvent(int event) {
   switch (event) {
@@ -326,6 +341,18 @@ void CRecorOBSApp::OnTimingEvent(int event) {
         if (m_segmentOpen && GetState() == kRecording && m_endRequestTick == 0) asked = m_askedSegment;
       }
       if (!asked.empty()) m_links.send("-s" + asked);
+      break;
+    }
+    case 5:
+    case 6: {
+      const int failure = event == 5 ? kRecordScreenRefused : kRecordNoScreenCast;
+      Log(kLogError, "主程序  ：Wayland 桌面不允许录制屏幕(%d): 增强模式的录制程序报告", failure);
+      m_startFailure = failure;
+      {
+        std::lock_guard lock(m_endLock);
+        m_segmentOpen = false;
+      }
+      m_segmentEnded.notify_all();
       break;
     }
     default: break;

@@ -2,7 +2,8 @@
 // obs/32bit/) captures and encodes. The engine starts it with the capture settings on its
 // command line and then steers it with short texts over the main program's socket server:
 // "-s<segment>" starts a segment, "-p" ends it, "-e" ends the program; the program answers "OK"
-// (ready), "-s" (recording) and "-e" (segment finished), which reach OnTimingEvent. Every
+// (ready), "-s" (recording) and "-e" (segment finished), which reach OnTimingEvent, or, on a
+// Wayland desktop that lets it record no screen, "-frefused" / "-fnoscreencast". Every
 // segment is an FLV file in the work folder; Stop joins them into the output file, whose
 // extension picks the container.
 //
@@ -75,7 +76,9 @@ class CRecorOBSApp : public CRecordApp {
   // Ends the segment; returns when the recorder reports it finished, 2 s at most.
   int Pause() override;
   // Ends the segment (waiting for the recorder's report while it runs, 10 s at most) and joins
-  // the segments. The recorder keeps running for the next recording.
+  // the segments. The recorder keeps running for the next recording. After the recorder
+  // reported that the desktop refused the screen, nothing is joined and the reason is the
+  // result (kRecordScreenRefused, kRecordNoScreenCast), as the FFmpeg engine's start gives it.
   int Stop() override;
   // Asks the recorder to end and waits for it, up to 10 s; then ends it by name.
   void StopChild() override;
@@ -86,7 +89,9 @@ class CRecorOBSApp : public CRecordApp {
   void Resume() override;
   // 0: the recorder records (the segment's clock starts); 1: it finished a segment (its time up
   // to the request that ended it is added); 2: the clock goes back to 0; 4: the recorder is
-  // ready (a segment asked for before it could hear is asked for again). Others: nothing.
+  // ready (a segment asked for before it could hear is asked for again); 5 and 6: the desktop
+  // refused the screen or has no ScreenCast portal (the reason is kept until the next start,
+  // and no segment is waited for). Others: nothing.
   void OnTimingEvent(int event) override;
   int GetElapsed(std::string& text) const override;
   int GetSize(std::string& text) const override;
@@ -131,4 +136,6 @@ class CRecorOBSApp : public CRecordApp {
   bool m_segmentOpen = false;
   // The segment asked for while it is open, for the socket thread's repeat.
   std::string m_askedSegment;
+  // Why the recorder could not start this recording's segment (kRecordOk: it could).
+  std::atomic<int> m_startFailure{kRecordOk};
 };

@@ -319,6 +319,9 @@ int CRecordController::StopRecordVideo() {
   if (engine->IsRecordingOrPaused()) LogInfo("主程序  ：录制时钟 %d 毫秒", engine->GetElapsed(clock));
   const int r = engine->Stop();
   if (r != kRecordOk) DebugResult("StopRecordVideo", r);
+  // The enhanced mode's recorder learns only after the start that the desktop refused the
+  // screen; its stop gives the reason, and the failure message tells it as after a start.
+  if (r == kRecordScreenRefused || r == kRecordNoScreenCast) m_lastStartResult = r;
   return r;
 }
 

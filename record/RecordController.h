@@ -174,7 +174,8 @@ class CRecordController {
   RECT m_captureRegion{};
 
  private:
-  int m_lastStartResult = kRecordOk;
+  // Written by a stop on the finishing dialog's worker thread too.
+  std::atomic<int> m_lastStartResult{kRecordOk};
   std::shared_ptr<CRecordApp> Engine() const;
   RECT ScreenClampedCaptureRect() const;
   // StartRecord up to the engine's start: folders, output name, parameters.

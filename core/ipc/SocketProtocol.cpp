@@ -22,6 +22,8 @@ SocketCommand ClassifySocketText(std::string_view data) {
   if (data.find("-s") != std::string_view::npos) return SocketCommand::RecordingStarted;
   if (data.find("-e") != std::string_view::npos) return SocketCommand::RecordingEnded;
   if (data.find("OK") != std::string_view::npos) return SocketCommand::RecorderReady;
+  if (data.find(kSocketScreenRefused) != std::string_view::npos) return SocketCommand::ScreenRefused;
+  if (data.find(kSocketNoScreenCast) != std::string_view::npos) return SocketCommand::NoScreenCast;
   return SocketCommand::None;
 }
 
@@ -41,7 +43,8 @@ void SocketProtocol::Stop() { m_server.Stop(); }
 bool SocketProtocol::Send(std::string_view text) { return m_server.Send(text); }
 
 void SocketProtocol::OnSocketReceive(std::string_view, std::string_view data) {
-  switch (ClassifySocketText(data)) {
+  const SocketCommand command = ClassifySocketText(data);
+  switch (command) {
     case SocketCommand::TogglePortrait: {
       LogInfo("主程序  ：一键人像 (VelmarDog)");
       if (!m_app.HasMainWindow() || !m_app.IsPortraitKeyEnabled()) return;
@@ -62,6 +65,11 @@ void SocketProtocol::OnSocketReceive(std::string_view, std::string_view data) {
     case SocketCommand::RecorderReady:
       m_app.OnRecorderTimingEvent(kTimingRecorderReady);
       m_app.RecordDebugLog("OBS 已启动!");
+      return;
+    case SocketCommand::ScreenRefused:
+    case SocketCommand::NoScreenCast:
+      m_app.OnRecorderTimingEvent(command == SocketCommand::ScreenRefused ? kTimingScreenRefused : kTimingNoScreenCast);
+      m_app.PostStatusWindowChange(StatusWindowChange::RecordingRefused);
       return;
     case SocketCommand::None:
       return;

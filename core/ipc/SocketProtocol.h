@@ -5,6 +5,8 @@
 // Received texts (one short text each; the first of these found anywhere in it decides):
 //   "-a"  VelmarDog: the camera's portrait key was used; toggle the portrait window
 //   "-s"  OBS: recording has started     "-e"  OBS: recording has ended     "OK"  OBS is ready
+//   "-frefused", "-fnoscreencast"  OBS: the segment could not start, the desktop refused the
+//         screen / has no ScreenCast portal (neither holds another command's two bytes)
 // Sent texts: "-s" followed by a segment file, "-p", "-e", "-r<x>,<y>,<right>,<bottom>".
 //
 // Thread: Start and Stop on the application thread; Send from any thread. OnSocketReceive
@@ -24,13 +26,25 @@
 
 inline constexpr std::uint16_t kSocketPort = 6666;
 
-enum class SocketCommand { None, TogglePortrait, RecordingStarted, RecordingEnded, RecorderReady };
+enum class SocketCommand {
+  None,
+  TogglePortrait,
+  RecordingStarted,
+  RecordingEnded,
+  RecorderReady,
+  ScreenRefused,
+  NoScreenCast
+};
+
+// The recorder's answers when a Wayland desktop lets it record no screen.
+inline constexpr const char* kSocketScreenRefused = "-frefused";
+inline constexpr const char* kSocketNoScreenCast = "-fnoscreencast";
 
 // A received text is looked at up to this many bytes.
 inline constexpr std::size_t kSocketTextExamined = 255;
 
 // What a received text asks for: "-a", "-s", "-e" and "OK" are searched in this order within
-// its first kSocketTextExamined bytes, and the first found decides.
+// its first kSocketTextExamined bytes, and the first found decides; then the two refusals.
 SocketCommand ClassifySocketText(std::string_view data);
 
 class SocketProtocol {

@@ -28,6 +28,10 @@ TEST(SocketProtocol, TheFirstProtocolTextFoundDecides) {
       {"-s before -e", "-e -s", SocketCommand::RecordingStarted},
       {"-e before OK", "OK -e", SocketCommand::RecordingEnded},
       {"ready", "OK", SocketCommand::RecorderReady},
+      {"screen refused", "-frefused", SocketCommand::ScreenRefused},
+      {"no screen cast", "-fnoscreencast", SocketCommand::NoScreenCast},
+      {"a refusal is no start", "-frefused-s", SocketCommand::RecordingStarted},
+      {"another -f", "-fx", SocketCommand::None},
       {"case matters", "ok", SocketCommand::None},
       {"empty", "", SocketCommand::None},
       {"within the examined bytes", std::string(253, ' ') + "-a", SocketCommand::TogglePortrait},
@@ -89,9 +93,15 @@ TEST(SocketProtocol, RecorderReportsReachTheClockAndTheStatusWindow) {
   EXPECT_CALL(app, PostStatusWindowChange(StatusWindowChange::RecordingEnded));
   EXPECT_CALL(app, OnRecorderTimingEvent(kTimingRecorderReady));
   EXPECT_CALL(app, RecordDebugLog("OBS 已启动!"));
+  EXPECT_CALL(app, OnRecorderTimingEvent(kTimingScreenRefused));
+  EXPECT_CALL(app, PostStatusWindowChange(StatusWindowChange::RecordingRefused));
+  EXPECT_CALL(app, OnRecorderTimingEvent(kTimingNoScreenCast));
+  EXPECT_CALL(app, PostStatusWindowChange(StatusWindowChange::RecordingRefused));
   protocol.OnSocketReceive("obs", "-s");
   protocol.OnSocketReceive("obs", "-e");
   protocol.OnSocketReceive("obs", "OK");
+  protocol.OnSocketReceive("obs", kSocketScreenRefused);
+  protocol.OnSocketReceive("obs", kSocketNoScreenCast);
   protocol.OnSocketReceive("obs", "hello");  // ignored
 }
 

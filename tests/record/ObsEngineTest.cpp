@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/base/Tick.h"
 #include "record/RecorOBSApp.h"
 #include "record/RecordController.h"
 #include "tests/support/TestHome.h"
@@ -347,6 +348,44 @@ TEST_F(ObsEngine, StopWithoutRecorderJoinsNothingAndIdleStopRefuses) {
   EXPECT_EQ(engine.Stop(), kRecordNoSegment) << "the recorder never wrote the segment";
   EXPECT_EQ(engine.GetState(), CRecordApp::kIdle);
   EXPECT_EQ(world.TakeSent().back(), "-p");
+}
+
+TEST_F(ObsEngine, ARefusedScreenEndsTheWaitAndIsTheStopsResult) {
+  const struct {
+    const char* name;
+    int event;
+    int result;
+  } kCases[] = {
+      {"refused", 5, kRecordScreenRefused},
+      {"no screen cast", 6, kRecordNoScreenCast},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(engine.SetParams(params), kRecordOk);
+    ASSERT_EQ(engine.Start(TRUE), kRecordOk);
+    ASSERT_TRUE(world.running);
+    const std::string segment = engine.GetSegments().at(0);
+    WriteFileBytes(segment, "");  // what a recorder may have left behind
+    engine.OnTimingEvent(c.event);
+    world.TakeSent();
+    engine.Resume();
+    engine.OnTimingEvent(4);
+    EXPECT_TRUE(world.TakeSent().empty()) << "the segment is not asked for again";
+
+    engine.SetOutputFile((folder / "QM_0001.mp4").string());
+    const ULONGLONG before = GetTickCount64();
+    EXPECT_EQ(engine.Stop(), c.result);
+    EXPECT_LT(GetTickCount64() - before, 2000u) << "no wait for a segment that never comes";
+    EXPECT_EQ(engine.GetState(), CRecordApp::kIdle);
+    EXPECT_TRUE(engine.GetSegments().empty());
+    EXPECT_FALSE(fs::exists(segment));
+    EXPECT_FALSE(fs::exists(folder / "QM_0001.mp4"));
+  }
+  // The next recording starts afresh: its stop joins again.
+  ASSERT_EQ(engine.Start(TRUE), kRecordOk);
+  engine.SetOutputFile((folder / "QM_0002.mp4").string());
+  world.running = false;
+  EXPECT_EQ(engine.Stop(), kRecordNoSegment);
 }
 
 TEST_F(ObsEngine, TheControllerSendsANewRegionOnlyWhilePaused) {

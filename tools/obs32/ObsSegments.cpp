@@ -58,9 +58,11 @@ OutVParam ObsSegments::Area() const {
 
 bool ObsSegments::Start(const std::string& file) {
   Finish();
+  m_startFailure = TRAMINO_OK;
   OutVParam params = Area();
   if (params.w < 4 || params.h < 4) {
     Log(kLogError, "obs32: 录制区域无效 %dx%d", params.w, params.h);
+    m_startFailure = TRAMINO_E_ARGUMENT;
     return false;
   }
   // A resume records at once; asking the sound server for its microphones takes a while on a
@@ -90,6 +92,7 @@ bool ObsSegments::Start(const std::string& file) {
   if (code != TRAMINO_OK) {
     Log(kLogError, "obs32: 录制无法开始(%d): %s", code, file.c_str());
     if (recorder) Tramino_FreeInstance(&recorder);
+    m_startFailure = code;
     return false;
   }
   LogInfo("obs32: 开始录制 %s (%d,%d %dx%d, %d fps, %d kbit/s, 麦克风 %d, 系统声音 %d)", file.c_str(), params.x,

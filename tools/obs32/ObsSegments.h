@@ -21,8 +21,9 @@ class ObsSegments {
   ObsSegments& operator=(const ObsSegments&) = delete;
 
   // Starts recording into the file (checked by CheckSegmentFile). False, with a log line, when
-  // it cannot.
+  // it cannot; StartFailure then gives the engine's code.
   bool Start(const std::string& file);
+  int StartFailure() const { return m_startFailure; }
   // Finishes the running segment, so that its file plays. Nothing runs: nothing happens.
   void Finish();
   bool IsRecording() const { return !m_file.empty(); }
@@ -68,4 +69,5 @@ class ObsSegments {
   // While the recorder was only warmed: how long it is kept without a segment (0: the caller's
   // keep time).
   std::uint64_t m_warmKeepMs = 0;
+  int m_startFailure = TRAMINO_OK;  // of the last Start
 };

@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "core/Log.h"
+#include "core/ipc/SocketProtocol.h"
+#include "platform/av/ScreenGrabber.h"
 #include "platform/base/Tick.h"
 #include "platform/net/SocketClient.h"
 #include "tools/obs32/ObsSegments.h"
@@ -124,7 +126,15 @@ void ObsSession::StartSegment(const std::string& file) {
   if (open) Reply("-s");
   if (m_segments.Start(file)) {
     if (!open) Reply("-s");
-  } else if (open) {
-    Log(kLogError, "obs32: 已回答开始，但录制无法开始: %s", file.c_str());
+    return;
+  }
+  if (open) Log(kLogError, "obs32: 已回答开始，但录制无法开始: %s", file.c_str());
+  // A Wayland desktop that lets no screen be recorded: the main program says why, where it
+  // would otherwise wait for a start that never comes.
+  const int failure = m_segments.StartFailure();
+  if (failure == TRAMINO_E_SCREEN_REFUSED) {
+    Reply(kSocketScreenRefused);
+  } else if (failure == TRAMINO_E_SCREEN_DEPTH && platform::av::ScreenGrabber::DesktopIsWayland()) {
+    Reply(kSocketNoScreenCast);
   }
 }

@@ -1,7 +1,8 @@
 // The stand-in recorder's conversation with the main program: it connects to the main
 // program's socket server, says "OK", records what it is told and answers "-s" when a segment
-// runs and "-e" when one is finished. It never sends anything else: the main program looks for
-// "-a" first in every text it receives.
+// runs and "-e" when one is finished; on a Wayland desktop that lets it record no screen it
+// answers a segment with "-frefused" or "-fnoscreencast". It never sends anything else: the
+// main program looks for "-a" first in every text it receives.
 //
 // Thread: Run on the program's main thread, which does all recording. The socket client's
 // thread only queues the received texts.
