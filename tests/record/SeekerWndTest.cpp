@@ -89,6 +89,9 @@ class SeekerWndTest : public ::testing::Test {
 
   void Create(const RECT& capture, int frameStyle = 1) {
     ASSERT_TRUE(m_seeker.Create(CWnd::GetDesktopWindow(), capture, frameStyle));
+    // The test drives the countdown by hand: a real tick on a slow machine would come at the
+    // fake clock's start and start the recorder ahead before the test's first tick.
+    m_seeker.KillTimer(CSeekerWnd::TIMER_SEEKER_COUNTDOWN);
     ui::ProcessMessages();
   }
   void Tick(UINT_PTR timer, DWORD atMs) {
