@@ -251,6 +251,7 @@ void CVelmarWeiKeApp::ApplyStatusWindowChange(StatusWindowChange change) {
     m_seekerWnd.KillTimer(CSeekerWnd::kTimerWaiting);
     m_seekerWnd.SetTimer(CSeekerWnd::kTimerBlink, 200);
     m_seekerWnd.SetTimer(CSeekerWnd::kTimerSecond, 1000);
+    m_seekerWnd.OnRecorderRecords();
   } else if (change == StatusWindowChange::RecordingRefused) {
     // No segment comes: the waiting (which would ask the recorder again, and in the end
     // repair it) ends, and the owner's stop shows why.

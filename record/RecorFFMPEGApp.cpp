@@ -283,6 +283,11 @@ void CRecorFFMPEGApp::CancelPrestart() {
   fs::remove(m_params.segmentFile, ec);
 }
 
+BOOL CRecorFFMPEGApp::PrestartGrabs() const {
+  if (m_prestartTick.load() == 0) return TRUE;
+  return m_capturing || !m_capture.IsReading() ? TRUE : FALSE;
+}
+
 int CRecorFFMPEGApp::SpawnCapture(double startAt) {
   m_params.segmentFile = (GetWorkFolder() / (MakeGuidName() + ".mp4")).string();
   m_recorderFileName = GetPathFileName(m_params.recorderPath);

@@ -74,6 +74,7 @@ class CRecorFFMPEGApp : public CRecordApp {
   // Starts the recorder now, grabbing from `startTick` on; Start(TRUE) takes it over.
   int Prestart(ULONGLONG startTick) override;
   void CancelPrestart() override;
+  BOOL PrestartGrabs() const override;
   // Waits for a recorder that still encodes what was recorded before the pause (at most
   // kDrainLimitMs, sending the owner window its progress while it takes), then joins.
   int Stop() override;

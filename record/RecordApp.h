@@ -88,6 +88,9 @@ class CRecordApp {
   virtual int Prestart(ULONGLONG /*startTick*/) { return 0; }
   // The planned start does not come: a recorder started ahead ends and its file goes.
   virtual void CancelPrestart() {}
+  // A recorder started ahead has every input open and grabs (or ended, which the start then
+  // reports). Engines that start nothing ahead always do.
+  virtual BOOL PrestartGrabs() const { return TRUE; }
   // Ends the recording and joins its segments into the output file: the join's code. 9 when
   // idle. Idle afterwards whatever the result.
   virtual int Stop();

@@ -216,6 +216,12 @@ void CRecordController::CancelPrestart() {
   if (const auto engine = Engine()) engine->CancelPrestart();
 }
 
+BOOL CRecordController::PrestartGrabs() const {
+  if (!m_prestarted) return TRUE;
+  const auto engine = Engine();
+  return engine ? engine->PrestartGrabs() : TRUE;
+}
+
 int CRecordController::PrepareStart(CRecordApp& engine, const RECT& rect) {
   m_microphoneLossTold = FALSE;
   RECT area = NormalizedRect(rect);

@@ -107,6 +107,9 @@ class CRecordController {
   int PrestartRecord(const RECT& rect, ULONGLONG startTick);
   // The countdown did not end in a start: a recorder started ahead ends, its file goes.
   void CancelPrestart();
+  // The recorder started ahead grabs, so that the lesson may start now; also TRUE when none was
+  // started ahead (StartRecord then starts one).
+  BOOL PrestartGrabs() const;
   // A new segment with the stored parameters (the first, or after a pause).
   int StarRecordVideo();
   // What the last start (or start ahead) of an engine gave: the failure message follows it.

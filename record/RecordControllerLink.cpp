@@ -17,6 +17,8 @@ int CRecordControllerLink::PrestartRecord(const RECT& rect, DWORD msUntilStart) 
 
 void CRecordControllerLink::CancelPrestart() { GetRecordController().CancelPrestart(); }
 
+BOOL CRecordControllerLink::PrestartGrabs() { return GetRecordController().PrestartGrabs(); }
+
 int CRecordControllerLink::GetEngineState() {
   CRecordController& controller = GetRecordController();
   return controller.HasEngine() ? static_cast<int>(controller.GetState()) : kNoEngine;

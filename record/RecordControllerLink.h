@@ -20,6 +20,7 @@ class CRecordControllerLink : public SeekerRecorder, public RecordFinisher {
   void OnStatusWindowGone() override;
   int PrestartRecord(const RECT& rect, DWORD msUntilStart) override;
   void CancelPrestart() override;
+  BOOL PrestartGrabs() override;
 
   void SetOwnerWindow(HWND owner, UINT message) override;
   int StopRecordVideo() override;

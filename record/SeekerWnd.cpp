@@ -24,6 +24,9 @@ constexpr UINT kStatusMs = 1000;
 constexpr UINT kStatusFirstMs = 200;
 constexpr UINT kObsWaitMs = 1000;
 constexpr DWORD kCountdownLengthMs = 3000;
+// How often the countdown asks whether a recorder started ahead grabs yet, once it ended: the
+// lesson starts when the last number goes, so it goes soon after.
+constexpr UINT kRecorderPollMs = 40;
 // The recorder starts this long before the countdown ends, that is with the countdown's first
 // tick: a loaded machine needs seconds to bring it up, and the lesson starts with the
 // countdown's end, not after that.
@@ -105,6 +108,7 @@ BOOL CSeekerWnd::Create(CWnd* parent, const RECT& rect, int frameStyle, int /*re
   m_nPaintPhase = 0;
   m_nObsTicks = 0;
   m_bPrestarted = FALSE;
+  m_bAwaitingRecorder = FALSE;
   return CreateEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "#32770", "", WS_POPUP, rect, parent, 0);
 }
 
@@ -137,6 +141,7 @@ void CSeekerWnd::OnDestroy() {
   KillTimer(TIMER_SEEKER_OBS_WAIT);
   if (m_bPrestarted && m_pController) m_pController->CancelPrestart();
   m_bPrestarted = FALSE;
+  m_bAwaitingRecorder = FALSE;
   if (m_pController) m_pController->OnStatusWindowGone();
   CSeekerBaseWnd::OnDestroy();
 }
@@ -230,6 +235,16 @@ void CSeekerWnd::OnRecordResumed() {
   SetTimer(TIMER_SEEKER_STATUS, kStatusMs);
 }
 
+void CSeekerWnd::OnRecorderRecords() {
+  if (!m_hWnd || !m_bAwaitingRecorder) return;
+  LogInfo("主程序  ：录制程序已开始录制（倒计时结束后 %lu 毫秒）",
+          static_cast<unsigned long>(Now() - (m_dwStartTick + kCountdownLengthMs)));
+  m_bAwaitingRecorder = FALSE;
+  m_nCountdown = 0;
+  Invalidate(FALSE);
+  UpdateWindow();
+}
+
 void CSeekerWnd::ApplyCaptureRegion(const RECT& rect) {
   m_rcCapture = rect;
   RecalcLayout();
@@ -270,7 +285,9 @@ void CSeekerWnd::Paint(CDC* dc, int phase) {
     if (HFONT font = DigitFont()) oldFont = memory.SelectObject(CFont::FromHandle(font));
     memory.DrawText(std::to_string(m_nCountdown / 2), &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (oldFont) memory.SelectObject(oldFont);
-  } else if (!m_strStatus.empty()) {
+  }
+  // Under the last number the strip tells why it stays: the recorder is still coming up.
+  if ((m_nCountdown < 2 || m_bAwaitingRecorder) && !m_strStatus.empty()) {
     CRect strip(m_rcStrip);
     strip.OffsetRect(3, 0);
     memory.SetTextColor(m_clrText);
@@ -291,21 +308,57 @@ void CSeekerWnd::OnTimer(UINT_PTR id) {
 
 void CSeekerWnd::OnCountdownTimer() {
   const DWORD elapsed = Now() - m_dwStartTick;
+  if (elapsed >= kCountdownLengthMs && m_bPrestarted && m_pController && !m_pController->PrestartGrabs()) {
+    // The recorder started ahead still loads (seconds on a loaded machine). The teacher begins
+    // when the countdown goes, so its last number stays until the recorder grabs: no lesson
+    // starts that nothing records.
+    if (elapsed < kCountdownLengthMs + kRecorderLoadLimitMs) {
+      if (!m_bAwaitingRecorder) {
+        LogInfo("主程序  ：倒计时结束，录制程序尚未开始录制");
+        m_bAwaitingRecorder = TRUE;
+        m_nCountdown = 2;
+        m_strStatus = RecordSkinText("str_msg_record_waiting");
+        SetTimer(TIMER_SEEKER_COUNTDOWN, kRecorderPollMs);
+        Invalidate(FALSE);
+      }
+      return;
+    }
+    KillTimer(TIMER_SEEKER_COUNTDOWN);
+    Log(kLogError, "主程序  ：录制程序在倒计时结束后 %lu 毫秒内未开始录制", static_cast<unsigned long>(kRecorderLoadLimitMs));
+    m_bPrestarted = FALSE;
+    m_bAwaitingRecorder = FALSE;
+    m_pController->CancelPrestart();
+    OnStartFailed(kRecordNotSpawned);
+    return;
+  }
+  if (m_bAwaitingRecorder) {
+    LogInfo("主程序  ：录制程序已开始录制（倒计时结束后 %lu 毫秒）",
+            static_cast<unsigned long>(elapsed - kCountdownLengthMs));
+    m_bAwaitingRecorder = FALSE;
+    m_strStatus.clear();
+  }
   const int seconds = static_cast<int>(elapsed / 1000);
-  m_nCountdown = (3 - seconds) * 2;
+  const int countdown = (3 - seconds) * 2;
+  // The enhanced mode's recorder is asked at the end and answers when it records: the last
+  // number stays until then, not gone for a moment in between.
+  const bool obs = m_pController && m_pController->IsObsEngine();
+  m_nCountdown = countdown <= 0 && obs ? 2 : countdown;
   if (CDC* dc = GetDC()) {
     Paint(dc, 1);
     ReleaseDC(dc);
   }
-  if (m_nCountdown > 0) {
+  if (countdown > 0) {
     if (!m_bPrestarted && m_pController && elapsed + kPrestartLeadMs >= kCountdownLengthMs) {
       m_bPrestarted = TRUE;
+      LogInfo("主程序  ：提前启动录制程序（倒计时 %lu 毫秒）", static_cast<unsigned long>(elapsed));
       m_pController->PrestartRecord(m_rcCapture, kCountdownLengthMs - elapsed);
+      LogInfo("主程序  ：录制程序已启动（倒计时 %lu 毫秒）", static_cast<unsigned long>(Now() - m_dwStartTick));
     }
     return;
   }
   m_strStatus.clear();
   KillTimer(TIMER_SEEKER_COUNTDOWN);
+  LogInfo("主程序  ：倒计时结束（%lu 毫秒）", static_cast<unsigned long>(elapsed));
   m_bPrestarted = FALSE;
   // The recorder may still be coming up on a loaded machine: the start waits for it.
   SetCursor(LoadCursor(nullptr, IDC_WAIT));
@@ -317,7 +370,9 @@ void CSeekerWnd::OnCountdownTimer() {
   }
   m_strStatus = RecordSkinText("str_msg_record_waiting");
   m_nLampPhase = 0;
-  if (m_pController && m_pController->IsObsEngine()) {
+  if (obs) {
+    // The lesson begins when the recorder answers: the last number stays until then.
+    m_bAwaitingRecorder = TRUE;
     SetTimer(TIMER_SEEKER_OBS_WAIT, kObsWaitMs);
   } else {
     m_strStatus.clear();
@@ -381,6 +436,8 @@ void CSeekerWnd::OnObsWaitTimer() {
     if (seconds % 3 == 0 && m_pController) m_pController->ResumeEngine();
   } else {
     m_strStatus = RecordSkinText("str_msg_record_try_tip");
+    m_bAwaitingRecorder = FALSE;
+    m_nCountdown = 0;
     LogInfo("主程序  ：录制程序加载失败");
     KillTimer(TIMER_SEEKER_OBS_WAIT);
     StartProgramInFolder(platform::sys::ProgramFolder(), "VelmarUpdate", {"repair_obs"});

@@ -1,5 +1,6 @@
 // The countdown and recording-status window laid over the capture rectangle: it counts down
-// 3, 2, 1, starts the recording, then shows a status strip beside the rectangle (time, size,
+// 3, 2, 1 (the 1 stays, over the waiting text, until the recorder records: the teacher begins
+// when the countdown goes), starts the recording, then shows a status strip beside the rectangle (time, size,
 // quality) and blinking red corner marks, blinks the document camera's light, waits for OBS
 // to report its start and watches that OBS lives on. The application object holds one from
 // the start; its window exists only while a recording is shown. White is transparent (a
@@ -42,6 +43,8 @@ class SeekerRecorder {
   virtual int PrestartRecord(const RECT& /*rect*/, DWORD /*msUntilStart*/) { return 0; }
   // The countdown did not end in a start: a recorder started ahead ends, its file goes.
   virtual void CancelPrestart() {}
+  // The recorder started ahead grabs (or none was started ahead): the lesson may begin.
+  virtual BOOL PrestartGrabs() { return TRUE; }
 };
 
 class CSeekerWnd : public CSeekerBaseWnd, public CRecordStatusView {
@@ -61,6 +64,9 @@ class CSeekerWnd : public CSeekerBaseWnd, public CRecordStatusView {
   // OBS may take this long after the countdown to report its start before the recording is
   // given up (seconds).
   static constexpr unsigned kObsGiveUpSeconds = 15;
+  // A recorder started ahead may take this long after the countdown's end to grab before the
+  // start fails (ms); a loaded machine needs seconds to load it.
+  static constexpr DWORD kRecorderLoadLimitMs = 12000;
 
   // Where the window, its strip and its marks go for a capture rectangle.
   struct Layout {
@@ -88,6 +94,10 @@ class CSeekerWnd : public CSeekerBaseWnd, public CRecordStatusView {
   // What the controller tells the window (CRecordStatusView).
   void OnRecordPaused() override;
   void OnRecordResumed() override;
+  // The enhanced mode's recorder answered the start: the countdown's last number goes.
+  void OnRecorderRecords();
+  // The countdown's last number stays while the recorder does not record yet.
+  BOOL IsAwaitingRecorder() const { return m_bAwaitingRecorder; }
   void ApplyCaptureRegion(const RECT& rect) override;
 
   const std::string& GetStatusText() const { return m_strStatus; }
@@ -131,4 +141,5 @@ class CSeekerWnd : public CSeekerBaseWnd, public CRecordStatusView {
   int m_nPaintPhase = 0;
   int m_nObsTicks = 0;
   BOOL m_bPrestarted = FALSE;  // the recorder was started ahead and the countdown runs on
+  BOOL m_bAwaitingRecorder = FALSE;  // the countdown ended; its last number stays until the recorder records
 };

@@ -4,6 +4,7 @@
 // and the video folder holds the first recording.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "tests/core/AppTestUtil.h"
 #include "tests/platform/SysTestUtil.h"
 #include "tests/support/AvSession.h"
+#include "tests/support/CountdownOnScreen.h"
 #include "tests/support/TestHome.h"
 
 namespace fs = std::filesystem;
@@ -65,10 +67,13 @@ TEST(HotKeyEndToEnd, F7F8AndF9FromAnotherClientRecordPauseAndFinish) {
   fs::remove(videoFolder / "QM_0001.mp4");
   // The keys are the screen's: the pointer stays off the program's window.
   AvSession::Get().MovePointer(AvSession::kScreenWidth - 1, AvSession::kScreenHeight - 1);
+  CountdownOnScreen countdown(*display, child->Pid());
   AvSession::Get().PressKey(kKeyF7);
-  ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(data), {"主界面  ：开始录制"}); }, kLimitMs));
-  // The countdown's 3 s, then some lesson before the pause.
-  Sleep(3000 + 3000);
+  // The lesson begins when the countdown is gone from the screen; some of it, then the pause.
+  ASSERT_TRUE(countdown.WaitUntilGone(kLimitMs)) << "no countdown came and went";
+  ASSERT_TRUE(ContainsInOrder(ReadLogLines(data), {"主界面  ：开始录制"}));
+  Sleep(3000);
+  const double lesson = (GetTickCount() - countdown.TickGone()) / 1000.0;
   AvSession::Get().PressKey(kKeyF8);
   ASSERT_TRUE(WaitUntil([&] { return ContainsInOrder(ReadLogLines(data), {"主界面  ：开始录制", "主界面  ：暂停录制"}); },
                         kLimitMs));
@@ -81,8 +86,10 @@ TEST(HotKeyEndToEnd, F7F8AndF9FromAnotherClientRecordPauseAndFinish) {
       << ReadLogLines(data).back();
   const fs::path video = videoFolder / "QM_0001.mp4";
   EXPECT_TRUE(fs::exists(video)) << video;
-  // The recorder's first frame comes late on a loaded machine; the length only has to be there.
-  EXPECT_GT(ProbeDuration(video.string()), 0.0);
+  // What came between the countdown's going and the pause, nothing of the pause.
+  const double length = ProbeDuration(video.string());
+  std::printf("%.3f s of lesson before the pause gave %.3f s\n", lesson, length);
+  EXPECT_NEAR(length, lesson, 0.3);
   child->Kill();
   child->Wait(INFINITE);
 }

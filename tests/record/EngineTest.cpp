@@ -109,6 +109,29 @@ TEST(RecordEngine, TheClockWaitsForARecorderThatGrabsLate) {
   EXPECT_EQ(f.engine.Stop(), kRecordNoSegment);
 }
 
+// The countdown asks whether a recorder started ahead grabs before it lets the lesson begin:
+// not while it loads, yes once every input is open, and yes for one that ended (its start
+// then reports the failure) or when none was started ahead.
+TEST(RecordEngine, ARecorderStartedAheadGrabsOnceEveryInputIsOpen) {
+  {
+    EngineFixture f("trap 'exit 0' INT\necho \"Input #0, pulse, from 'monitor':\"\nsleep 1\n"
+                    "echo \"Stream mapping:\"\nwhile :; do sleep 0.05; done");
+    EXPECT_TRUE(f.engine.PrestartGrabs()) << "none started ahead";
+    ASSERT_EQ(f.engine.Prestart(GetTickCount64() + 100), kRecordOk);
+    EXPECT_FALSE(f.engine.PrestartGrabs()) << "still loading";
+    ASSERT_TRUE(WaitFor([&] { return f.engine.PrestartGrabs() != FALSE; }));
+    ASSERT_EQ(f.engine.Start(TRUE), kRecordOk);
+    EXPECT_TRUE(f.engine.PrestartGrabs()) << "taken over by the start";
+    f.engine.Stop();
+  }
+  {
+    EngineFixture f("sleep 0.3; exit 1");
+    ASSERT_EQ(f.engine.Prestart(GetTickCount64() + 100), kRecordOk);
+    ASSERT_TRUE(WaitFor([&] { return f.engine.PrestartGrabs() != FALSE; })) << "it ended";
+    EXPECT_EQ(f.engine.Start(TRUE), kRecordNotSpawned);
+  }
+}
+
 TEST(RecordEngine, ARecorderThatEndsAtOnceGives7AndListsNothing) {
   EngineFixture f("echo 'x11grab: cannot open display :0'; exit 1");
   EXPECT_EQ(f.engine.Start(TRUE), kRecordNotSpawned);

@@ -41,6 +41,7 @@ class FakeRecorder : public SeekerRecorder {
     return 0;
   }
   void CancelPrestart() override { ++cancels; }
+  BOOL PrestartGrabs() override { return grabs; }
 
   int startResult = 0;
   int state = kIdle;
@@ -54,6 +55,7 @@ class FakeRecorder : public SeekerRecorder {
   std::vector<BOOL> lamp;
   std::vector<std::pair<RECT, DWORD>> prestarts;
   int cancels = 0;
+  BOOL grabs = TRUE;
 };
 
 // Remembers what reaches the application's main window.
@@ -87,6 +89,9 @@ class SeekerWndTest : public ::testing::Test {
 
   void Create(const RECT& capture, int frameStyle = 1) {
     ASSERT_TRUE(m_seeker.Create(CWnd::GetDesktopWindow(), capture, frameStyle));
+    // The test drives the countdown by hand: a real tick on a slow machine would come at the
+    // fake clock's start and start the recorder ahead before the test's first tick.
+    m_seeker.KillTimer(CSeekerWnd::TIMER_SEEKER_COUNTDOWN);
     ui::ProcessMessages();
   }
   void Tick(UINT_PTR timer, DWORD atMs) {
@@ -203,6 +208,74 @@ TEST_F(SeekerWndTest, TheRecorderStartsAheadOfTheCountdownsEnd) {
     EXPECT_EQ(m_recorder.cancels, 1);
     EXPECT_TRUE(m_recorder.starts.empty());
   }
+}
+
+// A recorder started ahead that does not grab yet at the countdown's end (a loaded machine
+// takes seconds to load it): the last number stays, with the waiting text under it, until it
+// grabs; the start then goes on. One that never grabs fails the start with the failure box.
+TEST_F(SeekerWndTest, TheLastNumberStaysUntilTheRecorderStartedAheadGrabs) {
+  const RECT capture{200, 150, 1000, 650};
+  const std::string waiting = m_host.GetSkinText("str_msg_record_waiting");
+  {
+    SCOPED_TRACE("it grabs 2 s late");
+    m_recorder.grabs = FALSE;
+    Create(capture);
+    CountDown();
+    for (DWORD t : {3000u, 3040u, 4000u, 4960u}) {
+      Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, t);
+      EXPECT_EQ(m_seeker.GetCountdown(), 2) << t;
+      EXPECT_TRUE(m_seeker.IsAwaitingRecorder()) << t;
+      EXPECT_EQ(m_seeker.GetStatusText(), waiting) << t;
+    }
+    EXPECT_TRUE(m_recorder.starts.empty()) << "nothing is recorded yet: no start";
+    m_recorder.grabs = TRUE;
+    Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, 5000);
+    ASSERT_EQ(m_recorder.starts.size(), 1u);
+    EXPECT_EQ(m_seeker.GetCountdown(), -4);
+    EXPECT_FALSE(m_seeker.IsAwaitingRecorder());
+    EXPECT_TRUE(m_seeker.GetStatusText().empty());
+    m_seeker.Reset();
+    EXPECT_EQ(m_recorder.cancels, 0) << "the start took the recorder over";
+    EXPECT_EQ(m_recorder.failBoxes, 0);
+  }
+  {
+    SCOPED_TRACE("it never grabs");
+    m_recorder = FakeRecorder();
+    m_recorder.grabs = FALSE;
+    m_start = g_now;
+    Create(capture);
+    CountDown();
+    Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, 3000 + CSeekerWnd::kRecorderLoadLimitMs - 1);
+    EXPECT_EQ(m_seeker.GetCountdown(), 2);
+    EXPECT_EQ(m_recorder.failBoxes, 0);
+    Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, 3000 + CSeekerWnd::kRecorderLoadLimitMs);
+    EXPECT_TRUE(m_recorder.starts.empty());
+    EXPECT_EQ(m_recorder.cancels, 1) << "the recorder started ahead ends";
+    EXPECT_EQ(m_recorder.failBoxes, 1);
+    EXPECT_EQ(m_seeker.m_hWnd, nullptr);
+    ui::ProcessMessages();
+    ASSERT_FALSE(m_main.got.empty());
+    EXPECT_EQ(m_main.got.back().first, WM_RECORD_START_FAILED);
+  }
+}
+
+// The enhanced mode's recorder answers the start: until then the last number stays over the
+// waiting text.
+TEST_F(SeekerWndTest, InTheEnhancedModeTheLastNumberStaysUntilTheRecorderAnswers) {
+  m_recorder.obs = TRUE;
+  Create({200, 150, 1000, 650});
+  CountDown();
+  ASSERT_EQ(m_recorder.starts.size(), 1u);
+  EXPECT_EQ(m_seeker.GetCountdown(), 2);
+  EXPECT_TRUE(m_seeker.IsAwaitingRecorder());
+  Tick(CSeekerWnd::TIMER_SEEKER_OBS_WAIT, 4000);
+  EXPECT_EQ(m_seeker.GetStatusText(), m_host.GetSkinText("str_msg_record_waiting") + "(1s)");
+  EXPECT_EQ(m_seeker.GetCountdown(), 2);
+  m_seeker.OnRecorderRecords();
+  EXPECT_EQ(m_seeker.GetCountdown(), 0);
+  EXPECT_FALSE(m_seeker.IsAwaitingRecorder());
+  m_seeker.OnRecorderRecords();
+  EXPECT_EQ(m_seeker.GetCountdown(), 0) << "a later answer (a resume) changes nothing";
 }
 
 TEST_F(SeekerWndTest, AFailedStartClosesTheWindowAndTellsTheMainWindow) {
