@@ -11,6 +11,7 @@
 #include "platform/ui/impl/DeviceScale.h"
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/FinePixels.h"
+#include "platform/ui/impl/LargePixels.h"
 #include "platform/ui/impl/NativeShape.h"
 #include "platform/ui/impl/VideoWindows.h"
 #include "platform/ui/impl/WndInternals.h"
@@ -22,8 +23,9 @@ void ResizeSurface(WndState* state, QSize size) {
   if (state->surface.size() == size) return;
   QImage next;
   if (!size.isEmpty()) {
-    next = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    next.fill(state->perPixelAlpha ? 0u : 0xFFFFFFFFu);
+    // Its memory comes zeroed: a per-pixel-alpha window starts transparent without a fill.
+    next = SurfaceImage(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
+    if (!state->perPixelAlpha) next.fill(0xFFFFFFFFu);
     if (!state->surface.isNull()) {
       const int rows = std::min(size.height(), state->surface.height());
       const int bytes = std::min(size.width(), state->surface.width()) * 4;
