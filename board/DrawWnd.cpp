@@ -82,8 +82,12 @@ BOOL CHookMouseTransParentWnd::Create(CDrawWnd* canvas, BOOL topmost, BOOL ctrlP
   DWORD exStyle = WS_EX_LAYERED | WS_EX_TOOLWINDOW;
   if (ctrlParent) exStyle |= WS_EX_CONTROLPARENT;
   if (topmost) exStyle |= WS_EX_TOPMOST;
-  const CRect screen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  return CreateEx(exStyle, "CHookMouseTransParentWnd", "", kPopupStyle, screen, canvas, 0);
+  // Made where it stays, over the canvas (PlaceHookWindow): made at the screen's size, each
+  // canvas of a start cost a screen's worth of fresh window memory only to shrink it again.
+  CRect area;
+  canvas->GetClientRect(&area);
+  canvas->ClientToScreen(&area);
+  return CreateEx(exStyle, "CHookMouseTransParentWnd", "", kPopupStyle, area, canvas, 0);
 }
 
 int CHookMouseTransParentWnd::OnCreate(LPCREATESTRUCT cs) {

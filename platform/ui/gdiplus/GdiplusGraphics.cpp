@@ -25,16 +25,17 @@ QImage* GraphicsData::Target() const {
 
 FinePixels* GraphicsData::Fine() const {
   if (dc) return dc->Fine();
-  if (!image || !image->fine.Holds(image->fine.scale) || image->fine.image.size() != image->image.size() * image->fine.scale)
-    return nullptr;
-  return &image->fine;
+  if (!image) return nullptr;
+  FinePixels& fine = image->Fine();
+  if (!fine.Holds(fine.scale) || fine.image.size() != image->image.size() * fine.scale) return nullptr;
+  return &fine;
 }
 
 std::vector<GraphicsData::Pass> GraphicsData::Passes() const {
   if (dc && dc->Target() && dc->Fine()) return {Pass::Logical, Pass::Fine};
   // A picture that keeps a finer copy is brought into agreement before the logical pass
   // changes its pixels, so that the fine pass draws onto what they were.
-  if (!dc && image && !image->locked && image->fine.scale > 1 &&
+  if (!dc && image && !image->locked && image->Fine().scale > 1 &&
       AgreedFine(image->fine, image->image, image->fine.scale)) {
     return {Pass::Logical, Pass::Fine};
   }
@@ -773,7 +774,7 @@ namespace platform::ui {
 int FinerScaleOf(const Gdiplus::Graphics& graphics) {
   const detail::GraphicsData& data = detail::GraphicsData::Of(graphics);
   if (data.dc) return data.dc->FineScale();
-  return data.image && data.image->fine.scale > 1 ? data.image->fine.scale : 0;
+  return data.image && data.image->Fine().scale > 1 ? data.image->fine.scale : 0;
 }
 
 }  // namespace platform::ui

@@ -310,21 +310,22 @@ namespace platform::ui {
 bool GiveFinerArt(Gdiplus::Image& image, const void* bytes, std::size_t size, int scale) {
   ImageData* data = ImageData::Of(&image);
   if (!data || data->image.isNull() || !bytes || size == 0 || scale < 2) return false;
-  ImageData art;
-  if (Gdiplus::Decode(art, QByteArray::fromRawData(static_cast<const char*>(bytes), static_cast<qsizetype>(size))) !=
-          Gdiplus::Ok ||
-      art.image.size() != data->image.size() * scale) {
-    return false;
-  }
-  data->fine.image = art.image.convertToFormat(data->image.format());
-  data->fine.scale = scale;
-  data->fine.agreedKey = data->image.cacheKey();
+  // Only the header is read here: the art is decoded where it is first drawn (Fine), and a
+  // start on a 100 % screen never draws it.
+  QByteArray encoded(static_cast<const char*>(bytes), static_cast<qsizetype>(size));
+  QBuffer buffer(&encoded);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  if (!reader.canRead() || reader.size() != data->image.size() * scale) return false;
+  data->fine.Drop();
+  data->pendingArt = {std::move(encoded), scale, data->image.cacheKey()};
   return true;
 }
 
 void KeepFinerCopy(Gdiplus::Bitmap& picture, int scale) {
   ImageData* data = ImageData::Of(&picture);
   if (!data) return;
+  data->Fine();
   if (scale < 2) {
     data->fine.Drop();
   } else if (data->fine.scale != scale) {
@@ -338,9 +339,22 @@ void KeepFinerCopy(Gdiplus::Bitmap& picture, int scale) {
 
 namespace platform::ui::detail {
 
+FinePixels& ImageData::Fine() {
+  if (pendingArt.bytes.isEmpty()) return fine;
+  const PendingArt art = std::move(pendingArt);
+  pendingArt = {};
+  ImageData decoded;
+  if (Gdiplus::Decode(decoded, art.bytes) == Gdiplus::Ok && decoded.image.size() == image.size() * art.scale) {
+    fine.image = decoded.image.convertToFormat(image.format());
+    fine.scale = art.scale;
+    fine.agreedKey = art.key;
+  }
+  return fine;
+}
+
 const QImage* FineArt(const Gdiplus::Image& image, int k) {
   ImageData* data = ImageData::Of(&image);
-  if (!data || !data->fine.Holds(k) || data->fine.agreedKey != data->image.cacheKey()) return nullptr;
+  if (!data || !data->Fine().Holds(k) || data->fine.agreedKey != data->image.cacheKey()) return nullptr;
   return &data->fine.image;
 }
 

@@ -112,8 +112,9 @@ namespace platform::ui {
 
 // Gives a picture the same art drawn at `scale` times its size (encoded, a PNG say), from
 // which windows on a screen of that whole device-pixel ratio draw it. False, and nothing
-// given, when it does not decode or is not exactly `scale` times the picture's size. The
-// art is dropped as soon as the picture's own pixels are written.
+// given, when its header does not read or it is not exactly `scale` times the picture's size.
+// The art is decoded where it is first needed (art whose pixels then do not decode is
+// dropped), and dropped as soon as the picture's own pixels are written.
 bool GiveFinerArt(Gdiplus::Image& image, const void* bytes, std::size_t size, int scale);
 
 // Makes a picture that is drawn into and then placed at its size on a target of that whole

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/ui/impl/LargePixels.h"
+
 namespace platform::ui::detail {
 
 int FineScaleFor(double ratio) {
@@ -37,7 +39,7 @@ QImage* AgreedFine(FinePixels& fine, const QImage& logical, int k) {
   const bool agrees = fine.Holds(k) && fine.image.size() == logical.size() * k && fine.agreedKey == logical.cacheKey() &&
                       fine.image.format() == logical.format();
   if (!agrees) {
-    fine.image = QImage(logical.size() * k, logical.format());
+    fine.image = SurfaceImage(logical.width() * k, logical.height() * k, logical.format());
     fine.scale = k;
     Enlarge(fine.image, k, logical, logical.rect());
     fine.agreedKey = logical.cacheKey();

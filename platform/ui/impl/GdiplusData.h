@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QBrush>
+#include <QByteArray>
 #include <QImage>
 #include <QPainterPath>
 #include <QPen>
@@ -37,8 +38,15 @@ struct ImageData {
   UINT lockFlags = 0;
   std::vector<uchar> lockBuffer;
   // The same picture drawn for a finer scale (skin art made at 2×); used while `image` is
-  // unchanged since it was given.
+  // unchanged since it was given. Read it through Fine(): art given encoded is decoded there,
+  // at its first use, since a start on a 100 % screen needs none of it.
   FinePixels fine;
+  struct PendingArt {
+    QByteArray bytes;  // empty: nothing pending
+    int scale = 0;
+    qint64 key = 0;  // the picture's cacheKey when the art was given
+  } pendingArt;
+  FinePixels& Fine();
   static ImageData* Of(const Gdiplus::Image* image) { return image ? image->m_data.get() : nullptr; }
 };
 

@@ -11,6 +11,9 @@ namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // Smaller pictures (a view's worth) come from the ordinary heap, which reuses freed memory.
 constexpr std::size_t kLargeBytes = std::size_t{16} << 20;
+// Surfaces are few and seldom freed: rounding one up to whole huge pages costs at most half
+// as much again from here on, and a 1080p view's surface (6 MB) less than a tenth.
+constexpr std::size_t kLargeSurfaceBytes = std::size_t{4} << 20;
 
 struct Mapping {
   void* start = nullptr;
@@ -24,14 +27,16 @@ void Unmap(void* info) {
   delete mapping;
 }
 
-}  // namespace
-
-QImage LargeImage(int width, int height, QImage::Format format) {
+// Pixel memory for pictures of millions of pixels. Fresh memory costs the kernel one fault
+// for each 4 KiB page on its first touch: for a 6000 x 4000 photo (96 MB) that took longer,
+// on a loaded machine, than decoding the photo. Memory that asks for huge pages faults once
+// for each 2 MiB where the kernel gives them (it does for those that ask unless switched off).
+QImage PixelsFrom(int width, int height, QImage::Format format, std::size_t hugeFrom) {
   if (width <= 0 || height <= 0 || format == QImage::Format_Invalid) return {};
   const int depth = QImage::toPixelFormat(format).bitsPerPixel();
   const std::int64_t bytesPerLine = (static_cast<std::int64_t>(width) * depth + 31) / 32 * 4;
   const std::int64_t bytes = bytesPerLine * height;
-  if (bytesPerLine > std::numeric_limits<int>::max() || static_cast<std::size_t>(bytes) < kLargeBytes) {
+  if (bytesPerLine > std::numeric_limits<int>::max() || static_cast<std::size_t>(bytes) < hugeFrom) {
     QImage image(width, height, format);
     if (!image.isNull()) image.fill(0);
     return image;
@@ -52,6 +57,16 @@ QImage LargeImage(int width, int height, QImage::Format format) {
   QImage image(static_cast<uchar*>(start), width, height, static_cast<qsizetype>(bytesPerLine), format, Unmap, mapping);
   if (image.isNull()) Unmap(mapping);
   return image;
+}
+
+}  // namespace
+
+QImage LargeImage(int width, int height, QImage::Format format) {
+  return PixelsFrom(width, height, format, kLargeBytes);
+}
+
+QImage SurfaceImage(int width, int height, QImage::Format format) {
+  return PixelsFrom(width, height, format, kLargeSurfaceBytes);
 }
 
 }  // namespace platform::ui::detail

@@ -14,4 +14,9 @@ namespace platform::ui::detail {
 // share it until written, and the memory goes with the last of them, on whichever thread.
 QImage LargeImage(int width, int height, QImage::Format format);
 
+// The same for a window's surface or its finer copy: made at every resize of the window, a
+// whole screen's worth at a time, and most of a start's first touches of memory. From a few
+// huge pages up they come in huge pages too.
+QImage SurfaceImage(int width, int height, QImage::Format format);
+
 }  // namespace platform::ui::detail

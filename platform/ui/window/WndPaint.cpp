@@ -1,7 +1,10 @@
 // Window painting: the surface, the update region, WM_NCPAINT/WM_PAINT and window DCs.
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "platform/ui/gdi/DrawnTextWatch.h"
 #include "platform/ui/gdi/DC.h"
@@ -11,6 +14,7 @@
 #include "platform/ui/impl/DeviceScale.h"
 #include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/FinePixels.h"
+#include "platform/ui/impl/LargePixels.h"
 #include "platform/ui/impl/NativeShape.h"
 #include "platform/ui/impl/VideoWindows.h"
 #include "platform/ui/impl/WndInternals.h"
@@ -18,13 +22,54 @@
 
 namespace platform::ui::detail {
 
+namespace {
+
+// Surfaces nobody has drawn into yet share one blank picture of their size and colour, until
+// the first drawing gives the window its own copy: a start makes and resizes a dozen pages
+// of a screen's size that stay hidden, and they then take no memory of their own.
+struct Blank {
+  QSize size;
+  QRgb colour = 0;
+  QImage image;
+};
+std::mutex g_blanksLock;
+std::vector<Blank> g_blanks;
+
+QImage BlankSurface(QSize size, QRgb colour) {
+  std::lock_guard lock(g_blanksLock);
+  // A blank that only this list still holds has no window left to share it.
+  std::erase_if(g_blanks, [](const Blank& blank) { return blank.image.isDetached(); });
+  for (const Blank& blank : g_blanks) {
+    if (blank.size == size && blank.colour == colour) return blank.image;
+  }
+  QImage image = SurfaceImage(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
+  // The memory comes zeroed: a transparent blank needs no fill.
+  if (colour != 0) image.fill(colour);
+  if (!image.isNull()) g_blanks.push_back({size, colour, image});
+  return image;
+}
+
+// Whether the surface is still the shared blank of that colour.
+bool IsBlank(const QImage& surface, QRgb colour) {
+  std::lock_guard lock(g_blanksLock);
+  return std::any_of(g_blanks.begin(), g_blanks.end(), [&](const Blank& blank) {
+    return blank.colour == colour && blank.image.constBits() == surface.constBits();
+  });
+}
+
+}  // namespace
+
 void ResizeSurface(WndState* state, QSize size) {
   if (state->surface.size() == size) return;
+  const QRgb colour = state->perPixelAlpha ? 0u : 0xFFFFFFFFu;
   QImage next;
-  if (!size.isEmpty()) {
-    next = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    next.fill(state->perPixelAlpha ? 0u : 0xFFFFFFFFu);
-    if (!state->surface.isNull()) {
+  if (!size.isEmpty() && (state->surface.isNull() || IsBlank(state->surface, colour))) {
+    next = BlankSurface(size, colour);
+  } else if (!size.isEmpty()) {
+    // Its memory comes zeroed: a per-pixel-alpha window starts transparent without a fill.
+    next = SurfaceImage(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
+    if (colour != 0) next.fill(colour);
+    {
       const int rows = std::min(size.height(), state->surface.height());
       const int bytes = std::min(size.width(), state->surface.width()) * 4;
       for (int y = 0; y < rows; ++y) std::memcpy(next.scanLine(y), state->surface.constScanLine(y), bytes);

@@ -1,12 +1,15 @@
 // GDI+ drawing: ARGB blending, anti-aliasing and the half-pixel rule, pens, gradients,
 // transforms and paths, colour-keyed images, strings, and bitmaps loaded, locked and
 // converted.
+#include <QBuffer>
+#include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "platform/ui/gdi/Font.h"
 #include "platform/ui/gdiplus/Gdiplus.h"
 #include "platform/ui/gdiplus/GdiplusRegion.h"
+#include "platform/ui/impl/GdiplusData.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace uitest {
@@ -725,6 +729,52 @@ TEST_F(GraphicsTest, ASkinLikePictureDrawsAsExpected) {
   g.DrawString("录制设置 Recording", &title, RectF(8, 0, 232, 30), &format, &white);
   SaveBitmap(s.bitmap, Png("graphics-skin-like"));
   EXPECT_NE(s.At(5, 5), kWhite);
+}
+
+// Twice-size art (skin art for 200 % screens) is checked when given and decoded only where it
+// is first asked for, from a copy of the bytes: the caller's may be gone by then. Pixels
+// written in between drop it, as they drop art already decoded.
+TEST(FinerArt, IsCheckedWhenGivenAndDecodedWhereFirstAskedFor) {
+  const auto png = [](int side, QRgb colour) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  };
+  const QRgb twice = qRgb(10, 120, 230);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool given;
+  };
+  const Case cases[] = {
+      {"twice the size", png(8, twice), true},
+      {"three times the size", png(12, twice), false},
+      {"the same size", png(4, twice), false},
+      {"no picture", "not a picture at all", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bitmap picture(4, 4);
+    std::string bytes = c.bytes;
+    EXPECT_EQ(platform::ui::GiveFinerArt(picture, bytes.data(), bytes.size(), 2), c.given);
+    bytes.assign(bytes.size(), '\0');
+    const QImage* art = platform::ui::detail::FineArt(picture, 2);
+    ASSERT_EQ(art != nullptr, c.given);
+    if (!art) continue;
+    EXPECT_EQ(art->size(), QSize(8, 8));
+    EXPECT_EQ(art->pixel(5, 5), twice);
+    EXPECT_EQ(platform::ui::detail::FineArt(picture, 3), nullptr);
+  }
+
+  Bitmap written(4, 4);
+  const std::string bytes = png(8, twice);
+  ASSERT_TRUE(platform::ui::GiveFinerArt(written, bytes.data(), bytes.size(), 2));
+  ASSERT_EQ(written.SetPixel(1, 1, Color(255, 1, 2, 3)), Ok);
+  EXPECT_EQ(platform::ui::detail::FineArt(written, 2), nullptr);
 }
 
 }  // namespace

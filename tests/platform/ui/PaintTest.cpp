@@ -178,5 +178,52 @@ TEST_F(PaintTest, GrowingAWindowRepaintsWhatItsClassAsks) {
   }
 }
 
+// Windows nobody has drawn into yet share one blank surface (a start's hidden pages): what
+// is drawn into one of them shows there alone, and survives its resizes, while the others,
+// resized or new, stay blank.
+TEST_F(PaintTest, DrawingIntoOneOfManyUndrawnWindowsShowsInThatOneAlone) {
+  const struct {
+    const char* what;
+    DWORD style;
+  } kinds[] = {{"hidden", WS_POPUP}, {"shown", WS_POPUP | WS_VISIBLE}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    CWnd drawn, other, resized;
+    ASSERT_TRUE(CreatePopup(drawn, 0, 0, 120, 90, 0, kind.style));
+    ASSERT_TRUE(CreatePopup(other, 0, 0, 120, 90, 0, kind.style));
+    ASSERT_TRUE(CreatePopup(resized, 0, 0, 120, 90, 0, kind.style));
+    {
+      CClientDC dc(&drawn);
+      const CRect square(10, 10, 30, 30);
+      dc.FillSolidRect(&square, kRed);
+    }
+    EXPECT_EQ(SurfacePixel(drawn.m_hWnd, 20, 20), kRed);
+    EXPECT_EQ(SurfacePixel(other.m_hWnd, 20, 20), kWhite);
+    EXPECT_EQ(SurfacePixel(resized.m_hWnd, 20, 20), kWhite);
+
+    drawn.MoveWindow(0, 0, 200, 150, FALSE);
+    resized.MoveWindow(0, 0, 200, 150, FALSE);
+    EXPECT_EQ(SurfacePixel(drawn.m_hWnd, 20, 20), kRed);
+    EXPECT_EQ(SurfacePixel(drawn.m_hWnd, 150, 120), kWhite);
+    EXPECT_EQ(SurfacePixel(resized.m_hWnd, 20, 20), kWhite);
+    EXPECT_EQ(SurfacePixel(resized.m_hWnd, 150, 120), kWhite);
+
+    {
+      CClientDC dc(&resized);
+      const CRect square(140, 110, 160, 130);
+      dc.FillSolidRect(&square, kBlue);
+    }
+    EXPECT_EQ(SurfacePixel(resized.m_hWnd, 150, 120), kBlue);
+    EXPECT_EQ(SurfacePixel(drawn.m_hWnd, 150, 120), kWhite);
+    EXPECT_EQ(SurfacePixel(other.m_hWnd, 20, 20), kWhite);
+
+    CWnd late;
+    ASSERT_TRUE(CreatePopup(late, 0, 0, 200, 150, 0, kind.style));
+    EXPECT_EQ(SurfacePixel(late.m_hWnd, 20, 20), kWhite);
+    EXPECT_EQ(SurfacePixel(late.m_hWnd, 150, 120), kWhite);
+    for (CWnd* window : {&drawn, &other, &resized, &late}) window->DestroyWindow();
+  }
+}
+
 }  // namespace
 }  // namespace uitest
