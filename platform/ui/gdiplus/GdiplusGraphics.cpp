@@ -387,6 +387,9 @@ void DrawAdjusted(QPainter& p, const QImage& target, const QRectF& dest, const Q
   if (!shrunk || attributes.HasColorKey() || !attributes.HasColorMatrix() || !blending) {
     QImage adjusted = attributes.HasColorKey() ? Keyed(source, part, attributes) : source.copy(part);
     if (attributes.HasColorMatrix()) adjusted = Matrixed(adjusted, adjusted.rect(), attributes.GetColorMatrix());
+    // The painter premultiplies every pixel it reads anyway; given them premultiplied it
+    // copies and enlarges them straight, where it would otherwise go through its general path.
+    adjusted.convertTo(QImage::Format_ARGB32_Premultiplied);
     p.drawImage(dest, adjusted, from.translated(-part.topLeft()));
     return;
   }

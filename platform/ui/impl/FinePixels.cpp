@@ -1,6 +1,7 @@
 #include "platform/ui/impl/FinePixels.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace platform::ui::detail {
@@ -17,8 +18,17 @@ void Enlarge(QImage& fine, int k, const QImage& logical, const QRect& area) {
     const auto* in = reinterpret_cast<const QRgb*>(logical.constScanLine(y));
     auto* first = reinterpret_cast<QRgb*>(fine.scanLine(y * k));
     QRgb* out = first + area.left() * k;
-    for (int x = area.left(); x <= area.right(); ++x) {
-      for (int i = 0; i < k; ++i) *out++ = in[x];
+    if (k == 2) {
+      // Two device pixels at a time: the compiler makes this a few wide stores per pixel.
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const std::uint64_t pair = (std::uint64_t{in[x]} << 32) | in[x];
+        std::memcpy(out, &pair, sizeof pair);
+        out += 2;
+      }
+    } else {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        for (int i = 0; i < k; ++i) *out++ = in[x];
+      }
     }
     const std::size_t bytes = static_cast<std::size_t>(area.width()) * k * sizeof(QRgb);
     for (int i = 1; i < k; ++i) {

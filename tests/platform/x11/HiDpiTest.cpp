@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/Brush.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/Font.h"
 #include "platform/ui/gdi/GdiConstants.h"
@@ -402,6 +403,9 @@ class SharpWnd : public CWnd {
   static constexpr RECT kText{44, 2, 156, 38};
   static constexpr RECT kBand{4, 44, 156, 76};
   static constexpr RECT kInverted{4, 52, 156, 64};  // inside the band
+  // Text painted over afterwards: no sharp glyph may be left showing under the fill.
+  static constexpr RECT kFilledOver{4, 80, 76, 116};
+  static constexpr RECT kHatchedOver{84, 80, 156, 116};
 
   SharpWnd() : m_disc(Disc(1)) {
     const std::filesystem::path png = std::filesystem::temp_directory_path() / "velmar_hidpi_disc@2x.png";
@@ -443,6 +447,15 @@ class SharpWnd : public CWnd {
     dc.DrawText("Wa", &band, DT_SINGLELINE | DT_LEFT | DT_TOP);
     dc.PatBlt(kInverted.left, kInverted.top, kInverted.right - kInverted.left, kInverted.bottom - kInverted.top,
               DSTINVERT);
+    CRect filled(kFilledOver), hatched(kHatchedOver);
+    dc.DrawText("Wa", &filled, DT_SINGLELINE | DT_LEFT | DT_TOP);
+    dc.DrawText("Wa", &hatched, DT_SINGLELINE | DT_LEFT | DT_TOP);
+    dc.FillSolidRect(&filled, RGB(40, 90, 200));
+    CBrush hatch;
+    hatch.CreateHatchBrush(HS_DIAGCROSS, RGB(200, 40, 40));
+    dc.SetBkMode(OPAQUE);
+    dc.SetBkColor(RGB(240, 240, 200));
+    dc.FillRect(&hatched, &hatch);
     dc.SelectObject(oldFont);
   }
 
@@ -459,7 +472,7 @@ TEST(HiDpiAtRatio, TextAndArtAreDrawnAtDevicePixelsOnAWholeRatio) {
   ui::EnsureUiRuntime();
   XProbe probe;
   {
-    const int width = 160, height = 80;
+    const int width = 160, height = 120;
     SharpWnd wnd;
     ASSERT_TRUE(wnd.artGiven);
     ASSERT_TRUE(wnd.CreateEx(0, nullptr, "sharp", WS_POPUP | WS_VISIBLE, CRect(kLeft, kTop, kLeft + width, kTop + height),
@@ -507,7 +520,9 @@ TEST(HiDpiAtRatio, TextAndArtAreDrawnAtDevicePixelsOnAWholeRatio) {
       bool sharp;  // drawn at device pixels on a whole ratio
     };
     for (const Case& c : {Case{"art with art at 2x", SharpWnd::kArt, true}, Case{"text", SharpWnd::kText, true},
-                          Case{"text under a raster operation", SharpWnd::kInverted, false}}) {
+                          Case{"text under a raster operation", SharpWnd::kInverted, false},
+                          Case{"text filled over with a colour", SharpWnd::kFilledOver, false},
+                          Case{"text filled over with a hatch", SharpWnd::kHatchedOver, false}}) {
       SCOPED_TRACE(c.name);
       const Count n = count(c.cell);
       if (fine && c.sharp) {
