@@ -747,6 +747,7 @@ Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY
       break;
     }
     const QImage* drawn = &source;
+    QImage premultiplied;
     QRectF part = from;
     if (pass == GraphicsData::Pass::Fine) {
       const int k = m_data->Scale(pass);
@@ -757,6 +758,14 @@ Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY
       } else if (from.size() == ToQ(dest).size()) {
         // A picture at its own size shows its pixels enlarged, as on the logical pixels.
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        if (source.format() == QImage::Format_ARGB32 && !attributes) {
+          // Enlarged from premultiplied pixels the painter copies them straight; from others it
+          // goes its general way, in pieces on other threads, for the 4 times as many pixels.
+          const QRect needed = from.toAlignedRect().intersected(source.rect());
+          premultiplied = source.copy(needed).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+          drawn = &premultiplied;
+          part = from.translated(-needed.topLeft());
+        }
       }
     }
     if (attributes && (attributes->HasColorKey() || attributes->HasColorMatrix())) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/ui/impl/LargePixels.h"
+
 namespace platform::ui::detail {
 
 int FineScaleFor(double ratio) {
@@ -47,7 +49,15 @@ QImage* AgreedFine(FinePixels& fine, const QImage& logical, int k) {
   const bool agrees = fine.Holds(k) && fine.image.size() == logical.size() * k && fine.agreedKey == logical.cacheKey() &&
                       fine.image.format() == logical.format();
   if (!agrees) {
-    fine.image = QImage(logical.size() * k, logical.format());
+    // A window's finer copy at 4K is 33 MB: fresh memory in huge pages, or its first filling
+    // costs a page fault for every 4 KiB, which took longer than a whole repaint.
+    if (fine.image.size() != logical.size() * k || fine.image.format() != logical.format()) {
+      fine.image = LargeImage(logical.width() * k, logical.height() * k, logical.format());
+      if (fine.image.isNull()) {
+        fine.Drop();
+        return nullptr;
+      }
+    }
     fine.scale = k;
     Enlarge(fine.image, k, logical, logical.rect());
     fine.agreedKey = logical.cacheKey();
