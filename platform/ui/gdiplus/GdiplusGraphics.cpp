@@ -120,9 +120,10 @@ QImage Keyed(const QImage& source, const QRect& part, const ImageAttributes& att
   QImage keyed = source.copy(part).convertToFormat(QImage::Format_ARGB32);
   const Color low = attributes.KeyLow();
   const Color high = attributes.KeyHigh();
+  const int width = keyed.width();
   for (int y = 0; y < keyed.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-    for (int x = 0; x < keyed.width(); ++x) {
+    for (int x = 0; x < width; ++x) {
       const QRgb p = row[x];
       if (qRed(p) >= low.GetR() && qRed(p) <= high.GetR() && qGreen(p) >= low.GetG() && qGreen(p) <= high.GetG() &&
           qBlue(p) >= low.GetB() && qBlue(p) <= high.GetB()) {
