@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "platform/ui/impl/LargePixels.h"
 
@@ -39,7 +41,29 @@ void Enlarge(QImage& fine, int k, const QImage& logical, const QRect& area) {
   }
 }
 
+// Smaller pictures come from the heap, which reuses freed memory by itself.
+constexpr qsizetype kSpareBytes = qsizetype{4} << 20;
+
+std::mutex g_spareLock;
+QImage g_spare;  // guarded by g_spareLock
+
+QImage FreshFine(QSize size, QImage::Format format) {
+  {
+    std::lock_guard lock(g_spareLock);
+    if (g_spare.size() == size && g_spare.format() == format) return std::exchange(g_spare, QImage());
+  }
+  return LargeImage(size.width(), size.height(), format);
+}
+
 }  // namespace
+
+void GiveBackFine(FinePixels& fine) {
+  // Only a picture nobody else holds: a copy shares its pixels until written.
+  if (fine.image.sizeInBytes() < kSpareBytes || !fine.image.isDetached()) return;
+  std::lock_guard lock(g_spareLock);
+  g_spare = std::move(fine.image);
+  fine.Drop();
+}
 
 QImage* AgreedFine(FinePixels& fine, const QImage& logical, int k) {
   if (k < 2 || logical.isNull()) {
@@ -52,7 +76,7 @@ QImage* AgreedFine(FinePixels& fine, const QImage& logical, int k) {
     // A window's finer copy at 4K is 33 MB: fresh memory in huge pages, or its first filling
     // costs a page fault for every 4 KiB, which took longer than a whole repaint.
     if (fine.image.size() != logical.size() * k || fine.image.format() != logical.format()) {
-      fine.image = LargeImage(logical.width() * k, logical.height() * k, logical.format());
+      fine.image = FreshFine(logical.size() * k, logical.format());
       if (fine.image.isNull()) {
         fine.Drop();
         return nullptr;

@@ -564,6 +564,86 @@ TEST(HiDpiAtRatio, TextAndArtAreDrawnAtDevicePixelsOnAWholeRatio) {
   EXPECT_EQ(ui::LiveWindowCount(), 0u);
 }
 
+// Paints as the skin's windows do, through a back buffer of its whole client area made at each
+// paint: a colour below a band left as the new bitmap is (black), and white text in the band
+// on the left or on the right by turns.
+class BufferedWnd : public CWnd {
+ public:
+  static constexpr int kWidth = 560, kHeight = 480;  // a finer copy of 4 MiB and more at 2
+  static constexpr RECT kLeftText{20, 20, 120, 60};
+  static constexpr RECT kRightText{420, 20, 520, 60};
+  static constexpr int kBand = 80;
+  int paints = 0;
+
+  static COLORREF Fill(int paint) { return paint % 2 ? RGB(30, 120, 60) : RGB(200, 210, 230); }
+
+  BufferedWnd() { m_font.CreateFont(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Liberation Sans"); }
+
+ protected:
+  void OnPaint() override {
+    CPaintDC dc(this);
+    CDC buffer;
+    buffer.CreateCompatibleDC(&dc);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&dc, kWidth, kHeight);
+    CBitmap* old = buffer.SelectObject(&bitmap);
+    CRect below(0, kBand, kWidth, kHeight);
+    buffer.FillSolidRect(&below, Fill(paints));
+    CFont* oldFont = buffer.SelectObject(&m_font);
+    buffer.SetBkMode(TRANSPARENT);
+    buffer.SetTextColor(RGB(255, 255, 255));
+    CRect text(paints % 2 ? kRightText : kLeftText);
+    buffer.DrawText("Wa", &text, DT_SINGLELINE | DT_LEFT | DT_TOP);
+    buffer.SelectObject(oldFont);
+    dc.BitBlt(0, 0, kWidth, kHeight, &buffer, 0, 0, SRCCOPY);
+    buffer.SelectObject(old);
+    ++paints;
+  }
+
+ private:
+  CFont m_font;
+};
+
+TEST(HiDpiAtRatio, BackBuffersMadeAtEachPaintShowOnlyThatPaint) {
+  const double ratio = TestRatio();
+  if (ratio == 0.0) GTEST_SKIP() << "runs within HiDpi.EachRatio";
+  ui::EnsureUiRuntime();
+  XProbe probe;
+  {
+    BufferedWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "buffered", WS_POPUP | WS_VISIBLE,
+                             CRect(kLeft, kTop, kLeft + BufferedWnd::kWidth, kTop + BufferedWnd::kHeight), nullptr, 0));
+    wnd.UpdateWindow();
+    // The finer pixels of one paint's buffer go on to the next one's: none of the text drawn
+    // at the last paint may show through where the next leaves its new bitmap as it is.
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE(round);
+      if (round > 0) {
+        wnd.Invalidate(FALSE);
+        wnd.UpdateWindow();
+      }
+      const int paint = wnd.paints - 1;
+      const RECT gone = paint % 2 ? BufferedWnd::kLeftText : BufferedWnd::kRightText;
+      const std::uint32_t black = 0;
+      const int x = Edge(kLeft + gone.left, ratio), y = Edge(kTop + gone.top, ratio);
+      const int width = Edge(kLeft + gone.right, ratio) - x, height = Edge(kTop + gone.bottom, ratio) - y;
+      std::vector<std::uint32_t> shown;
+      const auto others = [&] {
+        shown = probe.Pixels(x, y, width, height);
+        int n = shown.empty() ? width * height : 0;
+        for (std::uint32_t p : shown) n += p != black ? 1 : 0;
+        return n;
+      };
+      ui::WaitFor([&] { return others() == 0; }, 5000);
+      EXPECT_EQ(others(), 0) << "device pixels not black where this paint drew nothing";
+      EXPECT_EQ(probe.Pixels(Edge(kLeft + 10, ratio), Edge(kTop + BufferedWnd::kBand + 10, ratio), 1, 1),
+                std::vector<std::uint32_t>{RgbOf(BufferedWnd::Fill(paint))});
+    }
+    wnd.DestroyWindow();
+  }
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
+
 // An opaque picture of side n: four colour blocks, and at twice the size (n 64) a
 // checkerboard of single pixels in its top-left block, which no enlarged picture has.
 QImage CursorArt(int n) {
