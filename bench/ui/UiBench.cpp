@@ -59,11 +59,33 @@ Gdiplus::Bitmap* SpriteSheet() {
 }
 
 // Paints what a busy skinned main window paints: background, 200 sprites (colour-keyed
-// GDI+ images, GDI blits and transparent blits) and 100 labels.
+// GDI+ images, GDI blits and transparent blits) and 100 labels; straight into the window, or
+// as the skin's windows do, into a back buffer of the whole client area made at each paint
+// and then copied into the window.
+enum class Painting { Direct, BackBuffer };
+
 class SkinWnd : public CWnd {
+ public:
+  explicit SkinWnd(Painting painting = Painting::Direct) : m_painting(painting) {}
+
  protected:
   void OnPaint() override {
-    CPaintDC dc(this);
+    CPaintDC window(this);
+    if (m_painting == Painting::Direct) {
+      Paint(window);
+      return;
+    }
+    CDC buffer;
+    buffer.CreateCompatibleDC(&window);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&window, kWidth, kHeight);
+    CBitmap* old = buffer.SelectObject(&bitmap);
+    Paint(buffer);
+    window.BitBlt(0, 0, kWidth, kHeight, &buffer, 0, 0, SRCCOPY);
+    buffer.SelectObject(old);
+  }
+
+  void Paint(CDC& dc) {
     dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(34, 34, 34));
     Gdiplus::Graphics g(dc);
     Gdiplus::ImageAttributes keyed;
@@ -105,6 +127,7 @@ class SkinWnd : public CWnd {
   }
 
  private:
+  Painting m_painting;
   CFont m_font;
 };
 
@@ -134,11 +157,13 @@ void Repaint(benchmark::State& state, bool show) {
 // With this set the program only repaints and shows the full-HD window (logical pixels) that
 // many times at the desktop's scale (QT_SCALE_FACTOR) and prints the milliseconds a round.
 constexpr const char* kScaledRoundsVariable = "VELMAR_BENCH_SCALED_ROUNDS";
+// Set too: the window paints through a back buffer.
+constexpr const char* kBackBufferVariable = "VELMAR_BENCH_BACK_BUFFER";
 constexpr double kScaledTarget = 2.5;
 
 int RepaintScaledOnly(int rounds) {
   platform::ui::testing::EnsureUiRuntime();
-  SkinWnd window;
+  SkinWnd window(std::getenv(kBackBufferVariable) ? Painting::BackBuffer : Painting::Direct);
   window.CreateEx(0, nullptr, "bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr);
   platform::ui::testing::ProcessMessages();
   for (int i = 0; i < 3; ++i) {
@@ -156,10 +181,12 @@ int RepaintScaledOnly(int rounds) {
   return 0;
 }
 
-double ScaledRepaintMs(const char* scale) {
+double ScaledRepaintMs(const char* scale, Painting painting = Painting::Direct) {
   setenv("QT_SCALE_FACTOR", scale, 1);
   setenv(kScaledRoundsVariable, "60", 1);
+  if (painting == Painting::BackBuffer) setenv(kBackBufferVariable, "1", 1);
   const std::string output = bench::RunForOutput({"/proc/self/exe"});
+  unsetenv(kBackBufferVariable);
   unsetenv(kScaledRoundsVariable);
   unsetenv("QT_SCALE_FACTOR");
   return std::atof(output.c_str());
@@ -167,12 +194,18 @@ double ScaledRepaintMs(const char* scale) {
 
 // The full repaint shown at 1920 x 1080 x 1 beside the same window at 200 % (3840 x 2160
 // device pixels), each in a program of its own, since the toolkit reads the scale once.
+// Beside them the same two painted through a back buffer, as the skin's windows paint.
 void BM_RepaintAndShowFullHdWindowAt4kX2(benchmark::State& state) {
-  double at1 = 0, at2 = 0;
+  double at1 = 0, at2 = 0, buffered1 = 0, buffered2 = 0;
   for (auto _ : state) {
     at1 = ScaledRepaintMs("1");
     at2 = ScaledRepaintMs("2");
+    buffered1 = ScaledRepaintMs("1", Painting::BackBuffer);
+    buffered2 = ScaledRepaintMs("2", Painting::BackBuffer);
   }
+  state.counters["buffered_ms_1080p_x1"] = buffered1;
+  state.counters["buffered_ms_4k_x2"] = buffered2;
+  state.counters["buffered_4k_x2_over_1080p"] = buffered1 > 0 ? buffered2 / buffered1 : 0;
   state.counters["ms_1080p_x1"] = at1;
   state.counters["ms_4k_x2"] = at2;
   state.counters["4k_x2_over_1080p"] = at1 > 0 ? at2 / at1 : 0;

@@ -139,8 +139,7 @@ BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop) {
   if (!d.dc) return FALSE;
   if (!d) return TRUE;
   const QRect area = Normalized(x, y, width, height).translated(d.Offset());
-  raster::PatternFill(*d.target, d.clip, area, raster::Pattern(d.dc->attrs.brush.get(), *d.dc), raster::Rop3Code(rop));
-  d.Touch(area);
+  FillThroughRop(d, d.clip, area, raster::Pattern(d.dc->attrs.brush.get(), *d.dc), raster::Rop3Code(rop));
   return TRUE;
 }
 

@@ -27,6 +27,19 @@ Drawing BeginDrawing(HDC hdc) {
   return d;
 }
 
+void FillThroughRop(Drawing& d, const QRegion& clip, const QRect& area, const raster::Pattern& pattern, unsigned rop3) {
+  raster::PatternFill(*d.target, clip, area, pattern, rop3);
+  const QRect drawn = area.intersected(d.target->rect());
+  const bool sameEverywhere = (pattern.IsSolid() || !raster::Rop3UsesPattern(rop3)) && !raster::Rop3UsesDestination(rop3);
+  if (!d.fine || !sameEverywhere) {
+    d.Touch(drawn);
+    return;
+  }
+  const int k = d.fine->scale;
+  raster::PatternFill(d.fine->image, FineRegion(clip, k), QRect(drawn.topLeft() * k, drawn.size() * k), pattern, rop3);
+  d.Touch(drawn, DcObject::FineCopy::Drawn);
+}
+
 std::shared_ptr<BrushObject> BrushFromHandle(const void* handle) {
   const auto value = reinterpret_cast<std::uintptr_t>(handle);
   if (value >= 1 && value <= 31) return LookupBrush(GetSysColorBrush(static_cast<int>(value) - 1));
@@ -275,8 +288,7 @@ namespace {
 
 void FillTargetRegion(Drawing& d, const QRegion& region, const raster::Pattern& pattern, unsigned rop3) {
   const QRegion area = region & d.clip;
-  raster::PatternFill(*d.target, area, area.boundingRect(), pattern, rop3);
-  d.Touch(area.boundingRect());
+  FillThroughRop(d, area, area.boundingRect(), pattern, rop3);
 }
 
 }  // namespace
@@ -286,8 +298,7 @@ void CDC::FillRect(LPCRECT rect, CBrush* brush) {
   if (!d || !rect || !brush) return;
   auto object = BrushFromHandle(brush->m_hObject);
   const QRect area = Normalized(rect->left, rect->top, rect->right, rect->bottom).translated(d.Offset());
-  raster::PatternFill(*d.target, d.clip, area, raster::Pattern(object.get(), *d.dc), 0xF0);
-  d.Touch(area);
+  FillThroughRop(d, d.clip, area, raster::Pattern(object.get(), *d.dc), 0xF0);
 }
 
 void CDC::FillSolidRect(LPCRECT rect, COLORREF color) {
@@ -300,8 +311,7 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {
   d.dc->attrs.bkColor = color;
   if (!d) return;
   const QRect area = Normalized(x, y, x + cx, y + cy).translated(d.Offset());
-  raster::PatternFill(*d.target, d.clip, area, raster::Pattern::Solid(color), 0xF0);
-  d.Touch(area);
+  FillThroughRop(d, d.clip, area, raster::Pattern::Solid(color), 0xF0);
 }
 
 void CDC::FrameRect(LPCRECT rect, CBrush* brush) {
@@ -319,8 +329,7 @@ void CDC::InvertRect(LPCRECT rect) {
   Drawing d = BeginDrawing(m_hDC);
   if (!d || !rect) return;
   const QRect area = Normalized(rect->left, rect->top, rect->right, rect->bottom).translated(d.Offset());
-  raster::PatternFill(*d.target, d.clip, area, raster::Pattern(), 0x55);
-  d.Touch(area);
+  FillThroughRop(d, d.clip, area, raster::Pattern(), 0x55);
 }
 
 void CDC::Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight) {

@@ -121,9 +121,10 @@ QImage Keyed(const QImage& source, const QRect& part, const ImageAttributes& att
   QImage keyed = source.copy(part).convertToFormat(QImage::Format_ARGB32);
   const Color low = attributes.KeyLow();
   const Color high = attributes.KeyHigh();
+  const int width = keyed.width();
   for (int y = 0; y < keyed.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-    for (int x = 0; x < keyed.width(); ++x) {
+    for (int x = 0; x < width; ++x) {
       const QRgb p = row[x];
       if (qRed(p) >= low.GetR() && qRed(p) <= high.GetR() && qGreen(p) >= low.GetG() && qGreen(p) <= high.GetG() &&
           qBlue(p) >= low.GetB() && qBlue(p) <= high.GetB()) {
@@ -388,6 +389,9 @@ void DrawAdjusted(QPainter& p, const QImage& target, const QRectF& dest, const Q
   if (!shrunk || attributes.HasColorKey() || !attributes.HasColorMatrix() || !blending) {
     QImage adjusted = attributes.HasColorKey() ? Keyed(source, part, attributes) : source.copy(part);
     if (attributes.HasColorMatrix()) adjusted = Matrixed(adjusted, adjusted.rect(), attributes.GetColorMatrix());
+    // The painter premultiplies every pixel it reads anyway; given them premultiplied it
+    // copies and enlarges them straight, where it would otherwise go through its general path.
+    adjusted.convertTo(QImage::Format_ARGB32_Premultiplied);
     p.drawImage(dest, adjusted, from.translated(-part.topLeft()));
     return;
   }
@@ -745,6 +749,7 @@ Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY
       break;
     }
     const QImage* drawn = &source;
+    QImage premultiplied;
     QRectF part = from;
     if (pass == GraphicsData::Pass::Fine) {
       const int k = m_data->Scale(pass);
@@ -755,6 +760,14 @@ Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY
       } else if (from.size() == ToQ(dest).size()) {
         // A picture at its own size shows its pixels enlarged, as on the logical pixels.
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        if (source.format() == QImage::Format_ARGB32 && !attributes) {
+          // Enlarged from premultiplied pixels the painter copies them straight; from others it
+          // goes its general way, in pieces on other threads, for the 4 times as many pixels.
+          const QRect needed = from.toAlignedRect().intersected(source.rect());
+          premultiplied = source.copy(needed).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+          drawn = &premultiplied;
+          part = from.translated(-needed.topLeft());
+        }
       }
     }
     if (attributes && (attributes->HasColorKey() || attributes->HasColorMatrix())) {

@@ -7,6 +7,10 @@
 
 namespace platform::ui::detail {
 
+namespace raster {
+class Pattern;
+}
+
 // A DC ready to draw: its target and the clip in target coordinates. Empty (false) when the
 // DC is gone or draws nowhere.
 struct Drawing {
@@ -23,6 +27,11 @@ struct Drawing {
 };
 
 Drawing BeginDrawing(HDC hdc);
+// Fills `area` (target coordinates) within `clip` with the pattern through a ternary raster
+// operation and marks it drawn. A fill whose every pixel comes out the same whatever lies
+// under it (a solid colour, black, white) is also done on the finer copy's own pixels, which
+// costs far less than copying the logical ones there enlarged and gives the same picture.
+void FillThroughRop(Drawing& d, const QRegion& clip, const QRect& area, const raster::Pattern& pattern, unsigned rop3);
 // A brush handle, or a system colour index + 1 given in its place.
 std::shared_ptr<BrushObject> BrushFromHandle(const void* handle);
 

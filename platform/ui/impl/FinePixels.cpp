@@ -1,7 +1,10 @@
 #include "platform/ui/impl/FinePixels.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "platform/ui/impl/LargePixels.h"
 
@@ -19,8 +22,17 @@ void Enlarge(QImage& fine, int k, const QImage& logical, const QRect& area) {
     const auto* in = reinterpret_cast<const QRgb*>(logical.constScanLine(y));
     auto* first = reinterpret_cast<QRgb*>(fine.scanLine(y * k));
     QRgb* out = first + area.left() * k;
-    for (int x = area.left(); x <= area.right(); ++x) {
-      for (int i = 0; i < k; ++i) *out++ = in[x];
+    if (k == 2) {
+      // Two device pixels at a time: the compiler makes this a few wide stores per pixel.
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const std::uint64_t pair = (std::uint64_t{in[x]} << 32) | in[x];
+        std::memcpy(out, &pair, sizeof pair);
+        out += 2;
+      }
+    } else {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        for (int i = 0; i < k; ++i) *out++ = in[x];
+      }
     }
     const std::size_t bytes = static_cast<std::size_t>(area.width()) * k * sizeof(QRgb);
     for (int i = 1; i < k; ++i) {
@@ -29,7 +41,29 @@ void Enlarge(QImage& fine, int k, const QImage& logical, const QRect& area) {
   }
 }
 
+// Smaller pictures come from the heap, which reuses freed memory by itself.
+constexpr qsizetype kSpareBytes = qsizetype{4} << 20;
+
+std::mutex g_spareLock;
+QImage g_spare;  // guarded by g_spareLock
+
+QImage FreshFine(QSize size, QImage::Format format) {
+  {
+    std::lock_guard lock(g_spareLock);
+    if (g_spare.size() == size && g_spare.format() == format) return std::exchange(g_spare, QImage());
+  }
+  return LargeImage(size.width(), size.height(), format);
+}
+
 }  // namespace
+
+void GiveBackFine(FinePixels& fine) {
+  // Only a picture nobody else holds: a copy shares its pixels until written.
+  if (fine.image.sizeInBytes() < kSpareBytes || !fine.image.isDetached()) return;
+  std::lock_guard lock(g_spareLock);
+  g_spare = std::move(fine.image);
+  fine.Drop();
+}
 
 QImage* AgreedFine(FinePixels& fine, const QImage& logical, int k) {
   if (k < 2 || logical.isNull()) {
@@ -39,7 +73,15 @@ QImage* AgreedFine(FinePixels& fine, const QImage& logical, int k) {
   const bool agrees = fine.Holds(k) && fine.image.size() == logical.size() * k && fine.agreedKey == logical.cacheKey() &&
                       fine.image.format() == logical.format();
   if (!agrees) {
-    fine.image = SurfaceImage(logical.width() * k, logical.height() * k, logical.format());
+    // A window's finer copy at 4K is 33 MB: fresh memory in huge pages, or its first filling
+    // costs a page fault for every 4 KiB, which took longer than a whole repaint.
+    if (fine.image.size() != logical.size() * k || fine.image.format() != logical.format()) {
+      fine.image = FreshFine(logical.size() * k, logical.format());
+      if (fine.image.isNull()) {
+        fine.Drop();
+        return nullptr;
+      }
+    }
     fine.scale = k;
     Enlarge(fine.image, k, logical, logical.rect());
     fine.agreedKey = logical.cacheKey();

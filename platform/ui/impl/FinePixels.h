@@ -40,6 +40,11 @@ void FollowLogical(FinePixels& fine, const QImage& logical, const QRegion& area)
 // Both pictures agree again (after drawing into both).
 void Agree(FinePixels& fine, const QImage& logical);
 
+// A finer picture nobody needs any more, kept for the next one of its size: a window that
+// paints through a back buffer makes a bitmap of its whole size at every paint, and fresh
+// memory for its finer copy (33 MB at 4K) faults page by page each time. Any thread.
+void GiveBackFine(FinePixels& fine);
+
 // A logical region of a surface as the finer picture's pixels.
 QRegion FineRegion(const QRegion& logical, int k);
 

@@ -9,6 +9,8 @@ GdiObject::~GdiObject() {
   if (wrapper && !ownedWrapper) wrapper->m_hObject = nullptr;
 }
 
+BitmapObject::~BitmapObject() { GiveBackFine(fine); }
+
 const ResolvedFont& FontObject::Resolved() const {
   std::call_once(m_made, [this] { m_resolved = ResolveFont(logFont); });
   return m_resolved;

@@ -80,6 +80,8 @@ struct FontObject : GdiObject {
 
 struct BitmapObject : GdiObject {
   BitmapObject() : GdiObject(GdiKind::Bitmap) {}
+  // Hands a large finer copy on to the next bitmap of its size (FinePixels.h).
+  ~BitmapObject() override;
   QImage image;  // ARGB32 premultiplied; its bits are the DIB section's bits
   bool dibSection = false;
   // One bit per pixel: the image holds only opaque black (0) and white (1).

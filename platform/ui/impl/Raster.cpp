@@ -122,6 +122,7 @@ QRgb Rop3(unsigned code, QRgb pattern, QRgb source, QRgb dst) {
 
 bool Rop3UsesSource(unsigned code) { return (((code >> 2) ^ code) & 0x33u) != 0; }
 bool Rop3UsesPattern(unsigned code) { return (((code >> 4) ^ code) & 0x0Fu) != 0; }
+bool Rop3UsesDestination(unsigned code) { return (((code >> 1) ^ code) & 0x55u) != 0; }
 
 Pattern::Pattern(const BrushObject* brush, const DcObject& dc) {
   if (!brush || brush->style == BS_NULL) return;

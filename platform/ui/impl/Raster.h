@@ -19,6 +19,7 @@ QRgb Rop2(int rop, QRgb pen, QRgb dst);
 QRgb Rop3(unsigned code, QRgb pattern, QRgb source, QRgb dst);
 bool Rop3UsesSource(unsigned code);
 bool Rop3UsesPattern(unsigned code);
+bool Rop3UsesDestination(unsigned code);
 inline unsigned Rop3Code(DWORD rop) { return (rop >> 16) & 0xFF; }
 
 // A brush as a source of pixels, aligned to the brush origin in target coordinates.

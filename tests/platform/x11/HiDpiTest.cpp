@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/Brush.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/Font.h"
 #include "platform/ui/gdi/GdiConstants.h"
@@ -402,6 +403,9 @@ class SharpWnd : public CWnd {
   static constexpr RECT kText{44, 2, 156, 38};
   static constexpr RECT kBand{4, 44, 156, 76};
   static constexpr RECT kInverted{4, 52, 156, 64};  // inside the band
+  // Text painted over afterwards: no sharp glyph may be left showing under the fill.
+  static constexpr RECT kFilledOver{4, 80, 76, 116};
+  static constexpr RECT kHatchedOver{84, 80, 156, 116};
 
   SharpWnd() : m_disc(Disc(1)) {
     const std::filesystem::path png = std::filesystem::temp_directory_path() / "velmar_hidpi_disc@2x.png";
@@ -443,6 +447,15 @@ class SharpWnd : public CWnd {
     dc.DrawText("Wa", &band, DT_SINGLELINE | DT_LEFT | DT_TOP);
     dc.PatBlt(kInverted.left, kInverted.top, kInverted.right - kInverted.left, kInverted.bottom - kInverted.top,
               DSTINVERT);
+    CRect filled(kFilledOver), hatched(kHatchedOver);
+    dc.DrawText("Wa", &filled, DT_SINGLELINE | DT_LEFT | DT_TOP);
+    dc.DrawText("Wa", &hatched, DT_SINGLELINE | DT_LEFT | DT_TOP);
+    dc.FillSolidRect(&filled, RGB(40, 90, 200));
+    CBrush hatch;
+    hatch.CreateHatchBrush(HS_DIAGCROSS, RGB(200, 40, 40));
+    dc.SetBkMode(OPAQUE);
+    dc.SetBkColor(RGB(240, 240, 200));
+    dc.FillRect(&hatched, &hatch);
     dc.SelectObject(oldFont);
   }
 
@@ -459,7 +472,7 @@ TEST(HiDpiAtRatio, TextAndArtAreDrawnAtDevicePixelsOnAWholeRatio) {
   ui::EnsureUiRuntime();
   XProbe probe;
   {
-    const int width = 160, height = 80;
+    const int width = 160, height = 120;
     SharpWnd wnd;
     ASSERT_TRUE(wnd.artGiven);
     ASSERT_TRUE(wnd.CreateEx(0, nullptr, "sharp", WS_POPUP | WS_VISIBLE, CRect(kLeft, kTop, kLeft + width, kTop + height),
@@ -507,7 +520,9 @@ TEST(HiDpiAtRatio, TextAndArtAreDrawnAtDevicePixelsOnAWholeRatio) {
       bool sharp;  // drawn at device pixels on a whole ratio
     };
     for (const Case& c : {Case{"art with art at 2x", SharpWnd::kArt, true}, Case{"text", SharpWnd::kText, true},
-                          Case{"text under a raster operation", SharpWnd::kInverted, false}}) {
+                          Case{"text under a raster operation", SharpWnd::kInverted, false},
+                          Case{"text filled over with a colour", SharpWnd::kFilledOver, false},
+                          Case{"text filled over with a hatch", SharpWnd::kHatchedOver, false}}) {
       SCOPED_TRACE(c.name);
       const Count n = count(c.cell);
       if (fine && c.sharp) {
@@ -543,6 +558,86 @@ TEST(HiDpiAtRatio, TextAndArtAreDrawnAtDevicePixelsOnAWholeRatio) {
         // shifted or wrong picture differs by tens.
         EXPECT_LT(difference / pixels, 10.0);
       }
+    }
+    wnd.DestroyWindow();
+  }
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
+
+// Paints as the skin's windows do, through a back buffer of its whole client area made at each
+// paint: a colour below a band left as the new bitmap is (black), and white text in the band
+// on the left or on the right by turns.
+class BufferedWnd : public CWnd {
+ public:
+  static constexpr int kWidth = 560, kHeight = 480;  // a finer copy of 4 MiB and more at 2
+  static constexpr RECT kLeftText{20, 20, 120, 60};
+  static constexpr RECT kRightText{420, 20, 520, 60};
+  static constexpr int kBand = 80;
+  int paints = 0;
+
+  static COLORREF Fill(int paint) { return paint % 2 ? RGB(30, 120, 60) : RGB(200, 210, 230); }
+
+  BufferedWnd() { m_font.CreateFont(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Liberation Sans"); }
+
+ protected:
+  void OnPaint() override {
+    CPaintDC dc(this);
+    CDC buffer;
+    buffer.CreateCompatibleDC(&dc);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&dc, kWidth, kHeight);
+    CBitmap* old = buffer.SelectObject(&bitmap);
+    CRect below(0, kBand, kWidth, kHeight);
+    buffer.FillSolidRect(&below, Fill(paints));
+    CFont* oldFont = buffer.SelectObject(&m_font);
+    buffer.SetBkMode(TRANSPARENT);
+    buffer.SetTextColor(RGB(255, 255, 255));
+    CRect text(paints % 2 ? kRightText : kLeftText);
+    buffer.DrawText("Wa", &text, DT_SINGLELINE | DT_LEFT | DT_TOP);
+    buffer.SelectObject(oldFont);
+    dc.BitBlt(0, 0, kWidth, kHeight, &buffer, 0, 0, SRCCOPY);
+    buffer.SelectObject(old);
+    ++paints;
+  }
+
+ private:
+  CFont m_font;
+};
+
+TEST(HiDpiAtRatio, BackBuffersMadeAtEachPaintShowOnlyThatPaint) {
+  const double ratio = TestRatio();
+  if (ratio == 0.0) GTEST_SKIP() << "runs within HiDpi.EachRatio";
+  ui::EnsureUiRuntime();
+  XProbe probe;
+  {
+    BufferedWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "buffered", WS_POPUP | WS_VISIBLE,
+                             CRect(kLeft, kTop, kLeft + BufferedWnd::kWidth, kTop + BufferedWnd::kHeight), nullptr, 0));
+    wnd.UpdateWindow();
+    // The finer pixels of one paint's buffer go on to the next one's: none of the text drawn
+    // at the last paint may show through where the next leaves its new bitmap as it is.
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE(round);
+      if (round > 0) {
+        wnd.Invalidate(FALSE);
+        wnd.UpdateWindow();
+      }
+      const int paint = wnd.paints - 1;
+      const RECT gone = paint % 2 ? BufferedWnd::kLeftText : BufferedWnd::kRightText;
+      const std::uint32_t black = 0;
+      const int x = Edge(kLeft + gone.left, ratio), y = Edge(kTop + gone.top, ratio);
+      const int width = Edge(kLeft + gone.right, ratio) - x, height = Edge(kTop + gone.bottom, ratio) - y;
+      std::vector<std::uint32_t> shown;
+      const auto others = [&] {
+        shown = probe.Pixels(x, y, width, height);
+        int n = shown.empty() ? width * height : 0;
+        for (std::uint32_t p : shown) n += p != black ? 1 : 0;
+        return n;
+      };
+      ui::WaitFor([&] { return others() == 0; }, 5000);
+      EXPECT_EQ(others(), 0) << "device pixels not black where this paint drew nothing";
+      EXPECT_EQ(probe.Pixels(Edge(kLeft + 10, ratio), Edge(kTop + BufferedWnd::kBand + 10, ratio), 1, 1),
+                std::vector<std::uint32_t>{RgbOf(BufferedWnd::Fill(paint))});
     }
     wnd.DestroyWindow();
   }
