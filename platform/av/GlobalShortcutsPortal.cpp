@@ -11,23 +11,25 @@
 #include <thread>
 #include <utility>
 
+#include "platform/av/PortalBus.h"
+
 namespace platform::av {
 namespace {
 
-constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+using portal::kCallTimeoutMs;
+using portal::kPath;
+using portal::kService;
+using portal::Message;
+using portal::Own;
+
 constexpr const char* kShortcuts = "org.freedesktop.portal.GlobalShortcuts";
 constexpr const char* kActivatedRule =
     "type='signal',interface='org.freedesktop.portal.GlobalShortcuts',member='Activated'";
 // The desktop's question waits for the user; a portal that never answers is given up.
 constexpr auto kAnswerTimeout = std::chrono::minutes(2);
-constexpr int kCallTimeoutMs = 10000;
 constexpr int kPollMs = 100;
 
 std::atomic<unsigned> s_tokenCounter{0};
-
-using Message = std::unique_ptr<DBusMessage, decltype(&dbus_message_unref)>;
-Message Own(DBusMessage* message) { return Message(message, &dbus_message_unref); }
 
 void AppendStringEntry(DBusMessageIter* entries, const char* key, const std::string& value) {
   DBusMessageIter entry, variant;
@@ -83,67 +85,18 @@ struct GlobalShortcutsPortal::Impl {
   ~Impl() {
     stop = true;
     if (thread.joinable()) thread.join();
-    if (!connection) return;
-    if (!session.empty()) {
-      Message close = Own(dbus_message_new_method_call(kPortalService, session.c_str(),
-                                                       "org.freedesktop.portal.Session", "Close"));
-      if (close) {
-        dbus_connection_send(connection, close.get(), nullptr);
-        dbus_connection_flush(connection);
-      }
-    }
-    dbus_connection_close(connection);
-    dbus_connection_unref(connection);
+    portal::Disconnect(connection, session);
   }
 
   bool Connect(std::string* why) {
-    DBusError error;
-    dbus_error_init(&error);
-    // The bus the environment names now (libdbus would keep the first one it saw).
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address && *address) {
-      connection = dbus_connection_open_private(address, &error);
-      if (connection && !dbus_bus_register(connection, &error)) {
-        dbus_connection_close(connection);
-        dbus_connection_unref(connection);
-        connection = nullptr;
-      }
-    } else {
-      connection = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
-    }
-    if (!connection) {
-      *why = std::string("no session bus: ") + (error.message ? error.message : "");
-      dbus_error_free(&error);
-      return false;
-    }
-    dbus_connection_set_exit_on_disconnect(connection, FALSE);
-    sender = dbus_bus_get_unique_name(connection);
-    if (!sender.empty() && sender[0] == ':') sender.erase(0, 1);
-    for (char& c : sender) {
-      if (c == '.') c = '_';
-    }
-    return true;
+    connection = portal::ConnectPrivate(&sender, why);
+    return connection != nullptr;
   }
 
   bool Offered(std::string* why) {
-    Message call = Own(dbus_message_new_method_call(kPortalService, kPortalPath, "org.freedesktop.DBus.Properties", "Get"));
-    const char* interface = kShortcuts;
-    const char* name = "version";
-    dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
-    DBusError error;
-    dbus_error_init(&error);
-    Message reply = Own(dbus_connection_send_with_reply_and_block(connection, call.get(), kCallTimeoutMs, &error));
-    if (!reply) {
-      *why = std::string("the desktop's portal offers no GlobalShortcuts: ") + (error.message ? error.message : "");
-      dbus_error_free(&error);
-      return false;
-    }
-    DBusMessageIter args, variant;
-    dbus_message_iter_init(reply.get(), &args);
     std::uint32_t version = 0;
-    if (dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_VARIANT) {
-      dbus_message_iter_recurse(&args, &variant);
-      if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_UINT32) dbus_message_iter_get_basic(&variant, &version);
+    if (portal::NumberProperty(connection, kShortcuts, "version", &version, why) != portal::PropertyRead::Read) {
+      return false;
     }
     if (version == 0) {
       *why = "the desktop's portal gives no GlobalShortcuts version";
@@ -175,7 +128,7 @@ struct GlobalShortcutsPortal::Impl {
         "type='signal',interface='org.freedesktop.portal.Request',member='Response',path='" + path + "'";
     dbus_bus_add_match(connection, rule.c_str(), nullptr);
 
-    Message call = Own(dbus_message_new_method_call(kPortalService, kPortalPath, kShortcuts, method));
+    Message call = Own(dbus_message_new_method_call(kService, kPath, kShortcuts, method));
     DBusMessageIter args, options;
     dbus_message_iter_init_append(call.get(), &args);
     if (before) before(&args);

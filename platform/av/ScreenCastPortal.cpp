@@ -11,11 +11,17 @@
 #include <variant>
 #include <vector>
 
+#include "platform/av/PortalBus.h"
+
 namespace platform::av {
 namespace {
 
-constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+using portal::kCallTimeoutMs;
+using portal::kPath;
+using portal::kService;
+using portal::Message;
+using portal::Own;
+
 constexpr const char* kScreenCast = "org.freedesktop.portal.ScreenCast";
 constexpr std::uint32_t kMonitor = 1;
 constexpr std::uint32_t kCursorHidden = 1;
@@ -23,14 +29,10 @@ constexpr std::uint32_t kCursorEmbedded = 2;
 constexpr std::uint32_t kPersistUntilRevoked = 2;
 // The desktop's question waits for the teacher; a portal that never answers is given up.
 constexpr auto kAnswerTimeout = std::chrono::minutes(2);
-constexpr int kCallTimeoutMs = 10000;
 
 std::mutex s_storeLock;
 ScreenCastTokenStore s_store;  // guarded by s_storeLock
 std::atomic<unsigned> s_tokenCounter{0};
-
-using Message = std::unique_ptr<DBusMessage, decltype(&dbus_message_unref)>;
-Message Own(DBusMessage* message) { return Message(message, &dbus_message_unref); }
 
 // The values the portal's vardicts carry here.
 using Value = std::variant<std::string, std::uint32_t, bool>;
@@ -168,59 +170,25 @@ struct ScreenCastPortal::Impl {
   std::string sender;                    // our unique name as the portal spells it in request paths
   std::string session;
 
-  ~Impl() {
-    if (!connection) return;
-    if (!session.empty()) {
-      Message close = Own(dbus_message_new_method_call(kPortalService, session.c_str(),
-                                                       "org.freedesktop.portal.Session", "Close"));
-      if (close) {
-        dbus_connection_send(connection, close.get(), nullptr);
-        dbus_connection_flush(connection);
-      }
-    }
-    dbus_connection_close(connection);
-    dbus_connection_unref(connection);
-  }
+  ~Impl() { portal::Disconnect(connection, session); }
 
   Result<void> Connect() {
-    DBusError error;
-    dbus_error_init(&error);
-    connection = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
-    if (!connection) {
-      std::string text = std::string("no session bus: ") + (error.message ? error.message : "");
-      dbus_error_free(&error);
-      return MakeError(kMissing, text);
-    }
-    dbus_connection_set_exit_on_disconnect(connection, FALSE);
-    sender = dbus_bus_get_unique_name(connection);
-    if (!sender.empty() && sender[0] == ':') sender.erase(0, 1);
-    for (char& c : sender) {
-      if (c == '.') c = '_';
-    }
+    std::string why;
+    connection = portal::ConnectPrivate(&sender, &why);
+    if (!connection) return MakeError(kMissing, why);
     return {};
   }
 
   // A property of the ScreenCast interface; fails when the portal or the interface is missing.
   Result<std::uint32_t> Property(const char* name) {
-    Message call = Own(dbus_message_new_method_call(kPortalService, kPortalPath, "org.freedesktop.DBus.Properties", "Get"));
-    const char* interface = kScreenCast;
-    dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
-    DBusError error;
-    dbus_error_init(&error);
-    Message reply = Own(dbus_connection_send_with_reply_and_block(connection, call.get(), kCallTimeoutMs, &error));
-    if (!reply) {
-      std::string text = std::string("the portal has no ScreenCast: ") + (error.message ? error.message : "");
-      dbus_error_free(&error);
-      return MakeError(kMissing, text);
-    }
-    DBusMessageIter args, variant;
-    dbus_message_iter_init(reply.get(), &args);
-    if (dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_VARIANT) return MakeError(kFailed, "odd property reply");
-    dbus_message_iter_recurse(&args, &variant);
-    if (dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_UINT32) return MakeError(kFailed, "odd property type");
     std::uint32_t value = 0;
-    dbus_message_iter_get_basic(&variant, &value);
-    return value;
+    std::string why;
+    switch (portal::NumberProperty(connection, kScreenCast, name, &value, &why)) {
+      case portal::PropertyRead::Read: return value;
+      case portal::PropertyRead::Missing: return MakeError(kMissing, why);
+      case portal::PropertyRead::Odd: break;
+    }
+    return MakeError(kFailed, why);
   }
 
   // Calls a ScreenCast method that answers through a Request object and waits for its Response.
@@ -235,7 +203,7 @@ struct ScreenCastPortal::Impl {
         "type='signal',interface='org.freedesktop.portal.Request',member='Response',path='" + path + "'";
     dbus_bus_add_match(connection, rule.c_str(), nullptr);
 
-    Message call = Own(dbus_message_new_method_call(kPortalService, kPortalPath, kScreenCast, method));
+    Message call = Own(dbus_message_new_method_call(kService, kPath, kScreenCast, method));
     DBusMessageIter args;
     dbus_message_iter_init_append(call.get(), &args);
     if (before) before(&args);
@@ -355,7 +323,7 @@ Result<std::unique_ptr<ScreenCastPortal>> ScreenCastPortal::Open() {
   portal->m_width = stream.width;
   portal->m_height = stream.height;
 
-  Message call = Own(dbus_message_new_method_call(kPortalService, kPortalPath, kScreenCast, "OpenPipeWireRemote"));
+  Message call = Own(dbus_message_new_method_call(kService, kPath, kScreenCast, "OpenPipeWireRemote"));
   DBusMessageIter args;
   dbus_message_iter_init_append(call.get(), &args);
   withSession(&args);
