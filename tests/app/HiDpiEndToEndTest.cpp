@@ -340,8 +340,9 @@ fs::path RecordLesson(ScaledRun& run) {
   Sleep(300);
   const std::size_t before = run.Run().Lines().size();
   run.Key(kKeyF7);
-  if (!run.Run().WaitForLog({"主界面  ：开始录制"})) return {};
-  Sleep(3000 + 4000);
+  // The countdown's last number stays until the recorder records: the lesson starts at its end.
+  if (!run.Run().WaitForLog({"主界面  ：开始录制", "主程序  ：倒计时结束（"}, 3 * kProgramLimitMs)) return {};
+  Sleep(4000);
   run.Key(kKeyF9);
   const std::string finished = "主界面  ：结束录制（";
   if (!run.Run().WaitForLog({finished})) return {};

@@ -375,8 +375,9 @@ TEST_F(WaylandEndToEnd, TheDesktopBindsTheHotKeysAndTheyRecordWhileANativeWindow
   // The user presses the desktop's shortcut for F7, then the one for Ctrl+F9.
   ASSERT_TRUE(session.ActivateShortcut("1"));
   ASSERT_TRUE(m_run.WaitForLog({"主界面  ：开始录制"})) << "the record key did not start a recording; " << Log();
-  // The countdown's 3 s, then a short lesson.
-  Sleep(3000 + 2000);
+  // The countdown (its last number stays until the recorder records), then a short lesson.
+  ASSERT_TRUE(m_run.WaitForLog({"主界面  ：开始录制", "主程序  ：倒计时结束（"}, 3 * kLimitMs)) << Log();
+  Sleep(2000);
   ASSERT_TRUE(session.ActivateShortcut("18"));
   ASSERT_TRUE(m_run.WaitForLog({"主界面  ：开始录制", "主界面  ：结束录制（"}, 3 * kLimitMs))
       << "the stop key did not finish the recording; " << Log();
