@@ -19,15 +19,22 @@ source "$(dirname "${BASH_SOURCE[0]}")/session-processes.sh"
 
 die() { echo "av-session: $*" >&2; exit 1; }
 
+start_xvfb() {
+  local dir=$1 screen=$2 attempt=$3
+  rm -f "$dir/display"
+  # Each attempt's messages are kept beside the last one's, for the report if all fail.
+  if [ "$attempt" -gt 1 ]; then mv -f "$dir/xvfb.log" "$dir/xvfb.$((attempt - 1)).log" 2>/dev/null || true; fi
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset +extension MIT-SHM \
+    3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+  echo $! >"$dir/xvfb.pid"
+}
+
 start() {
   local dir=$1 screen=${2:-1280x720x24} owner=${3:-}
   mkdir -p "$dir/pulse" "$dir/runtime"
   chmod 700 "$dir/runtime"
 
-  rm -f "$dir/display"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset +extension MIT-SHM \
-    3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-  echo $! >"$dir/xvfb.pid"
+  start_xvfb "$dir" "$screen" 1
 
   # The null sink without rewinds keeps at most 50 ms ahead of the clock. With rewinds it
   # starts 2 s ahead, and a player that joins takes back what was rendered: the monitor then
@@ -46,13 +53,25 @@ EOF
 
   # A machine busy with a whole test run can take many seconds to start a server: the waits
   # end on a deadline, not on a count of tries that each take longer under load.
-  local display="" deadline=$((SECONDS + 30))
+  # An Xvfb that ends before it names its display (a display number that another server took
+  # in the same moment, a lock file whose pid was handed on) is started once more.
+  local display="" deadline=$((SECONDS + 30)) attempt=1
   while [ "$SECONDS" -lt "$deadline" ]; do
     display=$(tr -d '\n' <"$dir/display" 2>/dev/null || true)
     [ -n "$display" ] && break
+    if ! running "$(cat "$dir/xvfb.pid")"; then
+      [ "$attempt" -ge 3 ] && break
+      attempt=$((attempt + 1))
+      start_xvfb "$dir" "$screen" "$attempt"
+    fi
     sleep 0.05
   done
-  [ -n "$display" ] || { stop "$dir"; die "Xvfb did not start (see $dir/xvfb.log)"; }
+  if [ -z "$display" ]; then
+    local why
+    why=$(tail -n 5 "$dir/xvfb.log" 2>/dev/null | tr '\n' ' ')
+    stop "$dir"
+    die "Xvfb did not start after $attempt attempt(s): ${why:-no message}"
+  fi
 
   deadline=$((SECONDS + 30))
   while [ "$SECONDS" -lt "$deadline" ]; do
