@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/AppServices.h"
 #include "core/db/ConfigKeys.h"
 #include "core/Log.h"
 #include "core/ipc/SideProcesses.h"
@@ -19,6 +18,7 @@
 #include "record/RecorOBSApp.h"
 #include "record/RecordController.h"
 #include "record/RecordServices.h"
+#include "tests/record/ControllerServices.h"
 #include "tests/record/RecordWindowsHost.h"
 #include "tests/record/RecorderNewsWindow.h"
 #include "tests/support/AvSession.h"
@@ -26,6 +26,7 @@
 
 namespace fs = std::filesystem;
 using testing_support::AvSession;
+using testing_support::ControllerServices;
 using testing_support::MakeTempDir;
 using testing_support::ProbeDuration;
 using testing_support::RunToEnd;
@@ -54,26 +55,6 @@ std::string WaitForClock(CRecordController& controller, const std::string& clock
   }
   return time;
 }
-
-// The main program as the socket server sees it: the recorder's reports reach the controller.
-class ControllerServices : public AppServices {
- public:
-  explicit ControllerServices(CRecordController& controller) : m_controller(controller) {}
-  bool HasMainWindow() override { return false; }
-  bool IsPortraitKeyEnabled() override { return false; }
-  void TogglePortraitWindow() override {}
-  void QuitApplication() override {}
-  void SetWarning(int, const std::string&) override {}
-  void PostCpuUsage(int) override {}
-  std::string GetSkinText(const std::string&) override { return {}; }
-  bool IsRecordingOrPaused() override { return m_controller.IsRecordingOrPaused() != FALSE; }
-  void OnRecorderTimingEvent(int event) override { m_controller.OnEngineTimingEvent(event); }
-  void PostStatusWindowChange(StatusWindowChange) override {}
-  void RecordDebugLog(const std::string&) override {}
-
- private:
-  CRecordController& m_controller;
-};
 
 class ObsRecorder : public testing::Test {
  protected:

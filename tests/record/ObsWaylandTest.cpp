@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "core/AppServices.h"
 #include "core/Log.h"
 #include "core/db/ConfigKeys.h"
 #include "core/db/SqliteDb.h"
@@ -25,12 +24,14 @@
 #include "record/RecordControllerLink.h"
 #include "record/RecordServices.h"
 #include "tests/core/AppTestUtil.h"
+#include "tests/record/ControllerServices.h"
 #include "tests/record/RecordWindowsHost.h"
 #include "tests/skin/MessageBoxPicture.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/WaylandSession.h"
 
 namespace fs = std::filesystem;
+using testing_support::ControllerServices;
 using testing_support::MakeTempDir;
 using testing_support::WaylandSession;
 
@@ -39,33 +40,6 @@ namespace {
 constexpr RECT kArea{0, 0, 640, 480};
 
 void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// The main program as the socket server sees it: the recorder's reports reach the controller,
-// and the status window's changes are counted.
-class ControllerServices : public AppServices {
- public:
-  explicit ControllerServices(CRecordController& controller) : m_controller(controller) {}
-  bool HasMainWindow() override { return false; }
-  bool IsPortraitKeyEnabled() override { return false; }
-  void TogglePortraitWindow() override {}
-  void QuitApplication() override {}
-  void SetWarning(int, const std::string&) override {}
-  void PostCpuUsage(int) override {}
-  std::string GetSkinText(const std::string&) override { return {}; }
-  bool IsRecordingOrPaused() override { return m_controller.IsRecordingOrPaused() != FALSE; }
-  void OnRecorderTimingEvent(int event) override { m_controller.OnEngineTimingEvent(event); }
-  void PostStatusWindowChange(StatusWindowChange change) override {
-    if (change == StatusWindowChange::RecordingRefused) ++refusals;
-    if (change == StatusWindowChange::RecordingStarted) ++starts;
-  }
-  void RecordDebugLog(const std::string&) override {}
-
-  std::atomic<int> refusals{0};
-  std::atomic<int> starts{0};
-
- private:
-  CRecordController& m_controller;
-};
 
 // Sets an environment variable for the recorders started meanwhile.
 class ScopedEnv {
