@@ -116,9 +116,15 @@ TEST(ChildProcess, ParentDeathSignalArrivesWhenTheStartingThreadEnds) {
 }
 
 TEST(ChildProcess, SignalReachesTheChildOnly) {
-  auto child = ChildProcess::Start({"sh", "-c", "trap 'echo stopping; exit 5' INT; while :; do sleep 0.05; done"}, Piped());
+  auto child = ChildProcess::Start(
+      {"sh", "-c", "trap 'echo stopping; exit 5' INT; echo ready; while :; do sleep 0.05; done"}, Piped());
   ASSERT_TRUE(child);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the trap is set
+  // A busy machine can take long to start the shell: the signal goes once the trap is set.
+  std::string said;
+  while (said.find('\n') == std::string::npos &&
+         child->ReadOutput(said, 30000) == ChildProcess::ReadStatus::Data) {
+  }
+  ASSERT_EQ(said, "ready\n");
   EXPECT_TRUE(child->Signal(SIGINT));
   EXPECT_EQ(ReadAll(*child), "stopping\n");
   ASSERT_EQ(child->Wait(10000), WAIT_OBJECT_0);

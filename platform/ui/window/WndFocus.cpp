@@ -2,6 +2,9 @@
 // WM_KILLFOCUS, WM_ACTIVATE and WM_NCACTIVATE come in the Windows order whatever the window
 // system does; the toolkit's focus only follows.
 #include <QApplication>
+#include <algorithm>
+#include <deque>
+#include <iterator>
 #include <QWidget>
 
 #include "platform/base/Tick.h"
@@ -19,16 +22,37 @@ namespace {
 HWND g_focus = nullptr;   // UI thread only
 HWND g_active = nullptr;  // UI thread only
 
-// The window the layer last asked the window system to activate, and when. The system reports
-// each request's outcome later, in order: until this one's report comes, a report that another
-// window became active is the echo of an earlier request. Taken for news, it would activate
+// The windows the layer asked the window system to activate, oldest first, and when. The
+// system reports each request's outcome later, in order: a report for a window with a later
+// request still unanswered is the echo of an earlier request. Taken for news, it would activate
 // that window again, whose own request's echo would bring the other back, and two windows
 // activated one after the other (a frame, then a box it shows) would swap the activation for
-// ever, each swap taking the focus from the control being clicked. A system that never
-// reports the window active (a manager that refuses it) is believed again after a while.
-HWND g_requested = nullptr;  // UI thread only
-DWORD g_requestedAt = 0;     // UI thread only
-constexpr DWORD kRequestEchoMs = 1000;
+// ever, each swap taking the focus from the control being clicked. Order, not time, tells an
+// echo: on a busy machine a report can come seconds late. A request never answered (a manager
+// that refuses it) is forgotten after a while.
+struct ActivationRequest {
+  HWND hwnd;
+  DWORD at;
+};
+std::deque<ActivationRequest> g_requests;  // UI thread only
+constexpr DWORD kUnansweredRequestMs = 5000;
+
+void ForgetUnansweredRequests() {
+  const DWORD now = GetTickCount();
+  while (!g_requests.empty() && now - g_requests.front().at >= kUnansweredRequestMs) g_requests.pop_front();
+}
+
+// Whether a report that hwnd became active is the echo of an earlier request; takes the
+// requests it answers off the list.
+bool IsEchoOfEarlierRequest(HWND hwnd) {
+  ForgetUnansweredRequests();
+  const auto it = std::find_if(g_requests.begin(), g_requests.end(),
+                               [hwnd](const ActivationRequest& request) { return request.hwnd == hwnd; });
+  if (it == g_requests.end()) return false;  // news from the window system or the user
+  const bool laterPending = std::next(it) != g_requests.end();
+  g_requests.erase(g_requests.begin(), std::next(it));
+  return laterPending;
+}
 
 bool WithinTree(HWND root, HWND hwnd) { return hwnd && (hwnd == root || ::IsChild(root, hwnd)); }
 
@@ -78,10 +102,15 @@ void ActivateImpl(HWND hwnd, UINT how) {
   if (WndState* state = StateOf(hwnd); state && state->widget && state->widget->isVisible()) {
     RaiseWidget(state);
     if (!HeadlessPlatform()) {
-      const bool reportDue = QApplication::activeWindow() != state->widget->window();
-      g_requested = reportDue ? hwnd : nullptr;
-      g_requestedAt = GetTickCount();
-      state->widget->activateWindow();
+      // The system reports only a change: with nothing asked before still on its way and the
+      // toolkit already showing this window active, there is nothing to ask.
+      ForgetUnansweredRequests();
+      const bool reportDue = !g_requests.empty() || QApplication::activeWindow() != state->widget->window();
+      if (reportDue) {
+        if (!g_requests.empty() && g_requests.back().hwnd == hwnd) g_requests.pop_back();
+        g_requests.push_back({hwnd, GetTickCount()});
+        state->widget->activateWindow();
+      }
     }
   }
   SendToWindow(hwnd, WM_NCACTIVATE, TRUE, 0);
@@ -96,8 +125,7 @@ void WidgetActivationChanged(HWND hwnd, bool active) {
     // is never active here.
     const WndState* state = StateOf(hwnd);
     if (state && (state->exStyle & WS_EX_NOACTIVATE)) return;
-    if (StateOf(g_requested) && hwnd != g_requested && GetTickCount() - g_requestedAt < kRequestEchoMs) return;
-    if (hwnd == g_requested) g_requested = nullptr;
+    if (IsEchoOfEarlierRequest(hwnd)) return;
     if (ActiveWindow() != hwnd) ActivateImpl(hwnd, WA_ACTIVE);
     return;
   }
@@ -119,6 +147,8 @@ void ForgetWindow(HWND hwnd) {
     const HWND owner = state ? state->owner : nullptr;
     ActivateImpl(owner && ::IsWindowVisible(owner) ? owner : nullptr, WA_ACTIVE);
   }
+  // A handle may be given to a new window later: its reports are not this one's echoes.
+  std::erase_if(g_requests, [hwnd](const ActivationRequest& request) { return request.hwnd == hwnd; });
   ForgetWindowInput(hwnd);
   ForgetCaret(hwnd);
   ForgetScrollBars(hwnd);
