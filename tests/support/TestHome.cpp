@@ -33,6 +33,15 @@ struct HomeInstaller {
     const char* tmp = std::getenv("TMPDIR");
     HomeStorage() = CreateUniqueFolder(tmp && *tmp ? tmp : "/tmp", "velmar-test-home");
     setenv("HOME", HomeStorage().c_str(), 1);
+    // Temporary files too stay in the test's own home: two test runs at once (two clones of the
+    // tree) would otherwise meet in /tmp under the same names, and it is cleared with the home.
+    const fs::path temp = HomeStorage() / "tmp";
+    std::error_code ec;
+    fs::create_directories(temp, ec);
+    if (!ec) {
+      setenv("TMPDIR", temp.c_str(), 1);
+      setenv("TEST_TMPDIR", temp.c_str(), 1);
+    }
     // Nothing may lead the programs back to the developer's own folders.
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DATA_HOME");
