@@ -11,7 +11,7 @@
 #       <dir>/runtime/chooser-refuses exists it answers as a teacher who refuses. A native Wayland client (swaybg) fills the screen with the
 #       picture <dir>/pattern.png: four quadrants, red, green, blue and white from the top left,
 #       clockwise; a bar with a running clock covers the bottom rows (see the sway configuration). Writes <dir>/env (WAYLAND_DISPLAY, DISPLAY of Xwayland, XDG_RUNTIME_DIR,
-#       DBUS_SESSION_BUS_ADDRESS, XDG_SESSION_TYPE, XDG_CURRENT_DESKTOP), one assignment per
+#       DBUS_SESSION_BUS_ADDRESS, XDG_SESSION_TYPE, XDG_CURRENT_DESKTOP, SWAYSOCK of its IPC), one assignment per
 #       line, and prints it. With an owner pid, everything stops by itself when that process ends.
 #       VELMAR_WAYLAND_PORTAL_PRELOAD names the build's lib/velmar_screencopy_shm.so (needed where
 #       the desktop draws in software, as in a container without a GPU device).
@@ -168,8 +168,8 @@ EOF
   "${as_user[@]}" swaybg -i "$dir/pattern.png" -m stretch </dev/null >"$dir/pattern.log" 2>&1 &
   echo $! >"$dir/pattern.pid"
 
-  printf 'WAYLAND_DISPLAY=%s\nDISPLAY=%s\nXDG_RUNTIME_DIR=%s\nDBUS_SESSION_BUS_ADDRESS=%s\nXDG_SESSION_TYPE=wayland\nXDG_CURRENT_DESKTOP=sway\n' \
-    "$socket" "$xdisplay" "$runtime" "$bus" >"$dir/env"
+  printf 'WAYLAND_DISPLAY=%s\nDISPLAY=%s\nXDG_RUNTIME_DIR=%s\nDBUS_SESSION_BUS_ADDRESS=%s\nXDG_SESSION_TYPE=wayland\nXDG_CURRENT_DESKTOP=sway\nSWAYSOCK=%s\n' \
+    "$socket" "$xdisplay" "$runtime" "$bus" "$SWAYSOCK" >"$dir/env"
 
   if [ -n "$owner" ]; then
     local pids="" s
