@@ -138,7 +138,7 @@ std::string At(const std::vector<unsigned char>& rgb, int x, int y) {
 class WaylandWindows : public testing::Test {
  protected:
   void SetUp() override {
-    if (!WaylandSession::Get().Ok()) GTEST_SKIP() << WaylandSession::Get().Why();
+    VELMAR_REQUIRE_WAYLAND_SESSION();
     // The session's DISPLAY is Xwayland's from here on: the toolkit connects to it.
     ui::EnsureUiRuntime();
     m_x = xcb_connect(WaylandSession::Get().Display().c_str(), nullptr);
