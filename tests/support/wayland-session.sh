@@ -113,13 +113,15 @@ screencast_ready() {
 # killed with its test is, as often as not, that of a live process here (sway has the same
 # small pid in every test), so the lock is never taken back, and once the 33 numbers Xwayland
 # tries are used up, no desktop gets an Xwayland any more. In such a namespace an X server of
-# another is no concern (its sockets are out of sight), so a lock no server of this namespace
-# listens on is forgotten. Outside one, the locks are left as they are.
+# another is no concern (its sockets are out of sight), so a lock of the desktops' user (no
+# other X server's) that no server of this namespace listens on is forgotten. Outside one, the
+# locks are left as they are.
+#   forget_stale_x_locks <the desktops' user>
 forget_stale_x_locks() {
   [ "${VELMAR_TEST_ISOLATED:-}" = 1 ] || return 0
-  local lock n
+  local owner=$1 lock n
   for lock in /tmp/.X*-lock; do
-    [ -e "$lock" ] || continue
+    [ -e "$lock" ] && [ "$(stat -c %U "$lock" 2>/dev/null)" = "$owner" ] || continue
     n=${lock#/tmp/.X}
     n=${n%-lock}
     [ -e "/tmp/.X11-unix/X$n" ] && continue
@@ -200,7 +202,7 @@ chooser_cmd=echo asked >> $runtime/chooser-asked; test -e $runtime/chooser-refus
 EOF
 
 
-  forget_stale_x_locks
+  if [ ${#as_user[@]} -gt 0 ]; then forget_stale_x_locks "$user"; fi
   rm -f "$runtime/xdisplay"
   # Its Xwayland names its display once it is up; a sway without it is no desktop for the tests.
   bring_up sway "sway with Xwayland" sway_ready \
