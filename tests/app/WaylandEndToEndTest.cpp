@@ -79,7 +79,7 @@ class WaylandEndToEnd : public testing::Test {
   void SetUp() override {
     // The sound server first: the desktop then takes the display over.
     ASSERT_TRUE(AvSession::Get().Ok());
-    if (!WaylandSession::Get().Ok()) GTEST_SKIP() << WaylandSession::Get().Why();
+    VELMAR_REQUIRE_WAYLAND_SESSION();
     Result<XDisplay> display = XDisplay::Open(WaylandSession::Get().Display());
     ASSERT_TRUE(display) << display.error().text;
     m_x.emplace(std::move(*display));

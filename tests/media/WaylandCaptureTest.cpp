@@ -15,7 +15,7 @@ using testing_support::DecodePictureRgb;
 using testing_support::WaylandSession;
 
 TEST(WaylandCapture, TheDesktopAndARegionWithAPauseShowWhatTheTeacherSees) {
-  if (!WaylandSession::Get().Ok()) GTEST_SKIP() << WaylandSession::Get().Why();
+  VELMAR_REQUIRE_WAYLAND_SESSION();
   ASSERT_EQ(Tramino_InitLib(), TRAMINO_OK);
   struct Case {
     const char* name;

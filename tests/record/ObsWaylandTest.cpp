@@ -61,7 +61,7 @@ class ScopedEnv {
 class ObsWayland : public testing::Test {
  protected:
   void SetUp() override {
-    if (!WaylandSession::Get().Ok()) GTEST_SKIP() << WaylandSession::Get().Why();
+    VELMAR_REQUIRE_WAYLAND_SESSION();
     if (!IsObsUsable()) GTEST_SKIP() << "fewer than 3 processors: the enhanced mode is refused here";
     platform::ui::testing::EnsureUiRuntime();
     ASSERT_TRUE(GetSqliteDb().Open());

@@ -50,7 +50,7 @@ struct WaylandEngine {
 class WaylandRecording : public testing::Test {
  protected:
   void SetUp() override {
-    if (!WaylandSession::Get().Ok()) GTEST_SKIP() << WaylandSession::Get().Why();
+    VELMAR_REQUIRE_WAYLAND_SESSION();
     platform::av::SetScreenCastTokenStore({[this] { return m_token; }, [this](const std::string& t) { m_token = t; }});
   }
   void TearDown() override {

@@ -38,7 +38,10 @@ WaylandSession::WaylandSession() {
   setenv("VELMAR_WAYLAND_SHORTCUTS_PORTAL", VELMAR_SHORTCUTS_PORTAL, 1);
   const int code = RunToEnd({kScript, "start", m_folder.string(), std::to_string(getpid())}, &output);
   if (code != 0) {
-    m_why = "the headless Wayland desktop did not start: " + output;
+    // The script's own exit code for programs that are not installed.
+    constexpr int kNotInstalled = 3;
+    m_missing = code == kNotInstalled;
+    m_why = (m_missing ? "no Wayland desktop on this machine: " : "the headless Wayland desktop did not start: ") + output;
     return;
   }
   std::istringstream in(output);

@@ -24,7 +24,10 @@ class WaylandSession {
   ~WaylandSession();
 
   bool Ok() const { return m_ok; }
-  // Why the desktop could not start (for the skip message).
+  // Whether the machine has no Wayland desktop to start at all (its programs are not installed).
+  // Only then may a test that needs one skip; a desktop that did not start is a failure.
+  bool Missing() const { return m_missing; }
+  // Why the desktop could not start: which part, in its own last words.
   const std::string& Why() const { return m_why; }
   const std::string& Display() const { return m_display; }
   const std::filesystem::path& Folder() const { return m_folder; }
@@ -58,10 +61,20 @@ class WaylandSession {
   WaylandSession();
   void WaitForThePattern() const;
   bool m_ok = false;
+  bool m_missing = false;
   std::string m_why;
   std::string m_display;
   std::filesystem::path m_folder;
 };
+
+// At the start of a test (or its SetUp) that needs the desktop: skips where the machine has no
+// Wayland desktop at all, fails with the reason where it did not start.
+#define VELMAR_REQUIRE_WAYLAND_SESSION()                                          \
+  do {                                                                           \
+    const ::testing_support::WaylandSession& wayland_ = ::testing_support::WaylandSession::Get(); \
+    if (wayland_.Missing()) GTEST_SKIP() << wayland_.Why();                      \
+    if (!wayland_.Ok()) FAIL() << wayland_.Why();                                \
+  } while (0)
 
 // Picture n (0 = the first) of a video file as RGB rows of width x height; empty when it cannot be read.
 std::vector<unsigned char> DecodePictureRgb(const std::string& path, int n, int width, int height);

@@ -16,14 +16,10 @@ using platform::av::ScreenGrabber;
 using testing_support::GrabRgb;
 using testing_support::WaylandSession;
 
-#define REQUIRE_WAYLAND()                                               \
-  do {                                                                  \
-    if (!WaylandSession::Get().Ok()) GTEST_SKIP() << WaylandSession::Get().Why(); \
-  } while (0)
 
 
 TEST(ScreenCast, TheDesktopComesThroughThePortalWhereTheXServerIsBlack) {
-  REQUIRE_WAYLAND();
+  VELMAR_REQUIRE_WAYLAND_SESSION();
   ASSERT_TRUE(ScreenGrabber::DesktopIsWayland());
   ASSERT_TRUE(platform::av::ScreenCastPortal::Offered());
 
@@ -71,7 +67,7 @@ TEST(ScreenCast, TheDesktopComesThroughThePortalWhereTheXServerIsBlack) {
 }
 
 TEST(ScreenCast, TheKeptPermissionIsOfferedAtTheNextRecordingAndNothingIsAsked) {
-  REQUIRE_WAYLAND();
+  VELMAR_REQUIRE_WAYLAND_SESSION();
   std::vector<std::string> saved;
   platform::av::SetScreenCastTokenStore({[&saved] { return saved.empty() ? std::string() : saved.back(); },
                                          [&saved](const std::string& token) { saved.push_back(token); }});

@@ -37,7 +37,7 @@ class HotKeyWindow : public CWnd {
 
 TEST(WaylandHotKeys, TheDesktopBindsTheKeysAndReportsThemAsHotKeyMessagesOrRefusesAndTheyAreGrabbed) {
   const WaylandSession& session = WaylandSession::Get();
-  ASSERT_TRUE(session.Ok()) << session.Why();
+  VELMAR_REQUIRE_WAYLAND_SESSION();
   ui::EnsureUiRuntime();
   HotKeyWindow window;
   ASSERT_TRUE(window.CreateEx(0, nullptr, "hot keys", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100), nullptr, 0));

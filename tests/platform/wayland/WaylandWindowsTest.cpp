@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -20,6 +25,7 @@
 #include "platform/ui/testing/UiTestSupport.h"
 #include "platform/ui/window/Wnd.h"
 #include "platform/x11/XDisplay.h"
+#include "tests/support/AvSession.h"
 #include "tests/support/WaylandSession.h"
 
 namespace {
@@ -69,6 +75,54 @@ CRect XPlace(xcb_connection_t* connection, std::uint32_t window) {
   return CRect(at->dst_x, at->dst_y, at->dst_x + geometry->width, at->dst_y + geometry->height);
 }
 
+// How the desktop manages an X window, from its own tree: "floating" or "tiled" and where, or
+// nothing while it has not taken the window on. Until then the X server holds the window at the
+// size the program asked, whatever the desktop will make of it.
+struct Managed {
+  std::string how;
+  CRect place;
+};
+
+bool FindInTree(const QJsonObject& node, std::uint32_t window, Managed* managed) {
+  if (node.value("window").toInteger(-1) == static_cast<qint64>(window)) {
+    const QJsonObject rect = node.value("rect").toObject();
+    const int x = rect.value("x").toInt(), y = rect.value("y").toInt();
+    managed->how = node.value("type").toString() == "floating_con" ? "floating" : "tiled";
+    managed->place = CRect(x, y, x + rect.value("width").toInt(), y + rect.value("height").toInt());
+    return true;
+  }
+  for (const char* list : {"nodes", "floating_nodes"}) {
+    for (const QJsonValue child : node.value(list).toArray()) {
+      if (FindInTree(child.toObject(), window, managed)) return true;
+    }
+  }
+  return false;
+}
+
+Managed ManagedBySway(std::uint32_t window) {
+  Managed managed;
+  std::string tree;
+  if (testing_support::RunToEnd({"swaymsg", "-r", "-t", "get_tree"}, &tree) != 0) return managed;
+  FindInTree(QJsonDocument::fromJson(QByteArray::fromStdString(tree)).object(), window, &managed);
+  return managed;
+}
+
+// The least and most size the window asks of the window manager (WM_NORMAL_HINTS), as
+// "WxH-WxH"; "free" when it asks neither.
+std::string SizeHints(xcb_connection_t* connection, std::uint32_t window) {
+  Reply<xcb_get_property_reply_t> reply(
+      xcb_get_property_reply(connection,
+                             xcb_get_property(connection, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+                             nullptr),
+      &std::free);
+  if (!reply || xcb_get_property_value_length(reply.get()) < 9 * 4) return "none";
+  const auto* hints = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+  constexpr std::uint32_t kMinSize = 16, kMaxSize = 32;
+  if (!(hints[0] & (kMinSize | kMaxSize))) return "free";
+  return std::to_string(hints[5]) + "x" + std::to_string(hints[6]) + "-" + std::to_string(hints[7]) + "x" +
+         std::to_string(hints[8]);
+}
+
 
 bool Near(const std::vector<unsigned char>& rgb, int x, int y, COLORREF colour) {
   const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * kWidth + x) * 3];
@@ -84,7 +138,7 @@ std::string At(const std::vector<unsigned char>& rgb, int x, int y) {
 class WaylandWindows : public testing::Test {
  protected:
   void SetUp() override {
-    if (!WaylandSession::Get().Ok()) GTEST_SKIP() << WaylandSession::Get().Why();
+    VELMAR_REQUIRE_WAYLAND_SESSION();
     // The session's DISPLAY is Xwayland's from here on: the toolkit connects to it.
     ui::EnsureUiRuntime();
     m_x = xcb_connect(WaylandSession::Get().Display().c_str(), nullptr);
@@ -174,9 +228,20 @@ TEST_F(WaylandWindows, WindowsTheProgramPlacesFloatAtTheirSize) {
     window.ShowWindow(SW_SHOW);
     const std::uint32_t native = ui::NativeWindow(window.m_hWnd);
     ASSERT_NE(native, 0u);
+    // The desktop has the last word once it has taken the window on: its decision to float or
+    // tile is looked at there, at the hints the window had then.
+    Managed managed;
+    const bool taken = ui::WaitFor(
+        [&] {
+          managed = ManagedBySway(native);
+          return !managed.how.empty();
+        },
+        20000);
+    ASSERT_TRUE(taken) << "the desktop never took the window on";
+    EXPECT_EQ(managed.how, "floating") << "at " << managed.place.left << "," << managed.place.top << " "
+                                       << managed.place.Width() << "x" << managed.place.Height()
+                                       << " with the size hints " << SizeHints(m_x, native);
     CRect place;
-    // The window manager has the last word once the window is mapped; give it time to have it.
-    ui::RunFor(300);
     const auto placed = [&](const CRect& want) {
       place = XPlace(m_x, native);
       return place.Size() == want.Size();
@@ -219,21 +284,6 @@ class CornerSizedWnd : public FilledWnd {
   }
 };
 
-// The least and most size the window asks of the window manager (WM_NORMAL_HINTS), as
-// "WxH-WxH"; "free" when it asks neither.
-std::string SizeHints(xcb_connection_t* connection, std::uint32_t window) {
-  Reply<xcb_get_property_reply_t> reply(
-      xcb_get_property_reply(connection,
-                             xcb_get_property(connection, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
-                             nullptr),
-      &std::free);
-  if (!reply || xcb_get_property_value_length(reply.get()) < 9 * 4) return "none";
-  const auto* hints = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-  constexpr std::uint32_t kMinSize = 16, kMaxSize = 32;
-  if (!(hints[0] & (kMinSize | kMaxSize))) return "free";
-  return std::to_string(hints[5]) + "x" + std::to_string(hints[6]) + "-" + std::to_string(hints[7]) + "x" +
-         std::to_string(hints[8]);
-}
 
 }  // namespace
 
@@ -245,6 +295,9 @@ TEST_F(WaylandWindows, ADialogTheUserMaySizeLetsTheDesktopSizeItFromItsCorner) {
   ASSERT_TRUE(dialog.CreateEx(0, nullptr, "sizable dialog", WS_POPUP, CRect(200, 200, 600, 500), nullptr, 0));
   dialog.ShowWindow(SW_SHOW);
   const std::uint32_t native = ui::NativeWindow(dialog.m_hWnd);
+  // Where the desktop puts it is known once the desktop has taken it on.
+  ASSERT_TRUE(ui::WaitFor([&] { return !ManagedBySway(native).how.empty(); }, 20000))
+      << "the desktop never took the dialog on";
   CRect place;
   ASSERT_TRUE(ui::WaitFor(
       [&] {
