@@ -52,6 +52,15 @@ QImage* DcObject::Target() const {
 
 QImage* DcObject::TargetAsIs() const { return LogicalTarget(*this); }
 
+QImage* DcObject::TargetToReplace(const QRect& targetRect) const {
+  QImage* image = LogicalTarget(*this);
+  FinePixels* fine = image ? FineHome(*this) : nullptr;
+  if (!fine) return image;
+  const bool all = targetRect.contains(image->rect()) && (QRegion(image->rect()) - Clip()).isEmpty();
+  AgreedFine(*fine, *image, FineScale(), all ? FineRefill::Overwritten : FineRefill::Enlarged);
+  return image;
+}
+
 FinePixels* DcObject::Fine() const {
   FinePixels* fine = FineHome(*this);
   const QImage* image = LogicalTarget(*this);

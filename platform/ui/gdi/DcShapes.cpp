@@ -15,11 +15,11 @@ namespace raster = platform::ui::detail::raster;
 
 namespace platform::ui::detail {
 
-Drawing BeginDrawing(HDC hdc) {
+Drawing BeginDrawing(HDC hdc, const QRect* replaced) {
   Drawing d;
   d.dc = LookupDc(hdc);
   if (!d.dc) return d;
-  d.target = d.dc->Target();
+  d.target = replaced ? d.dc->TargetToReplace(d.dc->ToTarget(*replaced)) : d.dc->Target();
   if (d.target) {
     d.clip = d.dc->Clip() & QRegion(d.target->rect());
     d.fine = d.dc->Fine();
@@ -306,11 +306,13 @@ void CDC::FillSolidRect(LPCRECT rect, COLORREF color) {
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {
-  Drawing d = BeginDrawing(m_hDC);
+  // A back buffer is mostly first filled all over: its finer copy need not be refilled first.
+  const QRect filled = Normalized(x, y, x + cx, y + cy);
+  Drawing d = BeginDrawing(m_hDC, &filled);
   if (!d.dc) return;
   d.dc->attrs.bkColor = color;
   if (!d) return;
-  const QRect area = Normalized(x, y, x + cx, y + cy).translated(d.Offset());
+  const QRect area = filled.translated(d.Offset());
   FillThroughRop(d, d.clip, area, raster::Pattern::Solid(color), 0xF0);
 }
 

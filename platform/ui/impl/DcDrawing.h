@@ -26,7 +26,9 @@ struct Drawing {
   }
 };
 
-Drawing BeginDrawing(HDC hdc);
+// `replaced` (the DC's logical coordinates): the call gives every pixel there a value that
+// does not depend on what lies under it (DcObject::TargetToReplace).
+Drawing BeginDrawing(HDC hdc, const QRect* replaced = nullptr);
 // Fills `area` (target coordinates) within `clip` with the pattern through a ternary raster
 // operation and marks it drawn. A fill whose every pixel comes out the same whatever lies
 // under it (a solid colour, black, white) is also done on the finer copy's own pixels, which

@@ -61,6 +61,11 @@ struct DcObject : GdiObject {
   // The image drawn into as it is, without bringing its finer copy into agreement: for a
   // drawing call already under way.
   QImage* TargetAsIs() const;
+  // The image drawn into, for a drawing that gives every pixel of `targetRect` (target
+  // coordinates), in both pictures, a value that does not depend on what lies there: when
+  // that is all of the image and the clip lets all of it be drawn, the finer copy is made
+  // ready without the old pixels enlarged into it. Else as Target().
+  QImage* TargetToReplace(const QRect& targetRect) const;
   // The finer copy of the target (FinePixels.h) as Target() left it; null without one.
   FinePixels* Fine() const;
   // The finer scale the target wants: the window's whole device-pixel ratio, or the scale the

@@ -65,7 +65,7 @@ void GiveBackFine(FinePixels& fine) {
   fine.Drop();
 }
 
-QImage* AgreedFine(FinePixels& fine, const QImage& logical, int k) {
+QImage* AgreedFine(FinePixels& fine, const QImage& logical, int k, FineRefill refill) {
   if (k < 2 || logical.isNull()) {
     fine.Drop();
     return nullptr;
@@ -83,7 +83,7 @@ QImage* AgreedFine(FinePixels& fine, const QImage& logical, int k) {
       }
     }
     fine.scale = k;
-    Enlarge(fine.image, k, logical, logical.rect());
+    if (refill == FineRefill::Enlarged) Enlarge(fine.image, k, logical, logical.rect());
     fine.agreedKey = logical.cacheKey();
   }
   return &fine.image;

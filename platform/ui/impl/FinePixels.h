@@ -34,7 +34,12 @@ int FineScaleFor(double ratio);
 
 // The finer copy of `logical` at scale k, made fresh (enlarged) when there is none, it has
 // another scale or size, or the logical pixels changed behind its back. Null for k < 2.
-QImage* AgreedFine(FinePixels& fine, const QImage& logical, int k);
+// `Overwritten`: the caller is about to give every pixel of both pictures a value that does
+// not depend on what they hold, so a copy that disagrees is only sized and counted as
+// agreeing; its old pixels are not enlarged into it (at 4K a whole back buffer's 33 MB, at
+// each paint, only to be filled over).
+enum class FineRefill { Enlarged, Overwritten };
+QImage* AgreedFine(FinePixels& fine, const QImage& logical, int k, FineRefill refill = FineRefill::Enlarged);
 // The logical pixels of `area` copied into the finer picture, each one k × k times.
 void FollowLogical(FinePixels& fine, const QImage& logical, const QRegion& area);
 // Both pictures agree again (after drawing into both).

@@ -566,9 +566,12 @@ TEST(HiDpiAtRatio, TextAndArtAreDrawnAtDevicePixelsOnAWholeRatio) {
 
 // Paints as the skin's windows do, through a back buffer of its whole client area made at each
 // paint: a colour below a band left as the new bitmap is (black), and white text in the band
-// on the left or on the right by turns.
+// on the left or on the right by turns. The colour is filled below the band, or over the whole
+// bitmap with the band clipped out, or over the whole bitmap (the band then has that colour).
 class BufferedWnd : public CWnd {
  public:
+  enum class Background { Below, WholeClippedToBelow, Whole };
+
   static constexpr int kWidth = 560, kHeight = 480;  // a finer copy of 4 MiB and more at 2
   static constexpr RECT kLeftText{20, 20, 120, 60};
   static constexpr RECT kRightText{420, 20, 520, 60};
@@ -577,7 +580,9 @@ class BufferedWnd : public CWnd {
 
   static COLORREF Fill(int paint) { return paint % 2 ? RGB(30, 120, 60) : RGB(200, 210, 230); }
 
-  BufferedWnd() { m_font.CreateFont(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Liberation Sans"); }
+  explicit BufferedWnd(Background background = Background::Below) : m_background(background) {
+    m_font.CreateFont(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Liberation Sans");
+  }
 
  protected:
   void OnPaint() override {
@@ -588,7 +593,13 @@ class BufferedWnd : public CWnd {
     bitmap.CreateCompatibleBitmap(&dc, kWidth, kHeight);
     CBitmap* old = buffer.SelectObject(&bitmap);
     CRect below(0, kBand, kWidth, kHeight);
-    buffer.FillSolidRect(&below, Fill(paints));
+    if (m_background == Background::Below) {
+      buffer.FillSolidRect(&below, Fill(paints));
+    } else {
+      if (m_background == Background::WholeClippedToBelow) buffer.IntersectClipRect(&below);
+      buffer.FillSolidRect(0, 0, kWidth, kHeight, Fill(paints));
+      buffer.SelectClipRgn(nullptr);
+    }
     CFont* oldFont = buffer.SelectObject(&m_font);
     buffer.SetBkMode(TRANSPARENT);
     buffer.SetTextColor(RGB(255, 255, 255));
@@ -601,6 +612,7 @@ class BufferedWnd : public CWnd {
   }
 
  private:
+  Background m_background;
   CFont m_font;
 };
 
@@ -609,8 +621,12 @@ TEST(HiDpiAtRatio, BackBuffersMadeAtEachPaintShowOnlyThatPaint) {
   if (ratio == 0.0) GTEST_SKIP() << "runs within HiDpi.EachRatio";
   ui::EnsureUiRuntime();
   XProbe probe;
-  {
-    BufferedWnd wnd;
+  // A fill of the whole bitmap leaves its finer copy as the last buffer left it, to be filled
+  // over; clipped, the part it does not reach must still show the new bitmap's black.
+  for (const auto background : {BufferedWnd::Background::Below, BufferedWnd::Background::WholeClippedToBelow,
+                                BufferedWnd::Background::Whole}) {
+    SCOPED_TRACE(static_cast<int>(background));
+    BufferedWnd wnd(background);
     ASSERT_TRUE(wnd.CreateEx(0, nullptr, "buffered", WS_POPUP | WS_VISIBLE,
                              CRect(kLeft, kTop, kLeft + BufferedWnd::kWidth, kTop + BufferedWnd::kHeight), nullptr, 0));
     wnd.UpdateWindow();
@@ -624,18 +640,18 @@ TEST(HiDpiAtRatio, BackBuffersMadeAtEachPaintShowOnlyThatPaint) {
       }
       const int paint = wnd.paints - 1;
       const RECT gone = paint % 2 ? BufferedWnd::kLeftText : BufferedWnd::kRightText;
-      const std::uint32_t black = 0;
+      const std::uint32_t band = background == BufferedWnd::Background::Whole ? RgbOf(BufferedWnd::Fill(paint)) : 0;
       const int x = Edge(kLeft + gone.left, ratio), y = Edge(kTop + gone.top, ratio);
       const int width = Edge(kLeft + gone.right, ratio) - x, height = Edge(kTop + gone.bottom, ratio) - y;
       std::vector<std::uint32_t> shown;
       const auto others = [&] {
         shown = probe.Pixels(x, y, width, height);
         int n = shown.empty() ? width * height : 0;
-        for (std::uint32_t p : shown) n += p != black ? 1 : 0;
+        for (std::uint32_t p : shown) n += p != band ? 1 : 0;
         return n;
       };
       ui::WaitFor([&] { return others() == 0; }, 5000);
-      EXPECT_EQ(others(), 0) << "device pixels not black where this paint drew nothing";
+      EXPECT_EQ(others(), 0) << "device pixels not as this paint left them where it drew no text";
       EXPECT_EQ(probe.Pixels(Edge(kLeft + 10, ratio), Edge(kTop + BufferedWnd::kBand + 10, ratio), 1, 1),
                 std::vector<std::uint32_t>{RgbOf(BufferedWnd::Fill(paint))});
     }
