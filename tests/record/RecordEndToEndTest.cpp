@@ -251,6 +251,21 @@ void ExpectAFiveSecondLesson(const LessonRun& run, const char* mode) {
   EXPECT_EQ(errors, "") << "plays to its end";
 }
 
+// The enhanced mode's recorder reports the start once its file takes sound: no file of the
+// lesson begins with silence made up for the time its writer took to open (4800 samples, about
+// a tenth of a second, stand for the sound server's own delay).
+void ExpectNoSilenceMadeUpAtTheStart(const LessonRun& run) {
+  static const std::regex kLead(R"(made up as silence \((\d+) before its first sound\))");
+  int seen = 0;
+  std::smatch match;
+  for (const std::string& line : run.log) {
+    if (!std::regex_search(line, match, kLead)) continue;
+    ++seen;
+    EXPECT_LE(std::atoll(match[1].str().c_str()), 4800) << line;
+  }
+  EXPECT_GT(seen, 0) << "the recorder told nothing of its sound";
+}
+
 TEST(RecordEndToEnd, F7CountsDownAndRecordsF9FinishesTheFirstVideo) {
   LessonRun run;
   ASSERT_NO_FATAL_FAILURE(RecordLesson(ObsRecorder::None, 5000, run));
@@ -352,6 +367,7 @@ TEST(RecordEndToEnd, EnhancedModeRecordsWithTheObsRecorder) {
   // The recorder is launched with the countdown and has the screen and the sound open at its
   // end, so the lesson starts then.
   ExpectAFiveSecondLesson(run, usable ? "enhanced" : "normal (enhanced refused)");
+  if (usable) ExpectNoSilenceMadeUpAtTheStart(run);
   KillProcessesByName("obs32");
 }
 
@@ -365,6 +381,7 @@ TEST(RecordEndToEnd, EnhancedModeUnderLoadWaitsForTheObsRecorderAndLosesNothing)
   int processors = 0, mhz = 0;
   GetCpuInfo(cpuName, cpuType, processors, mhz);
   ExpectAFiveSecondLesson(run, processors >= 3 ? "enhanced under load" : "normal (enhanced refused) under load");
+  if (processors >= 3) ExpectNoSilenceMadeUpAtTheStart(run);
   KillProcessesByName("obs32");
 }
 
