@@ -183,7 +183,9 @@ int CScrnCapture::CloseOutputFile() {
   FinishRecording(KeepSources::Yes);
   m_fileOpen = false;
   {
+    // Kept for the next file.
     std::lock_guard lock(m_pictureLock);
+    for (std::unique_ptr<Picture>& picture : m_readyPictures) m_freePictures.push_back(std::move(picture));
     m_readyPictures.clear();
   }
   std::lock_guard guard(m_finishLock);
@@ -322,26 +324,6 @@ int CScrnCapture::PrepareFile() {
   m_frameInfo.height = m_params.outHeight;
   m_frameInfo.framePeriodMs = 0;
 
-  const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(m_params.outWidth) * (m_grabber->BitsPerPixel() / 8);
-  try {
-    std::lock_guard lock(m_pictureLock);
-    m_readyPictures.clear();
-    m_freePictures.clear();
-    const std::int64_t pictureBytes = static_cast<std::int64_t>(rowBytes) * m_params.outHeight;
-    const int queued = static_cast<int>(std::max<std::int64_t>(
-        kFewestQueuedPictures, std::min<std::int64_t>((m_params.fps + 1) / 2, kQueuedPicturesBytes / pictureBytes)));
-    for (int i = 0; i < queued; ++i) {
-      auto picture = std::make_unique<Picture>();
-      picture->pixels.assign(static_cast<std::size_t>(rowBytes) * m_params.outHeight, 0);
-      m_freePictures.push_back(std::move(picture));
-    }
-  } catch (const std::bad_alloc&) {
-    return TRAMINO_E_ALLOC;
-  }
-  m_queueFull = 0;
-  m_encodeFailed = false;
-  // Stored bottom row first, as the writer reads packed pictures; drawn on from the top.
-  m_view = {nullptr, -rowBytes, m_params.outWidth, m_params.outHeight, m_frameInfo.format};
   // The captured area sits in the middle of the picture, unscaled; a picture smaller than the
   // area shows the area's middle.
   m_grabX = m_params.x;
@@ -360,6 +342,35 @@ int CScrnCapture::PrepareFile() {
     m_grabHeight = m_params.outHeight;
     m_offsetY = 0;
   }
+
+  const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(m_params.outWidth) * (m_grabber->BitsPerPixel() / 8);
+  try {
+    std::lock_guard lock(m_pictureLock);
+    for (std::unique_ptr<Picture>& picture : m_readyPictures) m_freePictures.push_back(std::move(picture));
+    m_readyPictures.clear();
+    const std::int64_t pictureBytes = static_cast<std::int64_t>(rowBytes) * m_params.outHeight;
+    const int queued = static_cast<int>(std::max<std::int64_t>(
+        kFewestQueuedPictures, std::min<std::int64_t>((m_params.fps + 1) / 2, kQueuedPicturesBytes / pictureBytes)));
+    // The next file of a recording whose pictures have the same shape keeps them: their borders
+    // are still black, and a busy machine takes a second to clear tens of megabytes afresh.
+    const PictureShape shape{rowBytes, m_params.outHeight, queued, m_offsetX, m_offsetY, m_grabWidth, m_grabHeight};
+    if (m_pictureShape != shape || static_cast<int>(m_freePictures.size()) != queued) {
+      m_freePictures.clear();
+      m_pictureShape.reset();
+      for (int i = 0; i < queued; ++i) {
+        auto picture = std::make_unique<Picture>();
+        picture->pixels.assign(static_cast<std::size_t>(rowBytes) * m_params.outHeight, 0);
+        m_freePictures.push_back(std::move(picture));
+      }
+      m_pictureShape = shape;
+    }
+  } catch (const std::bad_alloc&) {
+    return TRAMINO_E_ALLOC;
+  }
+  m_queueFull = 0;
+  m_encodeFailed = false;
+  // Stored bottom row first, as the writer reads packed pictures; drawn on from the top.
+  m_view = {nullptr, -rowBytes, m_params.outWidth, m_params.outHeight, m_frameInfo.format};
   return TRAMINO_OK;
 }
 
@@ -515,6 +526,7 @@ void CScrnCapture::StopCapture() {
   std::lock_guard lock(m_pictureLock);
   m_readyPictures.clear();
   m_freePictures.clear();
+  m_pictureShape.reset();
 }
 
 void CScrnCapture::StopEncoding() {

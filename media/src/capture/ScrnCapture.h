@@ -137,6 +137,13 @@ class CScrnCapture final : public CInstance {
   // Guarded by m_pictureLock:
   std::vector<std::unique_ptr<Picture>> m_freePictures;
   std::deque<std::unique_ptr<Picture>> m_readyPictures;
+  // What the pictures were made for: bytes of a row, rows, how many, and the area grabbed into.
+  struct PictureShape {
+    std::ptrdiff_t rowBytes;
+    int rows, count, offsetX, offsetY, grabWidth, grabHeight;
+    bool operator==(const PictureShape&) const = default;
+  };
+  std::optional<PictureShape> m_pictureShape;
   std::atomic<std::int64_t> m_queueFull{0};  // grabs skipped because every picture waited
   std::atomic<bool> m_encodeFailed{false};
   int m_grabX = 0;                     // the part of the screen grabbed
