@@ -108,8 +108,8 @@ enum class Load { Own, TwiceTheCores };
 
 // The 5 +- 0.3 s bounds under a load of twice the cores are checked on request
 // (VELMAR_LOAD_CASES=1): so loaded, the screen shows the countdown's end up to a second after
-// the recorder grabs, F9 reaches the program up to half a second late, and the enhanced mode's
-// recorder answers before its file opens; they do not hold yet.
+// the recorder grabs (0.1-0.25 s after the enhanced mode's recorder answers) and F9 reaches the
+// program up to half a second late; they do not hold yet.
 bool LoadCasesAsked() {
   const char* asked = std::getenv("VELMAR_LOAD_CASES");
   return asked && std::string(asked) == "1";
@@ -371,8 +371,9 @@ TEST(RecordEndToEnd, EnhancedModeRecordsWithTheObsRecorder) {
   KillProcessesByName("obs32");
 }
 
-// The enhanced mode on a machine loaded so far that its recorder takes seconds to load and to
-// open the screen and the sound: the countdown's last number stays until it records.
+// The enhanced mode on a machine loaded so far that its recorder takes seconds to load, to open
+// the screen and the sound and to open each file: the countdown's last number stays until the
+// file records.
 TEST(RecordEndToEnd, EnhancedModeUnderLoadWaitsForTheObsRecorderAndLosesNothing) {
   if (!LoadCasesAsked()) GTEST_SKIP() << "a case under a load of twice the cores: VELMAR_LOAD_CASES=1 runs it";
   LessonRun run;
