@@ -320,8 +320,9 @@ TRAMINO_API int32_t Tramino_SetOutAudioInputs(void* handle, uint8_t microphone, 
  * and heard before that moment; 0, or the code of a failure that ended the file early or of
  * finishing it; 4 when no file is being written. Tramino_OpenOutFile then records into the
  * next file (container as Tramino_SetOutMediaTypeXxFileName) with the output parameters as
- * they stand (Tramino_SetOutVParam may move the rectangle in between), from the moment of the
- * call on, which is the file's time 0; 4 when no file was closed before; a failure releases the
+ * they stand (Tramino_SetOutVParam may move the rectangle in between), from the moment its
+ * writer is open, when the call returns, which is the file's time 0 (the encoders take a moment
+ * to open, seconds on a busy machine); 4 when no file was closed before; a failure releases the
  * screen and the sources. Between files, resuming answers 4; Tramino_Stop ends it all. */
 TRAMINO_API int32_t Tramino_CloseOutFile(void* handle);
 TRAMINO_API int32_t Tramino_OpenOutFile(void* handle, int32_t containerType, const char* path);

@@ -151,9 +151,10 @@ int CRecorOBSApp::SetParams(const RecordParams& params) {
 int CRecorOBSApp::ApplyParams() { return SetParams(m_params); }
 
 int CRecorOBSApp::Start(BOOL go) {
+  // A start asked again while recording leaves the running segment and its clock alone.
+  if (GetState() == kRecording) return kRecordAlreadyRecording;
   m_segmentStartTick = 0;
   m_params.segmentFile = (GetWorkFolder() / (MakeGuidName() + ".flv")).string();
-  if (GetState() == kRecording) return kRecordAlreadyRecording;
   if (go) {
     m_startFailure = kRecordOk;
     std::lock_guard lock(m_endLock);

@@ -139,6 +139,31 @@ TEST(SoundAligner, APauseIsCutOutOfTheSound) {
   EXPECT_EQ(s.aligner.SilenceAdded(), 0);
 }
 
+// What the recorder tells of its sound at a file's end: silence made up before the source's
+// first sound (the file started before the source could deliver) apart from gaps later on.
+TEST(SoundAligner, SilenceBeforeTheFirstSoundIsCountedApart) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::int64_t, int>> blocks;  // (captured at ms, samples); start at 100 ms
+    std::int64_t silence, beforeFirst;
+  };
+  const Case kCases[] = {
+      {"sound from the start", {{100, 10}, {110, 10}}, 0, 0},
+      {"a late first block", {{150, 10}, {160, 10}}, 50, 50},
+      {"a gap later on", {{100, 10}, {140, 10}}, 30, 0},
+      {"both", {{130, 10}, {170, 10}}, 60, 30},
+      {"sound only from before the start", {{80, 10}}, 0, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Stream s;
+    s.clock.Start(100000);
+    for (const auto& [at, samples] : c.blocks) s.Push(at, samples);
+    EXPECT_EQ(s.aligner.SilenceAdded(), c.silence);
+    EXPECT_EQ(s.aligner.SilenceBeforeFirstSound(), c.beforeFirst);
+  }
+}
+
 TEST(SoundAligner, PlanarBlocksKeepTheirPlanesApart) {
   RecordingClock clock;
   clock.Start(0);

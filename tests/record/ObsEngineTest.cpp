@@ -252,6 +252,9 @@ TEST_F(ObsEngine, ClockFollowsTheRecordersReports) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const int running = engine.GetElapsed(text);
   EXPECT_GE(running, 300);
+  // A start asked again while recording is refused and leaves the clock running.
+  EXPECT_EQ(engine.Start(TRUE), kRecordAlreadyRecording);
+  EXPECT_GE(engine.GetElapsed(text), running);
   engine.OnTimingEvent(1);
   const int closed = engine.GetElapsed(text);
   EXPECT_GE(closed, running);

@@ -108,8 +108,8 @@ enum class Load { Own, TwiceTheCores };
 
 // The 5 +- 0.3 s bounds under a load of twice the cores are checked on request
 // (VELMAR_LOAD_CASES=1): so loaded, the screen shows the countdown's end up to a second after
-// the recorder grabs, F9 reaches the program up to half a second late, and the enhanced mode's
-// recorder answers before its file opens; they do not hold yet.
+// the recorder grabs (0.1-0.25 s after the enhanced mode's recorder answers) and F9 reaches the
+// program up to half a second late; they do not hold yet.
 bool LoadCasesAsked() {
   const char* asked = std::getenv("VELMAR_LOAD_CASES");
   return asked && std::string(asked) == "1";
@@ -251,6 +251,21 @@ void ExpectAFiveSecondLesson(const LessonRun& run, const char* mode) {
   EXPECT_EQ(errors, "") << "plays to its end";
 }
 
+// The enhanced mode's recorder reports the start once its file takes sound: no file of the
+// lesson begins with silence made up for the time its writer took to open (4800 samples, about
+// a tenth of a second, stand for the sound server's own delay).
+void ExpectNoSilenceMadeUpAtTheStart(const LessonRun& run) {
+  static const std::regex kLead(R"(made up as silence \((\d+) before its first sound\))");
+  int seen = 0;
+  std::smatch match;
+  for (const std::string& line : run.log) {
+    if (!std::regex_search(line, match, kLead)) continue;
+    ++seen;
+    EXPECT_LE(std::atoll(match[1].str().c_str()), 4800) << line;
+  }
+  EXPECT_GT(seen, 0) << "the recorder told nothing of its sound";
+}
+
 TEST(RecordEndToEnd, F7CountsDownAndRecordsF9FinishesTheFirstVideo) {
   LessonRun run;
   ASSERT_NO_FATAL_FAILURE(RecordLesson(ObsRecorder::None, 5000, run));
@@ -352,11 +367,13 @@ TEST(RecordEndToEnd, EnhancedModeRecordsWithTheObsRecorder) {
   // The recorder is launched with the countdown and has the screen and the sound open at its
   // end, so the lesson starts then.
   ExpectAFiveSecondLesson(run, usable ? "enhanced" : "normal (enhanced refused)");
+  if (usable) ExpectNoSilenceMadeUpAtTheStart(run);
   KillProcessesByName("obs32");
 }
 
-// The enhanced mode on a machine loaded so far that its recorder takes seconds to load and to
-// open the screen and the sound: the countdown's last number stays until it records.
+// The enhanced mode on a machine loaded so far that its recorder takes seconds to load, to open
+// the screen and the sound and to open each file: the countdown's last number stays until the
+// file records.
 TEST(RecordEndToEnd, EnhancedModeUnderLoadWaitsForTheObsRecorderAndLosesNothing) {
   if (!LoadCasesAsked()) GTEST_SKIP() << "a case under a load of twice the cores: VELMAR_LOAD_CASES=1 runs it";
   LessonRun run;
@@ -365,6 +382,7 @@ TEST(RecordEndToEnd, EnhancedModeUnderLoadWaitsForTheObsRecorderAndLosesNothing)
   int processors = 0, mhz = 0;
   GetCpuInfo(cpuName, cpuType, processors, mhz);
   ExpectAFiveSecondLesson(run, processors >= 3 ? "enhanced under load" : "normal (enhanced refused) under load");
+  if (processors >= 3) ExpectNoSilenceMadeUpAtTheStart(run);
   KillProcessesByName("obs32");
 }
 

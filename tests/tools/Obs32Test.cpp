@@ -316,8 +316,8 @@ TEST_F(Obs32, APausedLessonKeepsItsTimeInEverySegment) {
       main.Send("-s" + segment.string());
       ASSERT_EQ(main.Next(), "-s");
       const Clock::time_point answered = Clock::now();
-      // The first segment starts the screen and the sound: the main program counts from the
-      // answer. A resume records from the moment it is asked for.
+      // The main program counts from the answer, which comes once the segment's file records.
+      // A resume has the screen and the sound open: it answers at once on a quiet machine.
       const Clock::time_point from = i == 0 ? answered : asked;
       std::this_thread::sleep_until(from + std::chrono::duration<double>(kStretches[i]));
       const Clock::time_point paused = Clock::now();

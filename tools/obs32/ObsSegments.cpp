@@ -65,21 +65,18 @@ bool ObsSegments::Start(const std::string& file) {
     m_startFailure = TRAMINO_E_ARGUMENT;
     return false;
   }
-  // A resume records at once; asking the sound server for its microphones takes a while on a
-  // busy machine, so the microphone is looked for afterwards. One that went away (or came
-  // back) needs its source opened afresh: the segment starts again from the top.
+  // The microphone is looked for before the file opens, so that the segment records from the
+  // moment its start is answered: one that went away (or came back) needs its source opened
+  // afresh, as at the lesson's start.
+  const int microphone = m_launch.microphone ? MicrophoneDevice() : kNoMicrophone;
+  if (m_recorder && microphone != m_recorderMicrophone) {
+    LogInfo("obs32: 麦克风变了，重新开始录制 %s", file.c_str());
+    Release();
+  }
   if (m_recorder) {
     params.micDevice = m_recorderMicrophone >= 0 ? m_recorderMicrophone : -1;
-    if (ResumeInto(file, params)) {
-      const int microphone = m_launch.microphone ? MicrophoneDevice() : kNoMicrophone;
-      if (microphone == m_recorderMicrophone) return true;
-      LogInfo("obs32: 麦克风变了，重新开始录制 %s", file.c_str());
-      Release();
-      std::error_code ec;
-      std::filesystem::remove(file, ec);
-    }
+    if (ResumeInto(file, params)) return true;
   }
-  const int microphone = m_launch.microphone ? MicrophoneDevice() : kNoMicrophone;
   const bool withMicrophone = microphone != kNoMicrophone;
   params.micDevice = withMicrophone ? microphone : -1;
 

@@ -1,7 +1,7 @@
 // The stand-in recorder's segments: each is an H.264 and AAC FLV file of the capture area, with
 // the mouse, the microphone and the system sound as the launch line asked, written by one screen
 // recorder of the media engine. Between segments (a paused lesson) the recorder keeps the screen
-// and the sound sources open, so that the next segment records from the moment it is asked for;
+// and the sound sources open, so that the next segment records as soon as its file is open;
 // it lets them go after a while without one (the lesson most likely ended: the main program
 // ends a lesson with the same "-p" as a pause). Thread: the recorder's main thread only.
 #pragma once
@@ -28,14 +28,11 @@ class ObsSegments {
   void Finish();
   bool IsRecording() const { return !m_file.empty(); }
   // Opens the screen and the sound sources for a segment that is to come, as the outside
-  // recorder has its sources running while it is open: the segment then records from the
-  // moment it is asked for. `scratch` is written and removed meanwhile (the engine opens its
+  // recorder has its sources running while it is open: the segment then records as soon as
+  // its file is open. `scratch` is written and removed meanwhile (the engine opens its
   // sources with a file). Kept at most warmKeepMs without a segment. False when they cannot be
   // opened (the first segment opens them then).
   bool Warm(const std::string& scratch, std::uint64_t warmKeepMs);
-  // A recorder is open (warm, or kept from the last segment), so that Start records into the
-  // new file from the moment of the call.
-  bool HasOpenRecorder() const { return m_recorder != nullptr; }
   // Lets the screen and the sound sources go once no segment ran for keepOpenMs (at nowMs, a
   // GetTickCount64 time).
   void ReleaseIdle(std::uint64_t nowMs, std::uint64_t keepOpenMs);

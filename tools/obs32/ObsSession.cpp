@@ -29,7 +29,7 @@ ObsSession::~ObsSession() { m_client->Close(); }
 void ObsSession::OnText(std::string_view text) {
   {
     std::lock_guard lock(m_lock);
-    m_texts.emplace_back(text);
+    m_texts.push_back({std::string(text), GetTickCount64()});
   }
   m_arrived.notify_one();
 }
@@ -69,7 +69,8 @@ int ObsSession::Run() {
       std::unique_lock lock(m_lock);
       m_arrived.wait_for(lock, kConnectionCheck, [this] { return !m_texts.empty(); });
       if (!m_texts.empty()) {
-        text = std::move(m_texts.front());
+        text = std::move(m_texts.front().text);
+        m_startArrivedMs = m_texts.front().arrivedMs;
         m_texts.pop_front();
       }
     }
@@ -109,26 +110,33 @@ bool ObsSession::Handle(const std::string& text) {
   return true;
 }
 
+void ObsSession::ReplyStarted() {
+  Reply("-s");
+  LogInfo("obs32: 已回答开始 (收到请求后 %llu 毫秒)",
+          static_cast<unsigned long long>(GetTickCount64() - m_startArrivedMs));
+}
+
 void ObsSession::StartSegment(const std::string& file) {
   // The main program repeats its request while it waits for the answer.
   if (m_segments.IsRecording() && m_segments.CurrentFile() == file) {
     Reply("-s");
     return;
   }
+  if (m_startArrivedMs == 0) m_startArrivedMs = GetTickCount64();  // the launch line's segment
+  LogInfo("obs32: 收到开始 %s (收到后 %llu 毫秒开始处理)", file.c_str(),
+          static_cast<unsigned long long>(GetTickCount64() - m_startArrivedMs));
   if (auto usable = CheckSegmentFile(file); !usable) {
     Log(kLogError, "obs32: 拒绝录制文件 %s: %s", file.c_str(), usable.error().text.c_str());
     return;
   }
   m_segments.Finish();
-  // An open recorder records into the new file from this moment on: the main program's clock
-  // starts with the answer, so the answer goes first, and the clock and the file agree.
-  const bool open = m_segments.HasOpenRecorder();
-  if (open) Reply("-s");
+  // The file records once the segment has started (its writer open, seconds on a busy
+  // machine): the main program shows "recording" and starts its clock with the answer, so the
+  // answer comes then, and the teacher's clock and the file agree.
   if (m_segments.Start(file)) {
-    if (!open) Reply("-s");
+    ReplyStarted();
     return;
   }
-  if (open) Log(kLogError, "obs32: 已回答开始，但录制无法开始: %s", file.c_str());
   // A Wayland desktop that lets no screen be recorded: the main program says why, where it
   // would otherwise wait for a start that never comes.
   const int failure = m_segments.StartFailure();

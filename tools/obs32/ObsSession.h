@@ -50,6 +50,8 @@ class ObsSession {
   void OnText(std::string_view text);
   // False when the recorder is to end.
   bool Handle(const std::string& text);
+  // Answers the start being handled.
+  void ReplyStarted();
   void StartSegment(const std::string& file);
   void Reply(const char* text);
 
@@ -61,5 +63,11 @@ class ObsSession {
   std::mutex m_lock;
   std::condition_variable m_arrived;
   // Guarded by m_lock:
-  std::deque<std::string> m_texts;
+  struct Text {
+    std::string text;
+    ULONGLONG arrivedMs;  // GetTickCount64
+  };
+  std::deque<Text> m_texts;
+  // When the start being handled arrived, for the log's account of how long its answer took.
+  ULONGLONG m_startArrivedMs = 0;
 };

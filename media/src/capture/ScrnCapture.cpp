@@ -183,7 +183,9 @@ int CScrnCapture::CloseOutputFile() {
   FinishRecording(KeepSources::Yes);
   m_fileOpen = false;
   {
+    // Kept for the next file.
     std::lock_guard lock(m_pictureLock);
+    for (std::unique_ptr<Picture>& picture : m_readyPictures) m_freePictures.push_back(std::move(picture));
     m_readyPictures.clear();
   }
   std::lock_guard guard(m_finishLock);
@@ -210,27 +212,10 @@ int CScrnCapture::OpenOutputFile(std::int32_t containerType, const char* path) {
     StopCapture();
     return code;
   }
-  if (withSound) {
-    MakeSoundPath(m_sourcesOpened->sampleFormat, m_sourcesOpened->channels, m_sourcesOpened->rate,
-                  m_sourcesOpened->frameSamples);
-  }
-  {
-    std::lock_guard guard(m_finishLock);
-    m_finished = false;
-  }
-  m_fileOpen = true;
-  m_audioReady = true;
-  m_videoWaiting = false;
-  // The file's time starts when it was asked for: pictures queue up and sound waits while the
-  // writer opens (its encoders take a moment, longer on a busy machine).
-  StartClockOnce(askedUs);
-  try {
-    m_thread = platform::StartThread("scrn-capture", [this](std::stop_token stop) { CaptureLoop(stop); });
-  } catch (const std::system_error& e) {
-    LogLine(kLogError, "start ThreadCapture error(%d).", e.code().value());
-    StopCapture();
-    return TRAMINO_E_THREAD;
-  }
+  // The writer opens first: its encoders take a moment, seconds on a busy machine. The file's
+  // time starts once it takes pictures and sound, that is when this call returns, so that a
+  // caller who reports the start then reports what the file holds, and nothing is made up for
+  // the time before the file could take anything.
   auto writer = OpenWriter();
   int sampleFormat = -1, channels = 0, rate = 0, frameSamples = 0;
   if (writer && withSound &&
@@ -244,28 +229,24 @@ int CScrnCapture::OpenOutputFile(std::int32_t containerType, const char* path) {
     StopCapture();
     return writer.error().code;
   }
+  LogLine(kLogInfo, "screen: the next file's writer opened in %lld ms.",
+          static_cast<long long>((SteadyUs() - askedUs) / 1000));
+  m_writer = std::move(*writer);
+  if (withSound) {
+    MakeSoundPath(m_sourcesOpened->sampleFormat, m_sourcesOpened->channels, m_sourcesOpened->rate,
+                  m_sourcesOpened->frameSamples);
+  }
   {
     std::lock_guard guard(m_finishLock);
-    if (!m_finished) {
-      // The sound that waited goes in first, in its order.
-      std::lock_guard sound(m_soundLock);
-      m_writer = std::move(*writer);
-      for (WaitingSound& block : m_waitingSound) {
-        m_writer->PushFrame(block.info, block.data.data(), static_cast<int>(block.data.size()),
-                            CMediaWriter::FillSilence::No, CMediaWriter::Chroma::VU);
-      }
-      m_waitingSound.clear();
-    }
+    m_finished = false;
   }
-  if (*writer) {
-    // The grabbing failed while the writer opened.
-    (*writer)->Close(CMediaWriter::CloseMode::Finish);
-    StopCapture();
-    std::lock_guard guard(m_finishLock);
-    return m_failure != TRAMINO_OK ? m_failure : kScreenUnavailable;
-  }
+  m_fileOpen = true;
+  m_audioReady = true;
+  m_videoWaiting = false;
+  StartClockOnce();
   try {
     m_encodeThread = platform::StartThread("scrn-encode", [this](std::stop_token stop) { EncodeLoop(stop); });
+    m_thread = platform::StartThread("scrn-capture", [this](std::stop_token stop) { CaptureLoop(stop); });
   } catch (const std::system_error& e) {
     LogLine(kLogError, "start ThreadCapture error(%d).", e.code().value());
     StopCapture();
@@ -343,26 +324,6 @@ int CScrnCapture::PrepareFile() {
   m_frameInfo.height = m_params.outHeight;
   m_frameInfo.framePeriodMs = 0;
 
-  const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(m_params.outWidth) * (m_grabber->BitsPerPixel() / 8);
-  try {
-    std::lock_guard lock(m_pictureLock);
-    m_readyPictures.clear();
-    m_freePictures.clear();
-    const std::int64_t pictureBytes = static_cast<std::int64_t>(rowBytes) * m_params.outHeight;
-    const int queued = static_cast<int>(std::max<std::int64_t>(
-        kFewestQueuedPictures, std::min<std::int64_t>((m_params.fps + 1) / 2, kQueuedPicturesBytes / pictureBytes)));
-    for (int i = 0; i < queued; ++i) {
-      auto picture = std::make_unique<Picture>();
-      picture->pixels.assign(static_cast<std::size_t>(rowBytes) * m_params.outHeight, 0);
-      m_freePictures.push_back(std::move(picture));
-    }
-  } catch (const std::bad_alloc&) {
-    return TRAMINO_E_ALLOC;
-  }
-  m_queueFull = 0;
-  m_encodeFailed = false;
-  // Stored bottom row first, as the writer reads packed pictures; drawn on from the top.
-  m_view = {nullptr, -rowBytes, m_params.outWidth, m_params.outHeight, m_frameInfo.format};
   // The captured area sits in the middle of the picture, unscaled; a picture smaller than the
   // area shows the area's middle.
   m_grabX = m_params.x;
@@ -381,6 +342,35 @@ int CScrnCapture::PrepareFile() {
     m_grabHeight = m_params.outHeight;
     m_offsetY = 0;
   }
+
+  const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(m_params.outWidth) * (m_grabber->BitsPerPixel() / 8);
+  try {
+    std::lock_guard lock(m_pictureLock);
+    for (std::unique_ptr<Picture>& picture : m_readyPictures) m_freePictures.push_back(std::move(picture));
+    m_readyPictures.clear();
+    const std::int64_t pictureBytes = static_cast<std::int64_t>(rowBytes) * m_params.outHeight;
+    const int queued = static_cast<int>(std::max<std::int64_t>(
+        kFewestQueuedPictures, std::min<std::int64_t>((m_params.fps + 1) / 2, kQueuedPicturesBytes / pictureBytes)));
+    // The next file of a recording whose pictures have the same shape keeps them: their borders
+    // are still black, and a busy machine takes a second to clear tens of megabytes afresh.
+    const PictureShape shape{rowBytes, m_params.outHeight, queued, m_offsetX, m_offsetY, m_grabWidth, m_grabHeight};
+    if (m_pictureShape != shape || static_cast<int>(m_freePictures.size()) != queued) {
+      m_freePictures.clear();
+      m_pictureShape.reset();
+      for (int i = 0; i < queued; ++i) {
+        auto picture = std::make_unique<Picture>();
+        picture->pixels.assign(static_cast<std::size_t>(rowBytes) * m_params.outHeight, 0);
+        m_freePictures.push_back(std::move(picture));
+      }
+      m_pictureShape = shape;
+    }
+  } catch (const std::bad_alloc&) {
+    return TRAMINO_E_ALLOC;
+  }
+  m_queueFull = 0;
+  m_encodeFailed = false;
+  // Stored bottom row first, as the writer reads packed pictures; drawn on from the top.
+  m_view = {nullptr, -rowBytes, m_params.outWidth, m_params.outHeight, m_frameInfo.format};
   return TRAMINO_OK;
 }
 
@@ -468,7 +458,6 @@ void CScrnCapture::MakeSoundPath(int sampleFormat, int channels, int rate, int f
   m_audioRate = rate;
   m_audioFrameSamples = frameSamples;
   m_audioSamples = 0;
-  m_waitingSound.clear();
   m_soundInfo = {};
   m_soundInfo.format = kFormatSound;
   m_soundInfo.sampleFormat = sampleFormat;
@@ -537,6 +526,7 @@ void CScrnCapture::StopCapture() {
   std::lock_guard lock(m_pictureLock);
   m_readyPictures.clear();
   m_freePictures.clear();
+  m_pictureShape.reset();
 }
 
 void CScrnCapture::StopEncoding() {
@@ -593,6 +583,12 @@ void CScrnCapture::EncodeLoop(std::stop_token stop) {
     if (code == TRAMINO_OK) {
       code = m_writer->PushFrame(picture->info, picture->pixels.data(), static_cast<int>(picture->pixels.size()),
                                  CMediaWriter::FillSilence::No, CMediaWriter::Chroma::UV);
+    }
+    if (code == TRAMINO_OK && !last) {
+      // How far the encoder is behind the recording when it begins.
+      const std::optional<std::int64_t> nowUs = m_clock.RecordedUs(SteadyUs());
+      LogLine(kLogInfo, "screen: first picture written (at %d ms of the file) at %lld ms of the recording.",
+              picture->info.ptsMs, static_cast<long long>(nowUs.value_or(-1000) / 1000));
     }
     giveBack(last);
     last = std::move(picture);
@@ -671,14 +667,16 @@ int CScrnCapture::FinishRecording(KeepSources keep) {
       if (m_mixer) m_mixer->Flush();
     }
     if (m_micAligner && m_micAligner->Placed() > 0) {
-      LogLine(kLogInfo, "microphone: %lld samples placed, %lld made up as silence, %lld left out.",
+      LogLine(kLogInfo, "microphone: %lld samples placed, %lld made up as silence (%lld before its first sound), %lld left out.",
               static_cast<long long>(m_micAligner->Placed()), static_cast<long long>(m_micAligner->SilenceAdded()),
+              static_cast<long long>(m_micAligner->SilenceBeforeFirstSound()),
               static_cast<long long>(m_micAligner->Dropped()));
     }
     if (m_systemAligner && m_systemAligner->Placed() > 0) {
-      LogLine(kLogInfo, "system sound: %lld samples placed, %lld made up as silence, %lld left out.",
+      LogLine(kLogInfo, "system sound: %lld samples placed, %lld made up as silence (%lld before its first sound), %lld left out.",
               static_cast<long long>(m_systemAligner->Placed()),
               static_cast<long long>(m_systemAligner->SilenceAdded()),
+              static_cast<long long>(m_systemAligner->SilenceBeforeFirstSound()),
               static_cast<long long>(m_systemAligner->Dropped()));
     }
     m_mixer.reset();
@@ -911,12 +909,13 @@ void CScrnCapture::WriteSound(const std::uint8_t* data, int bytes) {
   // blocks' times follow it so that the writer interleaves both streams by the same time.
   FrameInfo block = m_soundInfo;
   block.ptsMs = static_cast<int>(m_audioSamples * 1000 / std::max(m_audioRate, 1));
-  m_audioSamples += m_audioFrameSamples;
-  if (!m_writer) {
-    // The next file's writer is still opening.
-    m_waitingSound.push_back({block, std::vector<std::uint8_t>(data, data + bytes)});
-    return;
+  if (m_audioSamples == 0) {
+    const std::optional<std::int64_t> nowUs = m_clock.RecordedUs(SteadyUs());
+    LogLine(kLogInfo, "sound: first block written at %lld ms of the recording.",
+            static_cast<long long>(nowUs.value_or(-1000) / 1000));
   }
+  m_audioSamples += m_audioFrameSamples;
+  if (!m_writer) return;
   m_writer->PushFrame(block, data, bytes, CMediaWriter::FillSilence::No, CMediaWriter::Chroma::VU);
 }
 

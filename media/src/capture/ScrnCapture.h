@@ -72,7 +72,8 @@ class CScrnCapture final : public CInstance {
   // of a failure that ended the file early or of finishing it; 4 when no file is being written.
   int CloseOutputFile() override;
   // After CloseOutputFile: the next file, with the output settings as they stand now, recorded
-  // from this moment on (its time 0). 4 when the recorder is not between files.
+  // from the moment its writer is open, when the call returns (its time 0). 4 when the
+  // recorder is not between files.
   int OpenOutputFile(std::int32_t containerType, const char* path) override;
 
   const OutVParam& Params() const { return m_params; }
@@ -136,6 +137,13 @@ class CScrnCapture final : public CInstance {
   // Guarded by m_pictureLock:
   std::vector<std::unique_ptr<Picture>> m_freePictures;
   std::deque<std::unique_ptr<Picture>> m_readyPictures;
+  // What the pictures were made for: bytes of a row, rows, how many, and the area grabbed into.
+  struct PictureShape {
+    std::ptrdiff_t rowBytes;
+    int rows, count, offsetX, offsetY, grabWidth, grabHeight;
+    bool operator==(const PictureShape&) const = default;
+  };
+  std::optional<PictureShape> m_pictureShape;
   std::atomic<std::int64_t> m_queueFull{0};  // grabs skipped because every picture waited
   std::atomic<bool> m_encodeFailed{false};
   int m_grabX = 0;                     // the part of the screen grabbed
@@ -165,12 +173,6 @@ class CScrnCapture final : public CInstance {
   // which then pairs blocks of the same moment.
   std::unique_ptr<SoundAligner> m_micAligner;
   std::unique_ptr<SoundAligner> m_systemAligner;
-  // Sound for the writer while the next file's writer opens (m_writer null), in its order.
-  struct WaitingSound {
-    FrameInfo info;
-    std::vector<std::uint8_t> data;
-  };
-  std::vector<WaitingSound> m_waitingSound;
   FrameInfo m_soundInfo{};              // what the written blocks are
   std::unique_ptr<CMediaWriter> m_writer;
   int m_audioRate = 0;

@@ -53,6 +53,7 @@ void SoundAligner::Push(const std::uint8_t* data, int samples, std::int64_t capt
       // rest in its place.
       Append(nullptr, 0, 0, static_cast<int>(gap));
       m_silenceAdded += gap;
+      if (!m_heard) m_silenceBeforeFirst += gap;
     } else if (gap < -tolerance) {
       // Already covered: the overlap goes.
       const int overlap = static_cast<int>(std::min<std::int64_t>(-gap, count));
@@ -61,6 +62,7 @@ void SoundAligner::Push(const std::uint8_t* data, int samples, std::int64_t capt
       m_dropped += overlap;
     }
     Append(data, samples, first, count);
+    m_heard = m_heard || count > 0;
     used = first + count;
     EmitWholeBlocks();
   }

@@ -38,6 +38,9 @@ class SoundAligner {
   // The recording's time up to which the sound is placed.
   std::int64_t PlacedUs() const { return m_placed * 1000000 / m_rate; }
   std::int64_t SilenceAdded() const { return m_silenceAdded; }
+  // Of SilenceAdded, what was made up before the source's first sound: the time from the
+  // recording's start to the first block it delivered.
+  std::int64_t SilenceBeforeFirstSound() const { return m_silenceBeforeFirst; }
   std::int64_t Dropped() const { return m_dropped; }
 
  private:
@@ -57,6 +60,8 @@ class SoundAligner {
   std::vector<std::uint8_t> m_block;
   std::atomic<std::int64_t> m_placed{0};
   std::int64_t m_silenceAdded = 0;
+  std::int64_t m_silenceBeforeFirst = 0;
+  bool m_heard = false;  // a block of the source was placed
   std::int64_t m_dropped = 0;
 };
 
