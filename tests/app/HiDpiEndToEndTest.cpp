@@ -265,7 +265,15 @@ bool OpenPage(ScaledRun& run, Page page) {
       run.Click(kAdvancedEditX, kAdvancedEditY);
       const bool shown = run.Run().WaitForLog({"普通编辑：高级编辑"});
       EXPECT_TRUE(shown) << "no editor page";
-      return shown;
+      if (!shown) return false;
+      // A loaded machine builds the page for seconds after that, the screen unchanged meanwhile:
+      // it is up once its tracks, a fifth of the frame above its bottom, are painted.
+      const RECT device = run.Run().Frame().rect;
+      const LONG tracksY = device.top + (device.bottom - device.top) * 4 / 5;
+      const bool painted =
+          WaitUntil([&] { return run.Painted(RECT{device.left, tracksY, device.right, tracksY + 1}); }, 30000);
+      EXPECT_TRUE(painted) << "the editor's tracks never painted";
+      return painted;
     }
     case Page::Desktop: {
       // The mode buttons start 80 pixels right of the bar's middle, 105 apart; desktop is the fourth.
