@@ -318,7 +318,8 @@ TEST_F(AppEndToEnd, ARestartRightAfterTheExitIsRefusedWithABox) {
   ASSERT_GE(checkedAt, 0);
   const int exitAt = exitTime.wHour * 3600 + exitTime.wMinute * 60 + exitTime.wSecond;
   if (checkedAt - exitAt >= kMinSecondsAfterExit || checkedAt < exitAt) {
-    CloseAndWait(child);
+    // Then the start was rightly let through and is still coming up: the window seen may be
+    // any of its boxes, so closing it would not end the program; the fixture ends it.
     GTEST_SKIP() << "the program reached its check " << checkedAt - exitAt << " s after the exit";
   }
 

@@ -62,6 +62,9 @@ std::vector<ScreenWindow> Foreign() {
   return windows;
 }
 
+// On a loaded machine the xterm and the manager that frames it take seconds to come up.
+constexpr int kXtermShownMs = 30000;
+
 class DeskTopOnX : public testing::Test {
  protected:
   void SetUp() override {
@@ -101,7 +104,7 @@ class DeskTopOnX : public testing::Test {
 
 TEST_F(DeskTopOnX, AnotherProgramsWindowIsSeenWithItsFrameAndMakesTheDefaultRegionTheScreen) {
   StartXterm();
-  ASSERT_TRUE(ui::WaitFor([] { return !Foreign().empty() && Foreign().front().visible; }, 10000))
+  ASSERT_TRUE(ui::WaitFor([] { return !Foreign().empty() && Foreign().front().visible; }, kXtermShownMs))
       << "the xterm is not listed as shown";
   const std::vector<ScreenWindow> windows = Foreign();
   const ScreenWindow& xterm = windows.front();
@@ -129,7 +132,7 @@ TEST_F(DeskTopOnX, TheLivePortraitComesBackOnTopWithinTwoSeconds) {
   ui::RunFor(500);
 
   StartXterm();
-  ASSERT_TRUE(ui::WaitFor([this] { return !IsTopOfStacking(m_head.m_hWnd); }, 10000)) << "the xterm covers it";
+  ASSERT_TRUE(ui::WaitFor([this] { return !IsTopOfStacking(m_head.m_hWnd); }, kXtermShownMs)) << "the xterm covers it";
 
   m_dlg = std::make_unique<CDeskTopDlg>();
   m_dlg->m_host = &host;
@@ -138,7 +141,6 @@ TEST_F(DeskTopOnX, TheLivePortraitComesBackOnTopWithinTwoSeconds) {
   m_dlg->OnToolMouse();
   EXPECT_TRUE(ui::WaitFor([this] { return IsTopOfStacking(m_head.m_hWnd) != FALSE; }, 3000));
   EXPECT_GE(m_dlg->m_keepTopRaises, 1);
-
 }
 
 // A pen stroke over another program's window shows on the screen, the tool bar stays clickable
@@ -155,7 +157,7 @@ TEST_P(DeskTopDrawingOnX, APenStrokeOverAnXtermShowsAndTheToolBarStaysClickable)
     ui::RunFor(700);
   }
   StartXterm();
-  ASSERT_TRUE(ui::WaitFor([] { return !Foreign().empty() && Foreign().front().visible; }, 10000));
+  ASSERT_TRUE(ui::WaitFor([] { return !Foreign().empty() && Foreign().front().visible; }, kXtermShownMs));
   PortraitOnlyHost host;
   m_dlg = std::make_unique<CDeskTopDlg>();
   m_dlg->m_host = &host;
