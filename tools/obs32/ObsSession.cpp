@@ -70,7 +70,7 @@ int ObsSession::Run() {
       m_arrived.wait_for(lock, kConnectionCheck, [this] { return !m_texts.empty(); });
       if (!m_texts.empty()) {
         text = std::move(m_texts.front().text);
-        m_startArrivedMs = m_texts.front().arrivedMs;
+        m_messageArrivedMs = m_texts.front().arrivedMs;
         m_texts.pop_front();
       }
     }
@@ -113,7 +113,7 @@ bool ObsSession::Handle(const std::string& text) {
 void ObsSession::ReplyStarted() {
   Reply("-s");
   LogInfo("obs32: 已回答开始 (收到请求后 %llu 毫秒)",
-          static_cast<unsigned long long>(GetTickCount64() - m_startArrivedMs));
+          static_cast<unsigned long long>(GetTickCount64() - m_messageArrivedMs));
 }
 
 void ObsSession::StartSegment(const std::string& file) {
@@ -122,9 +122,9 @@ void ObsSession::StartSegment(const std::string& file) {
     Reply("-s");
     return;
   }
-  if (m_startArrivedMs == 0) m_startArrivedMs = GetTickCount64();  // the launch line's segment
+  if (m_messageArrivedMs == 0) m_messageArrivedMs = GetTickCount64();  // the launch line's segment
   LogInfo("obs32: 收到开始 %s (收到后 %llu 毫秒开始处理)", file.c_str(),
-          static_cast<unsigned long long>(GetTickCount64() - m_startArrivedMs));
+          static_cast<unsigned long long>(GetTickCount64() - m_messageArrivedMs));
   if (auto usable = CheckSegmentFile(file); !usable) {
     Log(kLogError, "obs32: 拒绝录制文件 %s: %s", file.c_str(), usable.error().text.c_str());
     return;

@@ -68,6 +68,6 @@ class ObsSession {
     ULONGLONG arrivedMs;  // GetTickCount64
   };
   std::deque<Text> m_texts;
-  // When the start being handled arrived, for the log's account of how long its answer took.
-  ULONGLONG m_startArrivedMs = 0;
+  // When the message being handled arrived: the log tells how long a start took to answer.
+  ULONGLONG m_messageArrivedMs = 0;
 };

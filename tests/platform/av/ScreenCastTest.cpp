@@ -16,8 +16,6 @@ using platform::av::ScreenGrabber;
 using testing_support::GrabRgb;
 using testing_support::WaylandSession;
 
-
-
 TEST(ScreenCast, TheDesktopComesThroughThePortalWhereTheXServerIsBlack) {
   VELMAR_REQUIRE_WAYLAND_SESSION();
   ASSERT_TRUE(ScreenGrabber::DesktopIsWayland());
