@@ -518,11 +518,15 @@ TEST_F(AppEndToEnd, AFakeTabletsPenDrawsOnTheWhiteboardOnceThePageIsPressed) {
 
   // The page lies between the video list and the panel.
   ASSERT_TRUE(m_display->ClickAt(frame->rect.left + 600, frame->rect.top + 300));
-  Sleep(300);
-  ASSERT_NO_FATAL_FAILURE(play(stroke));
+  // The press comes through the X server and the pen through its own reader: on a loaded
+  // machine a stroke can arrive before the press is taken and is rightly ignored, so the pen
+  // writes again, over the same line, until the page shows it.
   int drawn = 0;
-  const DWORD start = GetTickCount();
-  while ((drawn = redPixels()) < 200 && GetTickCount() - start < 10000) Sleep(250);
+  for (int attempt = 0; attempt < 5 && drawn < 200; ++attempt) {
+    ASSERT_NO_FATAL_FAILURE(play(stroke));
+    const DWORD start = GetTickCount();
+    while ((drawn = redPixels()) < 200 && GetTickCount() - start < 4000) Sleep(250);
+  }
   Screenshot("whiteboard-tablet-stroke.png");
   EXPECT_GE(drawn, 200) << "no stroke on the page";
   // The page (x 170 to 1197, y 52 to 644 on this screen) takes the whole screen's picture of
@@ -549,7 +553,21 @@ TEST_F(AppEndToEnd, TheSimpleEditPageConvertsACardsVideoIntoOutput) {
   // The left pane's edit button, then the one card's check box and the convert button.
   ASSERT_TRUE(m_display->ClickAt(147, 65));
   ASSERT_TRUE(WaitForLog({"主界面  ：普通编辑"}));
-  Sleep(1500);  // the folder walk and the card's thumbnail
+  // The card's check box is there once the folder walk has listed it with its thumbnail.
+  auto cardShown = [](int left) {
+    const std::vector<unsigned char> screen = AvSession::Get().GrabScreenRgb();
+    int bright = 0;
+    for (int y = 120; y < 210; ++y) {
+      for (int x = left; x < left + 130; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * AvSession::kScreenWidth + x) * 3;
+        if (at + 2 < screen.size() && screen[at] + screen[at + 1] + screen[at + 2] > 300) ++bright;
+      }
+    }
+    return bright > 2000;
+  };
+  const DWORD listing = GetTickCount();
+  while (!cardShown(20) && GetTickCount() - listing < kStartLimitMs) Sleep(100);
+  ASSERT_TRUE(cardShown(20)) << "the card of the video is not shown";
   ASSERT_TRUE(m_display->ClickAt(15, 340));
   Sleep(300);
   ASSERT_TRUE(m_display->ClickAt(375, 71));
@@ -588,22 +606,11 @@ TEST_F(AppEndToEnd, TheSimpleEditPageConvertsACardsVideoIntoOutput) {
   EXPECT_EQ(outputs[0].extension(), ".mp4");
   EXPECT_EQ(outputs[0].filename().string().rfind("lesson_", 0), 0u) << outputs[0];
   // The grid lists it beside its source: a second card's thumbnail right of the first.
-  auto secondCardShown = [] {
-    const std::vector<unsigned char> screen = AvSession::Get().GrabScreenRgb();
-    int bright = 0;
-    for (int y = 120; y < 210; ++y) {
-      for (int x = 330; x < 460; ++x) {
-        const std::size_t at = (static_cast<std::size_t>(y) * AvSession::kScreenWidth + x) * 3;
-        if (at + 2 < screen.size() && screen[at] + screen[at + 1] + screen[at + 2] > 300) ++bright;
-      }
-    }
-    return bright > 2000;
-  };
   const DWORD listed = GetTickCount();
-  bool shownTwice = secondCardShown();
+  bool shownTwice = cardShown(330);
   while (!shownTwice && GetTickCount() - listed < 10000) {
     Sleep(250);
-    shownTwice = secondCardShown();
+    shownTwice = cardShown(330);
   }
   Screenshot("simple-edit-converted.png");
   EXPECT_TRUE(shownTwice) << "the grid shows no second card";

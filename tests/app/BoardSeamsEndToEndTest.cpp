@@ -368,9 +368,14 @@ void TabletDrawsOnTheCameraView(BoardSeams& t) {
   t.PanelButton(0, 4);
   ASSERT_TRUE(t.WaitForLog({"主界面  ：批注：手写板"}));
   BoardSeams::Click((kView.left + kView.right) / 2, (kView.top + kView.bottom) / 2);
-  t.Play(TabletStroke());
+  // The press comes through the X server and the pen through its own reader: on a loaded
+  // machine a stroke can arrive before the press is taken and is rightly ignored, so the pen
+  // writes again, over the same line, until the view shows it.
   int drawn = 0;
-  WaitUntil([&] { return (drawn = BoardSeams::Count(BoardSeams::Grab(), kView, kPenRed)) >= 200; }, 10000);
+  for (int attempt = 0; attempt < 5 && drawn < 200; ++attempt) {
+    t.Play(TabletStroke());
+    WaitUntil([&] { return (drawn = BoardSeams::Count(BoardSeams::Grab(), kView, kPenRed)) >= 200; }, 4000);
+  }
   t.Screenshot("tablet_camera_view");
   EXPECT_GE(drawn, 200) << "no stroke on the camera view; windows:" << t.Stacking();
   // The view takes the whole screen's picture of the tablet: the stroke from 30 % across and

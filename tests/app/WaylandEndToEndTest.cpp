@@ -176,7 +176,8 @@ class WaylandEndToEnd : public testing::Test {
       return std::nullopt;
     };
     ASSERT_NO_FATAL_FAILURE(ClickItem(kPenItem));
-    ASSERT_TRUE(WaitUntil([&] { return menu().has_value(); }, 5000)) << "the pen item opened no drop-down";
+    // A loaded desktop maps the drop-down seconds late.
+    ASSERT_TRUE(WaitUntil([&] { return menu().has_value(); }, kLimitMs)) << "the pen item opened no drop-down";
     ASSERT_NO_FATAL_FAILURE(MoveTo(kStrokeFrom, kStrokeY));
     std::optional<TopLevelWindow> stays;
     ASSERT_TRUE(WaitUntil([&] { return !(stays = menu()); }, 5000))

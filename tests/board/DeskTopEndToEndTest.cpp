@@ -148,8 +148,10 @@ TEST_F(DeskTopEndToEnd, ACustomRegionRecordedInDesktopModeHasItsSizeAndIsListedB
 
   // Start, some lesson after the countdown, stop.
   ClickItem(*tool, 80, 352);
-  ASSERT_TRUE(WaitForLog({"电脑桌面:开始录制"}));
-  Sleep(3000 + 3000);
+  // The countdown holds its last number until the recorder records, seconds on a loaded
+  // machine: the lesson's three seconds count from its end.
+  ASSERT_TRUE(WaitForLog({"电脑桌面:开始录制", "主程序  ：倒计时结束（"}, 3 * kLimitMs));
+  Sleep(3000);
   // The tool window slid up out of view when the recording started; the strip brings it back.
   ASSERT_TRUE(WaitUntil([&] { return Shown(kDeskTitle).has_value(); }, 5000));
   AvSession::Get().MovePointer(tool->rect.left + 90, 0);

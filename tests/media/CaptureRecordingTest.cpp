@@ -50,10 +50,20 @@ Picture DecodePicture(const std::string& file, bool fromEnd = false) {
   char comma = 0;
   size >> picture.width >> comma >> picture.height;
   std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error"};
-  if (fromEnd) argv.insert(argv.end(), {"-sseof", "-0.15"});
-  argv.insert(argv.end(), {"-i", file, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  // The last picture can stand for longer than a frame (a loaded grabber's last grab, a
+  // screen lost before the stop): every picture of the last second is decoded and the last
+  // one kept, where a seek just before the end would land past it and show nothing.
+  if (fromEnd) argv.insert(argv.end(), {"-sseof", "-1"});
+  argv.insert(argv.end(), {"-i", file});
+  if (!fromEnd) argv.insert(argv.end(), {"-frames:v", "1"});
+  argv.insert(argv.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
   testing_support::RunToEnd(argv, &picture.rgb);
-  if (picture.rgb.size() != static_cast<std::size_t>(picture.width) * picture.height * 3) picture.rgb.clear();
+  const std::size_t frameBytes = static_cast<std::size_t>(picture.width) * picture.height * 3;
+  if (frameBytes == 0 || picture.rgb.size() < frameBytes || picture.rgb.size() % frameBytes != 0) {
+    picture.rgb.clear();
+  } else if (picture.rgb.size() > frameBytes) {
+    picture.rgb.erase(picture.rgb.begin(), picture.rgb.end() - static_cast<std::ptrdiff_t>(frameBytes));
+  }
   return picture;
 }
 
