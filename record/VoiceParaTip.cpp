@@ -132,7 +132,8 @@ void CVoiceParaTip::StopLevelMeter() {
 }
 
 void CVoiceParaTip::ListInBackground() {
-  if (m_lister.joinable()) return;
+  // A pop-up made again in the same object waits for the listing of its earlier window.
+  if (m_lister.joinable()) m_lister.join();
   const HWND target = m_hWnd;
   const WPARAM fills = m_fills;
   m_lister = platform::StartThread("mic-list", [this, target, fills](std::stop_token) {
