@@ -132,8 +132,10 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
     m_wndCenterPane.ResetRegionFrame();
     if (m_wndCenterPane.m_hWnd) m_wndCenterPane.ShowWindow(SW_SHOW);
   }
-  // The real layout waits until the size change has settled.
-  PostMessage(WM_MAINFRAME_RELAYOUT, type, 0);
+  // The real layout waits until the size change has settled. Changes that come before it
+  // (the creation's size, then the maximising show) share one layout, at the last size.
+  m_settledSizeType = static_cast<int>(type);
+  if (!m_relayoutPosted) m_relayoutPosted = PostMessage(WM_MAINFRAME_RELAYOUT, type, kLayoutSettled) != FALSE;
 }
 
 void CMainFrame::LayoutPanes(int sizeType) {
@@ -382,7 +384,12 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       ConfirmCustomRegion(lParam != 1);
       return 0;
     case WM_MAINFRAME_RELAYOUT:
-      LayoutPanes(static_cast<int>(wParam));
+      if (lParam == kLayoutSettled) {
+        m_relayoutPosted = false;
+        LayoutPanes(m_settledSizeType);
+      } else {
+        LayoutPanes(static_cast<int>(wParam));
+      }
       return 0;
     case WM_MAINFRAME_REPAINT:
       for (CWnd* wnd : {static_cast<CWnd*>(&m_wndCenterPane.m_leftWnd), static_cast<CWnd*>(&m_wndCenterPane.m_centerWnd),

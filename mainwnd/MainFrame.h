@@ -27,6 +27,8 @@ inline constexpr DWORD FWS_SNAPTOBARS = 0x00002000;
 inline constexpr UINT IDR_MAINFRAME = 128;
 
 inline constexpr UINT WM_KEY_COMMAND = 0x2AA2;
+// wParam the WM_SIZE kind to lay the panes out for; lParam kLayoutSettled for the frame's own
+// post after size changes, which lays out for the last of them.
 inline constexpr UINT WM_MAINFRAME_RELAYOUT = 0x2AA3;
 inline constexpr UINT WM_MAINFRAME_REPAINT = 0x2AA4;
 // WM_CONFIRM_CUSTOM_REGION and WM_SAVE_CUSTOM_REGION come from the region frame's header.
@@ -140,8 +142,13 @@ class CMainFrame : public ZBWndFrameT<CWnd> {
   LRESULT OnDeviceChange(WPARAM event, LPARAM data);
   void ReopenCamera();
 
+  static constexpr LPARAM kLayoutSettled = 1;
+
   std::string m_skinName;
   CCenterPane m_wndCenterPane;
+  // A layout posted by OnSize and not run yet, for the kind of the last size change.
+  bool m_relayoutPosted = false;
+  int m_settledSizeType = SIZE_RESTORED;
   std::unique_ptr<CVideoEditWnd> m_pVideoEditWnd;
   HDEVNOTIFY m_deviceNotify = nullptr;
   UINT_PTR m_nextReopenTimer = 0;

@@ -9,6 +9,7 @@
 #include "core/ShellOpen.h"
 #include "core/db/SqliteDb.h"
 #include "media/Tramino.h"
+#include "platform/base/Thread.h"
 #include "platform/base/Tick.h"
 #include "platform/sys/Folders.h"
 #include "record/MicLevel.h"
@@ -38,6 +39,15 @@ CVoiceParaTip::CVoiceParaTip() = default;
 CVoiceParaTip::~CVoiceParaTip() {
   StopLevelMeter();
   if (m_hWnd) DestroyWindow();
+  // The listing calls ListInputs of this object: it ends while the object is whole.
+  if (m_lister.joinable()) m_lister.join();
+}
+
+BOOL CVoiceParaTip::Create(const RECT* rect, CWnd* parent, UINT id) {
+  m_creating = true;
+  const BOOL made = CreateTip("CVoiceParaTip", rect, parent, id);
+  m_creating = false;
+  return made;
 }
 
 CRecordController& CVoiceParaTip::Controller() { return m_pController ? *m_pController : GetRecordController(); }
@@ -99,7 +109,9 @@ void CVoiceParaTip::OnPaint() { PaintAroundBar(m_toolBar); }
 void CVoiceParaTip::OnShowWindow(BOOL show, UINT status) {
   CVirtualTip::OnShowWindow(show, status);
   m_meterShown = show != FALSE;
-  if (show) {
+  if (show && m_creating) {
+    ListInBackground();
+  } else if (show) {
     FillMicrophones();
   } else {
     StopLevelMeter();
@@ -119,9 +131,39 @@ void CVoiceParaTip::StopLevelMeter() {
   m_meter = nullptr;
 }
 
-void CVoiceParaTip::FillMicrophones() {
+void CVoiceParaTip::ListInBackground() {
+  // A pop-up made again in the same object waits for the listing of its earlier window.
+  if (m_lister.joinable()) m_lister.join();
+  const HWND target = m_hWnd;
+  const WPARAM fills = m_fills;
+  m_lister = platform::StartThread("mic-list", [this, target, fills](std::stop_token) {
+    std::vector<AudioInput> inputs = ListInputs();
+    {
+      std::lock_guard<std::mutex> lock(m_listedLock);
+      m_listed = std::move(inputs);
+    }
+    // A pop-up destroyed meanwhile refuses the post, and its listing is simply dropped.
+    ::PostMessage(target, WM_MICROPHONES_LISTED, fills, 0);
+  });
+}
+
+void CVoiceParaTip::OnMicrophonesListed(WPARAM fillsBefore) {
+  std::vector<AudioInput> inputs;
+  {
+    std::lock_guard<std::mutex> lock(m_listedLock);
+    inputs = std::move(m_listed);
+  }
+  // A show since the listing started has filled the combo with a fresher answer.
+  if (fillsBefore != m_fills) return;
+  ShowInputs(std::move(inputs));
+}
+
+void CVoiceParaTip::FillMicrophones() { ShowInputs(ListInputs()); }
+
+void CVoiceParaTip::ShowInputs(std::vector<AudioInput> inputs) {
+  ++m_fills;
   m_micCombo.ResetContent();
-  m_inputs = ListInputs();
+  m_inputs = std::move(inputs);
   std::vector<std::string> names;
   for (const AudioInput& input : m_inputs) {
     m_micCombo.AddString(input.name.c_str());
@@ -162,8 +204,8 @@ void CVoiceParaTip::OnMicrophoneChosen() {
   LogInfo("主界面  ：音频设置： %s", name.c_str());
   Controller().m_configuredMicrophone = name;
   // The entry's own device id: the list leaves out the system-sound capturers, so the list
-  // position would meter another microphone.
-  if (static_cast<std::size_t>(index) < m_inputs.size()) m_meter = StartMeter(m_inputs[index].deviceId);
+  // position would meter another microphone. A hidden pop-up has no meter to feed.
+  if (m_meterShown && static_cast<std::size_t>(index) < m_inputs.size()) m_meter = StartMeter(m_inputs[index].deviceId);
 }
 
 void CVoiceParaTip::CheckSoundCB(void*, const std::uint8_t* pcm, std::int32_t bytes, void* user) {
@@ -233,6 +275,10 @@ BOOL CVoiceParaTip::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CVoiceParaTip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MICROPHONES_LISTED) {
+    OnMicrophonesListed(wParam);
+    return 0;
+  }
   if (message == WM_MIC_LEVEL) {
     if (m_levelBar.m_hWnd) m_levelBar.SetPos(static_cast<int>(wParam));
     return 0;

@@ -2,12 +2,15 @@
 // it while the pop-up shows, the stored voice choice (noise reduction, baritone, mezzo), the
 // microphone and speaker volume pop-ups and the outside microphone test. Thread: the UI
 // thread, except CheckSoundCB (the engine's capture thread), which only reads an atomic flag
-// and posts WM_MIC_LEVEL.
+// and posts WM_MIC_LEVEL, and the listing made at creation (its own thread), which only calls
+// ListInputs and posts WM_MICROPHONES_LISTED.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/controls/ComboBox.h"
@@ -20,6 +23,8 @@
 
 // wParam the level 56..100.
 inline constexpr UINT WM_MIC_LEVEL = 0x806F;
+// The listing made at creation is ready; wParam the count of fills it was started after.
+inline constexpr UINT WM_MICROPHONES_LISTED = 0x8070;
 
 class CVoiceParaTip : public CVirtualTip {
  public:
@@ -41,7 +46,10 @@ class CVoiceParaTip : public CVirtualTip {
   CVoiceParaTip();
   ~CVoiceParaTip() override;
 
-  virtual BOOL Create(const RECT* rect, CWnd* parent, UINT id) { return CreateTip("CVoiceParaTip", rect, parent, id); }
+  // Made shown, as every content of the tip frame, and hidden by the frame at once: the
+  // microphones of that first show are listed on a thread of their own, so that the sound
+  // server's answer does not hold up the main window's first paint.
+  virtual BOOL Create(const RECT* rect, CWnd* parent, UINT id);
   // FALSE while the microphone or the speaker volume pop-up shows.
   BOOL CanClose() override;
 
@@ -63,6 +71,8 @@ class CVoiceParaTip : public CVirtualTip {
 
  protected:
   // The machine's microphones, the meter and the test program; tests put stand-ins here.
+  // ListInputs runs on the UI thread when the pop-up shows, and once on a thread of its own
+  // for the show at creation.
   virtual std::vector<AudioInput> ListInputs();
   // A running meter of the device, or null when it cannot start.
   virtual void* StartMeter(int deviceId);
@@ -81,6 +91,11 @@ class CVoiceParaTip : public CVirtualTip {
  private:
   CRecordController& Controller();
   void FillMicrophones();
+  // The combo, the missing-microphone warning and the choice from `inputs`; the meter starts
+  // only while the pop-up shows.
+  void ShowInputs(std::vector<AudioInput> inputs);
+  void ListInBackground();
+  void OnMicrophonesListed(WPARAM fillsBefore);
   void OnMicrophoneChosen();
   void StopLevelMeter();
   void OnVoice(int anchor);
@@ -97,4 +112,12 @@ class CVoiceParaTip : public CVirtualTip {
   // Kept by WM_SHOWWINDOW for the meter's thread, which must not ask the window itself.
   std::atomic<bool> m_meterShown{false};
   std::atomic<HWND> m_meterTarget{nullptr};
+  bool m_creating = false;
+  // Fills of the combo so far: a listing started before a later fill is out of date.
+  WPARAM m_fills = 0;
+  std::mutex m_listedLock;
+  // Guarded by m_listedLock:
+  std::vector<AudioInput> m_listed;
+  // Last, so that it ends before the members it writes to.
+  std::jthread m_lister;
 };

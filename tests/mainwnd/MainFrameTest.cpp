@@ -13,6 +13,7 @@
 #include "library/VideoEditWnd.h"
 #include "platform/base/Thread.h"
 #include "platform/ui/gdi/Resource.h"
+#include "platform/ui/window/PeekMessage.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/RecordController.h"
@@ -188,6 +189,50 @@ TEST_F(MainFrameTest, OutsideTheContentModesOnlyAForcedLayoutShowsThePane) {
     m_host.m_modes.workMode = c.mode;
     Frame().SendMessage(WM_MAINFRAME_RELAYOUT, static_cast<WPARAM>(c.sizeType), 0);
     EXPECT_EQ(Pane().IsWindowVisible() != FALSE, c.wantShown);
+  }
+}
+
+// The program makes the frame hidden at its restored size and shows it maximised at once:
+// the size changes before the panes are laid out share one layout, for the last of them, so
+// the first paint finds the panes at the maximised size without laying them out twice.
+TEST_F(MainFrameTest, SizeChangesBeforeTheLayoutShareOneForTheLastOfThem) {
+  struct Case {
+    const char* name;
+    std::vector<int> shows;
+    bool zoomed;
+    bool paneShown;
+  };
+  const Case kCases[] = {
+      {"made, then shown maximised", {SW_SHOWMAXIMIZED}, true, true},
+      {"maximised, minimised and restored", {SW_SHOWMAXIMIZED, SW_MINIMIZE, SW_RESTORE}, true, true},
+      {"shown, then minimised", {SW_SHOW, SW_MINIMIZE}, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Close();
+    m_frameStorage.emplace(&*m_loader, "main");
+    ASSERT_TRUE(Frame().LoadFrame(IDR_MAINFRAME));
+    m_host.Attach(&Pane().m_centerWnd, &Bar().m_videoParaTip, &Frame());
+    for (int show : c.shows) Frame().ShowWindow(show);
+    int layouts = 0;
+    MSG msg;
+    while (PeekMessage(&msg, Frame().m_hWnd, WM_MAINFRAME_RELAYOUT, WM_MAINFRAME_RELAYOUT, PM_REMOVE)) {
+      ++layouts;
+      Frame().SendMessage(msg.message, msg.wParam, msg.lParam);
+    }
+    EXPECT_EQ(layouts, 1);
+    ui::ProcessMessages();
+    EXPECT_EQ(Frame().IsZoomed() != FALSE, c.zoomed);
+    EXPECT_EQ(Pane().IsWindowVisible() != FALSE, c.paneShown);
+    if (!c.zoomed) continue;
+    CRect client, pane, bar;
+    Frame().GetClientRect(&client);
+    Pane().GetWindowRect(&pane);
+    Frame().ScreenToClient(&pane);
+    EXPECT_EQ(pane, client);
+    Bar().GetWindowRect(&bar);
+    Frame().ScreenToClient(&bar);
+    EXPECT_EQ(bar, CRect(0, client.bottom - CBottomWnd::kHeight, client.right, client.bottom));
   }
 }
 

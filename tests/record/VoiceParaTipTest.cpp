@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/db/ConfigKeys.h"
 #include "core/db/SqliteDb.h"
+#include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/window/WinApp.h"
 #include "platform/ui/testing/UiTestSupport.h"
 #include "record/RecordController.h"
@@ -21,16 +23,33 @@ using testing_support::TestOutputDir;
 
 namespace {
 
-// The pop-up with the machine's microphones and the engine's meter made up.
+// The pop-up with the machine's microphones and the engine's meter made up. A listing away
+// from the UI thread answers `lateInputs` once `answerLate` is set; `listedMessages` counts
+// its answers the pop-up took in.
 class Tip : public CVoiceParaTip {
  public:
   std::vector<AudioInput> inputs;
   std::vector<int> started;  // device ids, one per meter started
   int stopped = 0;
   int tests = 0;
+  int uiListings = 0;
+  std::vector<AudioInput> lateInputs;
+  std::shared_future<void> answerLate;
+  int listedMessages = 0;
 
  protected:
-  std::vector<AudioInput> ListInputs() override { return inputs; }
+  std::vector<AudioInput> ListInputs() override {
+    if (platform::ui::IsUiThread()) {
+      ++uiListings;
+      return inputs;
+    }
+    if (answerLate.valid()) answerLate.wait();
+    return lateInputs;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_MICROPHONES_LISTED) ++listedMessages;
+    return CVoiceParaTip::WindowProc(message, wParam, lParam);
+  }
   void* StartMeter(int deviceId) override {
     started.push_back(deviceId);
     return &started;
@@ -73,10 +92,13 @@ class VoiceParaTipTest : public ::testing::TestWithParam<int> {
   }
   // The bottom bar makes the pop-up inside its hidden tip frame and shows the frame later.
   void Make() {
+    m_tip->lateInputs = m_tip->inputs;
     const RECT area{0, 0, 880, 40};
     ASSERT_TRUE(m_tip->Create(&area, &m_frame, 1));
     m_frame.ShowWindow(SW_SHOWNA);
     ui::ProcessMessages();
+    // The listing of the creation lands before the test goes on.
+    ASSERT_TRUE(ui::WaitFor([&] { return m_tip->listedMessages == 1; }));
   }
   void Pick(int index) {
     m_tip->MicCombo().SetCurSel(index);
@@ -184,6 +206,71 @@ TEST_P(VoiceParaTipTest, WithoutMicrophonesTheBarWarnsOncePerRun) {
   EXPECT_EQ(m_host->warnings[0].second, m_host->GetSkinText("str_msg_no_microphone"));
   EXPECT_TRUE(m_tip->started.empty());
   EXPECT_EQ(m_controller.m_configuredMicrophone, "Kept");
+}
+
+// The bottom bar makes the pop-up shown and its tip frame hides it at once, while the main
+// window is being made: the sound server is asked on a thread of its own, and what it answers
+// fills the list, sets the choice and warns as a show did, without a meter for a hidden pop-up.
+TEST_P(VoiceParaTipTest, TheListingOfTheCreationLeavesTheUiThreadAndFillsTheListLater) {
+  struct Case {
+    const char* name;
+    std::vector<AudioInput> inputs;
+    std::string configuredAfter;
+    std::size_t warnings;
+  };
+  const Case kCases[] = {
+      {"two microphones: the USB one is chosen", {{"Built-in Audio", 0}, {"USB PnP Audio Device", 3}},
+       "USB PnP Audio Device", 0},
+      {"none: the bar warns", {}, "", 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    m_host->warnings.clear();
+    CVoiceParaTip::s_warnMissingMicrophone = true;
+    m_controller.m_configuredMicrophone.clear();
+    m_tip = std::make_unique<Tip>();
+    m_tip->m_pController = &m_controller;
+    m_tip->lateInputs = c.inputs;
+    std::promise<void> answer;
+    m_tip->answerLate = answer.get_future().share();
+    const RECT area{0, 0, 880, 40};
+    ASSERT_TRUE(m_tip->Create(&area, &m_frame, 1));
+    m_tip->ShowWindow(SW_HIDE);
+    ui::ProcessMessages();
+    EXPECT_EQ(m_tip->uiListings, 0);
+    EXPECT_EQ(m_tip->MicCombo().GetCount(), 0);
+    answer.set_value();
+    ASSERT_TRUE(ui::WaitFor([&] { return m_tip->listedMessages == 1; }));
+    EXPECT_EQ(m_tip->MicCombo().GetCount(), static_cast<int>(c.inputs.size()));
+    EXPECT_EQ(m_tip->Inputs().size(), c.inputs.size());
+    EXPECT_EQ(m_controller.m_configuredMicrophone, c.configuredAfter);
+    EXPECT_EQ(m_host->warnings.size(), c.warnings);
+    EXPECT_TRUE(m_tip->started.empty());
+    EXPECT_EQ(m_tip->uiListings, 0);
+  }
+}
+
+// A teacher who opens the pop-up right after the start, before the first listing is answered,
+// gets the list of that moment; the older answer that comes after it changes nothing.
+TEST_P(VoiceParaTipTest, AShowBeforeTheFirstListingIsAnsweredKeepsItsOwnList) {
+  m_tip->lateInputs = {{"Unplugged Mic", 0}};
+  std::promise<void> answer;
+  m_tip->answerLate = answer.get_future().share();
+  const RECT area{0, 0, 880, 40};
+  ASSERT_TRUE(m_tip->Create(&area, &m_frame, 1));
+  m_tip->ShowWindow(SW_HIDE);
+  m_frame.ShowWindow(SW_SHOWNA);
+  m_tip->ShowWindow(SW_SHOW);
+  EXPECT_EQ(m_tip->uiListings, 1);
+  answer.set_value();
+  ASSERT_TRUE(ui::WaitFor([&] { return m_tip->listedMessages == 1; }));
+  ASSERT_EQ(m_tip->MicCombo().GetCount(), 2);
+  std::string first;
+  m_tip->MicCombo().GetLBText(0, first);
+  EXPECT_EQ(first, "Built-in Audio");
+  EXPECT_EQ(m_controller.m_configuredMicrophone, "USB PnP Audio Device");
+  EXPECT_EQ(m_tip->started, std::vector<int>{3});
+  EXPECT_EQ(m_tip->stopped, 0);
 }
 
 TEST_P(VoiceParaTipTest, TheMeterShowsLevelsOnlyWhileThePopUpShows) {
