@@ -44,7 +44,8 @@ class VoiceMeter : public testing::Test {
     const RECT area{0, 0, 880, 40};
     ASSERT_TRUE(m_tip.Create(&area, &m_frame, 1));
     m_frame.ShowWindow(SW_SHOWNA);
-    ui::ProcessMessages();
+    // The microphones of the creation's show are listed away from the UI thread.
+    ASSERT_TRUE(ui::WaitFor([&] { return !m_tip.Inputs().empty(); }, 10000)) << "the microphones were never listed";
   }
   void TearDown() override {
     m_tip.DestroyWindow();
