@@ -56,6 +56,18 @@ class MainFrameFixture : public testing::Test {
   CBottomWnd& Bar() { return Frame().GetBottomWnd(); }
   CCenterPane& Pane() { return Frame().GetCenterPane(); }
 
+  // The centre pane covers the frame's client area, and the bottom bar lies along its foot.
+  void ExpectThePaneFillsTheFrameWithTheBarAtItsFoot() {
+    CRect client, pane, bar;
+    Frame().GetClientRect(&client);
+    Pane().GetWindowRect(&pane);
+    Frame().ScreenToClient(&pane);
+    EXPECT_EQ(pane, client);
+    Bar().GetWindowRect(&bar);
+    Frame().ScreenToClient(&bar);
+    EXPECT_EQ(bar, CRect(0, client.bottom - CBottomWnd::kHeight, client.right, client.bottom));
+  }
+
   StandInHost m_host;
   std::optional<ZBSkinLoader> m_loader;
   std::optional<CMainFrame> m_frameStorage;  // made once the skin is loaded

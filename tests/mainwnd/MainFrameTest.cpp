@@ -48,14 +48,7 @@ TEST_F(MainFrameTest, TheCentrePaneFillsTheClientAreaWithTheBarAtItsFoot) {
     SCOPED_TRACE(show);
     Frame().ShowWindow(show);
     ui::ProcessMessages();
-    CRect client, pane, bar;
-    Frame().GetClientRect(&client);
-    Pane().GetWindowRect(&pane);
-    Frame().ScreenToClient(&pane);
-    EXPECT_EQ(pane, client);
-    Bar().GetWindowRect(&bar);
-    Frame().ScreenToClient(&bar);
-    EXPECT_EQ(bar, CRect(0, client.bottom - CBottomWnd::kHeight, client.right, client.bottom));
+    ExpectThePaneFillsTheFrameWithTheBarAtItsFoot();
     EXPECT_EQ(Bar().GetDlgCtrlID(), 11004);
   }
 }
@@ -225,14 +218,7 @@ TEST_F(MainFrameTest, SizeChangesBeforeTheLayoutShareOneForTheLastOfThem) {
     EXPECT_EQ(Frame().IsZoomed() != FALSE, c.zoomed);
     EXPECT_EQ(Pane().IsWindowVisible() != FALSE, c.paneShown);
     if (!c.zoomed) continue;
-    CRect client, pane, bar;
-    Frame().GetClientRect(&client);
-    Pane().GetWindowRect(&pane);
-    Frame().ScreenToClient(&pane);
-    EXPECT_EQ(pane, client);
-    Bar().GetWindowRect(&bar);
-    Frame().ScreenToClient(&bar);
-    EXPECT_EQ(bar, CRect(0, client.bottom - CBottomWnd::kHeight, client.right, client.bottom));
+    ExpectThePaneFillsTheFrameWithTheBarAtItsFoot();
   }
 }
 
