@@ -43,6 +43,14 @@ echo "Closing the main window as a window manager would."
 "$xwin" close "$app" || echo "run.sh: no window to close" >&2
 status=0
 wait "$app" || status=$?
+# The program leaves its background helper VelmarDog running, as it does on a desktop; this one
+# watches a private X server that ends now, and would keep stopping every recorder of this user
+# (a test run's among them). Only the helpers of this server are ended, by their ids.
+for pid in $(pgrep -x VelmarDog || true); do
+  if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "DISPLAY=$DISPLAY"; then
+    kill "$pid" 2>/dev/null || true
+  fi
+done
 # The Documents folder as the program finds it: the one the user's folder settings name, else
 # "Documents" in the home folder (xdg-user-dir answers the home folder then).
 documents=$(xdg-user-dir DOCUMENTS 2>/dev/null || true)
