@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/base/Tick.h"
+
 #include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/window/WinApp.h"
 #include "platform/ui/impl/WndInternals.h"
@@ -19,7 +21,25 @@ std::vector<MSG>& CurrentMessages() {
   return stack;
 }
 
+// GetMessageTime's answer; 0 outside every message. UI thread only.
+DWORD g_messageTime = 0;
+
+// The oldest an event's stamp can be and still be taken as its time: a loaded machine hands a
+// key on seconds late at most; an older stamp comes from another clock.
+constexpr DWORD kEventStampAgeMs = 10000;
+
 }  // namespace
+
+MessageTimeScope::MessageTimeScope(DWORD tick) : m_outer(g_messageTime) { g_messageTime = tick; }
+
+MessageTimeScope::~MessageTimeScope() { g_messageTime = m_outer; }
+
+DWORD TickOfEventTime(std::uint64_t eventTime) {
+  const DWORD now = GetTickCount();
+  const DWORD stamp = static_cast<DWORD>(eventTime);
+  // Unsigned: a stamp from the future counts as very old.
+  return eventTime != 0 && now - stamp <= kEventStampAgeMs ? stamp : now;
+}
 
 LRESULT SendToWindow(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam) {
   MSG msg;
@@ -45,6 +65,7 @@ LRESULT SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool DeliverQueued(const MSG& queued) {
   MSG msg = queued;
+  const MessageTimeScope time(msg.time);
   CWinApp* app = AfxGetApp();
   const BOOL taken = app ? app->PreTranslateMessage(&msg) : CWnd::WalkPreTranslateTree(nullptr, &msg);
   if (!taken) DispatchMessage(&msg);
@@ -57,6 +78,12 @@ LRESULT ObjectWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 }  // namespace platform::ui::detail
+
+DWORD GetMessageTime() {
+  if (!platform::ui::IsUiThread()) return GetTickCount();
+  const DWORD time = platform::ui::detail::g_messageTime;
+  return time != 0 ? time : GetTickCount();
+}
 
 const MSG* CWnd::GetCurrentMessage() {
   auto& stack = platform::ui::detail::CurrentMessages();
@@ -74,6 +101,7 @@ BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg) {
 LRESULT DispatchMessage(const MSG* msg) {
   ASSERT_UI_THREAD();
   if (!msg) return 0;
+  const platform::ui::detail::MessageTimeScope time(msg->time);
   if (msg->message == WM_TIMER && msg->lParam != 0) {
     // A timer with its own procedure calls it in place of the window.
     auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);

@@ -38,7 +38,8 @@ bool MessageQueue::Post(const QueuedMessage& message) {
     std::lock_guard guard(m_lock);
     if (m_closed) return false;
     m_incoming.push_back(message);
-    m_incoming.back().msg.time = GetTickCount();
+    // A message that stands for an earlier event keeps that event's time.
+    if (m_incoming.back().msg.time == 0) m_incoming.back().msg.time = GetTickCount();
     if (!m_wakePending && m_wake) {
       m_wakePending = true;
       wakeNow = true;

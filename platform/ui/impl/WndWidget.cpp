@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/NativeShape.h"
 #include "platform/ui/impl/PointerDevicePixels.h"
 #include "platform/ui/impl/ScreenCover.h"
@@ -55,6 +56,12 @@ bool WndWidget::event(QEvent* event) {
       break;
     default:
       break;
+  }
+  // What a key or a click starts (a recording's end, say) happened when the teacher pressed,
+  // not when a loaded machine came round to it.
+  if (event->isInputEvent()) {
+    const MessageTimeScope time(TickOfEventTime(static_cast<QInputEvent*>(event)->timestamp()));
+    return QWidget::event(event);
   }
   return QWidget::event(event);
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/window/WinMessages.h"
 #include "platform/ui/window/Wnd.h"
+#include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/impl/Runtime.h"
 
 namespace {
@@ -241,7 +242,8 @@ class HotKeys : public QAbstractNativeEventFilter {
     for (const HotKey& key : m_keys) {
       if (key.keycode != press->detail || XModifiersOf(key.modifiers) != state) continue;
       if (kind == XCB_KEY_PRESS) {
-        ::PostMessage(key.hwnd, WM_HOTKEY, key.id, MAKELPARAM(key.modifiers, key.virtualKey));
+        platform::ui::detail::PostMessageAt(key.hwnd, WM_HOTKEY, key.id, MAKELPARAM(key.modifiers, key.virtualKey),
+                                            platform::ui::detail::TickOfEventTime(press->time));
       }
       return true;
     }

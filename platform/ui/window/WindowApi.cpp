@@ -22,12 +22,17 @@ BOOL IsWindow(HWND hwnd) { return WindowRegistry::Instance().Contains(hwnd) ? TR
 HWND GetDesktopWindow() { return HWND_DESKTOP_ROOT; }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return platform::ui::detail::PostMessageAt(hwnd, message, wParam, lParam, 0);
+}
+
+BOOL platform::ui::detail::PostMessageAt(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD tick) {
   if (hwnd && !WindowRegistry::Instance().Contains(hwnd)) return FALSE;
   QueuedMessage queued;
   queued.msg.hwnd = hwnd;
   queued.msg.message = message;
   queued.msg.wParam = wParam;
   queued.msg.lParam = lParam;
+  queued.msg.time = tick;
   return MessageQueue::Instance().Post(queued) ? TRUE : FALSE;
 }
 

@@ -309,6 +309,10 @@ class CWnd {
 BOOL IsWindow(HWND hwnd);  // any thread
 HWND GetDesktopWindow();  // any thread
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);  // any thread
+// When the message being handled happened, as a GetTickCount time: a key or a click when the
+// display server saw it (however late a loaded machine handles it), a posted message when it
+// was posted. Off the UI thread: now.
+DWORD GetMessageTime();
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);  // any thread
 void PostQuitMessage(int exitCode);  // any thread
 BOOL DestroyWindow(HWND hwnd);
@@ -367,6 +371,10 @@ HWND WindowFromPoint(POINT screenPoint);
 HDC GetDC(HWND hwnd);
 HDC GetWindowDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
+// What was drawn through window DCs goes to the screen now rather than at the toolkit's next
+// paint, and the display server has it when this returns: the moment after the call is when
+// the teacher sees it. UI thread; FALSE elsewhere.
+BOOL GdiFlush();
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);

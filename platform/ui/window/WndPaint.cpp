@@ -1,15 +1,21 @@
 // Window painting: the surface, the update region, WM_NCPAINT/WM_PAINT and window DCs.
+#include <xcb/xcb.h>
+
+#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/gdi/DrawnTextWatch.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/gdi/Rgn.h"
 #include "platform/ui/impl/CaretState.h"
+#include "platform/ui/impl/Compositor.h"
 #include "platform/ui/impl/DcObject.h"
 #include "platform/ui/impl/DeviceScale.h"
 #include "platform/ui/impl/Dispatch.h"
@@ -238,6 +244,17 @@ int ReleaseDC(HWND hwnd, HDC hdc) {
   dc->Flush();
   if (WndState* state = StateOf(hwnd)) --state->openDcs;
   return GdiTable::Instance().Remove(hdc) ? 1 : 0;
+}
+
+BOOL GdiFlush() {
+  if (!platform::ui::IsUiThread()) return FALSE;
+  // Drawing through a window DC asks the toolkit for a paint of the top-level window; the
+  // paint sends the window's pixels to the display server.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  // A reply to a request sent after them comes once the server has handled them.
+  if (xcb_connection_t* connection = platform::ui::detail::XConnection())
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));  // allocated by xcb
+  return TRUE;
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {

@@ -5,6 +5,8 @@
 
 #include "platform/ui/window/PeekMessage.h"
 #include "platform/base/Thread.h"
+#include "platform/base/Tick.h"
+#include "platform/ui/impl/Dispatch.h"
 #include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/window/WinApp.h"
 #include "tests/platform/ui/UiTest.h"
@@ -137,6 +139,58 @@ TEST_F(MessageTest, MessagesPostedToAWindowThatIsGoneAreDropped) {
   ASSERT_TRUE(WaitFor([&] { return !tally.empty(); }));
   ProcessMessages();
   EXPECT_EQ(tally, std::vector<WPARAM>{2}) << "the gone window's message is dropped, the live one's delivered";
+}
+
+class TimeWnd : public CWnd {
+ public:
+  std::vector<DWORD> times;  // GetMessageTime of each kOrdered
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kOrdered) times.push_back(GetMessageTime());
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// A message handled late says when it was posted; one that stands for an input event says the
+// event's time.
+TEST_F(MessageTest, AMessageHandledLateKeepsItsTime) {
+  TimeWnd window;
+  ASSERT_TRUE(CreatePopup(window, 0, 0, 50, 50, 0, WS_POPUP));
+  const DWORD posted = GetTickCount();
+  ASSERT_TRUE(window.PostMessage(kOrdered));
+  const DWORD pressed = posted - 250;
+  ASSERT_TRUE(platform::ui::detail::PostMessageAt(window.m_hWnd, kOrdered, 0, 0,
+                                                  platform::ui::detail::TickOfEventTime(pressed)));
+  Sleep(300);
+  ASSERT_TRUE(WaitFor([&] { return window.times.size() == 2; }));
+  EXPECT_LT(window.times[0] - posted, 100u);
+  EXPECT_EQ(window.times[1], pressed);
+}
+
+// A display server stamps its events in milliseconds of the monotonic clock; a stamp that
+// cannot be one stands for now.
+TEST(EventTime, AStampIsTakenOnlyWhenItCanBeTheEventsTime) {
+  const DWORD now = GetTickCount();
+  struct Case {
+    const char* name;
+    std::uint64_t stamp;
+    bool taken;
+  };
+  const Case kCases[] = {
+      {"a moment ago", now - 30, true},
+      {"seconds ago on a loaded machine", now - 3000, true},
+      {"none", 0, false},
+      {"from the future", std::uint64_t{now} + 60000, false},
+      {"from another clock, long ago", now - 3600000u, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const DWORD before = GetTickCount();
+    const DWORD tick = platform::ui::detail::TickOfEventTime(c.stamp);
+    if (c.taken) EXPECT_EQ(tick, static_cast<DWORD>(c.stamp));
+    else EXPECT_LE(tick - before, GetTickCount() - before) << "now";
+  }
 }
 
 class FilterWnd : public OrderWnd {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/base/Tick.h"
 #include "platform/ui/input/VirtualKeys.h"
 #include "platform/ui/window/WinMessages.h"
 #include "platform/ui/window/Wnd.h"
@@ -29,10 +30,14 @@ class HotKeyWindow : public CWnd {
     LPARAM keys;
   };
   std::vector<Press> m_presses;
+  std::vector<DWORD> m_times;  // GetMessageTime of each press
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_HOTKEY) m_presses.push_back({wParam, lParam});
+    if (message == WM_HOTKEY) {
+      m_presses.push_back({wParam, lParam});
+      m_times.push_back(GetMessageTime());
+    }
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
@@ -66,6 +71,21 @@ TEST_F(HotKeyTest, AnotherProgramsKeyPressReachesTheWindowWhateverHasTheFocus) {
   EXPECT_TRUE(UnregisterHotKey(m_window.m_hWnd, 1));
   EXPECT_TRUE(UnregisterHotKey(m_window.m_hWnd, 17));
   EXPECT_FALSE(UnregisterHotKey(m_window.m_hWnd, 17));
+}
+
+// A loaded machine comes round to a key late; what the key starts (a recording's end) goes by
+// when it was pressed.
+TEST_F(HotKeyTest, AKeyHandledLateKeepsTheTimeItWasPressed) {
+  ASSERT_TRUE(RegisterHotKey(m_window.m_hWnd, 2, 0, VK_F9));
+  const DWORD pressed = GetTickCount();
+  AvSession::Get().PressKey(kXkF9);
+  Sleep(400);
+  ASSERT_TRUE(ui::WaitFor([&] { return !m_window.m_presses.empty(); }));
+  const DWORD handled = GetTickCount();
+  ASSERT_EQ(m_window.m_times.size(), 1u);
+  EXPECT_LT(m_window.m_times[0] - pressed, 200u) << "the server's time of the press";
+  EXPECT_GE(handled - m_window.m_times[0], 300u);
+  EXPECT_TRUE(UnregisterHotKey(m_window.m_hWnd, 2));
 }
 
 TEST_F(HotKeyTest, AKeyHeldElsewhereIsRefused) {
