@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "core/Log.h"
 #include "core/SystemProbes.h"
@@ -165,7 +166,10 @@ std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE scree
   if (fastProcessor) argv.insert(argv.end(), {"-threads", "2"});
   const int bitrate = params.bitrate;
   argv.insert(argv.end(),
-              {"-keyint_min", "10", "-g", "10", "-sc_threshold", "0", "-r", std::to_string(kCaptureFrameRate), "-b:v",
+              {"-keyint_min", "10", "-g", "10", "-sc_threshold", "0",
+               // Every picture of the first second a keyframe: the join can begin the segment
+               // at any of them, where a loaded screen showed the countdown gone.
+               "-force_key_frames", "expr:lt(t,1)", "-r", std::to_string(kCaptureFrameRate), "-b:v",
                std::to_string(bitrate) + "K", "-minrate", std::to_string(static_cast<long long>(bitrate * 0.1)) + "k",
                "-maxrate", std::to_string(static_cast<long long>(bitrate * 3.0)) + "k", "-codec:a", "aac", "-ac", "2", "-ar",
                "44100", "-q", "8", "-pix_fmt", "yuv420p",
@@ -256,6 +260,7 @@ int CRecorFFMPEGApp::Start(BOOL go) {
     std::lock_guard lock(m_segmentLock);
     m_segmentPlannedTick = plannedStart;
     m_segmentStartTick = m_capturing ? std::max(plannedStart, m_captureTick.load()) : 0;
+    m_segmentSeenTick = 0;
     m_state = kRecording;
   }
   AddSegment(m_params.segmentFile);
@@ -326,6 +331,7 @@ int CRecorFFMPEGApp::SpawnCapture(double startAt) {
   m_capturing = false;
   m_captureTick = 0;
   m_encodedFrames = 0;
+  m_firstPictureTick = 0;
   m_spawnTick = GetTickCount64();
   // The recorder gets SIGINT when this (the application) thread ends, so that a dying program
   // leaves a finished segment behind.
@@ -413,8 +419,17 @@ int CRecorFFMPEGApp::AwaitCapture() {
 
 void CRecorFFMPEGApp::OnCaptureOutput(const std::string& chunk) {
   if (m_parseProgress) ParseFfmpegProgress(chunk);
-  if (const std::size_t at = chunk.rfind("frame="); at != std::string::npos)
-    m_encodedFrames = HeldToInt(LeadingNumber(chunk.substr(at + std::string("frame=").size()), 0));
+  if (const std::size_t at = chunk.rfind("frame="); at != std::string::npos) {
+    const int frames = HeldToInt(LeadingNumber(chunk.substr(at + std::string("frame=").size()), 0));
+    m_encodedFrames = frames;
+    // At a constant frame rate the last counted picture was grabbed that long after the first.
+    if (frames > 0) {
+      const ULONGLONG first = GetTickCount64() - static_cast<ULONGLONG>(frames - 1) * 1000 / kCaptureFrameRate;
+      ULONGLONG known = m_firstPictureTick.load();
+      while ((known == 0 || first < known) && !m_firstPictureTick.compare_exchange_weak(known, first)) {
+      }
+    }
+  }
   // The recorder grabs once every input is open: it lists how it maps them then, before it
   // reads any, and the file's length counts from there (the first input alone may be open
   // seconds before the screen on a busy machine). Raw frames count from when the recorder took
@@ -437,10 +452,18 @@ void CRecorFFMPEGApp::OnCaptureOutput(const std::string& chunk) {
 int CRecorFFMPEGApp::CloseSegmentLocked() {
   int ms = 0;
   if (const ULONGLONG start = m_segmentStartTick.exchange(0); start != 0) {
-    ms = static_cast<int>(GetTickCount64() - start);
+    ms = static_cast<int>(TakeSegmentEnd(start) - start);
     m_recordedMs += ms;
-    // The segment's file begins with its first picture, when the clock started.
     m_segmentLengthsMs[m_params.segmentFile] = ms;
+  }
+  if (const ULONGLONG seen = std::exchange(m_segmentSeenTick, 0); seen != 0) {
+    // The file begins with its first picture: at the planned start, or when a recorder that
+    // grabbed later grabbed its first, which the frame counts tell better than the moment its
+    // "grabbing" text was read.
+    ULONGLONG grabbed = m_captureTick.load();
+    if (const ULONGLONG first = m_firstPictureTick.load(); first != 0 && (grabbed == 0 || first < grabbed)) grabbed = first;
+    const ULONGLONG fileStart = std::max(m_segmentPlannedTick.load(), grabbed);
+    if (seen > fileStart) m_segmentHeadsMs[m_params.segmentFile] = static_cast<int>(seen - fileStart);
   }
   m_segmentPlannedTick = 0;
   m_closedSegmentsKb += g_runningSegmentKb.exchange(0);
@@ -600,6 +623,16 @@ int CRecorFFMPEGApp::Stop() {
   return r;
 }
 
+void CRecorFFMPEGApp::SegmentSeenToBeginAt(ULONGLONG tick) {
+  std::lock_guard lock(m_segmentLock);
+  // A recorder that grabs only after the teacher saw the start holds nothing from before it.
+  const ULONGLONG start = m_segmentStartTick.load();
+  if (GetState() != kRecording || start == 0 || tick <= start || tick > GetTickCount64()) return;
+  // The join begins the file there (CloseSegmentLocked); the clock counts from there.
+  m_segmentSeenTick = tick;
+  m_segmentStartTick = tick;
+}
+
 int CRecorFFMPEGApp::ConcatSegments(const std::string& output) {
   JoinRequest request;
   request.joiner = m_joinerPath;
@@ -609,8 +642,11 @@ int CRecorFFMPEGApp::ConcatSegments(const std::string& output) {
     for (const std::string& segment : request.segments) {
       const auto length = m_segmentLengthsMs.find(segment);
       request.lengthsMs.push_back(length == m_segmentLengthsMs.end() ? 0 : length->second);
+      const auto head = m_segmentHeadsMs.find(segment);
+      request.headsMs.push_back(head == m_segmentHeadsMs.end() ? 0 : head->second);
     }
     m_segmentLengthsMs.clear();
+    m_segmentHeadsMs.clear();
   }
   request.output = output;
   request.stallMs = m_joinStallMs;

@@ -78,6 +78,7 @@ class CRecorFFMPEGApp : public CRecordApp {
   // Waits for a recorder that still encodes what was recorded before the pause (at most
   // kDrainLimitMs, sending the owner window its progress while it takes), then joins.
   int Stop() override;
+  void SegmentSeenToBeginAt(ULONGLONG tick) override;
   // Ends the segment's clock at once; the recorder runs on until it has encoded the pictures
   // and sound grabbed up to that moment (a loaded machine encodes below real time and keeps a
   // queue), then ends on a thread of its own. The join cuts each segment at its clock, so what
@@ -148,6 +149,9 @@ class CRecorFFMPEGApp : public CRecordApp {
   std::atomic<ULONGLONG> m_segmentPlannedTick{0};
   std::atomic<bool> m_segmentOnChosenMicrophone{false};  // the running segment records it
   std::atomic<int> m_encodedFrames{0};  // the running recorder's "frame=" count
+  // The latest its first picture can have been grabbed, from when its frame counts were read
+  // (a loaded machine reads its texts late, never early); 0: no count yet.
+  std::atomic<ULONGLONG> m_firstPictureTick{0};
   // Looks for the microphone while a segment records.
   CMicrophoneWatch m_microphoneWatch;
   // Ends the recorder of the last pause once it caught up; Start and Stop wait for it.
@@ -163,4 +167,6 @@ class CRecorFFMPEGApp : public CRecordApp {
   std::vector<std::string> m_lastLines;  // the recorder's last texts, for the log
   std::function<void()> m_captureEnded;
   std::map<std::string, int> m_segmentLengthsMs;  // what each segment's clock counted
+  std::map<std::string, int> m_segmentHeadsMs;    // what each segment holds before it began
+  ULONGLONG m_segmentSeenTick = 0;  // when the teacher saw the running segment begin; 0: not told
 };

@@ -229,7 +229,11 @@ void CRecorOBSApp::WaitForSegmentEnd(DWORD ms) {
 }
 
 void CRecorOBSApp::RequestSegmentEnd() {
-  m_endRequestTick = std::max<ULONGLONG>(GetTickCount64(), 1);
+  {
+    std::lock_guard lock(m_endLock);
+    m_endingSegment = m_askedSegment;
+  }
+  m_endRequestTick = std::max<ULONGLONG>(TakeSegmentEnd(m_segmentStartTick.load()), 1);
   m_links.send("-p");
 }
 
@@ -293,6 +297,14 @@ int CRecorOBSApp::ConcatSegments(const std::string& output) {
   JoinRequest request;
   request.joiner = m_joinerPath.empty() ? (platform::sys::ProgramFolder() / "Tarvix").string() : m_joinerPath;
   request.segments = TakeSegments();
+  {
+    std::lock_guard lock(m_endLock);
+    for (const std::string& segment : request.segments) {
+      const auto length = m_segmentLengthsMs.find(segment);
+      request.lengthsMs.push_back(length == m_segmentLengthsMs.end() ? 0 : length->second);
+    }
+    m_segmentLengthsMs.clear();
+  }
   request.output = output;
   request.container = JoinContainer::ByExtension;
   request.onText = [this](const std::string& text) { PostText(text); };
@@ -317,14 +329,19 @@ void CRecorOBSApp::OnTimingEvent(int event) {
     }
     case 1: {
       // The recorder ends the segment's file at the request, however long finishing it takes.
+      int recordedMs = 0;
       if (const ULONGLONG start = m_segmentStartTick.exchange(0); start != 0) {
         const ULONGLONG asked = m_endRequestTick.load();
         const ULONGLONG end = asked != 0 ? std::min(asked, GetTickCount64()) : GetTickCount64();
-        if (end > start) m_recordedMs += static_cast<int>(end - start);
+        if (end > start) recordedMs = static_cast<int>(end - start);
+        m_recordedMs += recordedMs;
       }
       {
         std::lock_guard lock(m_endLock);
         m_segmentOpen = false;
+        // The recorder ends the file when it reads the request, which a loaded machine delays;
+        // the join ends the segment where it was asked.
+        if (recordedMs > 0 && !m_endingSegment.empty()) m_segmentLengthsMs[m_endingSegment] = recordedMs;
       }
       m_segmentEnded.notify_all();
       break;

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -136,6 +137,10 @@ class CRecorOBSApp : public CRecordApp {
   bool m_segmentOpen = false;
   // The segment asked for while it is open, for the socket thread's repeat.
   std::string m_askedSegment;
+  // The segment last asked to end: the one the recorder's next end report is about.
+  std::string m_endingSegment;
+  // What each ended segment's clock counted (ms), for the join.
+  std::map<std::string, int> m_segmentLengthsMs;
   // Why the recorder could not start this recording's segment (kRecordOk: it could).
   std::atomic<int> m_startFailure{kRecordOk};
 };

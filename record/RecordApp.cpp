@@ -61,6 +61,12 @@ int CRecordApp::GetElapsed(std::string& text) const {
   return 0;
 }
 
+ULONGLONG CRecordApp::TakeSegmentEnd(ULONGLONG start) {
+  const ULONGLONG asked = m_askedEndTick.exchange(0);
+  const ULONGLONG now = GetTickCount64();
+  return asked > start && asked <= now ? asked : now;
+}
+
 int CRecordApp::GetSize(std::string& text) const {
   text.clear();
   return 0;

@@ -104,6 +104,14 @@ class CRecordApp {
   virtual void Resume() {}
   // The recorded time in ms and its text "hh:mm:ss".
   virtual int GetElapsed(std::string& text) const;
+  // The teacher asked for the running segment's end at `tick` (GetTickCount64): a key's or a
+  // click's time, which a loaded machine handles later. The next Pause or Stop ends the
+  // segment there when that lies within it.
+  void AskSegmentEndAt(ULONGLONG tick) { m_askedEndTick = tick; }
+  // The teacher saw the running segment begin at `tick` (GetTickCount64: the countdown gone
+  // from a loaded screen, after the recorder's planned start): the segment begins there.
+  // Engines whose segments begin with the teacher's start do nothing.
+  virtual void SegmentSeenToBeginAt(ULONGLONG /*tick*/) {}
   // The recorded size in KB and its text " 1.25MB".
   virtual int GetSize(std::string& text) const;
 
@@ -136,6 +144,9 @@ class CRecordApp {
   DWORD LastProgressTick() const;
 
  protected:
+  // Where the running segment that began at `start` ends now: at the asked end when one lies
+  // between its start and now, else now. The asked end is used up.
+  ULONGLONG TakeSegmentEnd(ULONGLONG start);
   void DeleteSegments();
   void AddSegment(const std::string& file);
   // Takes the list, leaving it empty.
@@ -148,6 +159,7 @@ class CRecordApp {
   std::string m_recorderFileName;       // file name of the recorder, to find its processes
   std::atomic<int> m_recordedMs{0};      // running time of the finished segments
   std::atomic<ULONGLONG> m_segmentStartTick{0};  // 0 while no segment runs
+  std::atomic<ULONGLONG> m_askedEndTick{0};      // 0 while no end is asked
   std::atomic<HWND> m_ownerWnd{nullptr};
   std::atomic<UINT> m_ownerMessage{WM_RECORDER_TEXT};
 

@@ -11,6 +11,7 @@
 #include "core/db/SqliteDb.h"
 #include "core/SystemUtils.h"
 #include "platform/av/Microphones.h"
+#include "platform/base/Tick.h"
 #include "platform/sys/FileSystem.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/window/DevicePixels.h"
@@ -27,6 +28,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMaxAudioInputs = 10;
+
+// A stop handled this late is logged with its delay.
+constexpr ULONGLONG kLateStopMs = 50;
+
+// When the teacher asked for what is being handled (the key's or the click's time), as a
+// GetTickCount64 time.
+ULONGLONG AskedTick() { return GetTickCount64() - (GetTickCount() - GetMessageTime()); }
+
 constexpr const char* kUsbMicrophone = "USB PnP Audio";
 
 bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
@@ -222,6 +231,10 @@ BOOL CRecordController::PrestartGrabs() const {
   return engine ? engine->PrestartGrabs() : TRUE;
 }
 
+void CRecordController::LessonSeenToBeginAt(ULONGLONG tick) {
+  if (const auto engine = Engine()) engine->SegmentSeenToBeginAt(tick);
+}
+
 int CRecordController::PrepareStart(CRecordApp& engine, const RECT& rect) {
   m_microphoneLossTold = FALSE;
   RECT area = NormalizedRect(rect);
@@ -274,6 +287,7 @@ int CRecordController::PauseRecordVideo() {
     DebugResult("PauseRecordVideo", kRecordNoEngine);
     return kRecordNoEngine;
   }
+  engine->AskSegmentEndAt(AskedTick());
   const int r = engine->Pause();
   if (r != kRecordOk) DebugResult("PauseRecordVideo", r);
   return r;
@@ -320,6 +334,11 @@ int CRecordController::StopRecordVideo() {
     DebugResult("StopRecordVideo", kRecordNoEngine);
     return kRecordNoEngine;
   }
+  const ULONGLONG asked = AskedTick();
+  engine->AskSegmentEndAt(asked);
+  // A loaded machine handles the teacher's stop late; the recording ends where it was asked.
+  if (const ULONGLONG late = GetTickCount64() - asked; late >= kLateStopMs)
+    LogInfo("主程序  ：结束录制的请求 %llu 毫秒前发出", static_cast<unsigned long long>(late));
   // What the teacher's clock counted, for whoever compares it with the file.
   std::string clock;
   if (engine->IsRecordingOrPaused()) LogInfo("主程序  ：录制时钟 %d 毫秒", engine->GetElapsed(clock));

@@ -110,6 +110,8 @@ class CRecordController {
   // The recorder started ahead grabs, so that the lesson may start now; also TRUE when none was
   // started ahead (StartRecord then starts one).
   BOOL PrestartGrabs() const;
+  // The countdown was seen gone at `tick` (GetTickCount64): the running segment begins there.
+  void LessonSeenToBeginAt(ULONGLONG tick);
   // A new segment with the stored parameters (the first, or after a pause).
   int StarRecordVideo();
   // What the last start (or start ahead) of an engine gave: the failure message follows it.

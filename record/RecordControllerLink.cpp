@@ -19,6 +19,8 @@ void CRecordControllerLink::CancelPrestart() { GetRecordController().CancelPrest
 
 BOOL CRecordControllerLink::PrestartGrabs() { return GetRecordController().PrestartGrabs(); }
 
+void CRecordControllerLink::LessonSeenToBeginAt(ULONGLONG tick) { GetRecordController().LessonSeenToBeginAt(tick); }
+
 int CRecordControllerLink::GetEngineState() {
   CRecordController& controller = GetRecordController();
   return controller.HasEngine() ? static_cast<int>(controller.GetState()) : kNoEngine;

@@ -21,6 +21,7 @@ class CRecordControllerLink : public SeekerRecorder, public RecordFinisher {
   int PrestartRecord(const RECT& rect, DWORD msUntilStart) override;
   void CancelPrestart() override;
   BOOL PrestartGrabs() override;
+  void LessonSeenToBeginAt(ULONGLONG tick) override;
 
   void SetOwnerWindow(HWND owner, UINT message) override;
   int StopRecordVideo() override;

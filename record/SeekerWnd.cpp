@@ -354,10 +354,18 @@ void CSeekerWnd::OnCountdownTimer() {
       m_pController->PrestartRecord(m_rcCapture, kCountdownLengthMs - elapsed);
       LogInfo("主程序  ：录制程序已启动（倒计时 %lu 毫秒）", static_cast<unsigned long>(Now() - m_dwStartTick));
     }
+    // The last step waits for the countdown's very end, not for the next whole step.
+    const DWORD sinceStart = Now() - m_dwStartTick;
+    if (sinceStart < kCountdownLengthMs && kCountdownLengthMs - sinceStart < kCountdownMs)
+      SetTimer(TIMER_SEEKER_COUNTDOWN, kCountdownLengthMs - sinceStart);
     return;
   }
   m_strStatus.clear();
   KillTimer(TIMER_SEEKER_COUNTDOWN);
+  // The teacher begins when the number is gone from the screen, which a loaded machine shows
+  // late: the recording begins then too.
+  GdiFlush();
+  const ULONGLONG seen = GetTickCount64();
   LogInfo("主程序  ：倒计时结束（%lu 毫秒）", static_cast<unsigned long>(elapsed));
   m_bPrestarted = FALSE;
   // The recorder may still be coming up on a loaded machine: the start waits for it.
@@ -368,6 +376,8 @@ void CSeekerWnd::OnCountdownTimer() {
     OnStartFailed(result);
     return;
   }
+  // The enhanced mode's number stays until its recorder answers, which begins the lesson.
+  if (!obs) m_pController->LessonSeenToBeginAt(seen);
   m_strStatus = RecordSkinText("str_msg_record_waiting");
   m_nLampPhase = 0;
   if (obs) {

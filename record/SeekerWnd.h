@@ -45,6 +45,9 @@ class SeekerRecorder {
   virtual void CancelPrestart() {}
   // The recorder started ahead grabs (or none was started ahead): the lesson may begin.
   virtual BOOL PrestartGrabs() { return TRUE; }
+  // The teacher saw the countdown gone at `tick` (GetTickCount64), after StartRecord: the
+  // lesson begins there, however much earlier the recorder began.
+  virtual void LessonSeenToBeginAt(ULONGLONG /*tick*/) {}
 };
 
 class CSeekerWnd : public CSeekerBaseWnd, public CRecordStatusView {

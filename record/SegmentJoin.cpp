@@ -53,7 +53,13 @@ long long LastFrameCount(const std::string& output) {
 
 }  // namespace
 
-std::string SegmentListText(const std::vector<std::string>& segments, const std::vector<int>& lengthsMs) {
+std::string SegmentListText(const std::vector<std::string>& segments, const std::vector<int>& lengthsMs,
+                            const std::vector<int>& headsMs) {
+  const auto seconds = [](const char* directive, int ms) {
+    char line[48];
+    std::snprintf(line, sizeof line, "%s %d.%03d\n", directive, ms / 1000, ms % 1000);
+    return std::string(line);
+  };
   std::string text;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     text += "file '";
@@ -62,11 +68,9 @@ std::string SegmentListText(const std::vector<std::string>& segments, const std:
       else text += c;
     }
     text += "'\n";
-    if (i < lengthsMs.size() && lengthsMs[i] > 0) {
-      char outpoint[48];
-      std::snprintf(outpoint, sizeof outpoint, "outpoint %d.%03d\n", lengthsMs[i] / 1000, lengthsMs[i] % 1000);
-      text += outpoint;
-    }
+    const int head = i < headsMs.size() && headsMs[i] > 0 ? headsMs[i] : 0;
+    if (head > 0) text += seconds("inpoint", head);
+    if (i < lengthsMs.size() && lengthsMs[i] > 0) text += seconds("outpoint", head + lengthsMs[i]);
   }
   return text;
 }
@@ -80,12 +84,13 @@ int JoinSegments(const JoinRequest& request) {
   const fs::path requested = request.output;
   const fs::path folder = requested.parent_path();
   std::vector<std::string> present;
-  std::vector<int> presentLengthsMs;
+  std::vector<int> presentLengthsMs, presentHeadsMs;
   for (std::size_t i = 0; i < request.segments.size(); ++i) {
     std::error_code ec;
     if (!fs::exists(request.segments[i], ec)) continue;
     present.push_back(request.segments[i]);
     presentLengthsMs.push_back(i < request.lengthsMs.size() ? request.lengthsMs[i] : 0);
+    presentHeadsMs.push_back(i < request.headsMs.size() ? request.headsMs[i] : 0);
   }
   if (present.empty()) {
     DeleteFiles(request.segments);
@@ -97,7 +102,7 @@ int JoinSegments(const JoinRequest& request) {
   fs::remove(listFile, ec);
   {
     std::ofstream list(listFile, std::ios::binary | std::ios::trunc);
-    list << SegmentListText(present, presentLengthsMs);
+    list << SegmentListText(present, presentLengthsMs, presentHeadsMs);
     list.close();
     if (!list) {
       RescueSegments(present, folder, kRecordListFailed);

@@ -13,8 +13,11 @@
 // The concat list: one line "file '<path>'" a segment, "'" written as "'\''", LF line ends.
 // With lengths (ms, one a segment; 0 or missing: the whole file) a segment ends there
 // ("outpoint <seconds>"): a recorder stopped after it caught up with the stop holds a little
-// more than was recorded.
-std::string SegmentListText(const std::vector<std::string>& segments, const std::vector<int>& lengthsMs = {});
+// more than was recorded. With heads (ms, one a segment; 0 or missing: none) a segment begins
+// that far into its file ("inpoint"), its length counted from there: a recorder started ahead
+// of the countdown's end holds what came before a loaded screen showed the countdown gone.
+std::string SegmentListText(const std::vector<std::string>& segments, const std::vector<int>& lengthsMs = {},
+                            const std::vector<int>& headsMs = {});
 // The joining command (argv).
 std::vector<std::string> BuildJoinArgs(const std::string& joiner, const std::string& listFile,
                                        const std::string& output);
@@ -27,6 +30,7 @@ struct JoinRequest {
   std::string joiner;                 // the recorder program
   std::vector<std::string> segments;  // in recording order; those that exist are joined
   std::vector<int> lengthsMs;         // what each segment recorded (see SegmentListText)
+  std::vector<int> headsMs;           // what each segment holds before it began (see there)
   std::string output;                 // the file the teacher asked for
   JoinContainer container = JoinContainer::Mp4;
   DWORD stallMs = 20000;              // the join fails after this long without progress

@@ -106,15 +106,6 @@ enum class ObsRecorder {
 // processes as it has processors, started before F7 and ended with F9.
 enum class Load { Own, TwiceTheCores };
 
-// The 5 +- 0.3 s bounds under a load of twice the cores are checked on request
-// (VELMAR_LOAD_CASES=1): so loaded, the screen shows the countdown's end up to a second after
-// the recorder grabs (0.1-0.25 s after the enhanced mode's recorder answers) and F9 reaches the
-// program up to half a second late; they do not hold yet.
-bool LoadCasesAsked() {
-  const char* asked = std::getenv("VELMAR_LOAD_CASES");
-  return asked && std::string(asked) == "1";
-}
-
 // `prepare` runs before the program starts (the stored settings it is to find).
 void RecordLesson(ObsRecorder obs, DWORD lessonMs, LessonRun& run, const std::function<void()>& prepare = {},
                   Load load = Load::Own) {
@@ -275,31 +266,13 @@ TEST(RecordEndToEnd, F7CountsDownAndRecordsF9FinishesTheFirstVideo) {
 }
 
 // On a machine loaded so far that the recorder takes seconds to load, the countdown's last
-// number stays until it grabs: the teacher loses nothing of what comes after.
-// What holds today: nothing of the lesson is lost, picture and sound agree with each other and
-// with the clock. The file holds more than the lesson by the time the loaded screen takes to
-// show the countdown gone after the recorder grabs (measured 0.2-2.2 s), so only its least is
-// checked here; the lesson's own 5 +- 0.3 s under this load is what VELMAR_LOAD_CASES=1 asks.
+// number stays until it grabs, the screen shows the countdown gone late and F9 reaches the
+// program late: the file still holds the lesson as the teacher gave it, from the countdown
+// seen gone to the key.
 TEST(RecordEndToEnd, UnderLoadTheCountdownWaitsForTheRecorderAndNothingIsLost) {
   LessonRun run;
   ASSERT_NO_FATAL_FAILURE(RecordLesson(ObsRecorder::None, 5000, run, {}, Load::TwiceTheCores));
-  if (LoadCasesAsked()) {
-    ExpectAFiveSecondLesson(run, "normal under load");
-    return;
-  }
-  ASSERT_TRUE(fs::exists(run.video)) << run.video;
-  const StreamTimes picture = ReadStreamTimes(run.video, "v:0");
-  const StreamTimes sound = ReadStreamTimes(run.video, "a:0");
-  const double clock = ClockSeconds(run.log);
-  std::printf("normal under load: %.3f s after the countdown gave %.3f s of picture, %.3f s of sound; the clock "
-              "counted %.3f s\n",
-              run.lessonSeconds, picture.length, sound.length, clock);
-  for (const double length : {picture.length, sound.length}) {
-    EXPECT_GE(length, run.lessonSeconds - 0.2) << "the lesson is in the file whole";
-  }
-  EXPECT_NEAR(sound.start, picture.start, 0.1);
-  EXPECT_NEAR(sound.start + sound.length, picture.start + picture.length, 0.2);
-  EXPECT_NEAR(clock, picture.length, 0.3) << "the file holds what the clock showed";
+  ExpectAFiveSecondLesson(run, "normal under load");
 }
 
 std::string PictureSize(const fs::path& file) {
@@ -375,7 +348,6 @@ TEST(RecordEndToEnd, EnhancedModeRecordsWithTheObsRecorder) {
 // the screen and the sound and to open each file: the countdown's last number stays until the
 // file records.
 TEST(RecordEndToEnd, EnhancedModeUnderLoadWaitsForTheObsRecorderAndLosesNothing) {
-  if (!LoadCasesAsked()) GTEST_SKIP() << "a case under a load of twice the cores: VELMAR_LOAD_CASES=1 runs it";
   LessonRun run;
   ASSERT_NO_FATAL_FAILURE(RecordLesson(ObsRecorder::Real, 5000, run, {}, Load::TwiceTheCores));
   std::string cpuName, cpuType;

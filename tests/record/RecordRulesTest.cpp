@@ -357,6 +357,10 @@ TEST(RecordJoinList, QuotesAreEscapedAndLinesEndInLf) {
   EXPECT_EQ(SegmentListText({"/v/A.mp4", "/v/B.mp4", "/v/C.mp4"}, {5042, 0, 7}),
             "file '/v/A.mp4'\noutpoint 5.042\nfile '/v/B.mp4'\nfile '/v/C.mp4'\noutpoint 0.007\n")
       << "each segment ends where its recording stopped";
+  EXPECT_EQ(SegmentListText({"/v/A.mp4", "/v/B.mp4", "/v/C.mp4"}, {5042, 3000, 0}, {250, 0, 1200}),
+            "file '/v/A.mp4'\ninpoint 0.250\noutpoint 5.292\nfile '/v/B.mp4'\noutpoint 3.000\nfile '/v/C.mp4'\n"
+            "inpoint 1.200\n")
+      << "a segment begins where the teacher saw it begin and keeps its length from there";
   EXPECT_EQ(BuildJoinArgs("/p/Tarvix", "/v/videolist.txt", "/v/QM_0001.avi.mp4"),
             (std::vector<std::string>{"/p/Tarvix", "-n", "-safe", "0", "-f", "concat", "-i", "file:/v/videolist.txt",
                                       "-c", "copy", "file:/v/QM_0001.avi.mp4"}));

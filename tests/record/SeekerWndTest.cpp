@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Tick.h"
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/window/WinApp.h"
 #include "platform/ui/testing/UiTestSupport.h"
@@ -42,6 +43,7 @@ class FakeRecorder : public SeekerRecorder {
   }
   void CancelPrestart() override { ++cancels; }
   BOOL PrestartGrabs() override { return grabs; }
+  void LessonSeenToBeginAt(ULONGLONG tick) override { seen.push_back(tick); }
 
   int startResult = 0;
   int state = kIdle;
@@ -56,6 +58,7 @@ class FakeRecorder : public SeekerRecorder {
   std::vector<std::pair<RECT, DWORD>> prestarts;
   int cancels = 0;
   BOOL grabs = TRUE;
+  std::vector<ULONGLONG> seen;
 };
 
 // Remembers what reaches the application's main window.
@@ -153,10 +156,16 @@ TEST_F(SeekerWndTest, CountsDownThreeSecondsThenStartsOverTheCaptureRectangle) {
     EXPECT_EQ(m_seeker.GetCountdown(), s.countdown) << s.at;
   }
   EXPECT_TRUE(m_recorder.starts.empty());
+  EXPECT_TRUE(m_recorder.seen.empty());
+  const ULONGLONG before = GetTickCount64();
   Tick(CSeekerWnd::TIMER_SEEKER_COUNTDOWN, 3000);
   ASSERT_EQ(m_recorder.starts.size(), 1u);
   EXPECT_EQ(CRect(m_recorder.starts[0]), CRect(capture));
   EXPECT_TRUE(m_seeker.GetStatusText().empty());
+  // The lesson begins when the screen has the number gone, after the start was asked.
+  ASSERT_EQ(m_recorder.seen.size(), 1u);
+  EXPECT_GE(m_recorder.seen[0], before);
+  EXPECT_LE(m_recorder.seen[0], GetTickCount64());
 
   // The status timers fill the strip: time, size and the quality of the bit rate.
   m_recorder.time = "00:00:05";
@@ -268,6 +277,7 @@ TEST_F(SeekerWndTest, InTheEnhancedModeTheLastNumberStaysUntilTheRecorderAnswers
   ASSERT_EQ(m_recorder.starts.size(), 1u);
   EXPECT_EQ(m_seeker.GetCountdown(), 2);
   EXPECT_TRUE(m_seeker.IsAwaitingRecorder());
+  EXPECT_TRUE(m_recorder.seen.empty()) << "its recorder begins the lesson with its answer";
   Tick(CSeekerWnd::TIMER_SEEKER_OBS_WAIT, 4000);
   EXPECT_EQ(m_seeker.GetStatusText(), m_host.GetSkinText("str_msg_record_waiting") + "(1s)");
   EXPECT_EQ(m_seeker.GetCountdown(), 2);

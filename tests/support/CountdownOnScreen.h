@@ -25,10 +25,13 @@ class CountdownOnScreen {
   bool WaitUntilGone(DWORD limitMs) {
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < limitMs) {
+      // The read shows the screen as the server had it when it took the request; a loaded test
+      // reads the answer late, so the tick of the asking stands for when the number went.
+      const DWORD asked = GetTickCount();
       if (!m_window) {
         FindNumber();
       } else if (!NumberIn(m_box)) {
-        m_gone = GetTickCount();
+        m_gone = asked;
         return true;
       }
       Sleep(5);
