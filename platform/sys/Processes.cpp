@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <thread>
 
 #include "platform/base/AsciiCase.h"
 #include "platform/sys/TextFile.h"
@@ -17,6 +19,13 @@
 
 namespace platform::sys {
 namespace {
+
+// An exec installs the new executable before the new command line: in between (a millisecond,
+// several on a busy machine) the command line reads empty, and a program started through a
+// link of another name (Tarvix) would be missed. Kernel threads show no executable and are
+// not waited for.
+constexpr int kExecWaitSteps = 50;
+constexpr auto kExecWaitStep = std::chrono::milliseconds(2);
 
 std::string ProcPath(DWORD pid, std::string_view leaf) {
   std::string path = "/proc/" + std::to_string(pid);
@@ -106,7 +115,11 @@ std::optional<ProcessEntry> ReadProcess(DWORD pid) {
   const ssize_t length = readlink(ProcPath(pid, "exe").c_str(), link, sizeof link);
   if (length > 0) entry.exeName = ExecutableNameFromLink(std::string_view(link, static_cast<std::size_t>(length)));
 
-  const std::string cmdline = ReadWholeFile(ProcPath(pid, "cmdline"));
+  std::string cmdline = ReadWholeFile(ProcPath(pid, "cmdline"));
+  for (int step = 0; cmdline.empty() && length > 0 && step < kExecWaitSteps; ++step) {
+    std::this_thread::sleep_for(kExecWaitStep);
+    cmdline = ReadWholeFile(ProcPath(pid, "cmdline"));
+  }
   entry.argv0Name = std::string(FileNameOf(std::string_view(cmdline.c_str())));
   return entry;
 }

@@ -26,7 +26,9 @@ struct ProcessEntry {
 };
 
 // Every running process that could be read, in ascending pid order. Processes that ended but
-// were not yet collected by their parent (zombies) are not listed: they run no more.
+// were not yet collected by their parent (zombies) are not listed: they run no more. A process
+// caught in the middle of its exec, which shows no command line yet, is waited for briefly, so
+// that a program started just before is listed under its argv[0].
 std::vector<ProcessEntry> ListProcesses();
 // One running process; nothing when it has ended.
 std::optional<ProcessEntry> ReadProcess(DWORD pid);

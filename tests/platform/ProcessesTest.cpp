@@ -9,7 +9,9 @@
 #include "tests/platform/SysTestUtil.h"
 
 using namespace platform::sys;
+using testing_support::MakeTempDir;
 using testing_support::UniqueName;
+namespace fs = std::filesystem;
 
 TEST(Processes, ExecutableNameComesFromTheLinkText) {
   struct Case {
@@ -85,6 +87,24 @@ TEST(Processes, SelectionTakesOwnMatchesOnlyAndPutsTheCallerLast) {
     std::vector<DWORD> pids;
     for (const ProcessEntry& e : SelectOwnProcessesByName(list, c.wanted, c.uid, c.self)) pids.push_back(e.pid);
     EXPECT_EQ(pids, c.want);
+  }
+}
+
+// Listed right after its start, a program started through a link of another name is found by
+// the link: its exec may not have shown its command line yet.
+TEST(Processes, AProgramListedRightAfterItsStartShowsItsLink) {
+  const fs::path folder = MakeTempDir("link");
+  const std::string name = UniqueName("vwlink");
+  fs::create_symlink("/bin/sleep", folder / name);
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    auto child = ChildProcess::Start({(folder / name).string(), "30"});
+    ASSERT_TRUE(child) << child.error().text;
+    const auto entry = ReadProcess(child->Pid());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->argv0Name, name);
+    child->Kill();
+    child->Wait(10000);
   }
 }
 
