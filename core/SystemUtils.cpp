@@ -36,12 +36,13 @@ class ProcessWideHold {
 };
 
 template <typename Names>
-DWORD KillOwnProcesses(const Names& names) {
+DWORD KillOwnProcesses(const Names& names, const std::filesystem::path& programFolder) {
   using namespace platform::sys;
   const std::vector<ProcessEntry> processes = ListProcesses();
   DWORD lastEnded = 0;
   for (std::string_view name : names) {
-    for (const ProcessEntry& process : SelectOwnProcessesByName(processes, name, CurrentUserId(), CurrentProcessId())) {
+    for (const ProcessEntry& process :
+         SelectOwnProcessesByName(processes, name, programFolder, CurrentUserId(), CurrentProcessId())) {
       if (EndProcess(process)) lastEnded = process.pid;
     }
   }
@@ -50,9 +51,13 @@ DWORD KillOwnProcesses(const Names& names) {
 
 }  // namespace
 
-DWORD KillProcessesByName(std::string_view exeName) { return KillOwnProcesses(std::array{exeName}); }
+DWORD KillProcessesByName(std::string_view exeName, const std::filesystem::path& programFolder) {
+  return KillOwnProcesses(std::array{exeName}, programFolder);
+}
 
-DWORD KillProcessesByName(std::span<const char* const> exeNames) { return KillOwnProcesses(exeNames); }
+DWORD KillProcessesByName(std::span<const char* const> exeNames, const std::filesystem::path& programFolder) {
+  return KillOwnProcesses(exeNames, programFolder);
+}
 
 void ForceForegroundWindow(HWND window) {
   if (const ForegroundWindowRaiser raiser = s_foregroundRaiser.load()) raiser(window);

@@ -19,13 +19,14 @@
 
 namespace {
 
-// Ends the other processes of this program (this user's only), then this one. The user asked to
+// Ends the other processes of this program (this user's, from this program folder), then this one. The user asked to
 // quit, so this process leaves with a clean exit code rather than by a kill.
 [[noreturn]] void EndEveryProcessOfThisProgram() {
   using namespace platform::sys;
   const DWORD self = CurrentProcessId();
   for (const ProcessEntry& process :
-       SelectOwnProcessesByName(ListProcesses(), ProgramPath().filename().string(), CurrentUserId(), self)) {
+       SelectOwnProcessesByName(ListProcesses(), ProgramPath().filename().string(), ProgramFolder(), CurrentUserId(),
+                                self)) {
     if (process.pid != self) (void)EndProcess(process);
   }
   std::_Exit(0);

@@ -280,21 +280,22 @@ BOOL CHexwellApp::CompareAndAsk(const fs::path& versionFile, bool customServer) 
 BOOL CHexwellApp::StopSuite() {
   m_stoppedMain = false;
   m_stoppedDog = false;
-  if (IsProgramRunning(m_mainProgram)) {
+  const fs::path program = GetExeFolder();
+  if (IsProgramRunning(m_mainProgram, program)) {
     // The main program refuses "-x" while it records: then it stays, and so does everything.
     CCmdSend send(CmdChannelNames::ForProgram(m_mainProgram));
     send.Send("-x");
     const ULONGLONG until = GetTickCount64() + kSuiteQuitWaitMs;
-    while (IsProgramRunning(m_mainProgram) && GetTickCount64() < until) Sleep(100);
-    if (IsProgramRunning(m_mainProgram)) {
+    while (IsProgramRunning(m_mainProgram, program) && GetTickCount64() < until) Sleep(100);
+    if (IsProgramRunning(m_mainProgram, program)) {
       ShowMessage(GetUpdateText(UpdateText::StillBusy), MB_OK | MB_ICONWARNING);
       return FALSE;
     }
     m_stoppedMain = true;
   }
-  m_stoppedDog = IsProgramRunning(m_dogProgram) != FALSE;
-  KillProcessesByName(m_dogProgram);
-  KillProcessesByName(m_obsProgram);
+  m_stoppedDog = IsProgramRunning(m_dogProgram, program) != FALSE;
+  KillProcessesByName(m_dogProgram, program);
+  KillProcessesByName(m_obsProgram, program);
   return TRUE;
 }
 

@@ -16,8 +16,8 @@ namespace {
 
 constexpr DWORD kObsPollMs = 100;
 
-std::vector<platform::sys::ProcessEntry> OwnProcessesNamed(std::string_view name) {
-  return platform::sys::SelectOwnProcessesByName(platform::sys::ListProcesses(), name,
+std::vector<platform::sys::ProcessEntry> OwnProcessesNamed(std::string_view name, const fs::path& programFolder) {
+  return platform::sys::SelectOwnProcessesByName(platform::sys::ListProcesses(), name, programFolder,
                                                  platform::sys::CurrentUserId(), platform::sys::CurrentProcessId());
 }
 
@@ -30,7 +30,9 @@ std::string ProgramFileName(std::string_view name) {
 
 }  // namespace
 
-BOOL IsProgramRunning(std::string_view name) { return OwnProcessesNamed(name).empty() ? FALSE : TRUE; }
+BOOL IsProgramRunning(std::string_view name, const fs::path& programFolder) {
+  return OwnProcessesNamed(name, programFolder).empty() ? FALSE : TRUE;
+}
 
 BOOL StartProgramInFolder(const fs::path& folder, std::string_view name, const std::vector<std::string>& args) {
   const fs::path program = folder / ProgramFileName(name);
@@ -54,12 +56,12 @@ BOOL IsDogRunning() { return IsProgramRunning(kDogProgramName); }
 BOOL StartDog() { return StartProgramInFolder(platform::sys::ProgramFolder(), kDogProgramName); }
 BOOL IsObsRunning() { return IsProgramRunning(kObsProgramName); }
 
-void StopObsRecorder(std::string_view program, DWORD graceMs) {
+void StopObsRecorder(std::string_view program, DWORD graceMs, const fs::path& programFolder) {
   SendSocketText("-e");
   const DWORD start = GetTickCount();
-  while (IsProgramRunning(program)) {
+  while (IsProgramRunning(program, programFolder)) {
     if (GetTickCount() - start > graceMs) {
-      KillProcessesByName(program);
+      KillProcessesByName(program, programFolder);
       return;
     }
     Sleep(kObsPollMs);
@@ -94,7 +96,9 @@ void DogKeeper::KeepAlive(std::stop_token stop) {
   };
   if (!pause(m_options.firstDelayMs)) return;
   for (;;) {
-    if (!IsProgramRunning(m_options.program)) StartProgramInFolder(m_options.programFolder, m_options.program);
+    if (!IsProgramRunning(m_options.program, m_options.programFolder)) {
+      StartProgramInFolder(m_options.programFolder, m_options.program);
+    }
     if (!pause(m_options.intervalMs)) return;
   }
 }

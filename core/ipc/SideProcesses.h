@@ -1,6 +1,7 @@
 // The main program's side processes: starting the suite's programs from the program folder,
 // keeping VelmarDog running and stopping the OBS recorder. Programs are found by executable
-// name among this user's processes (a name with or without ".exe", any case).
+// name (with or without ".exe", any case) among this user's processes started from the program
+// folder or a folder below it: those of another install or test run are not ours.
 #pragma once
 
 #include <condition_variable>
@@ -13,12 +14,15 @@
 #include <vector>
 
 #include "platform/base/WinTypes.h"
+#include "platform/sys/Folders.h"
 
 inline constexpr const char* kDogProgramName = "VelmarDog";
 inline constexpr const char* kObsProgramName = "obs32";
 
-// TRUE when a process of this user runs the program. Any thread.
-BOOL IsProgramRunning(std::string_view name);
+// TRUE when a process of this user runs the program of programFolder (or of a folder below
+// it). Any thread.
+BOOL IsProgramRunning(std::string_view name,
+                      const std::filesystem::path& programFolder = platform::sys::ProgramFolder());
 // Starts the program `name` of `folder` with the arguments, when that file exists, and lets it
 // run on by itself. TRUE when it was started. Any thread.
 BOOL StartProgramInFolder(const std::filesystem::path& folder, std::string_view name,
@@ -30,8 +34,10 @@ BOOL StartDog();
 BOOL IsObsRunning();
 
 // Asks OBS to end ("-e" through SendSocketText) and ends it by name when it still runs after
-// graceMs. Thread: any; it waits up to graceMs.
-void StopObsRecorder(std::string_view program = kObsProgramName, DWORD graceMs = 2000);
+// graceMs; OBS is the program of that name below programFolder. Thread: any; it waits up to
+// graceMs.
+void StopObsRecorder(std::string_view program = kObsProgramName, DWORD graceMs = 2000,
+                     const std::filesystem::path& programFolder = platform::sys::ProgramFolder());
 
 // Keeps a program running: after a first delay, looks every interval whether it runs and
 // starts it from the program folder when it does not. Thread: Start and Stop on the owner's

@@ -9,14 +9,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <thread>
 
 #include "platform/base/AsciiCase.h"
 #include "platform/sys/TextFile.h"
 #include "platform/sys/UniqueFd.h"
 #include "platform/sys/Win32Error.h"
 
+namespace fs = std::filesystem;
+
 namespace platform::sys {
 namespace {
+
+// An exec installs the new executable before the new command line: in between (a millisecond,
+// several on a busy machine) the command line reads empty, and a program started through a
+// link of another name (Tarvix) would be missed. Kernel threads show no executable and are
+// not waited for.
+constexpr int kExecWaitSteps = 50;
+constexpr auto kExecWaitStep = std::chrono::milliseconds(2);
 
 std::string ProcPath(DWORD pid, std::string_view leaf) {
   std::string path = "/proc/" + std::to_string(pid);
@@ -70,6 +81,20 @@ bool ParsePid(const char* text, DWORD& pid) {
   return std::from_chars(text, end, pid).ptr == end && pid > 0;
 }
 
+// Without the empty last part that a trailing slash leaves ("/opt/velmar/").
+fs::path WithoutTrailingSlash(fs::path path) {
+  path = path.lexically_normal();
+  if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
+  return path;
+}
+
+// True when `inner` is `outer` or a folder below it, by their texts.
+bool IsSameOrBelow(const fs::path& inner, const fs::path& outer) {
+  const fs::path in = WithoutTrailingSlash(inner);
+  const fs::path out = WithoutTrailingSlash(outer);
+  return std::mismatch(out.begin(), out.end(), in.begin(), in.end()).first == out.end();
+}
+
 int OpenPidFd(DWORD pid) { return static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0)); }
 
 int SendSignalThroughPidFd(int pidFd, int signal) {
@@ -104,11 +129,37 @@ std::optional<ProcessEntry> ReadProcess(DWORD pid) {
 
   char link[4096];
   const ssize_t length = readlink(ProcPath(pid, "exe").c_str(), link, sizeof link);
-  if (length > 0) entry.exeName = ExecutableNameFromLink(std::string_view(link, static_cast<std::size_t>(length)));
+  std::string executablePath;
+  if (length > 0) executablePath = ExecutablePathFromLink(std::string_view(link, static_cast<std::size_t>(length)));
+  entry.exeName = std::string(FileNameOf(executablePath));
 
-  const std::string cmdline = ReadWholeFile(ProcPath(pid, "cmdline"));
-  entry.argv0Name = std::string(FileNameOf(std::string_view(cmdline.c_str())));
+  std::string cmdline = ReadWholeFile(ProcPath(pid, "cmdline"));
+  for (int step = 0; cmdline.empty() && !executablePath.empty() && step < kExecWaitSteps; ++step) {
+    std::this_thread::sleep_for(kExecWaitStep);
+    cmdline = ReadWholeFile(ProcPath(pid, "cmdline"));
+  }
+  const std::string_view argv0(cmdline.c_str());
+  entry.argv0Name = std::string(FileNameOf(argv0));
+  fs::path workingFolder;
+  if (!argv0.empty() && argv0.front() != '/' && argv0.find('/') != std::string_view::npos) {
+    std::error_code ec;
+    workingFolder = fs::read_symlink(ProcPath(pid, "cwd"), ec);
+  }
+  entry.startFolder = StartFolderOf(argv0, workingFolder, executablePath);
   return entry;
+}
+
+std::string StartFolderOf(std::string_view argv0, const fs::path& workingFolder, std::string_view executablePath) {
+  // A bare name was found through PATH: only the executable tells where it came from. A
+  // relative argv[0] is placed by today's working folder, which is the start's unless the
+  // program changed it.
+  if (argv0.find('/') != std::string_view::npos) {
+    const fs::path program(argv0);
+    if (program.is_absolute()) return program.lexically_normal().parent_path().string();
+    if (workingFolder.is_absolute()) return (workingFolder / program).lexically_normal().parent_path().string();
+  }
+  if (executablePath.empty()) return {};
+  return fs::path(executablePath).parent_path().string();
 }
 
 std::vector<ProcessEntry> ListProcesses() {
@@ -134,11 +185,22 @@ bool ExecutableNameMatches(const ProcessEntry& process, std::string_view name) {
   return false;
 }
 
+bool StartedFromFolder(const ProcessEntry& process, const fs::path& folder) {
+  if (folder.empty() || process.startFolder.empty()) return false;
+  if (IsSameOrBelow(process.startFolder, folder)) return true;
+  std::error_code ec;
+  const fs::path realStart = fs::weakly_canonical(process.startFolder, ec);
+  if (ec) return false;
+  const fs::path realFolder = fs::weakly_canonical(folder, ec);
+  return !ec && IsSameOrBelow(realStart, realFolder);
+}
+
 std::vector<ProcessEntry> SelectOwnProcessesByName(const std::vector<ProcessEntry>& processes, std::string_view name,
-                                                   DWORD uid, DWORD selfPid) {
+                                                   const fs::path& folder, DWORD uid, DWORD selfPid) {
   std::vector<ProcessEntry> selected;
   for (const ProcessEntry& process : processes) {
-    if (process.uid == uid && ExecutableNameMatches(process, name)) selected.push_back(process);
+    if (process.uid == uid && ExecutableNameMatches(process, name) && StartedFromFolder(process, folder))
+      selected.push_back(process);
   }
   std::stable_partition(selected.begin(), selected.end(), [selfPid](const ProcessEntry& e) { return e.pid != selfPid; });
   return selected;

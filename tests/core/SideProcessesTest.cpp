@@ -23,7 +23,7 @@ class StandInFolder {
     if (lifetimeMs >= 0) testing_support::WriteFileBytes(m_folder / "lifetime_ms", std::to_string(lifetimeMs));
   }
   ~StandInFolder() {
-    KillProcessesByName(m_name);
+    KillProcessesByName(m_name, m_folder);
   }
   const fs::path& Folder() const { return m_folder; }
   const std::string& Name() const { return m_name; }
@@ -54,11 +54,12 @@ TEST(SideProcesses, ProgramsStartFromTheirFolderOnlyWhenTheyExist) {
   fs::create_directory(programs.Folder() / "AFolder");
   EXPECT_FALSE(StartProgramInFolder(programs.Folder(), "Missing"));
   EXPECT_FALSE(StartProgramInFolder(programs.Folder(), "AFolder"));
-  EXPECT_FALSE(IsProgramRunning(programs.Name()));
+  EXPECT_FALSE(IsProgramRunning(programs.Name(), programs.Folder()));
 
   ASSERT_TRUE(StartProgramInFolder(programs.Folder(), programs.Name() + ".exe", {"on"}));
   ASSERT_TRUE(programs.WaitForStarts(1));
-  EXPECT_TRUE(WaitUntil([&] { return IsProgramRunning(programs.Name() + ".EXE"); }));
+  EXPECT_TRUE(WaitUntil([&] { return IsProgramRunning(programs.Name() + ".EXE", programs.Folder()); }));
+  EXPECT_FALSE(IsProgramRunning(programs.Name())) << "not a program of this test's own folder";
 }
 
 TEST(SideProcesses, TheKeeperRestartsTheProgramWhenItEnds) {
@@ -84,7 +85,7 @@ TEST(SideProcesses, TheKeeperLeavesARunningProgramAlone) {
 TEST(SideProcesses, ARecorderThatIgnoresTheEndIsEndedAfterItsGrace) {
   StandInFolder programs("obs32");
   ASSERT_TRUE(StartProgramInFolder(programs.Folder(), programs.Name()));
-  ASSERT_TRUE(WaitUntil([&] { return IsProgramRunning(programs.Name()); }));
-  StopObsRecorder(programs.Name(), 100);
-  EXPECT_TRUE(WaitUntil([&] { return !IsProgramRunning(programs.Name()); }));
+  ASSERT_TRUE(WaitUntil([&] { return IsProgramRunning(programs.Name(), programs.Folder()); }));
+  StopObsRecorder(programs.Name(), 100, programs.Folder());
+  EXPECT_TRUE(WaitUntil([&] { return !IsProgramRunning(programs.Name(), programs.Folder()); }));
 }

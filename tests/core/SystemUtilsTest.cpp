@@ -53,21 +53,26 @@ TEST(KillProcessesByName, EndsEveryOwnProcessOfTheNameGivenInCapitalsWithExe) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const std::string name = UniqueName("vwsleep");
-    const fs::path program = MakeSleeper(MakeTempDir("kill"), name, c.install);
+    const fs::path folder = MakeTempDir("kill");
+    const fs::path program = MakeSleeper(folder, name, c.install);
     auto first = ChildProcess::Start({program.string(), "30"});
     auto second = ChildProcess::Start({program.string(), "30"});
     auto bystander = ChildProcess::Start({"sleep", "30"});
-    ASSERT_TRUE(first && second && bystander);
+    auto elsewhere = ChildProcess::Start({MakeSleeper(MakeTempDir("elsewhere"), name, c.install).string(), "30"});
+    ASSERT_TRUE(first && second && bystander && elsewhere);
 
-    const DWORD last = KillProcessesByName(Upper(name) + ".EXE");
+    const DWORD last = KillProcessesByName(Upper(name) + ".EXE", folder);
     EXPECT_EQ(last, std::max(first->Pid(), second->Pid())) << "the last one ended, in pid order";
     for (ChildProcess* child : {&*first, &*second}) {
       ASSERT_EQ(child->Wait(10000), WAIT_OBJECT_0);
       EXPECT_EQ(child->ExitCode(), 128 + 9);
     }
     EXPECT_EQ(bystander->Wait(0), WAIT_TIMEOUT) << "other programs run on";
-    bystander->Kill();
-    bystander->Wait(10000);
+    EXPECT_EQ(elsewhere->Wait(0), WAIT_TIMEOUT) << "the program of another folder runs on";
+    for (ChildProcess* child : {&*bystander, &*elsewhere}) {
+      child->Kill();
+      child->Wait(10000);
+    }
   }
 }
 
@@ -84,7 +89,8 @@ TEST(KillProcessesByName, LeavesAnotherUsersProcessOfTheSameName) {
   auto own = ChildProcess::Start({MakeSleeper(MakeTempDir("own"), name, Install::Copy).string(), "30"});
   ASSERT_TRUE(own);
 
-  EXPECT_EQ(KillProcessesByName(name + ".exe"), own->Pid());
+  // Every folder: only the owner tells the two apart.
+  EXPECT_EQ(KillProcessesByName(name + ".exe", "/"), own->Pid());
   EXPECT_EQ(own->Wait(10000), WAIT_OBJECT_0);
   EXPECT_EQ(foreign->Wait(200), WAIT_TIMEOUT) << "another user's process must never be touched";
   foreign->Kill();

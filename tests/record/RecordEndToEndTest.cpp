@@ -122,7 +122,8 @@ void RecordLesson(ObsRecorder obs, DWORD lessonMs, LessonRun& run, const std::fu
     fs::create_symlink(BinDir() / "obs" / "32bit" / "obs32", folder / "obs" / "32bit" / "obs32");
   if (obs == ObsRecorder::NeverAnswering) {
     const fs::path stub = folder / "obs" / "32bit" / "obs32";
-    WriteFileBytes(stub, "#!/bin/bash\nexec -a obs32 sleep 120\n");
+    // Started by its full path, it keeps that as its argv[0]: the program finds it in its folder.
+    WriteFileBytes(stub, "#!/bin/bash\nexec -a \"$0\" sleep 120\n");
     fs::permissions(stub, fs::perms::owner_all);
     // The repair the program asks for once it gives up on its recorder.
     WriteScript(folder, "VelmarUpdate", "echo \"$@\" >> \"$(dirname \"$0\")/update.log\"\n");
@@ -183,7 +184,7 @@ void RecordLesson(ObsRecorder obs, DWORD lessonMs, LessonRun& run, const std::fu
               static_cast<unsigned long>(countdown.TickGone() - pressed));
   ASSERT_TRUE(ContainsInOrder(runLines(), {"主界面  ：开始录制"}));
   Sleep(lessonMs);
-  run.obsSeenRunning = IsProgramRunning("obs32") != FALSE;
+  run.obsSeenRunning = IsProgramRunning("obs32", folder) != FALSE;
   // A loaded machine wakes the test late: the lesson is what it really gave.
   const DWORD ending = GetTickCount();
   run.lessonSeconds = (ending - countdown.TickGone()) / 1000.0;
@@ -341,7 +342,7 @@ TEST(RecordEndToEnd, EnhancedModeRecordsWithTheObsRecorder) {
   // end, so the lesson starts then.
   ExpectAFiveSecondLesson(run, usable ? "enhanced" : "normal (enhanced refused)");
   if (usable) ExpectNoSilenceMadeUpAtTheStart(run);
-  KillProcessesByName("obs32");
+  KillProcessesByName("obs32", run.programFolder);
 }
 
 // The enhanced mode on a machine loaded so far that its recorder takes seconds to load, to open
@@ -355,7 +356,7 @@ TEST(RecordEndToEnd, EnhancedModeUnderLoadWaitsForTheObsRecorderAndLosesNothing)
   GetCpuInfo(cpuName, cpuType, processors, mhz);
   ExpectAFiveSecondLesson(run, processors >= 3 ? "enhanced under load" : "normal (enhanced refused) under load");
   if (processors >= 3) ExpectNoSilenceMadeUpAtTheStart(run);
-  KillProcessesByName("obs32");
+  KillProcessesByName("obs32", run.programFolder);
 }
 
 // The status window waits 15 s for a recorder that never reports its start, then tells the
@@ -368,7 +369,7 @@ TEST(RecordEndToEnd, ARecorderThatNeverAnswersIsGivenUpAndRepaired) {
   LessonRun run;
   // The countdown's last number stays while the recorder does not answer, until the give-up.
   ASSERT_NO_FATAL_FAILURE(RecordLesson(ObsRecorder::NeverAnswering, 0, run));
-  KillProcessesByName("obs32");
+  KillProcessesByName("obs32", run.programFolder);
   EXPECT_TRUE(run.obsSeenRunning);
   EXPECT_TRUE(ContainsInOrder(run.log, {"增强模式录制参数", "录制程序加载失败", "主界面  ：结束录制（"}));
   EXPECT_EQ(ReadFileBytes(run.programFolder / "update.log"), "repair_obs\n");
@@ -414,7 +415,7 @@ std::string UnreadableLogFile(const fs::path& file) {
 TEST(RecordEndToEnd, TheDaysLogReadsLineByLineAfterARecordingAndAnExport) {
   LessonRun run;
   ASSERT_NO_FATAL_FAILURE(RecordLesson(ObsRecorder::Real, 2000, run));
-  KillProcessesByName("obs32");
+  KillProcessesByName("obs32", run.programFolder);
   ASSERT_TRUE(fs::exists(run.video)) << run.video;
 
   ExportJobSpec job;

@@ -1,4 +1,4 @@
-// Quorbel ends the recorder program of this user cleanly and nothing else.
+// Quorbel ends the recorder program of this user and of its own folder cleanly and nothing else.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -35,6 +35,15 @@ ChildProcess StartEncoder(const std::string& program) {
 
 bool Listed(DWORD pid) { return platform::sys::ReadProcess(pid).has_value(); }
 
+// A program folder of its own, as another install or another test tree has one: the stopper
+// and the recorder link.
+fs::path MakeProgramFolder(const std::string& stem) {
+  const fs::path folder = testing_support::MakeTempDir(stem);
+  fs::copy_file(BinDir() / "Quorbel", folder / "Quorbel");
+  fs::create_symlink(fs::read_symlink(BinDir() / "Tarvix"), folder / "Tarvix");
+  return folder;
+}
+
 }  // namespace
 
 TEST(Quorbel, FinishesEveryTarvixAndLeavesOtherPrograms) {
@@ -54,6 +63,25 @@ TEST(Quorbel, FinishesEveryTarvixAndLeavesOtherPrograms) {
     EXPECT_EQ(recorder->ExitCode(), 255);
   }
   EXPECT_EQ(other.Wait(500), WAIT_TIMEOUT) << "a program of another name keeps running";
+  EXPECT_TRUE(Listed(other.Pid()));
+  other.Kill();
+  other.Wait(10000);
+}
+
+// Two installs (or two test trees) of this user record at once: the stop of one leaves the
+// recording of the other going.
+TEST(Quorbel, FinishesOnlyTheRecordersOfItsOwnFolder) {
+  const fs::path ours = MakeProgramFolder("ours");
+  const fs::path theirs = MakeProgramFolder("theirs");
+  ChildProcess own = StartEncoder((ours / "Tarvix").string());
+  ChildProcess other = StartEncoder((theirs / "Tarvix").string());
+
+  auto quorbel = ChildProcess::Start({(ours / "Quorbel").string()});
+  ASSERT_TRUE(quorbel) << quorbel.error().text;
+  ASSERT_EQ(quorbel->Wait(10000), WAIT_OBJECT_0);
+  ASSERT_EQ(own.Wait(10000), WAIT_OBJECT_0);
+  EXPECT_EQ(own.ExitCode(), 255);
+  EXPECT_EQ(other.Wait(500), WAIT_TIMEOUT) << "the recording of the other folder goes on";
   EXPECT_TRUE(Listed(other.Pid()));
   other.Kill();
   other.Wait(10000);

@@ -175,12 +175,19 @@ ChildProcess StartStandIn(const fs::path& folder, const std::string& name) {
 }
 
 TEST(VelmarToolRestart, EndsTheSuitesProgramsWaitsAndStartsTheMainProgram) {
-  const fs::path running = MakeTempDir("running");
+  const fs::path folder = MakeTempDir("program folder");
+  // The old programs run from below the program folder (as obs32 does), apart from the script
+  // that stands in for the new main program.
+  const fs::path running = folder / "running";
+  fs::create_directory(running);
   std::vector<ChildProcess> standIns;
   for (const char* name : {"VelmarWeiKe", "VelmarDog", "obs32"}) standIns.push_back(StartStandIn(running, name));
+  // The same programs of another install are not the tool's to end.
+  const fs::path otherInstall = MakeTempDir("other install");
+  std::vector<ChildProcess> others;
+  for (const char* name : {"VelmarWeiKe", "VelmarDog", "obs32"}) others.push_back(StartStandIn(otherInstall, name));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
-  const fs::path folder = MakeTempDir("program folder");
   const fs::path marker = folder / "started";
   // The new main program notes which of the old ones it still finds.
   WriteScript(folder / kMainProgram, "pgrep -u \"$(id -u)\" -f '" + running.string() + "' > \"" + marker.string() +
@@ -194,13 +201,17 @@ TEST(VelmarToolRestart, EndsTheSuitesProgramsWaitsAndStartsTheMainProgram) {
   for (ChildProcess& c : standIns) EXPECT_EQ(c.ExitCode(), 128 + 9);
   ASSERT_TRUE(WaitForFile(marker));
   EXPECT_EQ(ReadFileBytes(fs::path(marker.string() + ".old")), "") << "the old programs were gone first";
+  for (ChildProcess& c : others) {
+    EXPECT_EQ(c.Wait(0), WAIT_TIMEOUT) << "a program of another install runs on";
+    c.Kill();
+    c.Wait(10000);
+  }
 }
 
 TEST(VelmarToolRestart, AMissingMainProgramIsToldAfterTheOthersEnded) {
-  const fs::path running = MakeTempDir("running");
-  ChildProcess dog = StartStandIn(running, "VelmarDog");
+  const fs::path folder = MakeTempDir("no main program");
+  ChildProcess dog = StartStandIn(folder, "VelmarDog");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const fs::path folder = MakeTempDir("empty");
   std::string error;
   EXPECT_FALSE(RestartMainProgram(folder, ToolLanguage::Chinese, error));
   EXPECT_EQ(error, "文件不存在！ " + (folder / "VelmarWeiKe").string());

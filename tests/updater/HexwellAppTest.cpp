@@ -223,13 +223,13 @@ TEST(HexwellAppTest, ThePlaceholderServerIsNoServerAtAll) {
   setenv("LC_ALL", "zh_CN.UTF-8", 1);
 }
 
-// A stand-in main program under the suite's name, which quits when the updater asks it to
-// over its command channel, as the real one does; it listens when this returns.
-ChildProcess StartQuittingMainProgram(const std::string& name) {
+// A stand-in main program of the folder under the suite's name, which quits when the updater
+// asks it to over its command channel, as the real one does; it listens when this returns.
+ChildProcess StartQuittingMainProgram(const fs::path& folder, const std::string& name) {
   const fs::path ready = MakeTempDir("main") / "listening";
   Result<ChildProcess> child = ChildProcess::Start(
-      {"bash", "-c", "exec -a \"$0\" \"$1\" \"$0\" \"$2\"", name,
-       (testing_support::BinDir() / "velmar_quitting_main").string(), ready.string()});
+      {"bash", "-c", "exec -a \"$3\" \"$1\" \"$0\" \"$2\"", name,
+       (testing_support::BinDir() / "velmar_quitting_main").string(), ready.string(), (folder / name).string()});
   EXPECT_TRUE(child) << child.error().text;
   for (int i = 0; i < 250 && !fs::exists(ready); ++i) usleep(20000);
   EXPECT_TRUE(fs::exists(ready)) << "the stand-in never listened";
@@ -263,17 +263,20 @@ TEST(HexwellAppTest, AFailedInstallStartsTheStoppedProgramsAgain) {
       fs::permissions(script, static_cast<fs::perms>(0755));
     }
     std::optional<ChildProcess> main;
-    if (c.mainRunning) main.emplace(StartQuittingMainProgram(app.m_mainProgram));
+    if (c.mainRunning) main.emplace(StartQuittingMainProgram(app.m_programFolder, app.m_mainProgram));
     std::optional<ChildProcess> dog;
     if (c.dogRunning) {
-      Result<ChildProcess> child = ChildProcess::Start({"bash", "-c", "exec -a " + app.m_dogProgram + " sleep 60"});
+      Result<ChildProcess> child = ChildProcess::Start(
+          {"bash", "-c", "exec -a \"$0\" sleep 60", (app.m_programFolder / app.m_dogProgram).string()});
       ASSERT_TRUE(child);
       dog.emplace(std::move(*child));
     }
     // Let the stand-ins take their names before the updater looks for them.
-    for (int i = 0; i < 100 && (c.mainRunning != (IsProgramRunning(app.m_mainProgram) != FALSE) ||
-                                c.dogRunning != (IsProgramRunning(app.m_dogProgram) != FALSE));
-         ++i) {
+    const auto running = [&app](const std::string& name) {
+      return IsProgramRunning(name, app.m_programFolder) != FALSE;
+    };
+    for (int i = 0;
+         i < 100 && (c.mainRunning != running(app.m_mainProgram) || c.dogRunning != running(app.m_dogProgram)); ++i) {
       usleep(20000);
     }
     // An entry that would land outside the folder: the package is refused as a whole.
@@ -282,7 +285,7 @@ TEST(HexwellAppTest, AFailedInstallStartsTheStoppedProgramsAgain) {
     app.m_packageSha256 = DigestFile(package)->sha256;
     app.InstallAndExit(package);
     EXPECT_EQ(app.messages, c.messages);
-    EXPECT_FALSE(IsProgramRunning(app.m_dogProgram)) << "the dog the updater stopped";
+    EXPECT_FALSE(IsProgramRunning(app.m_dogProgram, app.m_programFolder)) << "the dog the updater stopped";
     const fs::path mainStarted = app.m_programFolder / (app.m_mainProgram + ".started");
     const fs::path dogStarted = app.m_programFolder / (app.m_dogProgram + ".started");
     for (int i = 0; i < 100 && (fs::exists(mainStarted) != c.mainRunning || fs::exists(dogStarted) != c.dogRunning);

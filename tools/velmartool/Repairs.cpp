@@ -21,12 +21,12 @@ constexpr const char* kEndedPrograms[] = {"VelmarWeiKe", "VelmarDog", "obs32"};
 constexpr auto kGoneLimit = std::chrono::seconds(3);
 constexpr DWORD kQueryLimitMs = 10000;
 
-// This user's processes of the programs that the restart ends.
-std::vector<platform::sys::ProcessEntry> RunningPrograms() {
+// This user's processes of the programs of programFolder that the restart ends.
+std::vector<platform::sys::ProcessEntry> RunningPrograms(const fs::path& programFolder) {
   const auto processes = platform::sys::ListProcesses();
   std::vector<platform::sys::ProcessEntry> found;
   for (const char* name : kEndedPrograms) {
-    auto own = platform::sys::SelectOwnProcessesByName(processes, name, platform::sys::CurrentUserId(),
+    auto own = platform::sys::SelectOwnProcessesByName(processes, name, programFolder, platform::sys::CurrentUserId(),
                                                        platform::sys::CurrentProcessId());
     found.insert(found.end(), own.begin(), own.end());
   }
@@ -41,8 +41,8 @@ bool StillThere(const platform::sys::ProcessEntry& process) {
 }  // namespace
 
 bool RestartMainProgram(const fs::path& programFolder, ToolLanguage language, std::string& errorText) {
-  const auto ended = RunningPrograms();
-  KillProcessesByName(kEndedPrograms);
+  const auto ended = RunningPrograms(programFolder);
+  KillProcessesByName(kEndedPrograms, programFolder);
   // A new main program that still finds the old one's instance mark hands its command line to
   // the dying process and ends: no restart. So the old ones must be gone first.
   const auto deadline = std::chrono::steady_clock::now() + kGoneLimit;
