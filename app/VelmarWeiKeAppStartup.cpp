@@ -233,7 +233,9 @@ BOOL CVelmarWeiKeApp::InitInstance() {
   m_pMainWnd = m_pMainFrame.get();
 
   LogInfo("主程序  ：创建主界面工具");
-  if (!m_pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
+  // Made maximised (and hidden): the frame is shown maximised below, and its panes are laid out
+  // once, at that size.
+  if (!m_pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | WS_MAXIMIZE | FWS_ADDTOTITLE, nullptr, nullptr)) {
     Log(kLogError, "主程序  ：加载主程序失败！");
     LogInfo("%s", kSeparator.c_str());
     ShowError("Init Failed");
@@ -247,6 +249,9 @@ BOOL CVelmarWeiKeApp::InitInstance() {
   if (auto* binding = dynamic_cast<CHandBoardBinding*>(m_pHandBoard)) binding->SetKeyWindow(m_pMainFrame->m_hWnd);
 
   m_pMainFrame->ShowWindow(SW_SHOWMAXIMIZED);
+  // The panes' layout for the maximised size is still posted: painted before it, they would be
+  // painted again at once after it.
+  m_pMainFrame->SettleLayout();
   m_pMainFrame->UpdateWindow();
   SetForegroundWindowRaiser(RaiseWindow);
   ForceForegroundWindow(m_pMainFrame->m_hWnd);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "board/camera/CameraDevices.h"
 #include "board/camera/CameraPicture.h"
@@ -96,7 +97,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   CCenterWnd& centre = m_wndCenterPane.m_centerWnd;
   if (centre.m_portraitVisible) centre.ShowPortrait(TRUE);
   if (host) host->SetWorkMode(host->GetModeState().workMode, FALSE);
-  LayoutPanes(-1);
+  // A frame made maximised is sized right after this: the layout its size change posts lays the
+  // panes out once, at the size they are shown at, not first at the size it was made with.
+  if (!(cs->style & WS_MAXIMIZE)) LayoutPanes(-1);
   m_deviceNotify = RegisterDeviceNotification(m_hWnd);
   RegisterHotKeys(m_hWnd);
   m_wndCenterPane.m_rightWnd.OnToolMouse();
@@ -136,6 +139,11 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
   // (the creation's size, then the maximising show) share one layout, at the last size.
   m_settledSizeType = static_cast<int>(type);
   if (!m_relayoutPosted) m_relayoutPosted = PostMessage(WM_MAINFRAME_RELAYOUT, type, kLayoutSettled) != FALSE;
+}
+
+void CMainFrame::SettleLayout() {
+  if (!std::exchange(m_relayoutPosted, false)) return;
+  LayoutPanes(m_settledSizeType);
 }
 
 void CMainFrame::LayoutPanes(int sizeType) {
@@ -385,8 +393,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MAINFRAME_RELAYOUT:
       if (lParam == kLayoutSettled) {
-        m_relayoutPosted = false;
-        LayoutPanes(m_settledSizeType);
+        SettleLayout();
       } else {
         LayoutPanes(static_cast<int>(wParam));
       }

@@ -66,6 +66,10 @@ class CMainFrame : public ZBWndFrameT<CWnd> {
   // sizeType: the WM_SIZE kind (0 restored, 1 minimised, 2 maximised), or -1 to force the
   // centre pane visible.
   void LayoutPanes(int sizeType);
+  // Runs the layout that size changes posted and that has not run yet, now: the start calls
+  // it between the maximising show and the first paint, so that the panes are painted once,
+  // at the size they are shown at. The posted message then finds nothing left to do.
+  void SettleLayout();
   void ShowVideoEditWnd(BOOL bShow, BOOL bKeepPaused);
   // The rectangle to record, in screen coordinates.
   void GetCaptureRect(RECT* out);

@@ -418,12 +418,6 @@ void ZBFrameCore::PaintFrame(CDC* dc, BOOL windowDC) {
   window.GetWindowRect(&windowRect);
   const CRect box(0, 0, windowRect.Width(), windowRect.Height());
 
-  CDC memory;
-  memory.CreateCompatibleDC(dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(dc, box.Width(), box.Height());
-  CBitmap* oldBitmap = memory.SelectObject(&bitmap);
-
   const int saved = dc->SaveDC();
   if (!windowDC) {
     // A paint DC of the client area: window coordinates from here on.
@@ -431,8 +425,6 @@ void ZBFrameCore::PaintFrame(CDC* dc, BOOL windowDC) {
     window.ClientToScreen(&clientOrigin);
     dc->SetWindowOrg(clientOrigin.x - windowRect.left, clientOrigin.y - windowRect.top);
   }
-  DrawNonClient(&memory, &box, title, active, window.IsZoomed());
-
   dc->IntersectClipRect(&box);
   if (m_excludeClient) {
     dc->ExcludeClipRect(&m_clientRect);
@@ -450,6 +442,21 @@ void ZBFrameCore::PaintFrame(CDC* dc, BOOL windowDC) {
       dc->ExcludeClipRect(&childRect);
     }
   }
+  // A frame's client paint (its client area excluded above) and a paint of a place its children
+  // cover show nothing of the frame: the picture of the whole window is not drawn for them. A
+  // partly transparent frame goes to the screen whole, whatever the clip.
+  CRect visible;
+  if (m_transparencyKind != kPartial && dc->GetClipBox(&visible) == NULLREGION) {
+    dc->RestoreDC(saved);
+    return;
+  }
+  CDC memory;
+  memory.CreateCompatibleDC(dc);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(dc, box.Width(), box.Height());
+  CBitmap* oldBitmap = memory.SelectObject(&bitmap);
+  DrawNonClient(&memory, &box, title, active, window.IsZoomed());
+
   if (m_transparencyKind == kPartial) {
     POINT position{windowRect.left, windowRect.top};
     SIZE size{box.Width(), box.Height()};

@@ -222,6 +222,52 @@ TEST_F(MainFrameTest, SizeChangesBeforeTheLayoutShareOneForTheLastOfThem) {
   }
 }
 
+// The start makes the frame maximised and hidden, shows it and settles the layout before the
+// first paint: the panes are laid out once, at the maximised size, when they are first painted,
+// and the layout the size changes posted finds nothing left to do when it comes (a second
+// layout would redo the first paint's work, and outside the content modes hide again a pane the
+// program has shown meanwhile).
+TEST_F(MainFrameTest, ALayoutSettledBeforeTheFirstPaintIsNotRunAgain) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    int mode;
+  };
+  const Case kCases[] = {
+      {"made maximised, camera", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, kModeCamera},
+      {"made maximised, desktop", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, kModeDesktop},
+      {"made restored, camera", WS_OVERLAPPEDWINDOW, kModeCamera},
+      {"made restored, desktop", WS_OVERLAPPEDWINDOW, kModeDesktop},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Close();
+    m_frameStorage.emplace(&*m_loader, "main");
+    ASSERT_TRUE(Frame().LoadFrame(IDR_MAINFRAME, c.style));
+    m_host.Attach(&Pane().m_centerWnd, &Bar().m_videoParaTip, &Frame());
+    m_host.m_modes.workMode = c.mode;
+    EXPECT_FALSE(Frame().IsWindowVisible());
+    EXPECT_EQ(Frame().IsZoomed() != FALSE, (c.style & WS_MAXIMIZE) != 0);
+    Frame().ShowWindow(SW_SHOWMAXIMIZED);
+    Frame().SettleLayout();
+    ExpectThePaneFillsTheFrameWithTheBarAtItsFoot();
+    Frame().LayoutPanes(-1);
+    ASSERT_TRUE(Pane().IsWindowVisible());
+    int posted = 0;
+    MSG msg;
+    while (PeekMessage(&msg, Frame().m_hWnd, WM_MAINFRAME_RELAYOUT, WM_MAINFRAME_RELAYOUT, PM_REMOVE)) {
+      ++posted;
+      Frame().SendMessage(msg.message, msg.wParam, msg.lParam);
+    }
+    EXPECT_GE(posted, 1);
+    EXPECT_TRUE(Pane().IsWindowVisible());
+    Frame().SettleLayout();  // nothing pending: nothing happens
+    EXPECT_TRUE(Pane().IsWindowVisible());
+    ExpectThePaneFillsTheFrameWithTheBarAtItsFoot();
+    ui::ProcessMessages();
+  }
+}
+
 TEST_F(MainFrameTest, OnlyTheCameraAndItsPartnerTogetherStartAReopen) {
   Frame().m_reopenDelayMs = 50;
   Arrive(Frame(), "USB\\VID_0AC8&PID_C498\\1");

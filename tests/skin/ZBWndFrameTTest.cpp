@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "platform/ui/gdi/Resource.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/testing/UiTestSupport.h"
@@ -138,6 +140,46 @@ TEST_F(FrameTest, CaptionAnchorsActAndTheSystemAnchorIsLeftToTheSystem) {
   EXPECT_EQ(frame.notified, std::vector<UINT>{7});
   EXPECT_FALSE(frame.NcButtonDown(HTSYSMENU, window.left + 5, window.top + 5));
   EXPECT_EQ(frame.GetPressedId(), _ZB_ANCHOR::kSystem);
+}
+
+// The frame paints its caption and borders whatever its children cover of its client area;
+// a client area they cover wholly (the main frame's, under its panes) leaves the frame's own
+// paint of it nothing to show.
+TEST_F(FrameTest, PaintsCaptionAndBordersWhateverItsChildrenCover) {
+  constexpr COLORREF kBack = RGB(10, 20, 30);
+  constexpr COLORREF kLine = RGB(200, 100, 50);
+  struct Case {
+    const char* name;
+    RECT child;  // client coordinates; empty for no child
+  };
+  const Case kCases[] = {
+      {"no child", RECT{}},
+      {"a child over the left half", RECT{0, 0, 198, 288}},
+      {"a child over the whole client area", RECT{0, 0, 396, 288}},
+  };
+  auto loader = Loader();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Frame frame(loader.get(), "f");
+    ASSERT_TRUE(frame.Create("Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 320)));
+    CWnd child;
+    if (!CRect(c.child).IsRectEmpty()) {
+      ASSERT_TRUE(child.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, c.child, &frame, 1));
+    }
+    frame.ShowWindow(SW_SHOW);
+    for (const char* paint : {"the first paint", "a full repaint"}) {
+      SCOPED_TRACE(paint);
+      if (std::string_view(paint) == "a full repaint") {
+        frame.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN);
+      }
+      frame.UpdateWindow();
+      EXPECT_EQ(ui::SurfacePixel(frame.m_hWnd, 150, 15), kBack);   // the caption
+      EXPECT_EQ(ui::SurfacePixel(frame.m_hWnd, 0, 150), kLine);    // the left border
+      EXPECT_EQ(ui::SurfacePixel(frame.m_hWnd, 200, 319), kLine);  // the bottom border
+    }
+    if (child.m_hWnd) child.DestroyWindow();
+    frame.DestroyWindow();
+  }
 }
 
 TEST_F(FrameTest, PictureOfTheMainFrame) {

@@ -40,6 +40,9 @@ void ApplyGeometryToWidget(WndState* state);
 void RecalcNonClient(WndState* state, bool calcValidRects);
 bool SetWindowPosImpl(WndState* state, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 bool ShowWindowImpl(WndState* state, int cmd);
+// Sizes a top-level window to its maximised place, keeping the rectangle to restore to; shows
+// nothing.
+void Maximize(WndState* state);
 // The defaults the system fills in before WM_GETMINMAXINFO, then the window's answer.
 MINMAXINFO QueryMinMaxInfo(WndState* state);
 QRect WorkAreaFor(const WndState* state);

@@ -109,6 +109,8 @@ bool HideNow(WndState* state) {
   return true;
 }
 
+}  // namespace
+
 void Maximize(WndState* state) {
   const HWND hwnd = state->hwnd;
   if (state->IsChild()) return;
@@ -126,6 +128,8 @@ void Maximize(WndState* state) {
   SetWindowPosImpl(state, nullptr, target.x(), target.y(), target.width(), target.height(),
                    SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
+
+namespace {
 
 void Minimize(WndState* state) {
   if (state->IsChild() || (state->style & WS_MINIMIZE)) return;

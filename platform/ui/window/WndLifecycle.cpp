@@ -149,6 +149,14 @@ bool CreateWindowFor(CWnd* window, CREATESTRUCT& cs) {
   const QPoint clientPos = state->rect.topLeft() + client.topLeft();
   SendToWindow(window, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(clientPos.x()), static_cast<WORD>(clientPos.y())));
   if (!(state = StateOf(hwnd))) return false;
+  // As on Windows, a window made maximised is maximised once it exists, shown or not: hidden, it
+  // is shown later at that size (laid out once, at that size), and restores to the rectangle it
+  // was made with.
+  if ((style & WS_MAXIMIZE) && !state->IsChild() && !messageOnly) {
+    state->style &= ~WS_MAXIMIZE;
+    Maximize(state);
+    if (!(state = StateOf(hwnd))) return false;
+  }
   if (style & WS_VISIBLE) {
     const bool activate = !state->IsChild() && !(state->exStyle & WS_EX_NOACTIVATE);
     int cmd = activate ? SW_SHOW : SW_SHOWNA;

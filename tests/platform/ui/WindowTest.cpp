@@ -186,6 +186,56 @@ TEST_F(WindowTest, TrackSizesBindSizableWindowsAndMaximizeUsesTheMaximumSize) {
   EXPECT_EQ(rect.Size(), CSize(30, 20));
 }
 
+class LimitsRecordingWnd : public RecordingWnd {
+ protected:
+  void OnGetMinMaxInfo(MINMAXINFO* info) override {
+    info->ptMaxSize = POINT{400, 300};
+    info->ptMaxPosition = POINT{10, 5};
+  }
+};
+
+// As on Windows, a window made maximised is maximised right after WM_CREATE, shown or not; a
+// hidden one is then shown at that size, and it restores to the rectangle it was made with.
+TEST_F(WindowTest, AWindowMadeMaximisedIsMaximisedAtOnceShownOrNot) {
+  struct Case {
+    const char* name;
+    DWORD visible;
+  };
+  const Case kCases[] = {{"hidden", 0}, {"visible", WS_VISIBLE}};
+  RECT work;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+  const CRect maximised(work.left + 10, work.top + 5, work.left + 410, work.top + 305);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    LimitsRecordingWnd window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "", WS_POPUP | WS_THICKFRAME | WS_MAXIMIZE | c.visible, 20, 20, 300, 200,
+                                nullptr, nullptr));
+    EXPECT_TRUE(window.IsZoomed());
+    EXPECT_EQ(window.IsWindowVisible() != FALSE, c.visible != 0);
+    CRect rect;
+    window.GetWindowRect(&rect);
+    EXPECT_EQ(rect, maximised);
+    // WM_CREATE's size first, the maximised one last.
+    std::vector<WPARAM> sizeKinds;
+    for (const MSG& msg : window.details) {
+      if (msg.message == WM_SIZE) sizeKinds.push_back(msg.wParam);
+    }
+    ASSERT_GE(sizeKinds.size(), 2u);
+    EXPECT_EQ(sizeKinds.front(), static_cast<WPARAM>(SIZE_RESTORED));
+    EXPECT_EQ(sizeKinds.back(), static_cast<WPARAM>(SIZE_MAXIMIZED));
+
+    window.Clear();
+    window.ShowWindow(SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(window.IsWindowVisible());
+    window.GetWindowRect(&rect);
+    EXPECT_EQ(rect, maximised);
+    window.ShowWindow(SW_RESTORE);
+    EXPECT_FALSE(window.IsZoomed());
+    window.GetWindowRect(&rect);
+    EXPECT_EQ(rect, CRect(20, 20, 320, 220));
+  }
+}
+
 TEST_F(WindowTest, ShowWindowAnswersTheFormerVisibilityAndChildrenFollowTheirParent) {
   CWnd parent;
   ASSERT_TRUE(CreatePopup(parent, 0, 0, 100, 100, 0, WS_POPUP));
