@@ -70,7 +70,9 @@ TEST(WaylandHotKeys, TheDesktopBindsTheKeysAndReportsThemAsHotKeyMessagesOrRefus
   EXPECT_TRUE(ui::WaitFor([&] { return session.ShortcutsBound() == two; }, 10000));
   ASSERT_TRUE(session.ActivateShortcut("1"));
   EXPECT_TRUE(ui::WaitFor([&] { return window.m_presses.size() == 2; }, 5000));
-  if (window.m_presses.size() == 2) EXPECT_EQ(window.m_presses[1].id, 1u);
+  if (window.m_presses.size() == 2) {
+    EXPECT_EQ(window.m_presses[1].id, 1u);
+  }
 
   // The user cancels the desktop's question at the next bind.
   session.SetShortcutsRefused(true);
