@@ -6,29 +6,24 @@
 #include "core/db/ConfigKeys.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
+#include "core/ipc/OtherInstances.h"
 #include "core/ipc/SocketProtocol.h"
 #include "core/db/SqliteDb.h"
 #include "library/VideoEditWnd.h"
 #include "mainwnd/ExitBookkeeping.h"
 #include "mainwnd/MainFrame.h"
 #include "mainwnd/MainWndHost.h"
-#include "platform/sys/Folders.h"
 #include "platform/sys/Processes.h"
 #include "record/RecordController.h"
 #include "record/RecordFolders.h"
 
 namespace {
 
-// Ends the other processes of this program (this user's, from this program folder), then this one. The user asked to
-// quit, so this process leaves with a clean exit code rather than by a kill.
+// Ends the other processes of this program (this user's, from this program folder), then this
+// one. The user asked to quit, so this process leaves with a clean exit code rather than by a
+// kill.
 [[noreturn]] void EndEveryProcessOfThisProgram() {
-  using namespace platform::sys;
-  const DWORD self = CurrentProcessId();
-  for (const ProcessEntry& process :
-       SelectOwnProcessesByName(ListProcesses(), ProgramPath().filename().string(), ProgramFolder(), CurrentUserId(),
-                                self)) {
-    if (process.pid != self) (void)EndProcess(process);
-  }
+  KillOtherInstances();
   std::_Exit(0);
 }
 

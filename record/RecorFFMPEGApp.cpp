@@ -639,12 +639,8 @@ int CRecorFFMPEGApp::ConcatSegments(const std::string& output) {
   request.segments = TakeSegments();
   {
     std::lock_guard lock(m_segmentLock);
-    for (const std::string& segment : request.segments) {
-      const auto length = m_segmentLengthsMs.find(segment);
-      request.lengthsMs.push_back(length == m_segmentLengthsMs.end() ? 0 : length->second);
-      const auto head = m_segmentHeadsMs.find(segment);
-      request.headsMs.push_back(head == m_segmentHeadsMs.end() ? 0 : head->second);
-    }
+    request.lengthsMs = ValuesOfSegments(request.segments, m_segmentLengthsMs);
+    request.headsMs = ValuesOfSegments(request.segments, m_segmentHeadsMs);
     m_segmentLengthsMs.clear();
     m_segmentHeadsMs.clear();
   }

@@ -299,10 +299,7 @@ int CRecorOBSApp::ConcatSegments(const std::string& output) {
   request.segments = TakeSegments();
   {
     std::lock_guard lock(m_endLock);
-    for (const std::string& segment : request.segments) {
-      const auto length = m_segmentLengthsMs.find(segment);
-      request.lengthsMs.push_back(length == m_segmentLengthsMs.end() ? 0 : length->second);
-    }
+    request.lengthsMs = ValuesOfSegments(request.segments, m_segmentLengthsMs);
     m_segmentLengthsMs.clear();
   }
   request.output = output;

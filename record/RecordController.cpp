@@ -28,15 +28,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMaxAudioInputs = 10;
-
+constexpr const char* kUsbMicrophone = "USB PnP Audio";
 // A stop handled this late is logged with its delay.
 constexpr ULONGLONG kLateStopMs = 50;
 
 // When the teacher asked for what is being handled (the key's or the click's time), as a
 // GetTickCount64 time.
 ULONGLONG AskedTick() { return GetTickCount64() - (GetTickCount() - GetMessageTime()); }
-
-constexpr const char* kUsbMicrophone = "USB PnP Audio";
 
 bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 

@@ -75,6 +75,16 @@ std::string SegmentListText(const std::vector<std::string>& segments, const std:
   return text;
 }
 
+std::vector<int> ValuesOfSegments(const std::vector<std::string>& segments, const std::map<std::string, int>& bySegment) {
+  std::vector<int> values;
+  values.reserve(segments.size());
+  for (const std::string& segment : segments) {
+    const auto found = bySegment.find(segment);
+    values.push_back(found == bySegment.end() ? 0 : found->second);
+  }
+  return values;
+}
+
 std::vector<std::string> BuildJoinArgs(const std::string& joiner, const std::string& listFile,
                                        const std::string& output) {
   return {joiner, "-n", "-safe", "0", "-f", "concat", "-i", "file:" + listFile, "-c", "copy", "file:" + output};

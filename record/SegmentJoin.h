@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 // of the countdown's end holds what came before a loaded screen showed the countdown gone.
 std::string SegmentListText(const std::vector<std::string>& segments, const std::vector<int>& lengthsMs = {},
                             const std::vector<int>& headsMs = {});
+// What `bySegment` holds for each segment, in their order; 0 where it holds nothing.
+std::vector<int> ValuesOfSegments(const std::vector<std::string>& segments, const std::map<std::string, int>& bySegment);
 // The joining command (argv).
 std::vector<std::string> BuildJoinArgs(const std::string& joiner, const std::string& listFile,
                                        const std::string& output);

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "platform/base/Tick.h"
-
 #include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/window/WinApp.h"
 #include "platform/ui/impl/WndInternals.h"

@@ -59,10 +59,8 @@ bool WndWidget::event(QEvent* event) {
   }
   // What a key or a click starts (a recording's end, say) happened when the teacher pressed,
   // not when a loaded machine came round to it.
-  if (event->isInputEvent()) {
-    const MessageTimeScope time(TickOfEventTime(static_cast<QInputEvent*>(event)->timestamp()));
-    return QWidget::event(event);
-  }
+  if (!event->isInputEvent()) return QWidget::event(event);
+  const MessageTimeScope time(TickOfEventTime(static_cast<QInputEvent*>(event)->timestamp()));
   return QWidget::event(event);
 }
 
