@@ -9,6 +9,7 @@
 #include "platform/ui/input/Cursor.h"
 #include "platform/ui/gdi/GdiConstants.h"
 #include "platform/ui/gdi/Resource.h"
+#include "platform/ui/impl/ImageFormats.h"
 #include "platform/ui/window/SystemMetrics.h"
 #include "platform/ui/impl/DcDrawing.h"
 #include "platform/ui/impl/GdiObjects.h"
@@ -64,7 +65,7 @@ QImage DecodeEntry(const QByteArray& bytes, int i) {
   const std::uint32_t offset = Dword(bytes, e + 12);
   if (offset + static_cast<qsizetype>(length) > bytes.size() || length < 8) return QImage();
   const QByteArray data = bytes.mid(offset, length);
-  if (data.startsWith("\x89PNG")) return QImage::fromData(data, "PNG");
+  if (data.startsWith("\x89PNG")) return platform::ui::detail::ReadImage(data, "png");
   // One entry as a plain icon file, which the toolkit's icon reader decodes.
   QByteArray single(22, '\0');
   PutWord(single, 2, 1);
@@ -74,7 +75,7 @@ QImage DecodeEntry(const QByteArray& bytes, int i) {
   PutWord(single, 12, data.size() >= 16 ? Word(data, 14) : 32);
   PutDword(single, 14, length);
   PutDword(single, 18, 22);
-  return QImage::fromData(single + data, "ICO");
+  return platform::ui::detail::ReadImage(single + data, "ico");
 }
 
 }  // namespace
@@ -148,7 +149,7 @@ HANDLE LoadImage(HINSTANCE instance, const char* name, UINT type, int cx, int cy
                        static_cast<qsizetype>(SizeofResource(instance, resource)));
   }
   if (type == IMAGE_BITMAP) {
-    QImage image = QImage::fromData(bytes);
+    QImage image = platform::ui::detail::ReadImage(bytes);
     if (image.isNull()) return nullptr;
     if (!size.isEmpty()) image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -8,6 +8,7 @@
 
 #include "platform/ui/gdi/Bitmap.h"
 #include "platform/ui/impl/GdiplusData.h"
+#include "platform/ui/impl/ImageFormats.h"
 #include "platform/ui/impl/LargePixels.h"
 
 using platform::ui::detail::ImageData;
@@ -43,6 +44,7 @@ Status Decode(ImageData& data, const QByteArray& bytes) {
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
+  platform::ui::detail::ReadAsFormatOf(reader, bytes);
   reader.setAllocationLimit(kDecodeLimitMegabytes);
   reader.setAutoTransform(true);
   QImage image;
@@ -316,6 +318,7 @@ bool GiveFinerArt(Gdiplus::Image& image, const void* bytes, std::size_t size, in
   QBuffer buffer(&encoded);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
+  platform::ui::detail::ReadAsFormatOf(reader, encoded);
   if (!reader.canRead() || reader.size() != data->image.size() * scale) return false;
   data->fine.Drop();
   data->pendingArt = {std::move(encoded), scale, data->image.cacheKey()};
