@@ -289,17 +289,26 @@ TEST_F(CaptureRecording, StartFailuresAndSettings) {
 
 namespace {
 
-// How strong one frequency is in mono sound (the Goertzel filter), relative to full scale.
+// How strong one frequency is in mono sound (the Goertzel filter), relative to full scale: the
+// mean of its strength in each tenth of a second. Measured over the whole sound at once, a tone
+// whose phase jumps (a few samples lost or repeated where a loaded machine made a source wait)
+// cancels itself out in part and measures far weaker than it sounds.
 double ToneLevel(const std::vector<std::int16_t>& mono, int sampleRate, double frequency) {
-  if (mono.empty()) return 0;
+  const std::size_t block = static_cast<std::size_t>(sampleRate / 10);
+  if (mono.size() < block) return 0;
   const double coefficient = 2 * std::cos(2 * M_PI * frequency / sampleRate);
-  double s1 = 0, s2 = 0;
-  for (const std::int16_t sample : mono) {
-    const double s0 = sample / 32768.0 + coefficient * s1 - s2;
-    s2 = s1;
-    s1 = s0;
+  double sum = 0;
+  std::size_t blocks = 0;
+  for (std::size_t start = 0; start + block <= mono.size(); start += block, ++blocks) {
+    double s1 = 0, s2 = 0;
+    for (std::size_t i = start; i < start + block; ++i) {
+      const double s0 = mono[i] / 32768.0 + coefficient * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    sum += std::sqrt(std::max(s1 * s1 + s2 * s2 - coefficient * s1 * s2, 0.0)) / static_cast<double>(block);
   }
-  return std::sqrt(std::max(s1 * s1 + s2 * s2 - coefficient * s1 * s2, 0.0)) / static_cast<double>(mono.size());
+  return sum / static_cast<double>(blocks);
 }
 
 // A microphone of its own that hears a steady 1300 Hz tone, so that the microphone and the
@@ -405,9 +414,10 @@ TEST_F(CaptureRecording, SystemSoundAndMicrophoneAreMixedOrRecordedAlone) {
     const std::vector<std::int16_t> mono = testing_support::DecodeMono(file, 44100);
     EXPECT_NEAR(static_cast<double>(mono.size()) / 44100, 2.0, 0.3) << "the sound is as long as the recording";
     const double system = ToneLevel(mono, 44100, 440), spoken = ToneLevel(mono, 44100, 1300);
-    // A heard tone played at the test's level measures well above 0.01; an absent one far below.
-    EXPECT_EQ(system > 0.01, c.hearSystem) << system;
-    EXPECT_EQ(spoken > 0.01, c.hearVoice) << spoken;
+    // Heard, the system tone measures about 0.25 and the voice (the microphone at volume 50)
+    // about 0.015; an absent tone measures below 0.001.
+    EXPECT_EQ(system > 0.005, c.hearSystem) << system;
+    EXPECT_EQ(spoken > 0.005, c.hearVoice) << spoken;
   }
   EXPECT_EQ(Tramino_SetOutAudioInputs(m_recorder, 1, 0), TRAMINO_OK) << "back to the defaults";
 }
