@@ -30,19 +30,24 @@ fs::path TodayFolder(const fs::path& save) {
   return save / "Audio" / day;
 }
 
-// The share of a 440 Hz tone in the samples (Goertzel power over total power).
+// The share of a 440 Hz tone in the samples (Goertzel power over total power), taken in tenths
+// of a second: over the whole sound at once, a tone whose phase jumps (a few samples lost or
+// repeated where a loaded machine made the source wait) cancels itself out in part.
 double ToneShare(const std::vector<std::int16_t>& samples, int rate) {
-  if (samples.empty()) return 0;
+  const std::size_t block = static_cast<std::size_t>(rate / 10);
   const double w = 2 * M_PI * 440.0 / rate;
-  double s1 = 0, s2 = 0, total = 0;
-  for (std::int16_t v : samples) {
-    const double s = v + 2 * std::cos(w) * s1 - s2;
-    s2 = s1;
-    s1 = s;
-    total += static_cast<double>(v) * v;
+  double tone = 0, total = 0;
+  for (std::size_t start = 0; start + block <= samples.size(); start += block) {
+    double s1 = 0, s2 = 0;
+    for (std::size_t i = start; i < start + block; ++i) {
+      const double s = samples[i] + 2 * std::cos(w) * s1 - s2;
+      s2 = s1;
+      s1 = s;
+      total += static_cast<double>(samples[i]) * samples[i];
+    }
+    tone += (s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2) / (static_cast<double>(block) / 2);
   }
-  const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
-  return total > 0 ? power / (total * samples.size() / 2) : 0;
+  return total > 0 ? tone / total : 0;
 }
 
 }  // namespace
