@@ -102,8 +102,8 @@ enum class ObsRecorder {
   NeverAnswering,
 };
 
-// Whether the test loads the machine while the lesson is recorded: twice as many busy
-// processes as it has processors, started before F7 and ended with F9.
+// Whether the test loads the machine while the lesson is recorded: to twice as many runnable
+// tasks as it has processors, from before F7 to F9.
 enum class Load { Own, TwiceTheCores };
 
 // `prepare` runs before the program starts (the stored settings it is to find).

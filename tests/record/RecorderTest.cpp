@@ -378,7 +378,7 @@ TEST_F(Recorder, UnderLoadTheFileHoldsAllThatTheClockCounted) {
     int recordedMs = 0;
     {
       const testing_support::BusyLoad load;
-      ASSERT_GT(load.Size(), 0u);
+      ASSERT_TRUE(load.Ok());
       ASSERT_EQ(engine.Start(TRUE), kRecordOk);
       Wait(5000);
       std::string clock;

@@ -345,7 +345,9 @@ TEST_F(Obs32, APausedLessonKeepsItsTimeInEverySegment) {
       EXPECT_GE(sound.end - origin, answerToPause - 0.1);
       EXPECT_LE(length, Seconds(paused - asked) + 0.3);
       // What a resume lost: the time from the ask to the pause that the segment does not hold.
-      if (i > 0 && !c.loaded) EXPECT_LE(wall - length, 0.2) << "the resume waited";
+      if (i > 0 && !c.loaded) {
+        EXPECT_LE(wall - length, 0.2) << "the resume waited";
+      }
       recorded += wall;
       held += length;
 
@@ -371,7 +373,9 @@ TEST_F(Obs32, APausedLessonKeepsItsTimeInEverySegment) {
     }
     flasher.End();
     std::printf("  %s: recorded %.3f s, the segments hold %.3f s\n", c.name, recorded, held);
-    if (!c.loaded) EXPECT_NEAR(held, recorded, 0.3);
+    if (!c.loaded) {
+      EXPECT_NEAR(held, recorded, 0.3);
+    }
     main.Send("-e");
     ASSERT_EQ(recorder.Wait(10000), WAIT_OBJECT_0);
     EXPECT_EQ(recorder.ExitCode(), 0);
