@@ -23,6 +23,7 @@
 #include "media/Tramino.h"
 #include "platform/av/ScreenCastPortal.h"
 #include "platform/av/ScreenGrabber.h"
+#include "platform/av/codecs/CodecLibraries.h"
 #include "platform/base/Thread.h"
 #include "platform/devices/Camtrel.h"
 #include "platform/sys/Folders.h"
@@ -279,6 +280,8 @@ BOOL CVelmarWeiKeApp::InitInstance() {
   LogInfo("主程序  ：Velmar微课程序开始工作...");
 
   AddStartupWarnings();
+  // The window is painted: the codec libraries load now, beside the user's first clicks.
+  platform::av::PreloadCodecs();
   return TRUE;
 }
 

@@ -75,6 +75,7 @@ int CAudioCapture::Run(const char* inputName, int maxMs, const char* outputPath,
   m_cut = false;
   m_maxFrames = 0;
   m_stopFrames = -1;
+  m_stopMs = -1;
   m_framesEncoded = 0;
   m_samplesEncoded = 0;
   m_sampleRate = 0;
@@ -101,11 +102,16 @@ int CAudioCapture::Run(const char* inputName, int maxMs, const char* outputPath,
 
 void CAudioCapture::Stop(bool cut, int ms) {
   m_cut = cut;
-  const int rate = m_sampleRate, frameSize = m_frameSize;
-  if (cut && ms != -1 && rate > 0 && frameSize > 0) {
-    m_stopFrames = static_cast<int>(rate * (ms / 1000.0) / frameSize);
-  }
+  // A stop that comes while the encoder is still opening keeps its time: whichever of this and
+  // OpenOutput comes second turns it into frames (both atomics, in this order on each side).
+  if (cut && ms != -1) m_stopMs = ms;
+  ApplyStopTime();
   m_stopRequested = true;
+}
+
+void CAudioCapture::ApplyStopTime() {
+  const int ms = m_stopMs, rate = m_sampleRate, frameSize = m_frameSize;
+  if (ms != -1 && rate > 0 && frameSize > 0) m_stopFrames = static_cast<int>(rate * (ms / 1000.0) / frameSize);
 }
 
 std::int64_t CAudioCapture::FrameLimit() const {
@@ -153,6 +159,7 @@ int CAudioCapture::OpenOutput(RunState& run) {
   if (const int code = run.file->Open(m_outputPath, &run.inRate, run.inChannels); code != 0) return code;
   m_frameSize = run.file->FrameSize();
   m_sampleRate = run.file->SampleRate();
+  ApplyStopTime();
   return 0;
 }
 

@@ -73,6 +73,8 @@ class CAudioCapture {
   int CaptureLoop(RunState& run);
   int DenoisePath(RunState& run, const std::int16_t* samples, int frames);
   int Encode(RunState& run, const std::int16_t* samples, int frames);
+  // The stop's time in encoder frames, once both the time and the encoder's rate are known.
+  void ApplyStopTime();
   // Encoder frames the file may hold: the maximum length, or less after a stop at a time.
   std::int64_t FrameLimit() const;
   bool Finished() const;
@@ -95,6 +97,8 @@ class CAudioCapture {
 
   std::atomic<int> m_maxFrames{0};
   std::atomic<int> m_stopFrames{-1};
+  // The time a stop with a cut asked for, until the encoder's rate turns it into m_stopFrames.
+  std::atomic<int> m_stopMs{-1};
   // Sound handed to the encoder, all of which reaches the file: it is what the run reports.
   std::atomic<std::int64_t> m_framesEncoded{0};
   std::atomic<std::int64_t> m_samplesEncoded{0};
