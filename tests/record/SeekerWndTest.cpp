@@ -352,9 +352,9 @@ TEST_F(SeekerWndTest, Pictures) {
     m_recorder.time = "00:01:05";
     m_recorder.size = "2MB";
     Tick(CSeekerWnd::TIMER_SEEKER_STATUS, 4000);
-    m_seeker.Invalidate(FALSE);
-    ui::ProcessMessages();
-    if (ui::SurfacePixel(m_seeker.m_hWnd, 0, 0) != RGB(255, 0, 0)) {  // the marks blink: show them lit
+    // The marks blink, lit at every other paint; the window's own timers may paint it between
+    // the test's paints on a loaded machine, so it paints until they show lit.
+    for (int paint = 0; paint < 6 && ui::SurfacePixel(m_seeker.m_hWnd, 0, 0) != RGB(255, 0, 0); ++paint) {
       m_seeker.Invalidate(FALSE);
       ui::ProcessMessages();
     }
