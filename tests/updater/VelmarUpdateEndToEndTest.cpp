@@ -282,58 +282,86 @@ TEST_F(VelmarUpdateEndToEnd, AFullUpdateRunsItsInstaller) {
 }
 
 // Each failure tells the user (or says nothing, where the user has nothing to do) and leaves the
-// program folder as it was.
-TEST_F(VelmarUpdateEndToEnd, FailuresLeaveTheProgramFolderAlone) {
-  const fs::path good = Package("good.zip", {{"VelmarWeiKe", "new", 0100755}});
-  const fs::path escape = Package("escape.zip", {{"../escaped.txt", "x", 0100644}, {"VelmarWeiKe", "new", 0100755}});
-  const fs::path link = Package("link.zip", {{"VelmarWeiKe", "/etc/passwd", 0120777}});
-  struct Case {
-    const char* name;
-    std::function<void()> publish;
-    std::string server;            // empty: the test server
-    std::vector<std::string> boxes;  // after the question, when one is asked
-    bool question;
-    bool downloadFailed;
-  };
-  const std::string failed = "更新失败！";
-  const Case kCases[] = {
-      {"bad signature", [&] { Publish("3.2.7", good, "good.zip", false, MakeUpdateKeyPair().secretKey); }, "",
-       {kBadSignature}, false, false},
-      {"bad hash",
-       [&] {
-         Publish("3.2.6_1", good, "good.zip", false);
-         MakeZip(good, {{"VelmarWeiKe", "tampered", 0100755}});
-       },
-       "", {kBadHash}, true, false},
-      {"truncated download", [&] { Publish("3.2.6_1", good, "truncate/good.zip", false); }, "", {}, true, true},
-      {"downgrade", [&] { Publish("3.2.5", good, "good.zip", false); }, "", {"当前版本(V3.2.6)已是最新版本，无需升级。"},
-       false, false},
-      {"entry out of the folder", [&] { Publish("3.2.6_1", escape, "escape.zip", false); }, "", {failed}, true, false},
-      {"link entry", [&] { Publish("3.2.6_1", link, "link.zip", false); }, "", {failed}, true, false},
-      {"server down", [] {}, "https://127.0.0.1:1/", {kNetworkFailed}, false, false},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    MakeZip(good, {{"VelmarWeiKe", "new", 0100755}});
-    c.publish();
-    GetSqliteDb().SetConfigValue("UPDATE", "SERVER", c.server.empty() ? s_server->Url("") : c.server);
-    const std::string before = Tree();
-    const RunResult run = Run("open");
-    std::vector<std::string> boxes = run.boxes;
-    if (c.question) {
-      ASSERT_FALSE(boxes.empty());
-      EXPECT_EQ(boxes[0].rfind("温馨提醒", 0), 0u) << boxes[0];
-      boxes.erase(boxes.begin());
+// program folder as it was. One test each: a run of the updater takes several times as long on a
+// loaded machine, and seven of them in one test outran its time limit.
+enum class Failure { BadSignature, BadHash, TruncatedDownload, Downgrade, EntryOutOfTheFolder, LinkEntry, ServerDown };
+
+struct FailureCase {
+  const char* name;
+  Failure failure;
+  std::vector<std::string> boxes;  // after the question, when one is asked
+  bool question;
+  bool downloadFailed;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kFailed = "更新失败！";
+const FailureCase kFailures[] = {
+    {"BadSignature", Failure::BadSignature, {kBadSignature}, false, false},
+    {"BadHash", Failure::BadHash, {kBadHash}, true, false},
+    {"TruncatedDownload", Failure::TruncatedDownload, {}, true, true},
+    {"Downgrade", Failure::Downgrade, {"当前版本(V3.2.6)已是最新版本，无需升级。"}, false, false},
+    {"EntryOutOfTheFolder", Failure::EntryOutOfTheFolder, {kFailed}, true, false},
+    {"LinkEntry", Failure::LinkEntry, {kFailed}, true, false},
+    {"ServerDown", Failure::ServerDown, {kNetworkFailed}, false, false},
+};
+
+class UpdateFailures : public VelmarUpdateEndToEnd, public testing::WithParamInterface<FailureCase> {
+ protected:
+  // Publishes what makes the run fail; the server the updater is to ask.
+  std::string PublishFailure(Failure failure) {
+    const fs::path good = Package("good.zip", {{"VelmarWeiKe", "new", 0100755}});
+    switch (failure) {
+      case Failure::BadSignature:
+        Publish("3.2.7", good, "good.zip", false, MakeUpdateKeyPair().secretKey);
+        break;
+      case Failure::BadHash:
+        Publish("3.2.6_1", good, "good.zip", false);
+        MakeZip(good, {{"VelmarWeiKe", "tampered", 0100755}});
+        break;
+      case Failure::TruncatedDownload:
+        Publish("3.2.6_1", good, "truncate/good.zip", false);
+        break;
+      case Failure::Downgrade:
+        Publish("3.2.5", good, "good.zip", false);
+        break;
+      case Failure::EntryOutOfTheFolder:
+        Publish("3.2.6_1", Package("escape.zip", {{"../escaped.txt", "x", 0100644}, {"VelmarWeiKe", "new", 0100755}}),
+                "escape.zip", false);
+        break;
+      case Failure::LinkEntry:
+        Publish("3.2.6_1", Package("link.zip", {{"VelmarWeiKe", "/etc/passwd", 0120777}}), "link.zip", false);
+        break;
+      case Failure::ServerDown:
+        return "https://127.0.0.1:1/";
     }
-    ASSERT_EQ(boxes.size(), c.boxes.size());
-    for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i].rfind(c.boxes[i], 0), 0u) << boxes[i];
-    EXPECT_EQ(run.downloadFailed, c.downloadFailed);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(Tree(), before);
-    EXPECT_FALSE(fs::exists(m_program.parent_path() / "escaped.txt"));
-    EXPECT_FALSE(fs::exists(m_program.parent_path() / "VelmarWeiKe.staging"));
+    return s_server->Url("");
   }
+};
+
+TEST_P(UpdateFailures, LeaveTheProgramFolderAlone) {
+  const FailureCase& c = GetParam();
+  GetSqliteDb().SetConfigValue("UPDATE", "SERVER", PublishFailure(c.failure));
+  const std::string before = Tree();
+  const RunResult run = Run("open");
+  std::vector<std::string> boxes = run.boxes;
+  if (c.question) {
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].rfind("温馨提醒", 0), 0u) << boxes[0];
+    boxes.erase(boxes.begin());
+  }
+  ASSERT_EQ(boxes.size(), c.boxes.size());
+  for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i].rfind(c.boxes[i], 0), 0u) << boxes[i];
+  EXPECT_EQ(run.downloadFailed, c.downloadFailed);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Tree(), before);
+  EXPECT_FALSE(fs::exists(m_program.parent_path() / "escaped.txt"));
+  EXPECT_FALSE(fs::exists(m_program.parent_path() / "VelmarWeiKe.staging"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, UpdateFailures, testing::ValuesIn(kFailures),
+                         [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(VelmarUpdateEndToEnd, AKillDuringStagingIsRepairedAtTheNextStart) {
   // Enough files that staging them takes a while.
