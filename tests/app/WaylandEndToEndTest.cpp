@@ -250,10 +250,12 @@ TEST_F(WaylandEndToEnd, TheDesktopRecordButtonRecordsTheNativeDesktopWithSoundAn
   const std::unique_ptr<AvSession::Tone> tone = AvSession::Get().PlayTone(kTone);
   ASSERT_NO_FATAL_FAILURE(ClickItem(kRecordItem));
   ASSERT_TRUE(m_run.WaitForLog({"电脑桌面:开始录制"})) << "the record button did not start a recording";
-  // The countdown, the desktop's screen cast, then a lesson of a few seconds.
+  // The desktop's screen cast, taken while the countdown runs, then a lesson of a few seconds
+  // from the countdown's end.
   ASSERT_TRUE(m_run.WaitForLog({"电脑桌面:开始录制", "主程序  ：屏幕画面来自 ScreenCast 门户"}))
       << "the recording did not take the desktop's screen cast; " << Log();
-  Sleep(4000);
+  ASSERT_TRUE(m_run.WaitForLog({"电脑桌面:开始录制", "主程序  ：倒计时结束（"}, 3 * kLimitMs)) << Log();
+  Sleep(3000);
   // The stop button's own key, CTRL+F9, as the desktop reports it (the program binds its hot
   // keys through the desktop's GlobalShortcuts portal there). A click on the button itself does
   // not do here: the recording shows a full-screen window of the program above the tool window
@@ -272,7 +274,7 @@ TEST_F(WaylandEndToEnd, TheDesktopRecordButtonRecordsTheNativeDesktopWithSoundAn
   EXPECT_NE(streams.find("video"), std::string::npos) << streams;
   EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
   const double seconds = ProbeDuration(file.string());
-  EXPECT_GT(seconds, 1.5);
+  EXPECT_GT(seconds, 2.5) << Log();
   EXPECT_LT(seconds, 10.0);
   EXPECT_EQ(ProbePictureSize(file.string()), std::to_string(kWidth) + "x" + std::to_string(kHeight));
   EXPECT_NEAR(DominantFrequency(DecodeMono(file.string(), 16000), 16000), kTone, 20);
