@@ -10,7 +10,9 @@
 
 #include "core/SystemUtils.h"
 #include "platform/sys/ChildProcess.h"
+#include "platform/sys/NamedObjectFile.h"
 #include "platform/sys/Processes.h"
+#include "platform/sys/SingleInstanceGuard.h"
 #include "tests/platform/SysTestUtil.h"
 
 using namespace platform::sys;
@@ -141,6 +143,26 @@ TEST(TestNamespaces, EndingByNameStaysInsideTheTestsOwnNamespace) {
   EXPECT_EQ(outside->Wait(0), WAIT_TIMEOUT) << "the program of the same name outside runs on";
   outside->Kill();
   outside->Wait(10000);
+}
+
+// A program's single-instance mark and command mailbox are named objects of the user: a test's
+// copy of a program must not find the copy of another test or tree running.
+TEST(TestNamespaces, ANamedObjectOfAnotherTestIsNotSeenInside) {
+  if (CurrentUserId() != 0) GTEST_SKIP() << "namespaces of their own for tests need root";
+  const std::string name = "Global\\" + UniqueName("mark");
+  SingleInstanceGuard outside;
+  ASSERT_EQ(outside.TryClaim(name).value_or(InstanceClaim::HeldByAnother), InstanceClaim::Ours);
+  const std::string file = PosixObjectName(name).substr(1);
+  ASSERT_TRUE(fs::exists(fs::path("/dev/shm") / file));
+  const fs::path result = MakeTempDir("isolated") / "result";
+  auto inside = ChildProcess::Start({std::string(VELMAR_BIN_DIR) + "/velmar_test_init", "sh", "-c",
+                                     "ls -a /dev/shm > '" + result.string() + "'"});
+  ASSERT_TRUE(inside);
+  ASSERT_EQ(inside->Wait(20000), WAIT_OBJECT_0);
+  EXPECT_EQ(inside->ExitCode(), 0);
+  const std::string seen = ReadFileBytes(result);
+  EXPECT_NE(seen.find(".."), std::string::npos) << "the listing was not made";
+  EXPECT_EQ(seen.find(file), std::string::npos) << seen;
 }
 
 // The holds live for the whole process, so each case runs in a fresh child process that reports

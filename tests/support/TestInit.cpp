@@ -5,8 +5,9 @@
 // the stop helper and the main program's start and exit do). Two tests, or two test trees, that
 // start such programs at once would end each other's. In a private PID namespace with its own
 // /proc a test sees only what it started; a private network namespace gives it its own
-// loopback (the main program's fixed port, the X and sound servers' abstract sockets), and a
-// private /tmp/.X11-unix keeps a test's X server from replacing another's socket file.
+// loopback (the main program's fixed port, the X and sound servers' abstract sockets), a
+// private /tmp/.X11-unix keeps a test's X server from replacing another's socket file, and a
+// private /dev/shm keeps its programs' named objects its own.
 //
 // Where namespaces cannot be made (a user without the rights) the command runs as it is.
 // Everything left running in the namespace ends with the test: the kernel kills it when the
@@ -86,9 +87,14 @@ bool BringLoopbackUp() {
   bool ready = mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0 &&
                BringLoopbackUp();
-  struct stat info {};
-  if (ready && stat("/tmp/.X11-unix", &info) == 0) {
-    ready = mount("tmpfs", "/tmp/.X11-unix", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0;
+  // Named objects (a program's single-instance mark, its command mailbox) live in /dev/shm for
+  // the user: without a private one the first copy of a program in one test would take the
+  // commands of the same program started by a test of another tree.
+  for (const char* folder : {"/tmp/.X11-unix", "/dev/shm"}) {
+    struct stat info {};
+    if (ready && stat(folder, &info) == 0) {
+      ready = mount("tmpfs", folder, "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0;
+    }
   }
   if (!ready) {
     std::fprintf(stderr, "velmar_test_init: the test's namespace could not be set up: %s\n", std::strerror(errno));
