@@ -17,15 +17,17 @@ inline QByteArray FormatByContent(const QByteArray& bytes) {
   return {};
 }
 
-// Makes the reader read the format its bytes show, where they show a common one. A reader
-// left to find the format itself asks every image plugin of the toolkit whether it can read
-// them, which loads a dozen libraries before the built-in reader gets to a plain PNG.
-inline void ReadAsFormatOf(QImageReader& reader, const QByteArray& bytes) {
-  const QByteArray format = FormatByContent(bytes);
+// Makes the reader read `format` only, where one is given. A reader left to find the format
+// itself asks every image plugin of the toolkit whether it can read the bytes, which loads a
+// dozen libraries before the built-in reader gets to a plain PNG.
+inline void ReadAs(QImageReader& reader, const QByteArray& format) {
   if (format.isEmpty()) return;
   reader.setFormat(format);
   reader.setAutoDetectImageFormat(false);
 }
+
+// Makes the reader read the format its bytes show, where they show a common one.
+inline void ReadAsFormatOf(QImageReader& reader, const QByteArray& bytes) { ReadAs(reader, FormatByContent(bytes)); }
 
 // The picture of encoded bytes in `format`, or of whatever format they show when it is empty.
 inline QImage ReadImage(const QByteArray& bytes, const QByteArray& format = {}) {
@@ -33,12 +35,7 @@ inline QImage ReadImage(const QByteArray& bytes, const QByteArray& format = {}) 
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
-  if (format.isEmpty()) {
-    ReadAsFormatOf(reader, bytes);
-  } else {
-    reader.setFormat(format);
-    reader.setAutoDetectImageFormat(false);
-  }
+  ReadAs(reader, format.isEmpty() ? FormatByContent(bytes) : format);
   return reader.read();
 }
 
