@@ -296,6 +296,9 @@ TEST_F(VelmarDogTest, AC498KeyActsOnceAndRepeatsInTheNextTenReadsAreDropped) {
   Plug(Camera::C498);
   StartFirstDog();
   ASSERT_TRUE(WaitFor([this] { return Connected(); }, 5000));
+  // The dog clears the key register once it opens the camera, which a loaded machine may make
+  // it do after it connected: the press comes once it polls.
+  ASSERT_TRUE(WaitFor([this] { return State().keyReads >= 2; }, 5000)) << "the dog does not poll the keys";
   Sim([](CamtrelSimState& state) { state.keyCode = platform::devices::kCamtrelKeyPortrait; });
   ASSERT_TRUE(WaitFor([this] { return ReceivedCount("-a") == 1; }, 3000));
   Sim([](CamtrelSimState& state) { state.keyCode = platform::devices::kCamtrelKeyPortrait; });
