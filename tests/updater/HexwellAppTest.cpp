@@ -285,7 +285,8 @@ TEST(HexwellAppTest, AFailedInstallStartsTheStoppedProgramsAgain) {
     app.m_packageSha256 = DigestFile(package)->sha256;
     app.InstallAndExit(package);
     EXPECT_EQ(app.messages, c.messages);
-    EXPECT_FALSE(IsProgramRunning(app.m_dogProgram, app.m_programFolder)) << "the dog the updater stopped";
+    // By its process: the dog the updater starts again has its name too, and may still run.
+    if (dog) EXPECT_EQ(dog->Wait(5000), WAIT_OBJECT_0) << "the dog the updater stopped";
     const fs::path mainStarted = app.m_programFolder / (app.m_mainProgram + ".started");
     const fs::path dogStarted = app.m_programFolder / (app.m_dogProgram + ".started");
     for (int i = 0; i < 100 && (fs::exists(mainStarted) != c.mainRunning || fs::exists(dogStarted) != c.dogRunning);
@@ -294,7 +295,10 @@ TEST(HexwellAppTest, AFailedInstallStartsTheStoppedProgramsAgain) {
     }
     EXPECT_EQ(fs::exists(mainStarted), c.mainRunning);
     EXPECT_EQ(fs::exists(dogStarted), c.dogRunning);
-    if (dog) dog->Wait(INFINITE);
+    if (dog) {
+      dog->Kill();
+      dog->Wait(INFINITE);
+    }
     if (main) {
       EXPECT_EQ(main->Wait(10000), WAIT_OBJECT_0) << "the stand-in was asked to quit";
       main->Kill();
