@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <span>
 #include <thread>
 
 #include "core/db/ConfigKeys.h"
@@ -96,6 +97,14 @@ TEST_F(VoiceOverRecording, AMicrophoneUnpluggedMidwayShowsItsMessageAndLeavesNoM
   Timeline().GetRuler().SetPlayPosition(0, FALSE);
   page->GetMainPanel().OnDubbing();
   ASSERT_TRUE(Timeline().IsDubbingRunning());
+  // Unplugged once the recorder listens to it: before, the microphone could not even be opened
+  // (a loaded machine may take a while to open the encoder first).
+  const auto listening = [] {
+    std::string outputs;
+    return AvSession::Get().Pactl({"list", "source-outputs"}, &outputs) == 0 &&
+           outputs.find("VelmarWeiKe dubbing") != std::string::npos;
+  };
+  ASSERT_TRUE(platform::ui::testing::WaitFor(listening, 10000)) << "the recorder never opened the microphone";
   platform::ui::testing::RunFor(1000);
   Timeline().GetRuler().SetPlayPosition(1000, FALSE);
   ASSERT_EQ(Dubbing()->GetMaterialCount(), 1u);
@@ -104,7 +113,8 @@ TEST_F(VoiceOverRecording, AMicrophoneUnpluggedMidwayShowsItsMessageAndLeavesNoM
   const std::string message = "error " + Text("str_err_disconnect_mic");
   ASSERT_TRUE(platform::ui::testing::WaitFor(
       [&] { return std::find(host.log.begin(), host.log.end(), message) != host.log.end(); }, 10000))
-      << "the recording went on with another microphone, or ended as if nothing had happened";
+      << "the recording went on with another microphone, or ended as if nothing had happened; the editor said: "
+      << testing::PrintToString(host.log);
   platform::ui::testing::RunFor(500);
   EXPECT_EQ(Dubbing()->GetMaterialCount(), 0u) << "the partial material is gone";
   EXPECT_EQ(Dubbing()->GetRecordingMaterial(), nullptr);
