@@ -376,7 +376,9 @@ TEST(HiDpiEndToEnd, ARegionRecordedAt200PercentHasItsDeviceSize) {
     ScaledRun run(screens[i]);
     ASSERT_NO_FATAL_FAILURE(run.Start(ProgramFolder::WithRecorder));
     const fs::path video = RecordLesson(run);
-    ASSERT_TRUE(fs::exists(video)) << video;
+    std::string log;
+    for (const std::string& line : run.Run().Lines()) log += line + "\n";
+    ASSERT_TRUE(fs::exists(video)) << video << "; the program's log:\n" << log;
     const std::string size = ProbePictureSize(video.string());
     ASSERT_EQ(std::sscanf(size.c_str(), "%dx%d", &widths[i], &heights[i]), 2) << size;
     std::printf("hidpi recording at %s: %s\n", screens[i].Name().c_str(), size.c_str());
