@@ -36,17 +36,11 @@ fs::path TodayFolder(const fs::path& save) {
 // repeated where a loaded machine made the source wait) cancels itself out in part.
 double ToneShare(const std::vector<std::int16_t>& samples, int rate) {
   const std::size_t block = static_cast<std::size_t>(rate / 10);
-  const double w = 2 * M_PI * 440.0 / rate;
   double tone = 0, total = 0;
   for (std::size_t start = 0; start + block <= samples.size(); start += block) {
-    double s1 = 0, s2 = 0;
-    for (std::size_t i = start; i < start + block; ++i) {
-      const double s = samples[i] + 2 * std::cos(w) * s1 - s2;
-      s2 = s1;
-      s1 = s;
-      total += static_cast<double>(samples[i]) * samples[i];
-    }
-    tone += (s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2) / (static_cast<double>(block) / 2);
+    const std::span<const std::int16_t> tenth(samples.data() + start, block);
+    for (std::int16_t sample : tenth) total += static_cast<double>(sample) * sample;
+    tone += testing_support::FrequencyPower(tenth, rate, 440) / (static_cast<double>(block) / 2);
   }
   return total > 0 ? tone / total : 0;
 }

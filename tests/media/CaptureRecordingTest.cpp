@@ -296,17 +296,11 @@ namespace {
 double ToneLevel(const std::vector<std::int16_t>& mono, int sampleRate, double frequency) {
   const std::size_t block = static_cast<std::size_t>(sampleRate / 10);
   if (mono.size() < block) return 0;
-  const double coefficient = 2 * std::cos(2 * M_PI * frequency / sampleRate);
   double sum = 0;
   std::size_t blocks = 0;
   for (std::size_t start = 0; start + block <= mono.size(); start += block, ++blocks) {
-    double s1 = 0, s2 = 0;
-    for (std::size_t i = start; i < start + block; ++i) {
-      const double s0 = mono[i] / 32768.0 + coefficient * s1 - s2;
-      s2 = s1;
-      s1 = s0;
-    }
-    sum += std::sqrt(std::max(s1 * s1 + s2 * s2 - coefficient * s1 * s2, 0.0)) / static_cast<double>(block);
+    const double power = testing_support::FrequencyPower({mono.data() + start, block}, sampleRate, frequency);
+    sum += std::sqrt(power) / 32768.0 / static_cast<double>(block);
   }
   return sum / static_cast<double>(blocks);
 }

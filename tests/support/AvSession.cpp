@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -369,18 +370,22 @@ void PaintScreen(const std::string& display, std::uint32_t rgb) {
   xcb_disconnect(c);
 }
 
+double FrequencyPower(std::span<const std::int16_t> samples, int sampleRate, double frequency) {
+  const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / sampleRate);
+  double s1 = 0, s2 = 0;
+  for (std::int16_t sample : samples) {
+    const double s0 = sample + coefficient * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return std::max(s1 * s1 + s2 * s2 - coefficient * s1 * s2, 0.0);
+}
+
 int DominantFrequency(const std::vector<std::int16_t>& mono, int sampleRate) {
   int best = 0;
   double bestPower = -1;
   for (int f = 50; f <= 5000; f += 10) {
-    const double coefficient = 2 * std::cos(2 * std::numbers::pi * f / sampleRate);
-    double s1 = 0, s2 = 0;
-    for (std::int16_t sample : mono) {
-      const double s0 = sample + coefficient * s1 - s2;
-      s2 = s1;
-      s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    const double power = FrequencyPower(mono, sampleRate, f);
     if (power > bestPower) {
       bestPower = power;
       best = f;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,9 @@ std::string ProbePictureSize(const std::string& path);
 // including, (right, bottom) lie within 40 of `rgb` (0xRRGGBB) in each channel.
 int PixelsNear(const std::vector<unsigned char>& screen, int left, int top, int right, int bottom, std::uint32_t rgb);
 
+// The power of one frequency in mono 16-bit samples (the Goertzel filter), in squared sample
+// units times half the count of samples for a steady tone.
+double FrequencyPower(std::span<const std::int16_t> samples, int sampleRate, double frequency);
 // The strongest frequency of mono 16-bit sound in Hz, to 10 Hz (scanned from 50 to 5000 Hz).
 int DominantFrequency(const std::vector<std::int16_t>& mono, int sampleRate);
 
