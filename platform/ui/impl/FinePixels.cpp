@@ -48,10 +48,15 @@ std::mutex g_spareLock;
 QImage g_spare;  // guarded by g_spareLock
 
 QImage FreshFine(QSize size, QImage::Format format) {
+  QImage spare;
   {
     std::lock_guard lock(g_spareLock);
-    if (g_spare.size() == size && g_spare.format() == format) return std::exchange(g_spare, QImage());
+    spare = std::exchange(g_spare, QImage());
   }
+  if (spare.size() == size && spare.format() == format) return spare;
+  // A spare of another size (the last back buffer was another window's) lets its memory go
+  // first, so that the picture made next can have it (LargeImage keeps a few for that).
+  spare = QImage();
   return LargeImage(size.width(), size.height(), format);
 }
 

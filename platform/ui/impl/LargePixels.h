@@ -12,6 +12,8 @@ namespace platform::ui::detail {
 // An image of that size and format whose pixels are all zero bits, in huge pages when it is
 // large; a null image when the memory cannot be had. It behaves as any other image: copies
 // share it until written, and the memory goes with the last of them, on whichever thread.
+// A few large ones freed are kept and cleared for the next of about their size, whose
+// pixels then start at the same address.
 QImage LargeImage(int width, int height, QImage::Format format);
 
 // The same for a window's surface or its finer copy: made at every resize of the window, a

@@ -55,6 +55,15 @@ QImage BlankSurface(QSize size, QRgb colour) {
   return image;
 }
 
+// Whether row y of `picture` holds a pixel of colour `key` within `area`'s columns.
+bool RowHoldsKey(const QImage& picture, const QRect& area, int y, QRgb key) {
+  const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+  for (int x = area.left(); x <= area.right(); ++x) {
+    if ((row[x] & 0x00FFFFFFu) == key) return true;
+  }
+  return false;
+}
+
 // Whether the surface is still the shared blank of that colour.
 bool IsBlank(const QImage& surface, QRgb colour) {
   std::lock_guard lock(g_blanksLock);
@@ -161,19 +170,36 @@ void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {
       }
       // Whether a pixel is key is the logical pixel's to say, as the window's shape and its
       // clicks have it: a smooth edge drawn finer over the key colour can leave key pixels
-      // in a logical pixel that shows, and those take the logical pixel's colour.
-      QImage picture = fine->copy(from);
-      for (int y = 0; y < picture.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        const auto* under = reinterpret_cast<const QRgb*>(state->surface.constScanLine(part.top() + y / fineScale));
-        for (int x = 0; x < picture.width(); ++x) {
-          if ((row[x] & 0x00FFFFFFu) != *windowKey) continue;
-          const QRgb logical = under[part.left() + x / fineScale];
-          if ((logical & 0x00FFFFFFu) != *windowKey) row[x] = logical;
-          else if (key) row[x] = 0;
+      // in a logical pixel that shows, and those take the logical pixel's colour. Only the
+      // rows that hold key pixels are copied to be mended (a window's corners): at 4K a
+      // whole window's copy is 33 MB at every paint.
+      const QPoint at = TopLevelDeviceRect(widget, part).topLeft();
+      bool keyed = RowHoldsKey(*fine, from, from.top(), *windowKey);
+      for (int top = from.top(); top <= from.bottom();) {
+        int end = top + 1;
+        bool nextKeyed = keyed;
+        while (end <= from.bottom() && (nextKeyed = RowHoldsKey(*fine, from, end, *windowKey)) == keyed) ++end;
+        const QRect band(from.left(), top, from.width(), end - top);
+        const QPoint bandAt = at + QPoint(0, top - from.top());
+        if (!keyed) {
+          DrawDevicePicture(painter, widget, *fine, bandAt, band);
+        } else {
+          QImage picture = fine->copy(band);
+          for (int y = 0; y < picture.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            const auto* under = reinterpret_cast<const QRgb*>(state->surface.constScanLine((top + y) / fineScale));
+            for (int x = 0; x < picture.width(); ++x) {
+              if ((row[x] & 0x00FFFFFFu) != *windowKey) continue;
+              const QRgb logical = under[part.left() + x / fineScale];
+              if ((logical & 0x00FFFFFFu) != *windowKey) row[x] = logical;
+              else if (key) row[x] = 0;
+            }
+          }
+          DrawDevicePicture(painter, widget, picture, bandAt);
         }
+        top = end;
+        keyed = nextKeyed;
       }
-      DrawDevicePicture(painter, widget, picture, TopLevelDeviceRect(widget, part).topLeft());
       continue;
     }
     if (!key) {

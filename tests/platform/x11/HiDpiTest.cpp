@@ -3,7 +3,8 @@
 // to (none left unpainted, child windows included), a window region, a shaped and a layered
 // window reach the server as exactly those device pixels, and a click on a device pixel
 // reaches the window at the logical point that pixel shows. At a whole ratio text and art
-// with art drawn for it are drawn at the device pixels, not enlarged from the logical ones.
+// with art drawn for it are drawn at the device pixels, not enlarged from the logical ones,
+// and a colour-key window's smooth edges leave no key colour inside its shape.
 //
 // The ratio is read by the toolkit once, when the program starts: the test runs itself once
 // per ratio, with the desktop's scale set (QT_SCALE_FACTOR) as a scaled desktop sets it.
@@ -465,6 +466,77 @@ class SharpWnd : public CWnd {
 };
 
 std::uint32_t RgbOf(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+// A colour-key window with a disc of the key colour drawn smooth: at a whole ratio its edge
+// is drawn at device pixels, where some fall wholly on the key colour inside a logical pixel
+// that shows (a blend at the logical pixels).
+class KeyDiscWnd : public CWnd {
+ public:
+  static constexpr COLORREF kKey = RGB(255, 0, 255);
+  static constexpr RECT kDisc{20, 30, 100, 70};
+
+ protected:
+  void OnPaint() override {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, RGB(255, 255, 255));
+    Gdiplus::Graphics g(dc.m_hDC);
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    Gdiplus::SolidBrush key(Gdiplus::Color(255, GetRValue(kKey), GetGValue(kKey), GetBValue(kKey)));
+    g.FillEllipse(&key, Gdiplus::RectF(20.3f, 30.3f, 79.4f, 39.4f));
+  }
+};
+
+TEST(HiDpiAtRatio, AColourKeyWindowShowsItsPixelsAndNoKeyColourInsideItsShape) {
+  const double ratio = TestRatio();
+  if (ratio == 0.0) GTEST_SKIP() << "runs within HiDpi.EachRatio";
+  ui::EnsureUiRuntime();
+  XProbe probe;
+  testing_support::PaintScreen(std::getenv("DISPLAY"), kDesktop);
+  {
+    const int width = 121, height = 101;
+    const int deviceWidth = Edge(width, ratio), deviceHeight = Edge(height, ratio);
+    KeyDiscWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(WS_EX_LAYERED, nullptr, "keyed", WS_POPUP, CRect(kLeft, kTop, kLeft + width, kTop + height),
+                             nullptr, 0));
+    ASSERT_TRUE(wnd.SetLayeredWindowAttributes(KeyDiscWnd::kKey, 255, LWA_COLORKEY));
+    wnd.ShowWindow(SW_SHOWNOACTIVATE);
+    wnd.UpdateWindow();
+    const std::uint32_t key = RgbOf(KeyDiscWnd::kKey);
+    // The disc's rows show the desktop where their logical pixel is key and anything but the
+    // key colour elsewhere (rows drawn from the finer picture as they are, rows mended); the
+    // rows above and below it, white.
+    const auto wrongPixels = [&](std::string* first) {
+      const std::vector<std::uint32_t> shown = probe.Pixels(Edge(kLeft, ratio), Edge(kTop, ratio), deviceWidth, deviceHeight);
+      if (shown.size() != static_cast<std::size_t>(deviceWidth * deviceHeight)) return deviceWidth * deviceHeight;
+      int wrong = 0;
+      for (int y = 0; y < deviceHeight; ++y) {
+        for (int x = 0; x < deviceWidth; ++x) {
+          const int lx = LogicalOf(x, ratio), ly = LogicalOf(y, ratio);
+          const std::uint32_t got = shown[static_cast<std::size_t>(y * deviceWidth + x)];
+          const bool keyPixel = RgbOf(ui::SurfacePixel(wnd.m_hWnd, lx, ly)) == key;
+          // The smooth edge may tint the row on either side of the disc's box.
+          const bool discRow = ly >= KeyDiscWnd::kDisc.top - 1 && ly <= KeyDiscWnd::kDisc.bottom;
+          const bool right = keyPixel ? got == kDesktop : discRow ? got != key : got == 0xFFFFFF;
+          if (right) continue;
+          if (wrong++ == 0 && first) {
+            char text[96];
+            std::snprintf(text, sizeof text, "device (%d, %d): %06x%s", x, y, got, keyPixel ? " over a key pixel" : "");
+            *first = text;
+          }
+        }
+      }
+      return wrong;
+    };
+    ui::WaitFor([&] { return wrongPixels(nullptr) == 0; }, 5000);
+    std::string first;
+    EXPECT_EQ(wrongPixels(&first), 0) << "first " << first;
+    wnd.DestroyWindow();
+    ui::ProcessMessages();
+  }
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
 
 TEST(HiDpiAtRatio, TextAndArtAreDrawnAtDevicePixelsOnAWholeRatio) {
   const double ratio = TestRatio();

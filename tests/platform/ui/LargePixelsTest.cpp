@@ -1,0 +1,128 @@
+// Pixel memory of large pictures: what one freed leaves behind is taken by the next of about
+// its size, cleared, and never while a copy of the first still shows it.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QtGui/QImage>
+#include <algorithm>
+#include <vector>
+
+#include "platform/ui/impl/FinePixels.h"
+#include "platform/ui/impl/LargePixels.h"
+
+namespace {
+
+using platform::ui::detail::AgreedFine;
+using platform::ui::detail::FinePixels;
+using platform::ui::detail::FineRefill;
+using platform::ui::detail::GiveBackFine;
+using platform::ui::detail::LargeImage;
+using platform::ui::detail::SurfaceImage;
+
+// Whether every page under the picture's pixels is in memory already: fresh memory is not
+// until it is first written, which is what costs.
+bool AllResident(const QImage& image) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  const auto first = reinterpret_cast<std::uintptr_t>(image.constBits()) / page * page;
+  const auto end = reinterpret_cast<std::uintptr_t>(image.constBits()) + image.sizeInBytes();
+  std::vector<unsigned char> pages((end - first + page - 1) / page);
+  if (::mincore(reinterpret_cast<void*>(first), end - first, pages.data()) != 0) return false;
+  return std::all_of(pages.begin(), pages.end(), [](unsigned char p) { return (p & 1) != 0; });
+}
+
+bool AllZero(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    const uchar* row = image.constScanLine(y);
+    if (std::any_of(row, row + image.bytesPerLine(), [](uchar b) { return b != 0; })) return false;
+  }
+  return true;
+}
+
+// Pictures of that size, held, until one comes from fresh memory: whatever other tests left
+// kept that would fit is taken by them, so that the test sees its own memory come back.
+std::vector<QImage> TakeAllKept(QSize size, bool surface = false) {
+  std::vector<QImage> held;
+  for (int i = 0; i < 8; ++i) {
+    held.push_back(surface ? SurfaceImage(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied)
+                           : LargeImage(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied));
+    if (!AllResident(held.back())) return held;
+  }
+  ADD_FAILURE() << "every picture of " << size.width() << "x" << size.height() << " came in memory already touched";
+  return held;
+}
+
+QImage Written(QImage image) {
+  image.fill(0xFF336699u);
+  return image;
+}
+
+TEST(LargePixels, TheNextPictureOfAboutTheSameSizeTakesTheFreedMemoryCleared) {
+  struct Case {
+    const char* name;
+    QSize first, next;
+    bool surface;  // made as a window's surface, else as a picture
+  };
+  const Case kCases[] = {
+      {"the same size again", {3001, 1601}, {3001, 1601}, false},
+      {"a little smaller", {3003, 1603}, {2903, 1583}, false},
+      {"a surface after a surface", {1203, 1003}, {1199, 1001}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto make = [&](QSize size) {
+      return c.surface ? SurfaceImage(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied)
+                       : LargeImage(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
+    };
+    const std::vector<QImage> held = TakeAllKept(c.next, c.surface);
+    QImage first = Written(make(c.first));
+    first = QImage();
+    const QImage next = make(c.next);
+    ASSERT_EQ(next.size(), c.next);
+    EXPECT_TRUE(AllResident(next));
+    EXPECT_TRUE(AllZero(next));
+  }
+}
+
+TEST(LargePixels, MemoryStillShownByACopyOrFarTooLargeIsNotTaken) {
+  QImage first = Written(LargeImage(3005, 1605, QImage::Format_ARGB32_Premultiplied));
+  const QImage copy = first;
+  first = QImage();
+  const QImage next = LargeImage(3005, 1605, QImage::Format_ARGB32_Premultiplied);
+  EXPECT_NE(next.constBits(), copy.constBits());
+  EXPECT_TRUE(AllZero(next));
+  EXPECT_EQ(copy.pixel(3004, 1604), 0xFF336699u);
+
+  // A picture of a sixth of the size would hold five sixths of that memory for nothing.
+  const QSize smallSize(1227, 887);
+  const std::vector<QImage> held = TakeAllKept(smallSize, true);
+  QImage large = Written(LargeImage(3007, 1607, QImage::Format_ARGB32_Premultiplied));
+  const uchar* largeBits = large.constBits();
+  large = QImage();
+  const QImage small = SurfaceImage(smallSize.width(), smallSize.height(), QImage::Format_ARGB32_Premultiplied);
+  EXPECT_NE(small.constBits(), largeBits);
+  EXPECT_FALSE(AllResident(small));
+  EXPECT_TRUE(AllZero(small));
+}
+
+// A back buffer's finer copy kept for the next buffer of its size does not stand in the way
+// of one of another size: the next window's buffer gets that memory.
+TEST(LargePixels, ABackBufferOfAnotherSizeTakesTheKeptFinerCopysMemory) {
+  const QImage wide(1509, 809, QImage::Format_ARGB32_Premultiplied);
+  const QImage narrower(1503, 801, QImage::Format_ARGB32_Premultiplied);
+  FinePixels first;
+  ASSERT_NE(AgreedFine(first, wide, 2, FineRefill::Overwritten), nullptr);
+  first.image.fill(0xFF336699u);
+  GiveBackFine(first);
+  ASSERT_TRUE(first.image.isNull());
+  const std::vector<QImage> held = TakeAllKept(narrower.size() * 2);
+
+  FinePixels next;
+  const QImage* fine = AgreedFine(next, narrower, 2, FineRefill::Overwritten);
+  ASSERT_NE(fine, nullptr);
+  EXPECT_EQ(fine->size(), narrower.size() * 2);
+  EXPECT_TRUE(AllResident(*fine));
+  EXPECT_TRUE(AllZero(*fine));
+}
+
+}  // namespace
