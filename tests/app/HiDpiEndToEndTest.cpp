@@ -143,6 +143,10 @@ class ScaledRun {
     // Mapped is not painted: a row through the frame's middle must show more than black.
     const bool painted = WaitUntil([&] { return Painted(m_run.Frame().rect); }, 60000);
     ASSERT_TRUE(painted) << "the main frame never painted";
+    // The camera's view is white until its first picture, which a loaded machine may bring
+    // seconds after the frame.
+    const bool picture = WaitUntil([&] { return ShowsCameraPicture(m_run.Frame().rect); }, 60000);
+    ASSERT_TRUE(picture) << "the camera's picture never showed";
     Sleep(1000);
   }
 
@@ -184,6 +188,20 @@ class ScaledRun {
     if (!row || row->empty()) return false;
     const auto lit = std::count_if(row->begin(), row->end(), [](std::uint32_t p) { return p != 0; });
     return lit * 2 > static_cast<long>(row->size());
+  }
+
+  // Whether a row through the camera's view (the middle of the frame, device pixels) shows
+  // colours: its picture's bars, not the white it shows before it.
+  bool ShowsCameraPicture(const RECT& frame) {
+    const LONG width = frame.right - frame.left, y = frame.top + (frame.bottom - frame.top) * 3 / 10;
+    Result<std::vector<std::uint32_t>> row =
+        m_display->ReadPixels(RECT{frame.left + width * 35 / 100, y, frame.left + width * 55 / 100, y + 1});
+    if (!row || row->empty()) return false;
+    const auto coloured = std::count_if(row->begin(), row->end(), [](std::uint32_t p) {
+      const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+      return std::max({r, g, b}) - std::min({r, g, b}) > 96;
+    });
+    return coloured * 4 > static_cast<long>(row->size());
   }
 
   // Waits until the screen holds still (two looks at rows across it a moment apart agree):
@@ -352,8 +370,10 @@ fs::path RecordLesson(ScaledRun& run) {
   if (!run.Run().WaitForLog({"主界面  ：开始录制", "主程序  ：倒计时结束（"}, 3 * kProgramLimitMs)) return {};
   Sleep(4000);
   run.Key(kKeyF9);
+  // A 4K region's encoder runs at a quarter of real time on a machine loaded to four times its
+  // cores: the file is finished that much later.
   const std::string finished = "主界面  ：结束录制（";
-  if (!run.Run().WaitForLog({finished})) return {};
+  if (!run.Run().WaitForLog({finished}, 3 * kProgramLimitMs)) return {};
   const std::vector<std::string> lines = run.Run().Lines();
   for (std::size_t i = before; i < lines.size(); ++i) {
     const std::size_t end = lines[i].find("）  ");
