@@ -485,7 +485,13 @@ void CRecorFFMPEGApp::DrainAndStopChild(int wantedMs, std::stop_token stop) {
       lastStep = now;
     }
     if (now - lastStep > kDrainStallMs || now - start > kDrainLimitMs) {
-      Log(kLogError, "主程序  ：录制程序未能编码完所录内容（%d/%d 帧）", lastFrames, wantedFrames);
+      // What the recorder said last tells where it stands.
+      std::string last;
+      {
+        std::lock_guard lock(m_segmentLock);
+        for (const std::string& line : m_lastLines) last += line;
+      }
+      Log(kLogError, "主程序  ：录制程序未能编码完所录内容（%d/%d 帧）: %s", lastFrames, wantedFrames, Trimmed(last).c_str());
       break;
     }
     Sleep(50);

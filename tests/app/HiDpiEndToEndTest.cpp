@@ -400,7 +400,13 @@ TEST(HiDpiEndToEnd, ARegionRecordedAt200PercentHasItsDeviceSize) {
     for (const std::string& line : run.Run().Lines()) log += line + "\n";
     ASSERT_TRUE(fs::exists(video)) << video << "; the program's log:\n" << log;
     const std::string size = ProbePictureSize(video.string());
-    ASSERT_EQ(std::sscanf(size.c_str(), "%dx%d", &widths[i], &heights[i]), 2) << size;
+    if (std::sscanf(size.c_str(), "%dx%d", &widths[i], &heights[i]) != 2) {
+      // Kept to be looked at: the test's home goes with it.
+      const fs::path kept = TestOutputDir("app") / ("hidpi_recording_" + screens[i].Name() + ".mp4");
+      fs::copy_file(video, kept, fs::copy_options::overwrite_existing);
+      FAIL() << "no picture size in the recording, kept as " << kept << " (" << fs::file_size(kept)
+             << " bytes); the program's log:\n" << log;
+    }
     std::printf("hidpi recording at %s: %s\n", screens[i].Name().c_str(), size.c_str());
   }
   EXPECT_GT(widths[0], 0);
