@@ -32,6 +32,11 @@ constexpr DWORD kRecorderStopMs = 10000;
 constexpr DWORD kRecorderStartMs = 5000;
 constexpr std::size_t kKeptLines = 8;
 constexpr const char* kQueueSize = "1024";
+// The pictures waiting for the encoder are held raw: at 4K one is some 30 MB, and an encoder
+// slower than the grabber would fill the memory within minutes. Past this much the grabber
+// waits for the encoder; the pictures keep their arrival stamps, so the time stays right.
+constexpr std::size_t kPictureQueueBytes = 512u << 20;
+constexpr std::size_t kPictureQueueMin = 8;
 // A recorder still encoding what was grabbed before a pause is ended all the same after this
 // long, or once its encoding stood still this long.
 constexpr DWORD kDrainLimitMs = 60000;
@@ -54,6 +59,11 @@ std::string Trimmed(const std::string& text) {
 int HeldToInt(long long value) {
   return static_cast<int>(
       std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+std::string PictureQueueSize(LONG width, LONG height) {
+  const std::size_t picture = static_cast<std::size_t>(std::max<LONG>(width, 1)) * std::max<LONG>(height, 1) * 4;
+  return std::to_string(std::clamp<std::size_t>(kPictureQueueBytes / picture, kPictureQueueMin, 1024));
 }
 
 }  // namespace
@@ -144,16 +154,17 @@ std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE scree
   std::snprintf(size, sizeof size, "%ldx%ld", static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top));
   std::snprintf(origin, sizeof origin, "+%ld,%ld", static_cast<long>(r.left), static_cast<long>(r.top));
   addStart();
+  const std::string pictureQueue = PictureQueueSize(r.right - r.left, r.bottom - r.top);
   if (input == ScreenInput::RawFrames) {
     // Stamped on arrival like x11grab's pictures, so the start above and the sound line up alike.
-    argv.insert(argv.end(), {"-thread_queue_size", kQueueSize, "-f", "rawvideo", "-pixel_format", "bgr0",
+    argv.insert(argv.end(), {"-thread_queue_size", pictureQueue, "-f", "rawvideo", "-pixel_format", "bgr0",
                              "-video_size", size, "-framerate", std::to_string(kCaptureFrameRate),
                              "-use_wallclock_as_timestamps", "1", "-i", "pipe:0",
                              // The end of the input ends the segment once every picture that
                              // came is written (a signal would drop what waits in the queue).
                              "-shortest"});
   } else {
-    argv.insert(argv.end(), {"-thread_queue_size", kQueueSize, "-f", "x11grab", "-framerate",
+    argv.insert(argv.end(), {"-thread_queue_size", pictureQueue, "-f", "x11grab", "-framerate",
                              std::to_string(kCaptureFrameRate), "-video_size", size, "-draw_mouse",
                              std::to_string(params.drawMouse), "-show_region", "0", "-i", display + origin});
   }

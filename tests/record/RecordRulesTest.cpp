@@ -262,6 +262,31 @@ TEST(RecordCaptureCommand, MatchesTheScreenTheSourcesAndTheBitrate) {
   }
 }
 
+// The grabbed pictures wait raw for the encoder: at 4K an encoder slower than the grabber filled
+// the memory at some 150 MB a second. The sound's queue stays deep: its packets are small.
+TEST(RecordCaptureCommand, ThePicturesWaitingForTheEncoderStayWithinHalfAGigabyte) {
+  const CaptureSources both{"velmar_null.monitor", "velmar_mic"};
+  struct Case {
+    SIZE screen;
+    ScreenInput input;
+    int pictures;
+  } cases[] = {
+      {{640, 480}, ScreenInput::X11, 436},   {{1920, 1080}, ScreenInput::X11, 64},
+      {{3840, 2160}, ScreenInput::X11, 16},  {{3840, 2160}, ScreenInput::RawFrames, 16},
+      {{7680, 4320}, ScreenInput::X11, 8},   {{160, 120}, ScreenInput::X11, 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.screen.cx) + "x" + std::to_string(c.screen.cy));
+    RecordParams p;
+    p.recorderPath = "Tarvix";
+    p.microphoneName = "Test-Microphone";
+    p.rect = RECT{0, 0, c.screen.cx, c.screen.cy};
+    const auto argv = BuildFfmpegCaptureArgs(p, c.screen, ":7", both, false, 0, c.input);
+    EXPECT_EQ(ValuesOf(argv, "-thread_queue_size"),
+              (std::vector<std::string>{"1024", "1024", std::to_string(c.pictures)}));
+  }
+}
+
 TEST(RecordCaptureCommand, FastProcessorRule) {
   struct Case {
     const char* name;
