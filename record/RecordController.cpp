@@ -253,8 +253,13 @@ int CRecordController::PrepareStart(CRecordApp& engine, const RECT& rect) {
   m_outputPath = output;
   engine.SetOutputFile(output);
 
-  if (engine.GetKind() == CRecordApp::kKindFfmpeg)
-    bitrate = FfmpegBitrateForArea(area.right - area.left, area.bottom - area.top, m_quality);
+  if (engine.GetKind() == CRecordApp::kKindFfmpeg) {
+    // The rate follows the pixels the recorder grabs: on a scaled desktop a region's device
+    // pixels. Held to its logical size, a 4K region got a quarter of its rate, and the encoder
+    // went over each picture again and again to squeeze it in, slower than real time.
+    const RECT onDevice = platform::ui::ScreenRectToDevice(area);
+    bitrate = FfmpegBitrateForArea(onDevice.right - onDevice.left, onDevice.bottom - onDevice.top, m_quality);
+  }
 
   DisableScreenSaver();
   EnableKeepAwakeScheme();

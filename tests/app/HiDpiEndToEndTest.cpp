@@ -387,7 +387,7 @@ fs::path RecordLesson(ScaledRun& run) {
 // the width and height, the device pixels of the region, not its logical ones.
 TEST(HiDpiEndToEnd, ARegionRecordedAt200PercentHasItsDeviceSize) {
   ASSERT_TRUE(AvSession::Get().Ok());
-  int widths[2] = {0, 0}, heights[2] = {0, 0};
+  int widths[2] = {0, 0}, heights[2] = {0, 0}, bitrates[2] = {0, 0};
   const Screen screens[2] = {kScreens[0], kScreens[2]};
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(screens[i].Name());
@@ -397,7 +397,11 @@ TEST(HiDpiEndToEnd, ARegionRecordedAt200PercentHasItsDeviceSize) {
     ASSERT_NO_FATAL_FAILURE(run.Start(ProgramFolder::WithRecorder));
     const fs::path video = RecordLesson(run);
     std::string log;
-    for (const std::string& line : run.Run().Lines()) log += line + "\n";
+    for (const std::string& line : run.Run().Lines()) {
+      log += line + "\n";
+      if (const std::size_t rate = line.find(" -b:v "); rate != std::string::npos && bitrates[i] == 0)
+        bitrates[i] = std::atoi(line.c_str() + rate + 6);
+    }
     ASSERT_TRUE(fs::exists(video)) << video << "; the program's log:\n" << log;
     const std::string size = ProbePictureSize(video.string());
     if (std::sscanf(size.c_str(), "%dx%d", &widths[i], &heights[i]) != 2) {
@@ -413,6 +417,9 @@ TEST(HiDpiEndToEnd, ARegionRecordedAt200PercentHasItsDeviceSize) {
   // The recorder keeps even sizes: an odd logical size loses a pixel at 100 % only.
   EXPECT_NEAR(widths[1], 2 * widths[0], 2);
   EXPECT_NEAR(heights[1], 2 * heights[0], 2);
+  // Four times the pixels want more than the rate of the logical region: held to it, the
+  // encoder squeezed each 4K picture again and again and fell far behind real time.
+  EXPECT_GT(bitrates[1], 2 * bitrates[0]) << bitrates[0] << "K at 100 %, " << bitrates[1] << "K at 200 %";
 }
 
 }  // namespace
