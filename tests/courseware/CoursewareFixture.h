@@ -71,9 +71,14 @@ class CoursewareTest : public ::testing::Test {
     EXPECT_EQ(platform::ui::testing::LiveWindowCount(), 0u);
   }
 
+  // Put in place whole: a thread of the program may be starting the stand-in of the moment,
+  // and a script being started cannot be opened for writing (ETXTBSY), so that the old one
+  // stayed.
   void SetOfficeScript(const std::string& body) {
-    WriteText(m_program / "soffice", "#!/bin/sh\n" + body);
-    std::filesystem::permissions(m_program / "soffice", std::filesystem::perms::owner_all);
+    const std::filesystem::path next = m_program / "soffice.next";
+    WriteText(next, "#!/bin/sh\n" + body);
+    std::filesystem::permissions(next, std::filesystem::perms::owner_all);
+    std::filesystem::rename(next, m_program / "soffice");
   }
 
   void LoadSkin(int number) {
