@@ -14,6 +14,7 @@
 #include "editor/timeline/ClipWaveform.h"
 #include "platform/ui/gdi/Brush.h"
 #include "tests/editor/TimelineWindowFixture.h"
+#include "tests/support/BackgroundLimit.h"
 #include "tests/support/TestHome.h"
 
 namespace {
@@ -110,7 +111,7 @@ class BlockPictures : public TimelineWindowFixture {
     }
     m_decoder = m_waves->FindDecoder(tone.string());
     ASSERT_NE(m_decoder, nullptr);
-    ASSERT_TRUE(ui::WaitFor([&] { return m_decoder->IsDecoded(); }, 10000));
+    ASSERT_TRUE(ui::WaitFor([&] { return m_decoder->IsDecoded(); }, testing_support::kBackgroundWorkLimitMs));
     Settle();
   }
 
@@ -118,7 +119,7 @@ class BlockPictures : public TimelineWindowFixture {
   void Settle() {
     for (int i = 0; i < 3; ++i) {
       Paint();
-      ASSERT_TRUE(ui::WaitFor([&] { return !m_decoder->IsPeakBusy(); }, 10000));
+      ASSERT_TRUE(ui::WaitFor([&] { return !m_decoder->IsPeakBusy(); }, testing_support::kBackgroundWorkLimitMs));
       ui::ProcessMessages();
     }
   }

@@ -15,6 +15,7 @@
 #include "skin/controls/ZBScrollBar.h"
 #include "skin/controls/ZBToolBar.h"
 #include "tests/editor/TimelineWindowFixture.h"
+#include "tests/support/BackgroundLimit.h"
 
 namespace {
 
@@ -249,11 +250,11 @@ TEST_F(TrackListWindow, ShowsTheTimelineAndAClipMenuInBothLanguages) {
     audio->AddAudio(tone.string(), 0, 30000, kSpeedNormal, 0);
     CAudWaveDec* decoder = waves.FindDecoder(tone.string());
     ASSERT_NE(decoder, nullptr);
-    ASSERT_TRUE(ui::WaitFor([&] { return decoder->IsDecoded(); }, 10000));
+    ASSERT_TRUE(ui::WaitFor([&] { return decoder->IsDecoded(); }, testing_support::kBackgroundWorkLimitMs));
     v->SelectMaterial(v->GetFirstMaterial());
     list->GetRuler().SetPlayPosition(8000, TRUE);
     Paint();
-    ASSERT_TRUE(ui::WaitFor([&] { return !decoder->IsPeakBusy(); }, 10000));
+    ASSERT_TRUE(ui::WaitFor([&] { return !decoder->IsPeakBusy(); }, testing_support::kBackgroundWorkLimitMs));
     list->SetSnapGuide(20000);
     const std::string language = document == 129 ? "zh" : "en";
     EXPECT_TRUE(Paint().Save(folder / ("timeline-" + language + ".png")));

@@ -15,6 +15,7 @@
 #include "editor/timeline/LayerListWnd.h"
 #include "platform/sys/ChildProcess.h"
 #include "tests/editor/FakeEditorPage.h"
+#include "tests/support/BackgroundLimit.h"
 #include "tests/support/TestHome.h"
 
 namespace {
@@ -45,7 +46,8 @@ fs::path Make(const std::string& name, const std::vector<std::string>& codec, in
 }
 
 bool WaitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testing_support::kBackgroundWorkLimitMs);
+  while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return done();
 }
 
