@@ -14,7 +14,7 @@
 #include "editor/timeline/ClipWaveform.h"
 #include "platform/ui/gdi/Brush.h"
 #include "tests/editor/TimelineWindowFixture.h"
-#include "tests/support/BackgroundLimit.h"
+#include "tests/support/BackgroundWork.h"
 #include "tests/support/TestHome.h"
 
 namespace {
@@ -62,6 +62,7 @@ class BlockPictures : public TimelineWindowFixture {
  protected:
   void SetUp() override {
     TimelineWindowFixture::SetUp();
+    testing_support::OpenCodecLibraries();
     m_folder = testing_support::MakeTempDir("block-pictures");
   }
   void TearDown() override {

@@ -15,7 +15,7 @@
 #include "skin/controls/ZBScrollBar.h"
 #include "skin/controls/ZBToolBar.h"
 #include "tests/editor/TimelineWindowFixture.h"
-#include "tests/support/BackgroundLimit.h"
+#include "tests/support/BackgroundWork.h"
 
 namespace {
 
@@ -247,6 +247,7 @@ TEST_F(TrackListWindow, ShowsTheTimelineAndAClipMenuInBothLanguages) {
     Audio(dubbing, 4000, 6000);
     dubbing->ToggleLock();
     CLayer* audio = Track(kLayerAudio);
+    testing_support::OpenCodecLibraries();
     audio->AddAudio(tone.string(), 0, 30000, kSpeedNormal, 0);
     CAudWaveDec* decoder = waves.FindDecoder(tone.string());
     ASSERT_NE(decoder, nullptr);

@@ -15,7 +15,7 @@
 #include "editor/timeline/LayerListWnd.h"
 #include "platform/sys/ChildProcess.h"
 #include "tests/editor/FakeEditorPage.h"
-#include "tests/support/BackgroundLimit.h"
+#include "tests/support/BackgroundWork.h"
 #include "tests/support/TestHome.h"
 
 namespace {
@@ -54,6 +54,7 @@ bool WaitFor(const std::function<bool()>& done) {
 class Waveforms : public testing::Test {
  protected:
   void SetUp() override {
+    testing_support::OpenCodecLibraries();
     m_cache = Folder() / ("cache-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(m_cache);
   }
