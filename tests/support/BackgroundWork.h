@@ -10,7 +10,7 @@ namespace testing_support {
 inline constexpr int kBackgroundWorkLimitMs = 60000;
 
 // The codec libraries open at their first use, on whichever thread comes first; a background
-// thread at nice 10 beside a load of twice the processors took over a minute for it. Tests
+// thread at nice 10 on a loaded machine took from ten seconds to over a minute for it. Tests
 // whose subject is not that first use open them here, at the test's own priority.
 inline void OpenCodecLibraries() {
   platform::av::FindCodecFunction(platform::av::CodecLibrary::Format, "avformat_open_input");
