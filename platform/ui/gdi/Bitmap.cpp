@@ -5,6 +5,7 @@
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/impl/DcObject.h"
 #include "platform/ui/impl/GdiObjects.h"
+#include "platform/ui/impl/LargePixels.h"
 
 using namespace platform::ui::detail;
 
@@ -37,7 +38,9 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
   if (width < 0 || height < 0) return nullptr;
   QImage image;
   if (width > 0 && height > 0) {
-    image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    // A back buffer of a window's size, made and deleted at every paint: in a surface's
+    // memory, that of the last one deleted is taken again instead of faulting in fresh pages.
+    image = SurfaceImage(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return nullptr;  // out of memory
     image.fill(0xFF000000u);
   }

@@ -28,6 +28,14 @@ QImage* LogicalTarget(const DcObject& dc) {
   return state && !state->surface.isNull() ? &state->surface : nullptr;
 }
 
+// The target as drawing wants it: a window's surface its own.
+QImage* DrawingTarget(const DcObject& dc) {
+  if (dc.dcKind != DcKind::Memory) {
+    if (WndState* state = StateOf(dc.hwnd)) OwnSurface(state);
+  }
+  return LogicalTarget(dc);
+}
+
 FinePixels* FineHome(const DcObject& dc) {
   if (dc.dcKind == DcKind::Memory) return dc.bitmap && !dc.bitmap->monochrome && !dc.bitmap->dibSection ? &dc.bitmap->fine : nullptr;
   WndState* state = StateOf(dc.hwnd);
@@ -43,7 +51,7 @@ int DcObject::FineScale() const {
 }
 
 QImage* DcObject::Target() const {
-  QImage* image = LogicalTarget(*this);
+  QImage* image = DrawingTarget(*this);
   if (image) {
     if (FinePixels* fine = FineHome(*this)) AgreedFine(*fine, *image, FineScale());
   }
@@ -53,7 +61,7 @@ QImage* DcObject::Target() const {
 QImage* DcObject::TargetAsIs() const { return LogicalTarget(*this); }
 
 QImage* DcObject::TargetToReplace(const QRect& targetRect) const {
-  QImage* image = LogicalTarget(*this);
+  QImage* image = DrawingTarget(*this);
   FinePixels* fine = image ? FineHome(*this) : nullptr;
   if (!fine) return image;
   const bool all = targetRect.contains(image->rect()) && (QRegion(image->rect()) - Clip()).isEmpty();

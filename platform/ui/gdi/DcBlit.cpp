@@ -146,11 +146,17 @@ BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop) {
 BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY, DWORD rop) {
   const unsigned code = raster::Rop3Code(rop);
   if (!raster::Rop3UsesSource(code)) return PatBlt(x, y, width, height, rop);
-  Drawing d = BeginDrawing(m_hDC);
   const Source s = SourceOf(src);
+  // A plain copy from a source that has every pixel asked for gives each destination pixel a
+  // value of its own: a back buffer copied over a whole window leaves nothing of the
+  // window's finer copy to enlarge first.
+  const QRect copied(x, y, width, height);
+  const bool replaces = code == 0xCC && s.image && width > 0 && height > 0 &&
+                        s.image->rect().contains(QRect(QPoint(srcX, srcY) + s.offset, copied.size()));
+  Drawing d = BeginDrawing(m_hDC, replaces ? &copied : nullptr);
   if (!d.dc || !s.dc) return FALSE;
   if (!d || !s.image || width <= 0 || height <= 0) return TRUE;
-  const QRect dst = QRect(x, y, width, height).translated(d.Offset());
+  const QRect dst = copied.translated(d.Offset());
   QPoint srcOrigin = QPoint(srcX, srcY) + s.offset;
   if (s.image == d.target) {
     // Overlapping copies within one surface read the picture as it was before.

@@ -16,9 +16,10 @@ namespace platform::ui::detail {
 // pixels then start at the same address.
 QImage LargeImage(int width, int height, QImage::Format format);
 
-// The same for a window's surface or its finer copy: made at every resize of the window, a
-// whole screen's worth at a time, and most of a start's first touches of memory. From a few
-// huge pages up they come in huge pages too.
+// The same for a window's surface or its finer copy, or a back buffer of the window's size:
+// made at every resize of the window (a back buffer at every paint), a whole screen's worth
+// at a time, and most of a start's first touches of memory. From a few huge pages up they
+// come in huge pages too.
 QImage SurfaceImage(int width, int height, QImage::Format format);
 
 }  // namespace platform::ui::detail

@@ -49,6 +49,10 @@ QRect WorkAreaFor(const WndState* state);
 
 // ---- painting (WndPaint.cpp) ----
 void ResizeSurface(WndState* state, QSize size);
+// Gives a window whose surface is still shared (the blank of its size) a copy of its own,
+// before drawing into it: the toolkit's own copy on the first write takes fresh heap memory,
+// a page fault for every 4 KiB of a screen's worth.
+void OwnSurface(WndState* state);
 void InvalidateClientRegion(WndState* state, const QRegion& clientRegion, bool erase);
 void InvalidateFrame(WndState* state);
 // Runs WM_NCPAINT and WM_PAINT for what is pending. May destroy the window.

@@ -94,6 +94,16 @@ void ResizeSurface(WndState* state, QSize size) {
   state->visibleMask.Crop(QRect(QPoint(0, 0), size));
 }
 
+void OwnSurface(WndState* state) {
+  if (state->surface.isNull() || state->surface.isDetached()) return;
+  const QImage& shared = state->surface;
+  QImage own = SurfaceImage(shared.width(), shared.height(), shared.format());
+  if (own.isNull()) return;  // the toolkit's copy will do
+  const auto bytes = static_cast<std::size_t>(std::min(own.bytesPerLine(), shared.bytesPerLine()));
+  for (int y = 0; y < own.height(); ++y) std::memcpy(own.scanLine(y), shared.constScanLine(y), bytes);
+  state->surface = std::move(own);
+}
+
 void InvalidateClientRegion(WndState* state, const QRegion& clientRegion, bool erase) {
   const QRegion region = clientRegion & QRegion(QRect(QPoint(0, 0), state->client.size()));
   if (region.isEmpty()) return;

@@ -2,14 +2,18 @@
 // its size, cleared, and never while a copy of the first still shows it.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QtGui/QImage>
 #include <algorithm>
 #include <vector>
 
+#include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/gdi/DC.h"
 #include "platform/ui/impl/FinePixels.h"
 #include "platform/ui/impl/LargePixels.h"
+#include "tests/platform/ui/UiTest.h"
 
 namespace {
 
@@ -123,6 +127,75 @@ TEST(LargePixels, ABackBufferOfAnotherSizeTakesTheKeptFinerCopysMemory) {
   EXPECT_EQ(fine->size(), narrower.size() * 2);
   EXPECT_TRUE(AllResident(*fine));
   EXPECT_TRUE(AllZero(*fine));
+}
+
+// Page faults of this thread so far: each is a page of fresh memory touched the first time
+// (or a huge page).
+long FaultsSoFar() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+// What a window painting through a back buffer makes at every paint, and what it draws into
+// first, come in the memory the last freed picture of about their size leaves: at 4K fresh
+// memory for them faulted page by page, most of a start's first paint. `faulted`: how many
+// pages a step faulted in; a fresh picture of this size takes over a thousand of 4 KiB.
+class BackBufferMemoryTest : public uitest::UiTest {
+ protected:
+  static constexpr int kWidth = 1301;
+  static constexpr int kHeight = 1001;
+  static constexpr long kFewFaults = 64;
+
+  // Frees a written back buffer of the test's size, as a paint deletes it; returns what
+  // else was kept that would fit, to be held while the test looks.
+  static std::vector<QImage> FreeOneOfTheSize() {
+    std::vector<QImage> held = TakeAllKept(QSize(kWidth, kHeight), true);
+    CBitmap buffer;
+    EXPECT_TRUE(buffer.CreateCompatibleBitmap(nullptr, kWidth, kHeight));
+    CDC dc;
+    EXPECT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap* old = dc.SelectObject(&buffer);
+    dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(51, 102, 153));
+    dc.SelectObject(old);
+    return held;
+  }
+};
+
+TEST_F(BackBufferMemoryTest, ABackBufferMadeAgainStartsOpaqueBlackInTheFreedMemory) {
+  const std::vector<QImage> held = FreeOneOfTheSize();
+  const long before = FaultsSoFar();
+  CBitmap buffer;
+  ASSERT_TRUE(buffer.CreateCompatibleBitmap(nullptr, kWidth, kHeight));
+  const long faulted = FaultsSoFar() - before;
+  EXPECT_LT(faulted, kFewFaults);
+  for (const POINT p : {POINT{0, 0}, POINT{kWidth / 2, kHeight / 2}, POINT{kWidth - 1, kHeight - 1}}) {
+    EXPECT_EQ(platform::ui::testing::BitmapPixel(static_cast<HBITMAP>(buffer.GetSafeHandle()), p.x, p.y), RGB(0, 0, 0));
+    EXPECT_EQ(platform::ui::testing::BitmapAlpha(static_cast<HBITMAP>(buffer.GetSafeHandle()), p.x, p.y), 255);
+  }
+}
+
+// A window nobody drew into shows the blank it shares with others of its size; the first
+// drawing gives it its own copy of that blank.
+TEST_F(BackBufferMemoryTest, AWindowsFirstDrawingTakesTheFreedMemoryAndKeepsItsBlank) {
+  using platform::ui::testing::SurfacePixel;
+  CWnd drawn, other;
+  ASSERT_TRUE(uitest::CreatePopup(drawn, 0, 0, kWidth, kHeight, 0, WS_POPUP));
+  ASSERT_TRUE(uitest::CreatePopup(other, 0, 0, kWidth, kHeight, 0, WS_POPUP));
+  const std::vector<QImage> held = FreeOneOfTheSize();
+  const long before = FaultsSoFar();
+  {
+    CClientDC dc(&drawn);
+    dc.FillSolidRect(10, 10, 20, 20, RGB(255, 0, 0));
+  }
+  const long faulted = FaultsSoFar() - before;
+  EXPECT_LT(faulted, kFewFaults);
+  EXPECT_EQ(SurfacePixel(drawn.m_hWnd, 20, 20), RGB(255, 0, 0));
+  EXPECT_EQ(SurfacePixel(drawn.m_hWnd, 40, 40), RGB(255, 255, 255));
+  EXPECT_EQ(SurfacePixel(drawn.m_hWnd, kWidth - 1, kHeight - 1), RGB(255, 255, 255));
+  EXPECT_EQ(SurfacePixel(other.m_hWnd, 20, 20), RGB(255, 255, 255));
+  drawn.DestroyWindow();
+  other.DestroyWindow();
 }
 
 }  // namespace
