@@ -17,6 +17,7 @@
 #include "skin/parse/ZBSkinLoader.h"
 #include "tests/editor/FakeEditorPage.h"
 #include "tests/skin/MemoryCanvas.h"
+#include "tests/support/BackgroundWork.h"
 #include "tests/support/TestHome.h"
 
 namespace {
@@ -107,10 +108,13 @@ TEST_P(TimelinePicture, DrawsTheRulerAndBlocksOfEveryKind) {
   list.FindTrack(kLayerSubtitle, FALSE)->AddText("第一课 Lesson one", 20000, 80000, font, RGB(255, 255, 255), 0.5f,
                                                   0.9f, 200, 30);
   list.FindTrack(kLayerDubbing, FALSE)->AddAudio("/missing/music.mp3", 0, 90000, kSpeedHalf, 0);
+  testing_support::OpenCodecLibraries();
   list.FindTrack(kLayerAudio, FALSE)->AddAudio(tone.string(), 10000, 90000, kSpeedNormal, 0);
   CAudWaveDec* decoder = waves.FindDecoder(tone.string());
   ASSERT_NE(decoder, nullptr);
-  for (int i = 0; i < 500 && !decoder->IsDecoded(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testing_support::kBackgroundWorkLimitMs);
+  while (!decoder->IsDecoded() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(decoder->IsDecoded());
   v->SelectMaterial(v->GetFirstMaterial());
   ruler.SetPlayPosition(160000, TRUE);
