@@ -31,7 +31,7 @@ constexpr int kCaptureFrameRate = 15;
 constexpr DWORD kRecorderStopMs = 10000;
 constexpr DWORD kRecorderStartMs = 5000;
 constexpr std::size_t kKeptLines = 8;
-constexpr const char* kQueueSize = "1024";
+constexpr std::size_t kQueuePackets = 1024;
 // The pictures waiting for the encoder are held raw: at 4K one is some 30 MB, and an encoder
 // slower than the grabber would fill the memory within minutes. Past this much the grabber
 // waits for the encoder; the pictures keep their arrival stamps, so the time stays right.
@@ -63,7 +63,7 @@ int HeldToInt(long long value) {
 
 std::string PictureQueueSize(LONG width, LONG height) {
   const std::size_t picture = static_cast<std::size_t>(std::max<LONG>(width, 1)) * std::max<LONG>(height, 1) * 4;
-  return std::to_string(std::clamp<std::size_t>(kPictureQueueBytes / picture, kPictureQueueMin, 1024));
+  return std::to_string(std::clamp<std::size_t>(kPictureQueueBytes / picture, kPictureQueueMin, kQueuePackets));
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ std::vector<std::string> BuildFfmpegCaptureArgs(RecordParams& params, SIZE scree
   int audioInputs = 0;
   const auto addPulse = [&](const std::string& source) {
     addStart();
-    argv.insert(argv.end(), {"-thread_queue_size", kQueueSize, "-f", "pulse", "-i", source});
+    argv.insert(argv.end(), {"-thread_queue_size", std::to_string(kQueuePackets), "-f", "pulse", "-i", source});
     ++audioInputs;
   };
   if (params.recordSystemSound && !sources.systemSoundMonitor.empty()) addPulse(sources.systemSoundMonitor);

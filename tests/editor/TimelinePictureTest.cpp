@@ -2,12 +2,9 @@
 // (test-output/editor/ruler-blocks-zh.png and -en.png), and every skin name they draw with.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
-
-#include <chrono>
-#include <cmath>
-#include <thread>
 
 #include "editor/EditorSkin.h"
 #include "editor/timeline/AudioWaveSrv.h"
@@ -112,10 +109,7 @@ TEST_P(TimelinePicture, DrawsTheRulerAndBlocksOfEveryKind) {
   list.FindTrack(kLayerAudio, FALSE)->AddAudio(tone.string(), 10000, 90000, kSpeedNormal, 0);
   CAudWaveDec* decoder = waves.FindDecoder(tone.string());
   ASSERT_NE(decoder, nullptr);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testing_support::kBackgroundWorkLimitMs);
-  while (!decoder->IsDecoded() && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(decoder->IsDecoded());
+  ASSERT_TRUE(testing_support::WaitForBackgroundWork([&] { return decoder->IsDecoded(); }));
   v->SelectMaterial(v->GetFirstMaterial());
   ruler.SetPlayPosition(160000, TRUE);
   ruler.SetInMarkX(350);
@@ -138,7 +132,7 @@ TEST_P(TimelinePicture, DrawsTheRulerAndBlocksOfEveryKind) {
   }
   };
   drawBlocks();
-  for (int i = 0; i < 500 && decoder->IsPeakBusy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  testing_support::WaitForBackgroundWork([&] { return !decoder->IsPeakBusy(); });
   drawBlocks();
   ruler.Draw(&canvas.Dc());
   EXPECT_TRUE(canvas.Save(folder / ("ruler-blocks-" + Language() + ".png")));

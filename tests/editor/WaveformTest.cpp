@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <thread>
 
 #include "core/MediaFileKey.h"
 #include "editor/timeline/AudioWaveSrv.h"
@@ -45,11 +43,7 @@ fs::path Make(const std::string& name, const std::vector<std::string>& codec, in
   return out;
 }
 
-bool WaitFor(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testing_support::kBackgroundWorkLimitMs);
-  while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return done();
-}
+bool WaitFor(const std::function<bool()>& done) { return testing_support::WaitForBackgroundWork(done); }
 
 class Waveforms : public testing::Test {
  protected:
