@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include "media/Tramino.h"
@@ -183,9 +185,17 @@ TEST_F(CaptureRecording, PauseLeavesNoGapAndSoundKeepsPace) {
 
   const std::vector<double> video = PacketTimes(file, "v:0");
   ASSERT_GE(video.size(), 15u);
+  // A pause left in shows as a step of its 1.5 s. A grab missed on a busy machine leaves a
+  // step of a frame or two more, anywhere: the recorder leaves it rather than catch up.
   double widest = 0;
-  for (std::size_t i = 1; i < video.size(); ++i) widest = std::max(widest, video[i] - video[i - 1]);
-  EXPECT_LE(widest, 0.15) << "no gap where the pause was";
+  std::string wide;
+  for (std::size_t i = 1; i < video.size(); ++i) {
+    const double step = video[i] - video[i - 1];
+    widest = std::max(widest, step);
+    if (step > 0.15) wide += " " + std::to_string(step) + " s at " + std::to_string(video[i - 1]) + " s;";
+  }
+  if (!wide.empty()) std::printf("steps wider than a frame:%s\n", wide.c_str());
+  EXPECT_LE(widest, 0.5) << "no gap where the pause was:" << wide;
   EXPECT_NEAR(video.back() + 0.1, 2.0, 0.25) << "two seconds recorded, the pause left out";
   const double sound = StreamDuration(file, "a:0");
   EXPECT_NEAR(sound, video.back() + 0.1, 0.3) << "sound and pictures end together";

@@ -3,8 +3,11 @@
 // pictures and sound begin together, also across a pause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "media/Tramino.h"
@@ -30,14 +33,22 @@ struct Case {
   bool pause;        // 2 s, a pause of 1.5 s, 2 s
 };
 
-void PrintMarks(const testing_support::AvMarks& marks, const std::vector<double>& offsets,
-                const std::vector<double>& lateness) {
-  std::printf("  first picture %.3f s, first sound %.3f s;", marks.firstPicture, marks.firstSound);
-  for (std::size_t i = 0; i < offsets.size(); ++i) std::printf(" flash %.3f: %+.0f ms", marks.flashes[i], offsets[i] * 1000);
-  std::printf("\n  flashes shown late by");
-  for (double late : lateness) std::printf(" %.0f ms", late * 1000);
-  std::printf("\n");
-  std::fflush(stdout);  // seen even when a later case runs into the time-out
+// The recorder's own account of the recording it just finished (sound placed, made up and
+// left out; pictures missed), from its log: what a failure on a busy machine is read against.
+std::string RecorderLog() {
+  return testing_support::ReadFileBytes(testing_support::TestHome() / "Documents" / "VelmarWeiKe" / "log" /
+                                        "Tramino.log");
+}
+
+void PrintRecorderAccount(std::size_t& readUpTo) {
+  const std::string log = RecorderLog();
+  std::istringstream lines(log.substr(std::min(readUpTo, log.size())));
+  readUpTo = log.size();
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("placed") != std::string::npos || line.find("pictures written") != std::string::npos) {
+      std::printf("  recorder: %s\n", line.c_str());
+    }
+  }
 }
 
 TEST(CaptureSync, FlashesAndClicksLineUpInTheFile) {
@@ -50,6 +61,7 @@ TEST(CaptureSync, FlashesAndClicksLineUpInTheFile) {
       {"flv, microphone and system sound, paused in the middle", TRAMINO_CONTAINER_FLV_H264, true, true},
   };
   int n = 0;
+  std::size_t logRead = RecorderLog().size();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     testing_support::FlashClicker flasher(AvSession::Get().Display(), testing_support::FlashClicker::kHoldMs);
@@ -92,13 +104,17 @@ TEST(CaptureSync, FlashesAndClicksLineUpInTheFile) {
 
     const testing_support::AvMarks marks = testing_support::MeasureAvMarks(file);
     ASSERT_TRUE(marks.error.empty()) << marks.error;
-    const std::vector<double> offsets = testing_support::FlashClickOffsets(marks, flasher.FlashLateness());
+    const std::vector<testing_support::FlashOffset> offsets = testing_support::FlashClickOffsets(marks, flasher);
     std::printf("%s:\n", c.name);
-    PrintMarks(marks, offsets, flasher.FlashLateness());
+    testing_support::PrintFlashes(marks, offsets, flasher);
+    PrintRecorderAccount(logRead);
     EXPECT_NEAR(marks.firstPicture, marks.firstSound, kPictureToSound);
     EXPECT_EQ(marks.flashes.size(), static_cast<std::size_t>(flasher.Flashes()));
     EXPECT_EQ(marks.clicks.size(), static_cast<std::size_t>(flasher.Flashes()));
-    for (double offset : offsets) EXPECT_LE(std::abs(offset), kFlashToClick);
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+      EXPECT_TRUE(offsets[i].Within(kFlashToClick))
+          << "flash " << i + 1 << ": " << offsets[i].early * 1000 << " .. " << offsets[i].late * 1000 << " ms";
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -78,6 +79,11 @@ FlashClicker::~FlashClicker() {
 std::vector<double> FlashClicker::FlashLateness() const {
   std::lock_guard lock(m_lock);
   return m_lateness;
+}
+
+std::vector<double> FlashClicker::FlashDrawnBy() const {
+  std::lock_guard lock(m_lock);
+  return m_drawnBy;
 }
 
 void FlashClicker::Begin(int firstAfterMs) {
@@ -153,9 +159,11 @@ void FlashClicker::Flash(std::int64_t atUs) {
   xcb_flush(m_x->connection);
   const std::int64_t sentUs = NowUs();
   m_x->Sync();
+  const std::int64_t drawnUs = NowUs();
   {
     std::lock_guard lock(m_lock);
     m_lateness.push_back(static_cast<double>(shownUs - atUs) / 1e6);
+    m_drawnBy.push_back(static_cast<double>(drawnUs - atUs) / 1e6);
   }
   SleepUntilUs(sentUs + static_cast<std::int64_t>(m_holdMs) * 1000);
   xcb_clear_area(m_x->connection, 0, m_x->screen->root, 0, 0, 0, 0);
@@ -254,6 +262,31 @@ std::vector<double> FlashClickOffsets(const AvMarks& marks, const std::vector<do
     offsets.push_back(std::abs(best) < 0.5 ? best : 1e9);
   }
   return offsets;
+}
+
+std::vector<FlashOffset> FlashClickOffsets(const AvMarks& marks, const FlashClicker& flasher) {
+  const std::vector<double> late = FlashClickOffsets(marks, flasher.FlashLateness());
+  const std::vector<double> early = FlashClickOffsets(marks, flasher.FlashDrawnBy());
+  std::vector<FlashOffset> offsets;
+  for (std::size_t i = 0; i < late.size(); ++i) offsets.push_back({i < early.size() ? early[i] : late[i], late[i]});
+  return offsets;
+}
+
+void PrintFlashes(const AvMarks& marks, const std::vector<FlashOffset>& offsets, const FlashClicker& flasher) {
+  std::printf("  first picture %.3f s, first sound %.3f s;", marks.firstPicture, marks.firstSound);
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    std::printf(" flash %.3f: %+.0f ms", marks.flashes[i], offsets[i].late * 1000);
+  }
+  std::printf("\n  flashes shown late by");
+  const std::vector<double> sent = flasher.FlashLateness();
+  const std::vector<double> drawn = flasher.FlashDrawnBy();
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    std::printf(" %.0f", sent[i] * 1000);
+    if (i < drawn.size()) std::printf("..%.0f", drawn[i] * 1000);
+    std::printf(" ms");
+  }
+  std::printf("\n");
+  std::fflush(stdout);  // seen even when a later step runs into its time-out
 }
 
 }  // namespace testing_support

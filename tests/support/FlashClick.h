@@ -42,7 +42,12 @@ class FlashClicker {
   int Flashes() const { return m_flashes; }
   // How late each flash was shown after its click reached the speakers, in seconds (the
   // flashing thread wakes a little late on a busy machine); in the order they were shown.
+  // This is when its request was about to leave for the X server.
   std::vector<double> FlashLateness() const;
+  // The same, up to when the X server answered after drawing it. On a busy machine the
+  // request may leave late or the server draw it late: the flash went up somewhere between
+  // the two.
+  std::vector<double> FlashDrawnBy() const;
 
  private:
   void Play(std::stop_token stop);
@@ -58,6 +63,7 @@ class FlashClicker {
   std::int64_t m_nextClickUs = -1;  // steady clock; -1 none
   bool m_flashing = false;          // a click played, its flash not yet taken down
   std::vector<double> m_lateness;
+  std::vector<double> m_drawnBy;
   std::jthread m_player;
 };
 
@@ -79,5 +85,17 @@ AvMarks MeasureAvMarks(const std::string& file);
 // skipped the ones before a flash, the file only says that the flash went up after the dark
 // frame before it, and the offset is measured to the nearest frame it could have shown in.
 std::vector<double> FlashClickOffsets(const AvMarks& marks, const std::vector<double>& lateness = {});
+
+// Each flash's offset from its click, measured against the latest moment the flash can have
+// gone up (early) and against the earliest (late); a flash lies on its click within `bound`
+// when some moment between the two puts it there.
+struct FlashOffset {
+  double early;
+  double late;
+  bool Within(double bound) const { return late >= -bound && early <= bound; }
+};
+std::vector<FlashOffset> FlashClickOffsets(const AvMarks& marks, const FlashClicker& flasher);
+// Prints the marks and the offsets (the late ones, and how late each flash was).
+void PrintFlashes(const AvMarks& marks, const std::vector<FlashOffset>& offsets, const FlashClicker& flasher);
 
 }  // namespace testing_support

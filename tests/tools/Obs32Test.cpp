@@ -258,16 +258,15 @@ TEST_F(Obs32, FlashesAndClicksLineUpInTheSegment) {
 
   const testing_support::AvMarks marks = testing_support::MeasureAvMarks(segment.string());
   ASSERT_TRUE(marks.error.empty()) << marks.error;
-  const std::vector<double> offsets = testing_support::FlashClickOffsets(marks, flasher.FlashLateness());
-  std::printf("  first picture %.3f s, first sound %.3f s;", marks.firstPicture, marks.firstSound);
-  for (std::size_t i = 0; i < offsets.size(); ++i) std::printf(" flash %.3f: %+.0f ms", marks.flashes[i], offsets[i] * 1000);
-  std::printf("\n  flashes shown late by");
-  for (double late : flasher.FlashLateness()) std::printf(" %.0f ms", late * 1000);
-  std::printf("\n");
+  const std::vector<testing_support::FlashOffset> offsets = testing_support::FlashClickOffsets(marks, flasher);
+  testing_support::PrintFlashes(marks, offsets, flasher);
   EXPECT_NEAR(marks.firstPicture, marks.firstSound, 0.100);
   EXPECT_EQ(marks.flashes.size(), static_cast<std::size_t>(flasher.Flashes()));
   EXPECT_EQ(marks.clicks.size(), static_cast<std::size_t>(flasher.Flashes()));
-  for (double offset : offsets) EXPECT_LE(std::abs(offset), 0.040);
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    EXPECT_TRUE(offsets[i].Within(0.040))
+        << "flash " << i + 1 << ": " << offsets[i].early * 1000 << " .. " << offsets[i].late * 1000 << " ms";
+  }
 }
 
 TEST_F(Obs32, ALostMainProgramLeavesAFinishedSegment) {
