@@ -312,6 +312,11 @@ COLORREF SurfacePixel(HWND hwnd, int x, int y) {
   return ToColorRef(qUnpremultiply(state->surface.pixel(x, y)));
 }
 
+const void* SurfaceMemory(HWND hwnd) {
+  WndState* state = StateOf(hwnd);
+  return state && !state->surface.isNull() ? state->surface.constBits() : nullptr;
+}
+
 int SurfaceAlpha(HWND hwnd, int x, int y) {
   WndState* state = StateOf(hwnd);
   if (!state || !state->surface.rect().contains(x, y)) return -1;

@@ -53,6 +53,8 @@ ShownPicture GrabShown(HWND hwnd);
 COLORREF SurfacePixel(HWND hwnd, int x, int y);
 // Alpha of a surface pixel (layered windows).
 int SurfaceAlpha(HWND hwnd, int x, int y);
+// Where the surface's pixels lie (null without one): whether drawing kept that memory.
+const void* SurfaceMemory(HWND hwnd);
 COLORREF BitmapPixel(HBITMAP bitmap, int x, int y);
 int BitmapAlpha(HBITMAP bitmap, int x, int y);
 // A pixel of a top-level window as it shows (children included), window coordinates.

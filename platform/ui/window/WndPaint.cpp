@@ -72,6 +72,22 @@ bool IsBlank(const QImage& surface, QRgb colour) {
   });
 }
 
+// Takes the surface's blank off the list when the window is its last user: the window then
+// holds the only reference and draws into that memory in place, without a copy.
+bool TakeOverBlank(const QImage& surface) {
+  std::lock_guard lock(g_blanksLock);
+  const auto blank = std::find_if(g_blanks.begin(), g_blanks.end(),
+                                  [&](const Blank& b) { return b.image.constBits() == surface.constBits(); });
+  if (blank == g_blanks.end()) return false;
+  blank->image = QImage();
+  if (surface.isDetached()) {
+    g_blanks.erase(blank);
+    return true;
+  }
+  blank->image = surface;  // other windows still show it
+  return false;
+}
+
 }  // namespace
 
 void ResizeSurface(WndState* state, QSize size) {
@@ -95,7 +111,7 @@ void ResizeSurface(WndState* state, QSize size) {
 }
 
 void OwnSurface(WndState* state) {
-  if (state->surface.isNull() || state->surface.isDetached()) return;
+  if (state->surface.isNull() || state->surface.isDetached() || TakeOverBlank(state->surface)) return;
   const QImage& shared = state->surface;
   QImage own = SurfaceImage(shared.width(), shared.height(), shared.format());
   if (own.isNull()) return;  // the toolkit's copy will do

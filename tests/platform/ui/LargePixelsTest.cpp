@@ -198,4 +198,26 @@ TEST_F(BackBufferMemoryTest, AWindowsFirstDrawingTakesTheFreedMemoryAndKeepsItsB
   other.DestroyWindow();
 }
 
+// A window that is the last to show its blank draws into it in place; the next window of its
+// size gets a blank of its own, not the drawn one.
+TEST_F(BackBufferMemoryTest, AWindowAloneWithItsBlankDrawsIntoItInPlace) {
+  using platform::ui::testing::SurfacePixel;
+  CWnd drawn;
+  ASSERT_TRUE(uitest::CreatePopup(drawn, 0, 0, kWidth, kHeight, 0, WS_POPUP));
+  const void* blank = platform::ui::testing::SurfaceMemory(drawn.m_hWnd);
+  ASSERT_NE(blank, nullptr);
+  {
+    CClientDC dc(&drawn);
+    dc.FillSolidRect(10, 10, 20, 20, RGB(255, 0, 0));
+  }
+  EXPECT_EQ(platform::ui::testing::SurfaceMemory(drawn.m_hWnd), blank);
+  EXPECT_EQ(SurfacePixel(drawn.m_hWnd, 20, 20), RGB(255, 0, 0));
+  EXPECT_EQ(SurfacePixel(drawn.m_hWnd, kWidth - 1, kHeight - 1), RGB(255, 255, 255));
+  CWnd next;
+  ASSERT_TRUE(uitest::CreatePopup(next, 0, 0, kWidth, kHeight, 0, WS_POPUP));
+  EXPECT_EQ(SurfacePixel(next.m_hWnd, 20, 20), RGB(255, 255, 255));
+  drawn.DestroyWindow();
+  next.DestroyWindow();
+}
+
 }  // namespace
