@@ -1,12 +1,17 @@
 #include "platform/ui/gdiplus/GdiplusImage.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QThread>
 #include <cstring>
+#include <system_error>
 
 #include "platform/ui/gdi/Bitmap.h"
+#include "platform/ui/impl/DeviceScale.h"
+#include "platform/ui/impl/FinePixels.h"
 #include "platform/ui/impl/GdiplusData.h"
 #include "platform/ui/impl/ImageFormats.h"
 #include "platform/ui/impl/LargePixels.h"
@@ -321,7 +326,17 @@ bool GiveFinerArt(Gdiplus::Image& image, const void* bytes, std::size_t size, in
   platform::ui::detail::ReadAsFormatOf(reader, encoded);
   if (!reader.canRead() || reader.size() != data->image.size() * scale) return false;
   data->fine.Drop();
-  data->pendingArt = {std::move(encoded), scale, data->image.cacheKey()};
+  data->pendingArt = {encoded, scale, data->image.cacheKey(), {}};
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() == app->thread() &&
+      platform::ui::detail::FineScaleFor(platform::ui::detail::ScreenRatio()) == scale) {
+    try {
+      data->pendingArt.decoded = std::async(std::launch::async, &platform::ui::detail::DecodeArt, std::move(encoded),
+                                            data->image.format());
+    } catch (const std::system_error&) {
+      // No thread for it: decoded where it is first drawn.
+    }
+  }
   return true;
 }
 
@@ -342,13 +357,21 @@ void KeepFinerCopy(Gdiplus::Bitmap& picture, int scale) {
 
 namespace platform::ui::detail {
 
+QImage DecodeArt(const QByteArray& bytes, QImage::Format format) {
+  ImageData decoded;
+  if (Gdiplus::Decode(decoded, bytes) != Gdiplus::Ok) return {};
+  return decoded.image.convertToFormat(format);
+}
+
 FinePixels& ImageData::Fine() {
   if (pendingArt.bytes.isEmpty()) return fine;
-  const PendingArt art = std::move(pendingArt);
+  PendingArt art = std::move(pendingArt);
   pendingArt = {};
-  ImageData decoded;
-  if (Gdiplus::Decode(decoded, art.bytes) == Gdiplus::Ok && decoded.image.size() == image.size() * art.scale) {
-    fine.image = decoded.image.convertToFormat(image.format());
+  QImage decoded = art.decoded.valid() ? art.decoded.get() : DecodeArt(art.bytes, image.format());
+  // Decoded ahead in the format the picture had then.
+  if (!decoded.isNull() && decoded.format() != image.format()) decoded = decoded.convertToFormat(image.format());
+  if (!decoded.isNull() && decoded.size() == image.size() * art.scale) {
+    fine.image = std::move(decoded);
     fine.scale = art.scale;
     fine.agreedKey = art.key;
   }

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QTransform>
+#include <future>
 #include <vector>
 
 #include "platform/ui/gdiplus/GdiplusBrush.h"
@@ -39,16 +40,21 @@ struct ImageData {
   std::vector<uchar> lockBuffer;
   // The same picture drawn for a finer scale (skin art made at 2×); used while `image` is
   // unchanged since it was given. Read it through Fine(): art given encoded is decoded there,
-  // at its first use, since a start on a 100 % screen needs none of it.
+  // at its first use, since a start on a 100 % screen needs none of it. On a screen of its
+  // scale it is decoded on a thread of its own from when it is given, while the start goes on.
   FinePixels fine;
   struct PendingArt {
     QByteArray bytes;  // empty: nothing pending
     int scale = 0;
     qint64 key = 0;  // the picture's cacheKey when the art was given
+    std::future<QImage> decoded;  // valid: being decoded, in the format of `image`
   } pendingArt;
   FinePixels& Fine();
   static ImageData* Of(const Gdiplus::Image* image) { return image ? image->m_data.get() : nullptr; }
 };
+
+// Encoded art decoded into a picture of that format; null when it cannot be read. Any thread.
+QImage DecodeArt(const QByteArray& bytes, QImage::Format format);
 
 QColor ToQColor(const Gdiplus::Color& c);
 QTransform ToQTransform(const Gdiplus::Matrix& m);
