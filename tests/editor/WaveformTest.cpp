@@ -43,8 +43,6 @@ fs::path Make(const std::string& name, const std::vector<std::string>& codec, in
   return out;
 }
 
-bool WaitFor(const std::function<bool()>& done) { return testing_support::WaitForBackgroundWork(done); }
-
 class Waveforms : public testing::Test {
  protected:
   void SetUp() override {
@@ -67,7 +65,7 @@ TEST_F(Waveforms, ATwoSecondToneGivesFourThousandValuesAtItsAmplitude) {
   EXPECT_EQ(service.GetDecoderCount(), 1u);
   CAudWaveDec* decoder = service.FindDecoder(tone.string());
   ASSERT_NE(decoder, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return decoder->IsDecoded(); }));
+  ASSERT_TRUE(testing_support::WaitForBackgroundWork([&] { return decoder->IsDecoded(); }));
   const auto envelope = decoder->CopyEnvelope();
   EXPECT_NEAR(static_cast<double>(envelope.size()), 4000, 1);
   int peak = 0;
@@ -88,7 +86,7 @@ TEST_F(Waveforms, ATwoSecondToneGivesFourThousandValuesAtItsAmplitude) {
     SCOPED_TRACE(c.name);
     auto peaks = std::make_shared<WavePeaks>();
     decoder->RequestPeaks(peaks, c.start, c.length, c.width);
-    ASSERT_TRUE(WaitFor([&] { return !decoder->IsPeakBusy(); }));
+    ASSERT_TRUE(testing_support::WaitForBackgroundWork([&] { return !decoder->IsPeakBusy(); }));
     std::lock_guard guard(peaks->lock);
     ASSERT_EQ(peaks->peaks.size(), static_cast<size_t>(c.width));
     EXPECT_EQ(peaks->state, (WavePeakState{1, c.start, c.length, c.width}));
@@ -110,7 +108,7 @@ TEST_F(Waveforms, AVideoFilesSoundGivesTheEnvelopeOfTheSameSoundAlone) {
     service.RequestWaveform(&list, file.string());
     CAudWaveDec* decoder = service.FindDecoder(file.string());
     ASSERT_NE(decoder, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return decoder->IsDecoded(); }));
+    ASSERT_TRUE(testing_support::WaitForBackgroundWork([&] { return decoder->IsDecoded(); }));
     envelopes[n++] = decoder->CopyEnvelope();
   }
   // The two files may end a frame apart; everything before that is the same sound.
@@ -133,7 +131,7 @@ TEST_F(Waveforms, TheCacheIsReadBackAndABrokenOneReplaced) {
     CAudioWaveSrv first(m_cache);
     first.RequestWaveform(&list, tone.string());
     CAudWaveDec* decoder = first.FindDecoder(tone.string());
-    ASSERT_TRUE(WaitFor([&] { return decoder->IsDecoded(); }));
+    ASSERT_TRUE(testing_support::WaitForBackgroundWork([&] { return decoder->IsDecoded(); }));
     cacheFile = decoder->CachePath();
   }
   ASSERT_TRUE(fs::exists(cacheFile));
@@ -148,7 +146,7 @@ TEST_F(Waveforms, TheCacheIsReadBackAndABrokenOneReplaced) {
     CAudioWaveSrv second(m_cache);
     second.RequestWaveform(&list, tone.string());
     CAudWaveDec* decoder = second.FindDecoder(tone.string());
-    ASSERT_TRUE(WaitFor([&] { return decoder->IsDecoded(); }));
+    ASSERT_TRUE(testing_support::WaitForBackgroundWork([&] { return decoder->IsDecoded(); }));
     EXPECT_EQ(decoder->CopyEnvelope().size(), 4000u);
   }
   fs::resize_file(cacheFile, size - 100);
@@ -156,7 +154,7 @@ TEST_F(Waveforms, TheCacheIsReadBackAndABrokenOneReplaced) {
     CAudioWaveSrv third(m_cache);
     third.RequestWaveform(&list, tone.string());
     CAudWaveDec* decoder = third.FindDecoder(tone.string());
-    ASSERT_TRUE(WaitFor([&] { return decoder->IsDecoded(); }));
+    ASSERT_TRUE(testing_support::WaitForBackgroundWork([&] { return decoder->IsDecoded(); }));
     EXPECT_EQ(decoder->CopyEnvelope().size(), 4000u);
   }
   EXPECT_EQ(fs::file_size(cacheFile), size);
