@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -50,19 +49,6 @@ class SoundViews : public BoardTest {
     argv.push_back(path.string());
     EXPECT_EQ(testing_support::RunToEnd(argv), 0) << name;
     return path.string();
-  }
-
-  // What the null sink plays during the next `seconds`, mono 16-bit.
-  std::vector<std::int16_t> RecordSink(double seconds) {
-    const auto file = testing_support::MakeTempDir("sink") / "heard.raw";
-    const std::string command = "timeout " + std::to_string(seconds) +
-                                " parec --device=velmar_null.monitor --raw --format=s16le --rate=" +
-                                std::to_string(kSinkRate) + " --channels=1 > " + file.string();
-    testing_support::RunToEnd({"sh", "-c", command});
-    const std::string bytes = testing_support::ReadFileBytes(file);
-    std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
   }
 
   static int Position(void* player) {
@@ -142,7 +128,7 @@ TEST_F(SoundViews, SoundFilesPlayWithTheirStillAndTransportInEveryView) {
       }
       // It plays: the position moves on and the tone reaches the sound server.
       ASSERT_TRUE(ui::WaitFor([&] { return Position(player) > 200; }, 5000)) << Position(player);
-      const std::vector<std::int16_t> heard = RecordSink(2.0);
+      const std::vector<std::int16_t> heard = testing_support::RecordSinkMono(kSinkRate, 2.0);
       ASSERT_GT(heard.size(), kSinkRate / 8u) << "the sink was recorded";
       EXPECT_NEAR(testing_support::DominantFrequency(heard, kSinkRate), kToneHz, 20);
 
@@ -194,10 +180,11 @@ TEST_F(SoundViews, SoundFilesPlayWithTheirStillAndTransportInEveryView) {
       } else {
         EXPECT_FALSE(Near(at(centre.x, 20), kSoundCardBackground, 4));
       }
-      const std::vector<std::int16_t> after = RecordSink(1.0);
+      const std::vector<std::int16_t> after = testing_support::RecordSinkMono(kSinkRate, 1.0);
+      ASSERT_FALSE(after.empty()) << "the sink was recorded";
       double sum = 0;
       for (const std::int16_t s : after) sum += static_cast<double>(s) * s;
-      EXPECT_LT(after.empty() ? 0 : std::sqrt(sum / static_cast<double>(after.size())), 200) << "silent once stopped";
+      EXPECT_LT(std::sqrt(sum / static_cast<double>(after.size())), 200) << "silent once stopped";
 
       picture.Close(TRUE);
       view->DestroyWindow();

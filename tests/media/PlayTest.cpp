@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -218,18 +217,6 @@ TEST_F(Playing, RefusesWhatCannotPlay) {
 // the sound's own clock moves the position on to the end.
 class PlayingSound : public PlayingWithSound {
  protected:
-  // What the null sink plays during the next `seconds`, mono 16-bit at 44.1 kHz.
-  std::vector<std::int16_t> RecordSink(double seconds) {
-    const auto file = testing_support::MakeTempDir("sink") / "heard.raw";
-    const std::string command = "timeout " + std::to_string(seconds) +
-                                " parec --device=velmar_null.monitor --raw --format=s16le --rate=44100 --channels=1 > " +
-                                file.string();
-    media_test::RunProgram({"sh", "-c", command});
-    const std::string bytes = testing_support::ReadFileBytes(file);
-    std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
-  }
   static double Rms(const std::vector<std::int16_t>& samples) {
     double sum = 0;
     for (const std::int16_t v : samples) sum += static_cast<double>(v) * v;
@@ -242,7 +229,7 @@ TEST_F(PlayingSound, SoundFilePlaysItsSoundToTheEnd) {
   const auto started = std::chrono::steady_clock::now();
   CClip* clip = Add(media_test::FixturePath(media_test::Fixture::Mp3Audio).string());
   ASSERT_EQ(Tramino_Run(m_player, clip, 1, 0, 0, 0), TRAMINO_OK);
-  const std::vector<std::int16_t> heard = RecordSink(1.0);
+  const std::vector<std::int16_t> heard = testing_support::RecordSinkMono(44100, 1.0);
   ASSERT_GT(heard.size(), 20000u) << "the sink was recorded";
   EXPECT_GT(Rms(heard), 1000) << "the tone is heard";
   const int32_t early = Position();
@@ -278,7 +265,9 @@ TEST_F(PlayingSound, PausedSoundFileHoldsItsPlaceAndGoesOn) {
   std::this_thread::sleep_for(400ms);
   EXPECT_EQ(Position(), held) << "a pause holds the position";
   std::this_thread::sleep_for(600ms);
-  EXPECT_LT(Rms(RecordSink(0.5)), 50) << "a pause is silent once the queued sound has gone";
+  const std::vector<std::int16_t> quiet = testing_support::RecordSinkMono(44100, 0.5);
+  ASSERT_FALSE(quiet.empty()) << "the sink was recorded";
+  EXPECT_LT(Rms(quiet), 50) << "a pause is silent once the queued sound has gone";
   EXPECT_EQ(m_ended.calls, 0);
   ASSERT_EQ(Tramino_Pause(m_player, 0), TRAMINO_OK);
   ASSERT_TRUE(m_ended.Wait(4s));

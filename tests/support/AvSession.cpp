@@ -75,6 +75,18 @@ std::vector<std::int16_t> DecodeMono(const std::string& path, int sampleRate) {
   return samples;
 }
 
+std::vector<std::int16_t> RecordSinkMono(int sampleRate, double seconds) {
+  const long long bytes = 2LL * static_cast<long long>(std::llround(seconds * sampleRate));
+  const std::string command = std::string("timeout 30 parec --device=") + AvSession::kSinkMonitor +
+                              " --raw --format=s16le --channels=1 --rate=" + std::to_string(sampleRate) +
+                              " 2>/dev/null | head -c " + std::to_string(bytes);
+  std::string raw;
+  RunToEnd({"sh", "-c", command}, &raw);
+  std::vector<std::int16_t> samples(raw.size() / 2);
+  std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+  return samples;
+}
+
 double ProbeDuration(const std::string& path) {
   std::string text;
   if (RunToEnd({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path}, &text) != 0) {

@@ -139,6 +139,10 @@ int RunToEnd(const std::vector<std::string>& argv, std::string* output = nullptr
 // The sound of a media file as mono 16-bit samples at that rate (decoded by the ffmpeg
 // program); empty when it cannot be decoded.
 std::vector<std::int16_t> DecodeMono(const std::string& path, int sampleRate);
+// What the null sink of the sound server in PULSE_SERVER plays next: `seconds` of it as mono
+// 16-bit samples at that rate. Counted in samples, not on the clock, so a recorder that a busy
+// machine starts late still brings them all; fewer only when they did not come in 30 s.
+std::vector<std::int16_t> RecordSinkMono(int sampleRate, double seconds);
 // The length of a media file in seconds as ffprobe reads it; negative when it cannot.
 double ProbeDuration(const std::string& path);
 // The first picture stream's size as "WIDTHxHEIGHT"; empty when ffprobe cannot read it.
