@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include <cstdio>
 #include <cstdlib>
 #include <list>
 #include <optional>
@@ -387,7 +388,13 @@ TEST_F(AppEndToEnd, AFakeDocumentCameraShowsItsPictureInTheMainView) {
     found = patternPixels(AvSession::Get().GrabScreenRgb());
     if (found < 10000) Sleep(250);
   }
-  EXPECT_GE(found, 10000) << "no test pattern on the screen within 10 s";
+  std::printf("the camera's picture: %d pattern pixels %lu ms after the window showed\n", found,
+              static_cast<unsigned long>(GetTickCount() - shown));
+  std::string log;
+  if (found < 10000) {
+    for (const std::string& line : ReadLogLines(m_data)) log += "\n  " + line;
+  }
+  EXPECT_GE(found, 10000) << "no test pattern on the screen within 10 s; the program's log:" << log;
   Screenshot("main-window-camera.png");
   EXPECT_EQ(CloseAndWait(program), 0);
 }

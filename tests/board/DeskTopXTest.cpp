@@ -94,6 +94,21 @@ class DeskTopOnX : public testing::Test {
     m_xterm.emplace(std::move(*xterm));
   }
 
+  // What a failed wait for the xterm is read against: who still runs, and what the manager lists.
+  std::string Account() {
+    const auto state = [](std::optional<ChildProcess>& child) -> std::string {
+      if (!child) return "not started";
+      if (child->Wait(0) == WAIT_TIMEOUT) return "running";
+      return "ended with " + std::to_string(child->ExitCode().value_or(-1));
+    };
+    std::string text = "; openbox " + state(m_wm) + ", xterm " + state(m_xterm) + "; listed from the active one:";
+    for (const ScreenWindow& w : ScreenWindowsFromActive()) {
+      text += std::string(w.hwnd ? " ours" : " foreign") + (w.visible ? " shown" : " unmapped") + " at (" +
+              std::to_string(w.rect.left) + ", " + std::to_string(w.rect.top) + ");";
+    }
+    return text;
+  }
+
   testing_support::StandInBoard m_board;
   ZBSkinLoader m_skin;
   std::optional<ChildProcess> m_wm;
@@ -105,7 +120,7 @@ class DeskTopOnX : public testing::Test {
 TEST_F(DeskTopOnX, AnotherProgramsWindowIsSeenWithItsFrameAndMakesTheDefaultRegionTheScreen) {
   StartXterm();
   ASSERT_TRUE(ui::WaitFor([] { return !Foreign().empty() && Foreign().front().visible; }, kXtermShownMs))
-      << "the xterm is not listed as shown";
+      << "the xterm is not listed as shown" << Account();
   const std::vector<ScreenWindow> windows = Foreign();
   const ScreenWindow& xterm = windows.front();
   EXPECT_TRUE(xterm.visible);
@@ -132,7 +147,8 @@ TEST_F(DeskTopOnX, TheLivePortraitComesBackOnTopWithinTwoSeconds) {
   ui::RunFor(500);
 
   StartXterm();
-  ASSERT_TRUE(ui::WaitFor([this] { return !IsTopOfStacking(m_head.m_hWnd); }, kXtermShownMs)) << "the xterm covers it";
+  ASSERT_TRUE(ui::WaitFor([this] { return !IsTopOfStacking(m_head.m_hWnd); }, kXtermShownMs))
+      << "the xterm covers it" << Account();
 
   m_dlg = std::make_unique<CDeskTopDlg>();
   m_dlg->m_host = &host;
@@ -157,7 +173,8 @@ TEST_P(DeskTopDrawingOnX, APenStrokeOverAnXtermShowsAndTheToolBarStaysClickable)
     ui::RunFor(700);
   }
   StartXterm();
-  ASSERT_TRUE(ui::WaitFor([] { return !Foreign().empty() && Foreign().front().visible; }, kXtermShownMs));
+  ASSERT_TRUE(ui::WaitFor([] { return !Foreign().empty() && Foreign().front().visible; }, kXtermShownMs))
+      << Account();
   PortraitOnlyHost host;
   m_dlg = std::make_unique<CDeskTopDlg>();
   m_dlg->m_host = &host;
