@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "core/MediaFileKey.h"
 #include "editor/timeline/AudioWaveSrv.h"
@@ -20,26 +19,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Folder() { return testing_support::TestOutputDir("editor") / "waves"; }
+// The files of this test process alone: a file that a test running beside renamed into place
+// while this one read it would change its key (its time and identity) under it.
+fs::path Folder() {
+  static const fs::path folder = testing_support::MakeTempDir("waves");
+  return folder;
+}
 
 // A tone of 0.5 full scale, or the recipe given, made once per name.
 fs::path Make(const std::string& name, const std::vector<std::string>& codec, int seconds = 2) {
   const fs::path out = Folder() / name;
   if (fs::exists(out)) return out;
-  fs::create_directories(Folder());
   std::vector<std::string> argv = {"ffmpeg", "-y", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
                                    "aevalsrc=0.5*sin(2*PI*440*t):s=44100", "-t", std::to_string(seconds)};
   argv.insert(argv.end(), codec.begin(), codec.end());
-  // Tests run side by side: each makes its own copy and renames it into place whole.
-  const fs::path part = Folder() / ("part-" + std::to_string(std::random_device{}()) + "-" + name);
-  argv.push_back(part.string());
+  argv.push_back(out.string());
   platform::sys::StartOptions options;
   options.output = platform::sys::ChildOutput::Discard;
   auto child = platform::sys::ChildProcess::Start(argv, options);
   EXPECT_TRUE(child && child->Wait(INFINITE) == WAIT_OBJECT_0 && child->ExitCode().value_or(-1) == 0) << name;
-  std::error_code ec;
-  fs::rename(part, out, ec);
-  EXPECT_FALSE(ec) << ec.message();
   return out;
 }
 
