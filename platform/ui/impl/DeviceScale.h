@@ -39,6 +39,16 @@ QRegion ToDevice(const QRegion& logical, double ratio);
 void DrawAtDevicePixels(QPainter& painter, const QWidget* widget, const QImage& picture, const QRect& area,
                         QPoint pictureAt = QPoint());
 
+// A part of a picture shown from its finer copy at k device pixels per logical pixel, on a
+// ratio below k (1.5 from the copy at 2): each device pixel the mapping gives a logical pixel
+// shows the mean of that pixel's finer pixels that fall on it. Only where a logical pixel
+// shows is decided by the mapping, so edges between logical pixels stay where the window's
+// shape has them. `area` is the widget's own logical coordinates, the picture's top left at
+// `pictureAt`. Gives the device pixels (valid until the next call) and where they lie in the
+// top-level window (`device`); null when there is nothing to show.
+const QImage* ShrinkFiner(const QWidget* widget, const QImage& finer, int k, const QRect& area, QPoint pictureAt,
+                          QRect& device);
+
 // Draws a picture made at device pixels with its corner at `deviceAt` (the top-level
 // window's device pixels), pixel for pixel, within the painter's clip.
 // `part` is the piece of the picture drawn (all of it when empty).

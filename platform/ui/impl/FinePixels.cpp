@@ -11,8 +11,9 @@
 namespace platform::ui::detail {
 
 int FineScaleFor(double ratio) {
-  if (ratio < 2.0 || ratio != std::floor(ratio)) return 0;
-  return static_cast<int>(ratio);
+  // Just above 1 a copy at 2 would hold over three times the screen's pixels for little.
+  if (ratio < kLeastFinerRatio) return 0;
+  return static_cast<int>(std::ceil(ratio));
 }
 
 namespace {

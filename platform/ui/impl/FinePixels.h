@@ -1,10 +1,11 @@
-// The finer copy of a drawing surface. On a screen of whole device-pixel ratio k (2 on a
-// 4K panel at 200 %) a window's surface and the bitmaps made for it keep, beside their
-// logical pixels, a picture of k × k device pixels for each of them. Text, GDI+ drawing and
-// skin art with art drawn for that ratio are drawn into both; everything else that changes
-// the logical pixels (raster operations, colour keys, pixels written by hand) is copied into
-// the finer picture enlarged, so the two always show the same thing and the finer one is
-// never wrong, only sometimes no sharper than the logical one.
+// The finer copy of a drawing surface. On a screen of device-pixel ratio above 1 (2 on a 4K
+// panel at 200 %) a window's surface and the bitmaps made for it keep, beside their logical
+// pixels, a picture of k × k pixels for each of them, k the ratio rounded up: at a whole ratio
+// those are the device pixels, at a fractional one (1.5) the picture is shrunk to them as it
+// is shown. Text, GDI+ drawing and skin art with art drawn at k are drawn into both;
+// everything else that changes the logical pixels (raster operations, colour keys, pixels
+// written by hand) is copied into the finer picture enlarged, so the two always show the same
+// thing and the finer one is never wrong, only sometimes no sharper than the logical one.
 //
 // The logical pixels stay what every reader sees (GetPixel, shapes from drawn pixels, colour
 // keys, screenshots of windows); the finer picture is only ever shown.
@@ -19,7 +20,7 @@ namespace platform::ui::detail {
 
 struct FinePixels {
   QImage image;   // null: no finer copy
-  int scale = 0;  // device pixels per logical pixel on each axis
+  int scale = 0;  // finer pixels per logical pixel on each axis
   // The logical picture's cacheKey when the two last agreed: Qt changes it whenever someone
   // asks for writable pixels, so a change nobody reported shows.
   qint64 agreedKey = 0;
@@ -28,8 +29,9 @@ struct FinePixels {
   void Drop() { *this = FinePixels(); }
 };
 
-// The finer scale for a device-pixel ratio: the ratio when it is whole and above 1, else 0
-// (a fractional ratio shows the logical pixels enlarged, as before).
+// The finer scale for a device-pixel ratio: the ratio rounded up from 1.25 on, else 0 (the
+// logical pixels are shown enlarged).
+inline constexpr double kLeastFinerRatio = 1.25;
 int FineScaleFor(double ratio);
 
 // The finer copy of `logical` at scale k, made fresh (enlarged) when there is none, it has

@@ -64,6 +64,24 @@ bool RowHoldsKey(const QImage& picture, const QRect& area, int y, QRgb key) {
   return false;
 }
 
+// Whether a pixel of a finer picture is key is the logical pixel's to say, as the window's
+// shape and its clicks have it: a smooth edge drawn finer over the key colour can leave key
+// pixels in a logical pixel that shows, and those take the logical pixel's colour. Key pixels
+// of a key logical pixel show nothing when `transparent` (a compositor blends them away).
+// `at`: the picture's corner in the finer pixels of the whole surface.
+void MendKeyPixels(QImage& picture, QPoint at, const QImage& surface, int k, QRgb key, bool transparent) {
+  for (int y = 0; y < picture.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    const auto* under = reinterpret_cast<const QRgb*>(surface.constScanLine((at.y() + y) / k));
+    for (int x = 0; x < picture.width(); ++x) {
+      if ((row[x] & 0x00FFFFFFu) != key) continue;
+      const QRgb logical = under[(at.x() + x) / k];
+      if ((logical & 0x00FFFFFFu) != key) row[x] = logical;
+      else if (transparent) row[x] = 0;
+    }
+  }
+}
+
 // Whether the surface is still the shared blank of that colour.
 bool IsBlank(const QImage& surface, QRgb colour) {
   std::lock_guard lock(g_blanksLock);
@@ -182,23 +200,37 @@ void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {
   const std::optional<QRgb> windowKey = PresentedKey(state);
   const std::optional<QRgb> key = KeyPixelsOutsideShape(state) ? std::nullopt : windowKey;
   // The surface has the window's logical size; it goes out at the window's device pixels,
-  // from its finer copy where the ratio is whole.
-  const int fineScale = FineScaleFor(RatioOf(widget));
+  // from its finer copy where there is one: as it is at a whole ratio, shrunk at a fractional.
+  const double ratio = RatioOf(widget);
+  const int fineScale = FineScaleFor(ratio);
   const QImage* fine = AgreedFine(state->fine, state->surface, fineScale);
   for (const QRect& r : event->region()) {
     if (fine) {
       const QRect part = r & state->surface.rect();
       if (part.isEmpty()) continue;
       const QRect from(part.topLeft() * fineScale, part.size() * fineScale);
+      if (ratio != fineScale) {
+        const QImage* picture = fine;
+        QPoint pictureAt;
+        QImage mended;
+        if (windowKey) {
+          mended = fine->copy(from);
+          MendKeyPixels(mended, from.topLeft(), state->surface, fineScale, *windowKey, key.has_value());
+          picture = &mended;
+          pictureAt = part.topLeft();
+        }
+        QRect device;
+        if (const QImage* shown = ShrinkFiner(widget, *picture, fineScale, part, pictureAt, device)) {
+          DrawDevicePicture(painter, widget, *shown, device.topLeft(), QRect(QPoint(), device.size()));
+        }
+        continue;
+      }
       if (!windowKey) {
         DrawDevicePicture(painter, widget, *fine, TopLevelDeviceRect(widget, part).topLeft(), from);
         continue;
       }
-      // Whether a pixel is key is the logical pixel's to say, as the window's shape and its
-      // clicks have it: a smooth edge drawn finer over the key colour can leave key pixels
-      // in a logical pixel that shows, and those take the logical pixel's colour. Only the
-      // rows that hold key pixels are copied to be mended (a window's corners): at 4K a
-      // whole window's copy is 33 MB at every paint.
+      // Only the rows that hold key pixels are copied to be mended (a window's corners): at
+      // 4K a whole window's copy is 33 MB at every paint.
       const QPoint at = TopLevelDeviceRect(widget, part).topLeft();
       bool keyed = RowHoldsKey(*fine, from, from.top(), *windowKey);
       for (int top = from.top(); top <= from.bottom();) {
@@ -211,16 +243,7 @@ void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {
           DrawDevicePicture(painter, widget, *fine, bandAt, band);
         } else {
           QImage picture = fine->copy(band);
-          for (int y = 0; y < picture.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-            const auto* under = reinterpret_cast<const QRgb*>(state->surface.constScanLine((top + y) / fineScale));
-            for (int x = 0; x < picture.width(); ++x) {
-              if ((row[x] & 0x00FFFFFFu) != *windowKey) continue;
-              const QRgb logical = under[part.left() + x / fineScale];
-              if ((logical & 0x00FFFFFFu) != *windowKey) row[x] = logical;
-              else if (key) row[x] = 0;
-            }
-          }
+          MendKeyPixels(picture, band.topLeft(), state->surface, fineScale, *windowKey, key.has_value());
           DrawDevicePicture(painter, widget, picture, bandAt);
         }
         top = end;

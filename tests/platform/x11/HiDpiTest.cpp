@@ -2,9 +2,10 @@
 // at from outside: every device pixel of a window shows the logical pixel the ratio maps it
 // to (none left unpainted, child windows included), a window region, a shaped and a layered
 // window reach the server as exactly those device pixels, and a click on a device pixel
-// reaches the window at the logical point that pixel shows. At a whole ratio text and art
-// with art drawn for it are drawn at the device pixels, not enlarged from the logical ones,
-// and a colour-key window's smooth edges leave no key colour inside its shape.
+// reaches the window at the logical point that pixel shows. Above ratio 1 text and art with
+// art drawn at 2 are drawn finer than the logical pixels (at a whole ratio at the device
+// pixels, at 1.5 from a copy at 2 shrunk), not enlarged from the logical ones, and a
+// colour-key window's smooth edges leave no key colour inside its shape.
 //
 // The ratio is read by the toolkit once, when the program starts: the test runs itself once
 // per ratio, with the desktop's scale set (QT_SCALE_FACTOR) as a scaled desktop sets it.
@@ -61,6 +62,38 @@ int LogicalOf(int device, double ratio) {
   int l = 0;
   while (Edge(l + 1, ratio) <= device) ++l;
   return l;
+}
+
+// A picture at twice the logical size shown at a ratio below 2: each device pixel the mean of
+// the picture's pixels that fall on it within its logical pixel (a logical pixel of one device
+// pixel on an axis shows both of its two there, one of two device pixels one each).
+QRgb ShrunkFromTwice(const QImage& twice, int x, int y, double ratio) {
+  const auto span = [ratio](int device, int& first, int& count) {
+    const int l = LogicalOf(device, ratio);
+    const int n = Edge(l + 1, ratio) - Edge(l, ratio), j = device - Edge(l, ratio);
+    first = 2 * l + j * 2 / n;
+    count = (j + 1) * 2 / n - j * 2 / n;
+  };
+  int x0, nx, y0, ny;
+  span(x, x0, nx);
+  span(y, y0, ny);
+  int sum[3] = {0, 0, 0};
+  for (int dy = 0; dy < ny; ++dy) {
+    for (int dx = 0; dx < nx; ++dx) {
+      const QRgb p = twice.pixel(x0 + dx, y0 + dy);
+      sum[0] += qRed(p), sum[1] += qGreen(p), sum[2] += qBlue(p);
+    }
+  }
+  const int n = nx * ny;
+  return qRgb((sum[0] + n / 2) / n, (sum[1] + n / 2) / n, (sum[2] + n / 2) / n);
+}
+
+// Whether two 0x00RRGGBB colours differ by at most `tolerance` in each channel.
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+  for (int shift : {0, 8, 16}) {
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance) return false;
+  }
+  return true;
 }
 
 // 0x00RRGGBB of a logical pixel of the test pattern: every pixel differs from its neighbours.
@@ -467,9 +500,9 @@ class SharpWnd : public CWnd {
 
 std::uint32_t RgbOf(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 
-// A colour-key window with a disc of the key colour drawn smooth: at a whole ratio its edge
-// is drawn at device pixels, where some fall wholly on the key colour inside a logical pixel
-// that shows (a blend at the logical pixels).
+// A colour-key window with a disc of the key colour drawn smooth: above ratio 1 its edge is
+// drawn finer, where some pixels fall wholly on the key colour inside a logical pixel that
+// shows (a blend at the logical pixels).
 class KeyDiscWnd : public CWnd {
  public:
   static constexpr COLORREF kKey = RGB(255, 0, 255);
@@ -538,7 +571,7 @@ TEST(HiDpiAtRatio, AColourKeyWindowShowsItsPixelsAndNoKeyColourInsideItsShape) {
   EXPECT_EQ(ui::LiveWindowCount(), 0u);
 }
 
-TEST(HiDpiAtRatio, TextAndArtAreDrawnAtDevicePixelsOnAWholeRatio) {
+TEST(HiDpiAtRatio, TextAndArtAreDrawnFinerThanTheLogicalPixelsAboveRatioOne) {
   const double ratio = TestRatio();
   if (ratio == 0.0) GTEST_SKIP() << "runs within HiDpi.EachRatio";
   ui::EnsureUiRuntime();
@@ -585,11 +618,11 @@ TEST(HiDpiAtRatio, TextAndArtAreDrawnAtDevicePixelsOnAWholeRatio) {
       }
       return n;
     };
-    const bool fine = ratio == 2.0;
+    const bool fine = ratio > 1.0;
     struct Case {
       const char* name;
       RECT cell;
-      bool sharp;  // drawn at device pixels on a whole ratio
+      bool sharp;  // drawn finer than the logical pixels above ratio 1
     };
     for (const Case& c : {Case{"art with art at 2x", SharpWnd::kArt, true}, Case{"text", SharpWnd::kText, true},
                           Case{"text under a raster operation", SharpWnd::kInverted, false},
@@ -598,8 +631,8 @@ TEST(HiDpiAtRatio, TextAndArtAreDrawnAtDevicePixelsOnAWholeRatio) {
       SCOPED_TRACE(c.name);
       const Count n = count(c.cell);
       if (fine && c.sharp) {
-        // Measured 110 mixed logical pixels on the disc's rim and 305 on the glyphs' edges;
-        // an enlarged picture has none.
+        // Measured 110 mixed logical pixels on the disc's rim and 305 on the glyphs' edges at
+        // 2, 80 and 227 at 1.5; an enlarged picture has none.
         EXPECT_GE(n.mixed, 40);
       } else {
         EXPECT_EQ(n.mixed, 0);
@@ -607,27 +640,28 @@ TEST(HiDpiAtRatio, TextAndArtAreDrawnAtDevicePixelsOnAWholeRatio) {
       }
     }
     if (fine) {
-      // The finer pixels show the same picture: each logical pixel's four average to it.
+      // The finer pixels show the same picture: each logical pixel's device pixels average to it.
       for (const RECT& cell : {SharpWnd::kArt, SharpWnd::kText}) {
         double difference = 0;
         int pixels = 0;
         for (int ly = cell.top; ly < cell.bottom; ++ly) {
           for (int lx = cell.left; lx < cell.right; ++lx) {
-            int sum[3] = {0, 0, 0};
-            for (int dy = 0; dy < 2; ++dy) {
-              for (int dx = 0; dx < 2; ++dx) {
-                const std::uint32_t p = at(2 * lx + dx, 2 * ly + dy);
+            double sum[3] = {0, 0, 0};
+            int n = 0;
+            for (int y = Edge(ly, ratio); y < Edge(ly + 1, ratio); ++y) {
+              for (int x = Edge(lx, ratio); x < Edge(lx + 1, ratio); ++x, ++n) {
+                const std::uint32_t p = at(x, y);
                 sum[0] += (p >> 16) & 0xFF, sum[1] += (p >> 8) & 0xFF, sum[2] += p & 0xFF;
               }
             }
             const std::uint32_t want = logical(lx, ly);
-            difference += std::abs(sum[0] / 4.0 - ((want >> 16) & 0xFF)) + std::abs(sum[1] / 4.0 - ((want >> 8) & 0xFF)) +
-                          std::abs(sum[2] / 4.0 - (want & 0xFF));
+            difference += std::abs(sum[0] / n - ((want >> 16) & 0xFF)) + std::abs(sum[1] / n - ((want >> 8) & 0xFF)) +
+                          std::abs(sum[2] / n - (want & 0xFF));
             pixels += 3;
           }
         }
-        // Measured 4.9 (art at 2x against the 1x art) and 0.1 (text) per channel of 255; a
-        // shifted or wrong picture differs by tens.
+        // Measured 4.9 (art at 2x against the 1x art) and 0.1 (text) per channel of 255, at 1.5
+        // as at 2; a shifted or wrong picture differs by tens.
         EXPECT_LT(difference / pixels, 10.0);
       }
     }
@@ -803,7 +837,7 @@ class IconWnd : public CWnd {
   }
 };
 
-TEST(HiDpiAtRatio, CursorsAndIconsWithArtAtTwiceTheirSizeShowItOnAWholeRatio) {
+TEST(HiDpiAtRatio, CursorsAndIconsWithArtAtTwiceTheirSizeShowItAboveRatioOne) {
   const double ratio = TestRatio();
   if (ratio == 0.0) GTEST_SKIP() << "runs within HiDpi.EachRatio";
   ui::EnsureUiRuntime();
@@ -847,15 +881,17 @@ TEST(HiDpiAtRatio, CursorsAndIconsWithArtAtTwiceTheirSizeShowItOnAWholeRatio) {
       EXPECT_EQ(wrong, 0) << "the server's cursor is the art for its size, pixel for pixel";
     }
 
-    // The icon drawn into the window: at 2 its art at twice the size, pixel for pixel; else
-    // each device pixel shows the logical one.
+    // The icon drawn into the window: at 2 its art at twice the size, pixel for pixel; at 1.5
+    // that art shrunk to the device pixels; at 1 the art as it is.
     const std::vector<std::uint32_t> pixels = probe.Pixels(Edge(kLeft + 8, ratio), Edge(kTop + 8, ratio), side, side);
     ASSERT_EQ(pixels.size(), static_cast<std::size_t>(side * side));
     int wrong = 0;
     for (int y = 0; y < side; ++y) {
       for (int x = 0; x < side; ++x) {
-        const QRgb want = ratio == 2.0 ? twice.pixel(x, y) : art.pixel(LogicalOf(x, ratio), LogicalOf(y, ratio));
-        wrong += pixels[static_cast<std::size_t>(y * side + x)] != (want & 0xFFFFFFu);
+        const QRgb want = ratio == 2.0 ? twice.pixel(x, y)
+                          : ratio > 1.0 ? ShrunkFromTwice(twice, x, y, ratio)
+                                        : art.pixel(x, y);
+        wrong += !Near(pixels[static_cast<std::size_t>(y * side + x)], want & 0xFFFFFFu, ratio == std::floor(ratio) ? 0 : 1);
       }
     }
     EXPECT_EQ(wrong, 0) << "the icon on the screen";
