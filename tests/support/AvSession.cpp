@@ -50,6 +50,13 @@ void WriteSineWave(const std::string& path, int frequency, int seconds) {
   }
 }
 
+// Raw signed 16-bit samples as read from a pipe (an odd last byte dropped).
+std::vector<std::int16_t> SamplesOf(const std::string& raw) {
+  std::vector<std::int16_t> samples(raw.size() / 2);
+  std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+  return samples;
+}
+
 }  // namespace
 
 int RunToEnd(const std::vector<std::string>& argv, std::string* output) {
@@ -70,9 +77,7 @@ std::vector<std::int16_t> DecodeMono(const std::string& path, int sampleRate) {
                &raw) != 0) {
     return {};
   }
-  std::vector<std::int16_t> samples(raw.size() / 2);
-  std::memcpy(samples.data(), raw.data(), samples.size() * 2);
-  return samples;
+  return SamplesOf(raw);
 }
 
 std::vector<std::int16_t> RecordSinkMono(int sampleRate, double seconds) {
@@ -82,9 +87,7 @@ std::vector<std::int16_t> RecordSinkMono(int sampleRate, double seconds) {
                               " 2>/dev/null | head -c " + std::to_string(bytes);
   std::string raw;
   RunToEnd({"sh", "-c", command}, &raw);
-  std::vector<std::int16_t> samples(raw.size() / 2);
-  std::memcpy(samples.data(), raw.data(), samples.size() * 2);
-  return samples;
+  return SamplesOf(raw);
 }
 
 double ProbeDuration(const std::string& path) {
