@@ -83,17 +83,17 @@ TEST_F(Views, TheCameraToolIsOfferedOnlyWhenItIsInstalled) {
 TEST_F(Views, ACameraShowsTheDarkBackgroundUnderThePicture) {
   LoadSkin(129);
   CLumbrixWnd* view = MainView();
-  // The view looks for the camera on its watch timer, not while it is made.
+  // The view looks for the camera on its watch timer, not while it is made: it shows the
+  // placeholder first, as on a slow start.
+  view->UpdateWindow();
+  EXPECT_EQ(ui::SurfacePixel(view->m_hWnd, 2, 2), RGB(255, 255, 255));
   ASSERT_TRUE(ui::WaitFor([&] { return m_host.m_mainCameraOpens > 0; }, 5000));
   ASSERT_TRUE(ui::WaitFor([&] { return m_host.m_live.IsLiveIn(view); }, 5000));
   EXPECT_EQ(m_host.m_mainCameraOpens, 1);
-  ASSERT_TRUE(ui::WaitFor(
-      [&] {
-        view->Invalidate(FALSE);
-        view->UpdateWindow();
-        return ui::SurfacePixel(view->m_hWnd, 2, 2) == kLiveBackground;
-      },
-      10000));
+  // Nothing else repaints the view until its ten-second ready timer: the picture going live
+  // must.
+  EXPECT_TRUE(ui::WaitFor([&] { return ui::SurfacePixel(view->m_hWnd, 2, 2) == kLiveBackground; }, 5000))
+      << "the placeholder's white stayed beside the picture";
   EXPECT_EQ(view->m_bReady, 1);
   // The picture fits inside the view, turned to the default angle.
   CRect render = m_host.m_live.m_rcRender;
