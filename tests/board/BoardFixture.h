@@ -49,6 +49,11 @@ class StandInBoard : public BoardHost {
   bool IsMainWindowStarting() override { return false; }
   void OpenMainCamera() override {
     ++m_mainCameraOpens;
+    if (!m_holdCameraOpen) OpenAskedCamera();
+  }
+  // What the view's request to open the camera does; a test that holds the request calls it
+  // when it wants the picture to go live.
+  void OpenAskedCamera() {
     if (m_mainView) m_live.ShowCamera(m_cameraName, m_mainView, kFitInside);
   }
   void RefillCameraLists() override { ++m_refills; }
@@ -72,6 +77,9 @@ class StandInBoard : public BoardHost {
   ZBSkinLoader* m_skin = nullptr;
   float m_sliderScale = 0.0f;
   int m_mainCameraOpens = 0;
+  // The view's request to open the camera is only counted: a busy start, on which the view
+  // paints before the camera's picture is live.
+  bool m_holdCameraOpen = false;
   int m_refills = 0;
   int m_nameClears = 0;
   bool m_cameraPresent = true;

@@ -82,12 +82,14 @@ TEST_F(Views, TheCameraToolIsOfferedOnlyWhenItIsInstalled) {
 
 TEST_F(Views, ACameraShowsTheDarkBackgroundUnderThePicture) {
   LoadSkin(129);
+  // The view looks for the camera on its watch timer, not while it is made. Its placeholder is
+  // painted before the picture is live, as on a busy start.
+  m_host.m_holdCameraOpen = true;
   CLumbrixWnd* view = MainView();
-  // The view looks for the camera on its watch timer, not while it is made: it shows the
-  // placeholder first, as on a slow start.
-  view->UpdateWindow();
-  EXPECT_EQ(ui::SurfacePixel(view->m_hWnd, 2, 2), RGB(255, 255, 255));
   ASSERT_TRUE(ui::WaitFor([&] { return m_host.m_mainCameraOpens > 0; }, 5000));
+  view->UpdateWindow();
+  ASSERT_EQ(ui::SurfacePixel(view->m_hWnd, 2, 2), RGB(255, 255, 255));
+  m_host.OpenAskedCamera();
   ASSERT_TRUE(ui::WaitFor([&] { return m_host.m_live.IsLiveIn(view); }, 5000));
   EXPECT_EQ(m_host.m_mainCameraOpens, 1);
   // Nothing else repaints the view until its ten-second ready timer: the picture going live
