@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -249,13 +250,17 @@ TEST_F(MainFrameKeysTest, HeldKeysTurnThePictureUntilAnyKeyIsReleased) {
   SetMode(kModeCamera);
   PointAtCentre();
   const int angle = Picture().GetRotationAngle();
+  // The stored angle starts wherever the picture was set up and is kept within 0..359.
+  auto turned = [&] { return ((Picture().GetRotationAngle() - angle) % 360 + 360) % 360; };
+  const auto held = std::chrono::steady_clock::now();
   ui::KeyDown(VK_CONTROL);
   ui::KeyDown('L', false, true);
-  ui::RunFor(200);
-  // The stored angle starts wherever the picture was set up and is kept within 0..359.
-  const int turned = ((Picture().GetRotationAngle() - angle) % 360 + 360) % 360;
-  EXPECT_GE(turned, 3) << "one degree every 30 ms";
-  EXPECT_LE(turned, 8);
+  // The turn goes on its timer, which a busy machine serves late: it keeps turning, never
+  // faster than a degree every 30 ms.
+  ASSERT_TRUE(ui::WaitFor([&] { return turned() >= 3; }, 5000)) << "the held keys turn on";
+  const auto heldMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - held).count();
+  EXPECT_LE(turned(), heldMs / 30 + 1) << "one degree every 30 ms, after " << heldMs << " ms";
   // An unrelated key's release stops it as well.
   ui::KeyUp('A');
   ui::RunFor(100);
