@@ -155,8 +155,9 @@ BOOL CCameraPicture::OpenSource(const std::string& source, BOOL noVideo, CLumbri
   StoreGeometry();
   m_nRotationAngle = StartAngle();
   m_bLive = 1;
-  // The view may have drawn its placeholder while the source opened: around the picture it
-  // shows the live background from now on.
+  // The view may have drawn its placeholder before the picture went live (a busy start paints
+  // it before the view's watch timer opens the camera): around the picture it shows the live
+  // background from now on.
   if (m_pOwner && m_pOwner->m_hWnd) m_pOwner->Invalidate(FALSE);
   m_taskTags.push_back(std::move(tag));
   if (noVideo) {
