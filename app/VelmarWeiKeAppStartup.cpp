@@ -29,6 +29,7 @@
 #include "platform/sys/Folders.h"
 #include "platform/ui/input/HotKey.h"
 #include "platform/ui/window/DesktopCompositor.h"
+#include "platform/ui/window/UiRuntime.h"
 #include "record/RecordController.h"
 #include "record/RecordFolders.h"
 #include "record/RecordServices.h"
@@ -95,6 +96,9 @@ BOOL CVelmarWeiKeApp::InitInstance() {
     m_pSingleInstance.reset();
     return FALSE;
   }
+
+  // The main window covers the screen: its first paint's memory is made ready beside the start.
+  platform::ui::PrepareScreenSizedWindow();
 
   CRecordController& recorder = GetRecordController();
   if (!IsObsUsable()) recorder.m_engineChoice = kEngineNormal;

@@ -1,13 +1,19 @@
 #include "platform/ui/impl/LargePixels.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <vector>
+
+#include "platform/base/Thread.h"
 
 namespace platform::ui::detail {
 namespace {
@@ -22,6 +28,8 @@ constexpr std::size_t kLargeSurfaceBytes = std::size_t{4} << 20;
 struct Mapping {
   void* start = nullptr;
   std::size_t length = 0;
+  bool zero = false;  // made ahead and never written since: needs no clearing
+  std::chrono::steady_clock::time_point until;  // made ahead: given back from then on if not taken
 };
 
 // Memory the process has touched costs a memset to clear; fresh memory a fault and the
@@ -33,9 +41,19 @@ struct Mapping {
 constexpr std::size_t kKeptMappings = 3;
 constexpr std::size_t kKeptBytes = std::size_t{96} << 20;
 
+// Made ahead: memory that a start is about to ask for, touched on threads of their own so
+// that the kernel clears it beside the start instead of on the UI thread at the first paint.
+constexpr int kAheadMakers = 4;
+constexpr std::size_t kMostAheadBytes = std::size_t{256} << 20;
+
 struct Kept {
   std::mutex lock;
-  std::deque<Mapping*> mappings;  // guarded by lock; oldest first; owned here until taken
+  // Guarded by lock:
+  std::deque<Mapping*> mappings;  // freed ones, oldest first; owned here until taken
+  std::vector<Mapping*> ahead;    // made ahead, all zero; owned here until taken or given back
+  std::deque<std::size_t> toMake;  // lengths still to be made ahead
+  std::vector<std::jthread> makers;
+  std::condition_variable_any stopped;
 };
 
 // Never destroyed: pictures held by other statics (shared blank surfaces, a spare finer
@@ -56,6 +74,7 @@ void Unmap(void* info) {
   {
     Kept& kept = TheKept();
     std::lock_guard lock(kept.lock);
+    static_cast<Mapping*>(info)->zero = false;
     kept.mappings.push_back(static_cast<Mapping*>(info));
     std::size_t bytes = 0;
     for (const Mapping* m : kept.mappings) bytes += m->length;
@@ -68,19 +87,31 @@ void Unmap(void* info) {
   for (Mapping* mapping : gone) Release(mapping);
 }
 
-// The smallest kept mapping of at least `length` bytes that wastes less than half of
-// itself; null when there is none.
+// The smallest mapping of `from` of at least `length` bytes that wastes less than half of
+// itself; from.end() when there is none.
+template <typename List>
+typename List::iterator BestFit(List& from, std::size_t length) {
+  auto best = from.end();
+  for (auto it = from.begin(); it != from.end(); ++it) {
+    if ((*it)->length < length || (*it)->length / 2 > length) continue;
+    if (best == from.end() || (*it)->length < (*best)->length) best = it;
+  }
+  return best;
+}
+
+// A mapping made ahead if one fits, else a freed one; null when there is none.
 Mapping* TakeKept(std::size_t length) {
   Kept& kept = TheKept();
   std::lock_guard lock(kept.lock);
-  auto best = kept.mappings.end();
-  for (auto it = kept.mappings.begin(); it != kept.mappings.end(); ++it) {
-    if ((*it)->length < length || (*it)->length / 2 > length) continue;
-    if (best == kept.mappings.end() || (*it)->length < (*best)->length) best = it;
+  if (const auto ahead = BestFit(kept.ahead, length); ahead != kept.ahead.end()) {
+    Mapping* mapping = *ahead;
+    kept.ahead.erase(ahead);
+    return mapping;
   }
-  if (best == kept.mappings.end()) return nullptr;
-  Mapping* mapping = *best;
-  kept.mappings.erase(best);
+  const auto freed = BestFit(kept.mappings, length);
+  if (freed == kept.mappings.end()) return nullptr;
+  Mapping* mapping = *freed;
+  kept.mappings.erase(freed);
   return mapping;
 }
 
@@ -96,7 +127,50 @@ Mapping* MapFresh(std::size_t length) {
   auto* start = reinterpret_cast<void*>(aligned);
   // Without huge pages the memory is still good, only slower to touch the first time.
   ::madvise(start, length, MADV_HUGEPAGE);
-  return new Mapping{start, length};  // owned by the caller's image from here; Unmap frees it
+  return new Mapping{start, length, false, {}};  // owned by the caller's image from here; Unmap frees it
+}
+
+std::size_t MappedLength(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+
+// Gives back what was made ahead and not taken by `now` (all of it when stopping).
+void GiveBackAhead(std::chrono::steady_clock::time_point now) {
+  std::vector<Mapping*> gone;
+  {
+    Kept& kept = TheKept();
+    std::lock_guard lock(kept.lock);
+    const auto due = std::partition(kept.ahead.begin(), kept.ahead.end(), [&](const Mapping* m) { return m->until > now; });
+    gone.assign(due, kept.ahead.end());
+    kept.ahead.erase(due, kept.ahead.end());
+  }
+  for (Mapping* mapping : gone) Release(mapping);
+}
+
+void MakeAhead(std::stop_token stop, std::chrono::steady_clock::time_point until) {
+  Kept& kept = TheKept();
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (;;) {
+    std::size_t length = 0;
+    {
+      std::lock_guard lock(kept.lock);
+      if (stop.stop_requested() || kept.toMake.empty()) break;
+      length = kept.toMake.front();
+      kept.toMake.pop_front();
+    }
+    Mapping* mapping = MapFresh(length);
+    if (!mapping) break;
+    // One write per page: where the kernel gave no huge page, each small one faults alone.
+    auto* bytes = static_cast<volatile unsigned char*>(mapping->start);
+    for (std::size_t at = 0; at < mapping->length; at += page) bytes[at] = 0;
+    mapping->zero = true;
+    mapping->until = until;
+    std::lock_guard lock(kept.lock);
+    kept.ahead.push_back(mapping);
+  }
+  {
+    std::unique_lock lock(kept.lock);
+    kept.stopped.wait_until(lock, stop, until, [] { return false; });
+  }
+  GiveBackAhead(stop.stop_requested() ? std::chrono::steady_clock::time_point::max() : until);
 }
 
 // Pixel memory for pictures of millions of pixels. Fresh memory costs the kernel one fault
@@ -113,10 +187,10 @@ QImage PixelsFrom(int width, int height, QImage::Format format, std::size_t huge
     if (!image.isNull()) image.fill(0);
     return image;
   }
-  const std::size_t length = (static_cast<std::size_t>(bytes) + kHugePage - 1) / kHugePage * kHugePage;
+  const std::size_t length = MappedLength(static_cast<std::size_t>(bytes));
   Mapping* mapping = TakeKept(length);
-  if (mapping) std::memset(mapping->start, 0, static_cast<std::size_t>(bytes));
-  else mapping = MapFresh(length);
+  if (!mapping) mapping = MapFresh(length);
+  else if (!mapping->zero) std::memset(mapping->start, 0, static_cast<std::size_t>(bytes));
   if (!mapping) return {};
   void* start = mapping->start;
   QImage image(static_cast<uchar*>(start), width, height, static_cast<qsizetype>(bytesPerLine), format, Unmap, mapping);
@@ -132,6 +206,44 @@ QImage LargeImage(int width, int height, QImage::Format format) {
 
 QImage SurfaceImage(int width, int height, QImage::Format format) {
   return PixelsFrom(width, height, format, kLargeSurfaceBytes);
+}
+
+void MakePixelsAhead(const std::vector<std::size_t>& pictureBytes, std::chrono::milliseconds keep) {
+  Kept& kept = TheKept();
+  std::lock_guard lock(kept.lock);
+  std::size_t total = 0;
+  for (const std::size_t bytes : pictureBytes) {
+    // Smaller ones come from the heap: nothing made ahead would be asked for.
+    if (bytes < kLargeSurfaceBytes) continue;
+    total += MappedLength(bytes);
+    if (total > kMostAheadBytes) break;
+    kept.toMake.push_back(MappedLength(bytes));
+  }
+  const auto until = std::chrono::steady_clock::now() + keep;
+  for (int i = 0; i < kAheadMakers; ++i) {
+    kept.makers.push_back(platform::StartThread(
+        "pixels-ahead", [until](std::stop_token stop) { MakeAhead(std::move(stop), until); }));
+  }
+}
+
+void StopMakingPixelsAhead() {
+  Kept& kept = TheKept();
+  std::vector<std::jthread> makers;
+  {
+    std::lock_guard lock(kept.lock);
+    kept.toMake.clear();
+    makers = std::move(kept.makers);
+    kept.makers.clear();
+  }
+  // Each maker gives back what is left when it stops.
+  for (std::jthread& maker : makers) maker.request_stop();
+  makers.clear();
+}
+
+std::size_t PixelsMadeAhead() {
+  Kept& kept = TheKept();
+  std::lock_guard lock(kept.lock);
+  return kept.ahead.size();
 }
 
 }  // namespace platform::ui::detail

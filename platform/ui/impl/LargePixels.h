@@ -6,6 +6,9 @@
 #pragma once
 
 #include <QImage>
+#include <chrono>
+#include <cstddef>
+#include <vector>
 
 namespace platform::ui::detail {
 
@@ -21,5 +24,15 @@ QImage LargeImage(int width, int height, QImage::Format format);
 // at a time, and most of a start's first touches of memory. From a few huge pages up they
 // come in huge pages too.
 QImage SurfaceImage(int width, int height, QImage::Format format);
+
+// Makes ready, on threads of their own, the memory of pictures of those sizes in bytes that
+// are about to be made (a start's first paint), so that its first touch is not paid for on
+// the thread that paints. The next surfaces and large pictures of about those sizes take it,
+// already zero. What is not taken within `keep` is given back.
+void MakePixelsAhead(const std::vector<std::size_t>& pictureBytes, std::chrono::milliseconds keep);
+// Stops the making and gives back what was made and not taken; waits for the threads.
+void StopMakingPixelsAhead();
+// How many made ahead wait to be taken.
+std::size_t PixelsMadeAhead();
 
 }  // namespace platform::ui::detail

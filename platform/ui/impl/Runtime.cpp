@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QScreen>
 #include <atomic>
 #include <cstdlib>
 #include <optional>
@@ -13,6 +14,8 @@
 #include "platform/ui/window/UiRuntime.h"
 #include "platform/ui/window/WinApp.h"
 #include "platform/ui/impl/Dispatch.h"
+#include "platform/ui/impl/FinePixels.h"
+#include "platform/ui/impl/LargePixels.h"
 #include "platform/ui/impl/MessageQueue.h"
 #include "platform/ui/impl/ModalLoop.h"
 #include "platform/ui/impl/VideoWindows.h"
@@ -99,6 +102,32 @@ void ToolkitMessage(QtMsgType type, const QMessageLogContext&, const QString& te
 }
 
 }  // namespace detail
+
+// A window as large as the screen makes at its first paint its surface, the drawing pane's
+// kept back buffer and a paint's back buffer, and on a screen scaled by 1.25 or more a finer
+// copy of each and of the frame's and panes' buffers: at 4K and 200 % about 200 MB of fresh
+// memory, whose first touch took over a third of the UI thread's start. It is made ready
+// beside the start, while the skin and the settings load.
+void PrepareScreenSizedWindow() {
+  ASSERT_UI_THREAD();
+  static bool prepared = false;
+  // Offscreen (the tests) nothing reaches a screen.
+  if (prepared || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  prepared = true;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  constexpr int kSurfaces = 3;
+  constexpr int kFinerCopies = 5;
+  const QSize logical = screen->size();
+  const std::size_t surfaceBytes = static_cast<std::size_t>(logical.width()) * logical.height() * 4;
+  std::vector<std::size_t> bytes(kSurfaces, surfaceBytes);
+  if (const int k = detail::FineScaleFor(screen->devicePixelRatio()); k >= 2) {
+    bytes.insert(bytes.end(), kFinerCopies, surfaceBytes * k * k);
+  }
+  // Long enough for a start on a busy machine; what a start did not take is given back then.
+  detail::MakePixelsAhead(bytes, std::chrono::seconds(30));
+  detail::AtRuntimeStop(&detail::StopMakingPixelsAhead);
+}
 
 bool StartUiRuntime(int& argc, char** argv, UiDisplay display) {
   if (detail::g_started) return IsUiThread();

@@ -18,6 +18,11 @@ bool StartUiRuntime(int& argc, char** argv, UiDisplay display = UiDisplay::Scree
 bool IsUiRuntimeStarted();
 bool IsUiThread();
 
+// The program is about to show a window as large as the screen: the memory its first paint
+// needs is made ready meanwhile, on threads of their own, and what it does not take within
+// half a minute is given back. Early in the start, on the UI thread; once is enough.
+void PrepareScreenSizedWindow();
+
 // Runs the message loop until WM_QUIT and returns the quit code; a WM_QUIT that no loop took
 // (handled while none ran) ends it at once, once the messages already posted are handled. UI
 // thread.

@@ -7,6 +7,9 @@
 
 #include <QtGui/QImage>
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/gdi/Bitmap.h"
@@ -22,6 +25,9 @@ using platform::ui::detail::FinePixels;
 using platform::ui::detail::FineRefill;
 using platform::ui::detail::GiveBackFine;
 using platform::ui::detail::LargeImage;
+using platform::ui::detail::MakePixelsAhead;
+using platform::ui::detail::PixelsMadeAhead;
+using platform::ui::detail::StopMakingPixelsAhead;
 using platform::ui::detail::SurfaceImage;
 
 // Whether every page under the picture's pixels is in memory already: fresh memory is not
@@ -107,6 +113,37 @@ TEST(LargePixels, MemoryStillShownByACopyOrFarTooLargeIsNotTaken) {
   EXPECT_NE(small.constBits(), largeBits);
   EXPECT_FALSE(AllResident(small));
   EXPECT_TRUE(AllZero(small));
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
+}
+
+// A start's first surfaces come in memory made ready beside it (already touched, so no fault
+// on the painting thread); what nobody takes goes back, at its time or when the making stops.
+TEST(LargePixels, MemoryMadeAheadIsTakenZeroAndWhatIsNotTakenIsGivenBack) {
+  const QSize size(1409, 1009);
+  const std::size_t bytes = static_cast<std::size_t>(size.width()) * size.height() * 4;
+  const std::vector<QImage> held = TakeAllKept(size, true);
+
+  MakePixelsAhead({bytes, bytes}, std::chrono::seconds(60));
+  ASSERT_TRUE(WaitUntil([] { return PixelsMadeAhead() == 2; }));
+  const QImage surface = SurfaceImage(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
+  ASSERT_EQ(surface.size(), size);
+  EXPECT_TRUE(AllResident(surface));
+  EXPECT_TRUE(AllZero(surface));
+  EXPECT_EQ(PixelsMadeAhead(), 1u);
+  // A picture the heap serves leaves it alone.
+  const QImage small = SurfaceImage(size.width() / 3, size.height() / 3, QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(PixelsMadeAhead(), 1u);
+  StopMakingPixelsAhead();
+  EXPECT_EQ(PixelsMadeAhead(), 0u);
+
+  MakePixelsAhead({bytes}, std::chrono::seconds(2));
+  EXPECT_TRUE(WaitUntil([] { return PixelsMadeAhead() == 1; }));
+  EXPECT_TRUE(WaitUntil([] { return PixelsMadeAhead() == 0; })) << "what was not taken in time stayed";
+  StopMakingPixelsAhead();
 }
 
 // A back buffer's finer copy kept for the next buffer of its size does not stand in the way
