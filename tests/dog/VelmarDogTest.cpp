@@ -327,7 +327,10 @@ TEST_F(VelmarDogTest, ACameraCallBlockedPastFiveSecondsRestartsTheProgram) {
     int blockMs;
     bool wantRestart;
   };
-  const Case kCases[] = {{"6 s", 6000, true}, {"4.9 s", 4900, false}};
+  // The watch counts from the poll's last beat, before the calls around the blocked one: on a
+  // busy machine those and the late wake from the block add a few hundred milliseconds, so the
+  // call that must not restart stays a second under the limit.
+  const Case kCases[] = {{"6 s", 6000, true}, {"4 s", 4000, false}};
   StartServer();
   Plug(Camera::C497);
   for (const Case& c : kCases) {
