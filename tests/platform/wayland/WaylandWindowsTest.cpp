@@ -251,8 +251,17 @@ TEST_F(WaylandWindows, WindowsTheProgramPlacesFloatAtTheirSize) {
     // Sized by the program later, it follows.
     const CRect later(1500, 300, 1500 + 240, 300 + 320);
     window.MoveWindow(&later);
-    EXPECT_TRUE(ui::WaitFor([&] { return placed(later); }, 3000))
-        << "sized to " << place.left << "," << place.top << " " << place.Width() << "x" << place.Height();
+    if (!ui::WaitFor([&] { return placed(later); }, 3000)) {
+      // Who holds the old size: the program's own idea of the window, or the desktop's.
+      CRect own;
+      window.GetWindowRect(&own);
+      const Managed now = ManagedBySway(native);
+      ADD_FAILURE() << "sized to " << place.left << "," << place.top << " " << place.Width() << "x" << place.Height()
+                    << "; the program has it at " << own.left << "," << own.top << " " << own.Width() << "x"
+                    << own.Height() << "; the desktop " << now.how << " at " << now.place.left << "," << now.place.top
+                    << " " << now.place.Width() << "x" << now.place.Height() << " with the size hints "
+                    << SizeHints(m_x, native);
+    }
     window.DestroyWindow();
   }
 }
