@@ -1,7 +1,9 @@
 // Window painting: the surface, the update region, WM_NCPAINT/WM_PAINT and window DCs.
 #include <xcb/xcb.h>
 
+#include <QBackingStore>
 #include <QCoreApplication>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -55,13 +57,59 @@ QImage BlankSurface(QSize size, QRgb colour) {
   return image;
 }
 
-// Whether row y of `picture` holds a pixel of colour `key` within `area`'s columns.
-bool RowHoldsKey(const QImage& picture, const QRect& area, int y, QRgb key) {
+// How a row of a picture stands to the key colour.
+enum class KeyRow {
+  kNone,  // no key pixel
+  kSome,  // key pixels among others
+  kOnly,  // nothing but key pixels, over logical pixels that are all key too
+};
+
+// Row y of `picture` within `area`'s columns; `surface` holds the logical pixels under it, at
+// k picture pixels a logical pixel. A key pixel inside a logical pixel that shows takes that
+// pixel's colour (MendKeyPixels), so a row is kOnly only where its logical pixels are key
+// too. Without `tellOnly` such a row counts as kSome.
+KeyRow KindOfRow(const QImage& picture, const QRect& area, int y, QRgb key, const QImage& surface, int k,
+                 bool tellOnly) {
   const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+  bool keyed = false, other = false;
   for (int x = area.left(); x <= area.right(); ++x) {
-    if ((row[x] & 0x00FFFFFFu) == key) return true;
+    ((row[x] & 0x00FFFFFFu) == key ? keyed : other) = true;
+    if (keyed && (other || !tellOnly)) return KeyRow::kSome;
   }
-  return false;
+  if (!keyed) return KeyRow::kNone;
+  if (k > 1) {
+    const auto* under = reinterpret_cast<const QRgb*>(surface.constScanLine(y / k));
+    for (int x = area.left() / k; x <= area.right() / k; ++x) {
+      if ((under[x] & 0x00FFFFFFu) != key) return KeyRow::kSome;
+    }
+  }
+  return KeyRow::kOnly;
+}
+
+// Calls band(rows, kind) for each run of `area`'s rows of one kind, from the top.
+template <typename Band>
+void ForEachKeyBand(const QImage& picture, const QRect& area, QRgb key, const QImage& surface, int k, bool tellOnly,
+                    Band&& band) {
+  const auto kindOf = [&](int y) { return KindOfRow(picture, area, y, key, surface, k, tellOnly); };
+  KeyRow kind = kindOf(area.top());
+  for (int top = area.top(); top <= area.bottom();) {
+    int end = top + 1;
+    KeyRow next = kind;
+    while (end <= area.bottom() && (next = kindOf(end)) == kind) ++end;
+    band(QRect(area.left(), top, area.width(), end - top), kind);
+    top = end;
+    kind = next;
+  }
+}
+
+// Whether the toolkit cleared what this paint covers to transparent before it began: it does
+// so on a backing store with an alpha channel, a translucent window's.
+bool ClearedBeforePaint(QPainter& painter, QWidget* widget) {
+  const QPaintEngine* engine = painter.paintEngine();
+  QBackingStore* store = widget->backingStore();
+  if (!engine || !store || !engine->paintDevice() || engine->paintDevice() != store->paintDevice()) return false;
+  const QPaintDevice* device = engine->paintDevice();
+  return device->devType() == QInternal::Image && static_cast<const QImage*>(device)->hasAlphaChannel();
 }
 
 // Whether a pixel of a finer picture is key is the logical pixel's to say, as the window's
@@ -199,6 +247,10 @@ void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {
   // painted stays unseen: the surface goes out as it is.
   const std::optional<QRgb> windowKey = PresentedKey(state);
   const std::optional<QRgb> key = KeyPixelsOutsideShape(state) ? std::nullopt : windowKey;
+  // Rows of key pixels alone show nothing, outside the shape or blended away over a store the
+  // toolkit has just cleared, and are not drawn: at 4K a drawing pane's empty canvas is over
+  // 20 MB that would be copied, mended and drawn again at each paint.
+  const bool keyRowsShowNothing = windowKey && (!key || ClearedBeforePaint(painter, widget));
   // The surface has the window's logical size; it goes out at the window's device pixels,
   // from its finer copy where there is one: as it is at a whole ratio, shrunk at a fractional.
   const double ratio = RatioOf(widget);
@@ -230,25 +282,19 @@ void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {
         continue;
       }
       // Only the rows that hold key pixels are copied to be mended (a window's corners): at
-      // 4K a whole window's copy is 33 MB at every paint.
+      // 4K a whole window's copy is 33 MB at every paint. Rows that show nothing are left.
       const QPoint at = TopLevelDeviceRect(widget, part).topLeft();
-      bool keyed = RowHoldsKey(*fine, from, from.top(), *windowKey);
-      for (int top = from.top(); top <= from.bottom();) {
-        int end = top + 1;
-        bool nextKeyed = keyed;
-        while (end <= from.bottom() && (nextKeyed = RowHoldsKey(*fine, from, end, *windowKey)) == keyed) ++end;
-        const QRect band(from.left(), top, from.width(), end - top);
-        const QPoint bandAt = at + QPoint(0, top - from.top());
-        if (!keyed) {
-          DrawDevicePicture(painter, widget, *fine, bandAt, band);
-        } else {
-          QImage picture = fine->copy(band);
-          MendKeyPixels(picture, band.topLeft(), state->surface, fineScale, *windowKey, key.has_value());
-          DrawDevicePicture(painter, widget, picture, bandAt);
-        }
-        top = end;
-        keyed = nextKeyed;
-      }
+      ForEachKeyBand(*fine, from, *windowKey, state->surface, fineScale, keyRowsShowNothing,
+                     [&](const QRect& band, KeyRow kind) {
+                       const QPoint bandAt = at + QPoint(0, band.top() - from.top());
+                       if (kind == KeyRow::kNone) {
+                         DrawDevicePicture(painter, widget, *fine, bandAt, band);
+                       } else if (kind == KeyRow::kSome) {
+                         QImage picture = fine->copy(band);
+                         MendKeyPixels(picture, band.topLeft(), state->surface, fineScale, *windowKey, key.has_value());
+                         DrawDevicePicture(painter, widget, picture, bandAt);
+                       }
+                     });
       continue;
     }
     if (!key) {
@@ -256,6 +302,20 @@ void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {
       continue;
     }
     // Key pixels show nothing: a compositor blends them away.
+    if (keyRowsShowNothing) {
+      const QRect area = r & state->surface.rect();
+      if (area.isEmpty()) continue;
+      ForEachKeyBand(state->surface, area, *key, state->surface, 1, true, [&](const QRect& band, KeyRow kind) {
+        if (kind == KeyRow::kNone) {
+          DrawAtDevicePixels(painter, widget, state->surface, band);
+        } else if (kind == KeyRow::kSome) {
+          QImage part = state->surface.copy(band);
+          MendKeyPixels(part, band.topLeft(), state->surface, 1, *key, true);
+          DrawAtDevicePixels(painter, widget, part, band, band.topLeft());
+        }
+      });
+      continue;
+    }
     QImage part = state->surface.copy(r);
     const int width = part.width();
     for (int y = 0; y < part.height(); ++y) {

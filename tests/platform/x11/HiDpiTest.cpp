@@ -502,11 +502,14 @@ std::uint32_t RgbOf(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) <<
 
 // A colour-key window with a disc of the key colour drawn smooth: above ratio 1 its edge is
 // drawn finer, where some pixels fall wholly on the key colour inside a logical pixel that
-// shows (a blend at the logical pixels).
+// shows (a blend at the logical pixels). Across its whole width, a band of key rows above or
+// below the disc.
 class KeyDiscWnd : public CWnd {
  public:
   static constexpr COLORREF kKey = RGB(255, 0, 255);
   static constexpr RECT kDisc{20, 30, 100, 70};
+  static constexpr int kBandAbove = 5, kBandBelow = 80, kBandRows = 15;
+  int bandTop = kBandAbove;
 
  protected:
   void OnPaint() override {
@@ -518,6 +521,9 @@ class KeyDiscWnd : public CWnd {
     g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     Gdiplus::SolidBrush key(Gdiplus::Color(255, GetRValue(kKey), GetGValue(kKey), GetBValue(kKey)));
     g.FillEllipse(&key, Gdiplus::RectF(20.3f, 30.3f, 79.4f, 39.4f));
+    // Past both sides, and a quarter pixel off the rows: the band's first and last logical rows
+    // are blends that show, while at ratio 2 a whole finer row of each is key.
+    g.FillRectangle(&key, Gdiplus::RectF(-2.0f, bandTop + 0.25f, client.Width() + 4.0f, kBandRows));
   }
 };
 
@@ -539,7 +545,7 @@ TEST(HiDpiAtRatio, AColourKeyWindowShowsItsPixelsAndNoKeyColourInsideItsShape) {
     const std::uint32_t key = RgbOf(KeyDiscWnd::kKey);
     // The disc's rows show the desktop where their logical pixel is key and anything but the
     // key colour elsewhere (rows drawn from the finer picture as they are, rows mended); the
-    // rows above and below it, white.
+    // rows above and below it white, the band of key rows the desktop.
     const auto wrongPixels = [&](std::string* first) {
       const std::vector<std::uint32_t> shown = probe.Pixels(Edge(kLeft, ratio), Edge(kTop, ratio), deviceWidth, deviceHeight);
       if (shown.size() != static_cast<std::size_t>(deviceWidth * deviceHeight)) return deviceWidth * deviceHeight;
@@ -551,7 +557,13 @@ TEST(HiDpiAtRatio, AColourKeyWindowShowsItsPixelsAndNoKeyColourInsideItsShape) {
           const bool keyPixel = RgbOf(ui::SurfacePixel(wnd.m_hWnd, lx, ly)) == key;
           // The smooth edge may tint the row on either side of the disc's box.
           const bool discRow = ly >= KeyDiscWnd::kDisc.top - 1 && ly <= KeyDiscWnd::kDisc.bottom;
-          const bool right = keyPixel ? got == kDesktop : discRow ? got != key : got == 0xFFFFFF;
+          // The band's blended edges show their own pixels: never the key colour, the desktop
+          // or the black of nothing drawn.
+          const bool bandEdge = ly >= wnd.bandTop - 1 && ly <= wnd.bandTop + KeyDiscWnd::kBandRows + 1;
+          const bool right = keyPixel  ? got == kDesktop
+                             : discRow  ? got != key
+                             : bandEdge ? got != key && got != kDesktop && got != 0
+                                        : got == 0xFFFFFF;
           if (right) continue;
           if (wrong++ == 0 && first) {
             char text[96];
@@ -562,9 +574,17 @@ TEST(HiDpiAtRatio, AColourKeyWindowShowsItsPixelsAndNoKeyColourInsideItsShape) {
       }
       return wrong;
     };
-    ui::WaitFor([&] { return wrongPixels(nullptr) == 0; }, 5000);
-    std::string first;
-    EXPECT_EQ(wrongPixels(&first), 0) << "first " << first;
+    // The band moves: its rows shown before are drawn white again, and the rows it takes
+    // show the desktop, with nothing left of the last paint.
+    for (const int bandTop : {KeyDiscWnd::kBandAbove, KeyDiscWnd::kBandBelow, KeyDiscWnd::kBandAbove}) {
+      SCOPED_TRACE(bandTop == KeyDiscWnd::kBandAbove ? "key rows above the disc" : "key rows below the disc");
+      wnd.bandTop = bandTop;
+      wnd.Invalidate(FALSE);
+      wnd.UpdateWindow();
+      ui::WaitFor([&] { return wrongPixels(nullptr) == 0; }, 5000);
+      std::string first;
+      EXPECT_EQ(wrongPixels(&first), 0) << "first " << first;
+    }
     wnd.DestroyWindow();
     ui::ProcessMessages();
   }

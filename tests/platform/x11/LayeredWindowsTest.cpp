@@ -691,6 +691,76 @@ TEST(LayeredWindows, TheInputShapeFollowsABurstOfDrawingInAFewSteps) {
   EXPECT_EQ(ui::LiveWindowCount(), 0u);
 }
 
+// A keyed window drawn all over but for a band of whole rows of the key colour, which moves
+// at each repaint.
+class KeyBandWnd : public CWnd {
+ public:
+  static constexpr int kRows = 30;
+  int bandTop = 10;
+
+ protected:
+  void OnPaint() override {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, kDrawn);
+    dc.FillSolidRect(0, bandTop, client.Width(), kRows, kKey);
+  }
+  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+};
+
+// The rows of key pixels show the window below, and rows that held them at the last paint the
+// drawn colour again: without a compositor through the window's shape, with one through the
+// picture itself, where those rows are transparent.
+TEST(LayeredWindows, RowsOfKeyPixelsShowTheWindowBelowAfterEachRepaintWithAndWithoutACompositor) {
+  ASSERT_TRUE(AvSession::Get().Ok());
+  ui::EnsureUiRuntime();
+  XProbe probe;
+  {
+    PaintedWnd below(kBelow, kBelow);
+    ASSERT_TRUE(below.CreateEx(WS_EX_NOACTIVATE, nullptr, "below", WS_POPUP | WS_VISIBLE, kPlace, nullptr, 0));
+    KeyBandWnd keyed;
+    ASSERT_TRUE(keyed.CreateEx(WS_EX_LAYERED | WS_EX_TOPMOST, nullptr, "banded", WS_POPUP, kPlace, nullptr, 0));
+    ASSERT_TRUE(keyed.SetLayeredWindowAttributes(kKey, 255, LWA_COLORKEY));
+    keyed.ShowWindow(SW_SHOWNOACTIVATE);
+    std::optional<platform::sys::ChildProcess> manager;
+    for (const bool compositor : {false, true}) {
+      SCOPED_TRACE(compositor ? "a compositor" : "no compositor");
+      if (compositor) {
+        auto started = platform::sys::ChildProcess::Start({"xcompmgr"});
+        ASSERT_TRUE(started) << "xcompmgr: " << started.error().text;
+        manager.emplace(std::move(*started));
+      }
+      ASSERT_TRUE(ui::WaitFor([&] { return ui::CompositorActive() == compositor; }, 5000));
+      for (const int bandTop : {10, 60, 10}) {
+        keyed.bandTop = bandTop;
+        keyed.Invalidate(FALSE);
+        keyed.UpdateWindow();
+        // A column down the window's middle, from a row of each band's place.
+        std::vector<std::uint32_t> shown, want;
+        for (const int y : {15, 25, 35, 65, 75, 85, 95}) {
+          want.push_back(y >= bandTop && y < bandTop + KeyBandWnd::kRows ? Rgb(kBelow) : Rgb(kDrawn));
+        }
+        const bool right = ui::WaitFor(
+            [&] {
+              shown.clear();
+              for (const int y : {15, 25, 35, 65, 75, 85, 95}) shown.push_back(probe.Pixel(kPlace.left + 100, kPlace.top + y));
+              return shown == want;
+            },
+            5000);
+        EXPECT_TRUE(right) << "band from row " << bandTop << ": " << std::hex << shown[0] << " " << shown[1] << " "
+                           << shown[2] << " " << shown[3] << " " << shown[4] << " " << shown[5] << " " << shown[6];
+      }
+    }
+    manager->Kill();
+    manager->Wait(5000);
+    keyed.DestroyWindow();
+    below.DestroyWindow();
+  }
+  EXPECT_TRUE(ui::WaitFor([] { return !ui::CompositorActive(); }, 5000));
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
+
 // Under a window manager that frames windows (openbox) and a compositor, the frame around a
 // keyed window lies under its key pixels: a click there must still reach the window below
 // (the frame takes over the window's input shape), one on a drawn pixel the keyed window.
