@@ -45,6 +45,13 @@ constexpr std::size_t kKeptBytes = std::size_t{96} << 20;
 // that the kernel clears it beside the start instead of on the UI thread at the first paint.
 constexpr int kAheadMakers = 4;
 constexpr std::size_t kMostAheadBytes = std::size_t{256} << 20;
+// Memory to fault in goes to the makers in pieces of this size, so that they share it.
+constexpr std::size_t kFaultPiece = std::size_t{4} << 20;
+
+struct Range {
+  std::uintptr_t start = 0;
+  std::size_t length = 0;
+};
 
 struct Kept {
   std::mutex lock;
@@ -52,8 +59,10 @@ struct Kept {
   std::deque<Mapping*> mappings;  // freed ones, oldest first; owned here until taken
   std::vector<Mapping*> ahead;    // made ahead, all zero; owned here until taken or given back
   std::deque<std::size_t> toMake;  // lengths still to be made ahead
+  std::deque<Range> toFault;       // page-aligned pieces of memory to fault in
   std::vector<std::jthread> makers;
-  std::condition_variable_any stopped;
+  std::chrono::steady_clock::time_point makersUntil;  // the makers stop then
+  std::condition_variable_any wake;                   // work to do, or the makers stop
 };
 
 // Never destroyed: pictures held by other statics (shared blank surfaces, a spare finer
@@ -150,14 +159,30 @@ void MakeAhead(std::stop_token stop, std::chrono::steady_clock::time_point until
   const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   for (;;) {
     std::size_t length = 0;
+    Range range;
     {
-      std::lock_guard lock(kept.lock);
-      if (stop.stop_requested() || kept.toMake.empty()) break;
-      length = kept.toMake.front();
-      kept.toMake.pop_front();
+      std::unique_lock lock(kept.lock);
+      kept.wake.wait_until(lock, stop, until, [&] { return !kept.toFault.empty() || !kept.toMake.empty(); });
+      if (stop.stop_requested()) break;
+      // Memory to fault in first: a window is about to be painted into it.
+      if (!kept.toFault.empty()) {
+        range = kept.toFault.front();
+        kept.toFault.pop_front();
+      } else if (!kept.toMake.empty()) {
+        length = kept.toMake.front();
+        kept.toMake.pop_front();
+      } else {
+        kept.toFault.clear();
+        break;  // the time is up
+      }
+    }
+    if (range.length) {
+      // The kernel's faults without a byte changed; a range unmapped meanwhile only fails.
+      ::madvise(reinterpret_cast<void*>(range.start), range.length, MADV_POPULATE_WRITE);
+      continue;
     }
     Mapping* mapping = MapFresh(length);
-    if (!mapping) break;
+    if (!mapping) continue;
     // One write per page: where the kernel gave no huge page, each small one faults alone.
     auto* bytes = static_cast<volatile unsigned char*>(mapping->start);
     for (std::size_t at = 0; at < mapping->length; at += page) bytes[at] = 0;
@@ -165,10 +190,6 @@ void MakeAhead(std::stop_token stop, std::chrono::steady_clock::time_point until
     mapping->until = until;
     std::lock_guard lock(kept.lock);
     kept.ahead.push_back(mapping);
-  }
-  {
-    std::unique_lock lock(kept.lock);
-    kept.stopped.wait_until(lock, stop, until, [] { return false; });
   }
   GiveBackAhead(stop.stop_requested() ? std::chrono::steady_clock::time_point::max() : until);
 }
@@ -220,6 +241,7 @@ void MakePixelsAhead(const std::vector<std::size_t>& pictureBytes, std::chrono::
     kept.toMake.push_back(MappedLength(bytes));
   }
   const auto until = std::chrono::steady_clock::now() + keep;
+  kept.makersUntil = std::max(kept.makersUntil, until);
   for (int i = 0; i < kAheadMakers; ++i) {
     kept.makers.push_back(platform::StartThread(
         "pixels-ahead", [until](std::stop_token stop) { MakeAhead(std::move(stop), until); }));
@@ -232,12 +254,37 @@ void StopMakingPixelsAhead() {
   {
     std::lock_guard lock(kept.lock);
     kept.toMake.clear();
+    kept.toFault.clear();
+    kept.makersUntil = {};
     makers = std::move(kept.makers);
     kept.makers.clear();
   }
   // Each maker gives back what is left when it stops.
   for (std::jthread& maker : makers) maker.request_stop();
   makers.clear();
+}
+
+bool MakingPixelsAhead() {
+  Kept& kept = TheKept();
+  std::lock_guard lock(kept.lock);
+  return !kept.makers.empty() && std::chrono::steady_clock::now() < kept.makersUntil;
+}
+
+bool FaultInAhead(const void* start, std::size_t bytes) {
+  if (!start || bytes == 0) return false;
+  Kept& kept = TheKept();
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<std::uintptr_t>(start) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes + page - 1) / page * page;
+  {
+    std::lock_guard lock(kept.lock);
+    if (kept.makers.empty() || std::chrono::steady_clock::now() >= kept.makersUntil) return false;
+    for (std::uintptr_t at = first; at < end; at += kFaultPiece) {
+      kept.toFault.push_back({at, std::min<std::size_t>(kFaultPiece, end - at)});
+    }
+  }
+  kept.wake.notify_all();
+  return true;
 }
 
 std::size_t PixelsMadeAhead() {

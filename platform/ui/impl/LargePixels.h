@@ -35,4 +35,12 @@ void StopMakingPixelsAhead();
 // How many made ahead wait to be taken.
 std::size_t PixelsMadeAhead();
 
+// Has the threads that make pixels ahead, while they run, fault in memory that is about to be
+// written for the first time and is not ours to make (the toolkit's store of a large window,
+// fresh shared memory), so that those first touches do not fall on the thread that paints.
+// Changes no byte; a range unmapped meanwhile is left alone. False when no thread runs to do it.
+bool FaultInAhead(const void* start, std::size_t bytes);
+// Whether those threads run (a start's first seconds).
+bool MakingPixelsAhead();
+
 }  // namespace platform::ui::detail

@@ -59,6 +59,9 @@ void InvalidateFrame(WndState* state);
 void RunPaintMessages(HWND hwnd);
 // Shows a changed part of the surface (window coordinates) on screen.
 void SurfaceChanged(WndState* state, const QRect& windowRect);
+// A large top-level window shown or sized while a start makes pixels ahead: the toolkit's
+// store is made at its size now and its memory faulted in beside the work before its paint.
+void FaultInStoreAhead(WndState* state);
 // Layered windows: recomputes which pixels take part in painting and input.
 void UpdateVisibleMask(WndState* state, const QRect& windowRect);
 // The shape that the window region and the layered pixels make; none for a plain window.

@@ -1,6 +1,7 @@
 #include "platform/ui/testing/UiTestSupport.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QEventLoop>
 #include <QTimer>
 #include <QInputMethodEvent>
@@ -315,6 +316,21 @@ COLORREF SurfacePixel(HWND hwnd, int x, int y) {
 const void* SurfaceMemory(HWND hwnd) {
   WndState* state = StateOf(hwnd);
   return state && !state->surface.isNull() ? state->surface.constBits() : nullptr;
+}
+
+std::pair<const void*, std::size_t> StoreMemory(HWND hwnd) {
+  WndState* state = StateOf(hwnd);
+  QBackingStore* store = state && state->widget && !state->IsChild() ? state->widget->backingStore() : nullptr;
+  if (!store) return {nullptr, 0};
+  if (store->size() != state->widget->size()) store->resize(state->widget->size());
+  store->beginPaint(QRegion());
+  std::pair<const void*, std::size_t> memory{nullptr, 0};
+  if (const QPaintDevice* device = store->paintDevice(); device && device->devType() == QInternal::Image) {
+    const auto* image = static_cast<const QImage*>(device);
+    memory = {image->constBits(), static_cast<std::size_t>(image->sizeInBytes())};
+  }
+  store->endPaint();
+  return memory;
 }
 
 int SurfaceAlpha(HWND hwnd, int x, int y) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/gdi/GdiTypes.h"
@@ -55,6 +56,9 @@ COLORREF SurfacePixel(HWND hwnd, int x, int y);
 int SurfaceAlpha(HWND hwnd, int x, int y);
 // Where the surface's pixels lie (null without one): whether drawing kept that memory.
 const void* SurfaceMemory(HWND hwnd);
+// Where the toolkit's store of a top-level window keeps its pixels, and how many bytes; made
+// at the window's size if it was not yet (null and 0 without one).
+std::pair<const void*, std::size_t> StoreMemory(HWND hwnd);
 COLORREF BitmapPixel(HBITMAP bitmap, int x, int y);
 int BitmapAlpha(HBITMAP bitmap, int x, int y);
 // A pixel of a top-level window as it shows (children included), window coordinates.

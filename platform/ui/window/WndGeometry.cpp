@@ -82,6 +82,7 @@ void ShowNow(WndState* state, bool activate) {
       state->widget->show();
       state->widget->setAttribute(Qt::WA_ShowWithoutActivating, neverActive);
       if (!state->IsChild()) RaiseWidget(state);
+      FaultInStoreAhead(state);
     }
   }
   if (!activate || state->IsChild() || (state->exStyle & WS_EX_NOACTIVATE)) return;
@@ -336,6 +337,7 @@ bool SetWindowPosImpl(WndState* state, HWND insertAfter, int x, int y, int cx, i
       }
     }
     if (!fromToolkit) ApplyGeometryToWidget(state);
+    if (sized) FaultInStoreAhead(state);
     ChildPlaceChanged(state, oldRect);
   }
   if (!(pos.flags & SWP_NOZORDER)) ApplyZOrder(state, pos.hwndInsertAfter);
@@ -348,6 +350,7 @@ bool SetWindowPosImpl(WndState* state, HWND insertAfter, int x, int y, int cx, i
       state->widget->setAttribute(Qt::WA_ShowWithoutActivating, neverActive || (pos.flags & SWP_NOACTIVATE));
       state->widget->show();
       state->widget->setAttribute(Qt::WA_ShowWithoutActivating, neverActive);
+      FaultInStoreAhead(state);
     }
     InvalidateClientRegion(state, QRegion(QRect(QPoint(0, 0), state->client.size())), true);
     InvalidateFrame(state);

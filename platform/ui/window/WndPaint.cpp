@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -111,6 +112,9 @@ bool ClearedBeforePaint(QPainter& painter, QWidget* widget) {
   const QPaintDevice* device = engine->paintDevice();
   return device->devType() == QInternal::Image && static_cast<const QImage*>(device)->hasAlphaChannel();
 }
+
+// Smaller stores fault in at their first paint in less than a frame's time.
+constexpr std::int64_t kStoreAheadBytes = std::int64_t{4} << 20;
 
 // Whether a pixel of a finer picture is key is the logical pixel's to say, as the window's
 // shape and its clicks have it: a smooth edge drawn finer over the key colour can leave key
@@ -227,6 +231,32 @@ void SurfaceChanged(WndState* state, const QRect& windowRect) {
   if (!state->videoPicture.isNull()) state->videoPicture = QImage();
   UpdateVisibleMask(state, windowRect);
   if (state->widget && !state->inWidgetPaint && !PresentShaped(state, windowRect)) state->widget->update(windowRect);
+}
+
+void FaultInStoreAhead(WndState* state) {
+  // The first paint of a window writes the toolkit's store, fresh shared memory, for the first
+  // time: at 4K each of its 8 000 pages faulted on the painting thread, a tenth of a start.
+  if (!state->widget || state->IsChild() || state->inWidgetPaint || HeadlessPlatform() || !MakingPixelsAhead()) return;
+  QWidget* widget = state->widget;
+  if (!widget->isVisible()) return;
+  const QSize device = widget->size() * RatioOf(widget);
+  if (static_cast<std::int64_t>(device.width()) * device.height() * 4 < kStoreAheadBytes) return;
+  QBackingStore* store = widget->backingStore();
+  if (!store || !store->handle()) return;
+  // Not while the toolkit paints into it (a window sized from a paint). A store of no size has
+  // no device yet, and asking for it then would not do at a scale.
+  if (!store->size().isEmpty()) {
+    if (const QPaintDevice* painted = store->paintDevice(); painted && painted->paintingActive()) return;
+  }
+  if (store->size() != widget->size()) store->resize(widget->size());
+  // An empty paint makes the device the toolkit paints on, the store's own memory at any scale.
+  store->beginPaint(QRegion());
+  const QPaintDevice* paintDevice = store->paintDevice();
+  if (paintDevice && paintDevice->devType() == QInternal::Image) {
+    const auto* image = static_cast<const QImage*>(paintDevice);
+    FaultInAhead(image->constBits(), static_cast<std::size_t>(image->sizeInBytes()));
+  }
+  store->endPaint();
 }
 
 void WidgetPaint(HWND hwnd, QWidget* widget, QPaintEvent* event) {

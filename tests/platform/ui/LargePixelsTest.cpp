@@ -24,8 +24,10 @@ using platform::ui::detail::AgreedFine;
 using platform::ui::detail::FinePixels;
 using platform::ui::detail::FineRefill;
 using platform::ui::detail::GiveBackFine;
+using platform::ui::detail::FaultInAhead;
 using platform::ui::detail::LargeImage;
 using platform::ui::detail::MakePixelsAhead;
+using platform::ui::detail::MakingPixelsAhead;
 using platform::ui::detail::PixelsMadeAhead;
 using platform::ui::detail::StopMakingPixelsAhead;
 using platform::ui::detail::SurfaceImage;
@@ -144,6 +146,50 @@ TEST(LargePixels, MemoryMadeAheadIsTakenZeroAndWhatIsNotTakenIsGivenBack) {
   EXPECT_TRUE(WaitUntil([] { return PixelsMadeAhead() == 1; }));
   EXPECT_TRUE(WaitUntil([] { return PixelsMadeAhead() == 0; })) << "what was not taken in time stayed";
   StopMakingPixelsAhead();
+}
+
+// How many of the pages under [start, start + bytes) are in memory.
+std::size_t ResidentPages(const void* start, std::size_t bytes) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  std::vector<unsigned char> pages((bytes + page - 1) / page);
+  if (::mincore(const_cast<void*>(start), bytes, pages.data()) != 0) return 0;
+  return static_cast<std::size_t>(std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; }));
+}
+
+// Shared memory that the toolkit is about to paint into the first time (its store of a large
+// window) is faulted in beside a start, with no byte changed, and only while the start makes
+// pixels ahead; memory unmapped before its turn is left alone.
+TEST(LargePixels, MemoryFaultedInAheadIsInMemoryUnchangedAndOnlyDuringAStart) {
+  const std::size_t bytes = std::size_t{24} << 20;
+  const long page = ::sysconf(_SC_PAGESIZE);
+  auto* shared = static_cast<unsigned char*>(::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(shared, MAP_FAILED);
+  shared[5] = 42;
+  shared[bytes - 1] = 7;
+  ASSERT_EQ(ResidentPages(shared, bytes), 2u);
+
+  ASSERT_FALSE(MakingPixelsAhead());
+  EXPECT_FALSE(FaultInAhead(shared, bytes)) << "no start is under way";
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(ResidentPages(shared, bytes), 2u);
+
+  MakePixelsAhead({}, std::chrono::seconds(30));
+  ASSERT_TRUE(MakingPixelsAhead());
+  // A range gone before the threads get to it.
+  void* gone = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(gone, MAP_FAILED);
+  EXPECT_TRUE(FaultInAhead(gone, bytes));
+  ::munmap(gone, bytes);
+  // Unaligned, as a picture's pixels may start.
+  EXPECT_TRUE(FaultInAhead(shared + 100, bytes - 100));
+  EXPECT_TRUE(WaitUntil([&] { return ResidentPages(shared, bytes) == bytes / page; }))
+      << ResidentPages(shared, bytes) << " of " << bytes / page << " pages";
+  EXPECT_EQ(shared[5], 42);
+  EXPECT_EQ(shared[bytes - 1], 7);
+  EXPECT_EQ(std::count(shared, shared + bytes, 0), static_cast<std::ptrdiff_t>(bytes - 2));
+  StopMakingPixelsAhead();
+  EXPECT_FALSE(MakingPixelsAhead());
+  ::munmap(shared, bytes);
 }
 
 // A back buffer's finer copy kept for the next buffer of its size does not stand in the way

@@ -16,7 +16,11 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 #include <xcb/xtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +29,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/gdi/Bitmap.h"
@@ -223,6 +228,47 @@ double TestRatio() {
   return ratio ? std::atof(ratio) : 0.0;
 }
 
+
+namespace {
+
+// How many of the pages under [start, start + bytes) are in memory, and how many there are.
+std::pair<std::size_t, std::size_t> ResidentPages(const void* start, std::size_t bytes) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(start) / page * page;
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(start) + bytes;
+  std::vector<unsigned char> pages((end - first + page - 1) / page);
+  if (::mincore(reinterpret_cast<void*>(first), end - first, pages.data()) != 0) return {0, pages.size()};
+  return {static_cast<std::size_t>(std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; })),
+          pages.size()};
+}
+
+}  // namespace
+
+// A large window shown as the program starts finds the toolkit's store made and in memory at
+// its first paint: its pages are not faulted one by one on the thread that paints.
+TEST(HiDpiAtRatio, ALargeWindowShownAtTheStartHasItsStoreInMemoryBeforeItsFirstPaint) {
+  const double ratio = TestRatio();
+  if (ratio == 0.0) GTEST_SKIP() << "runs within HiDpi.EachRatio";
+  ui::EnsureUiRuntime();
+  platform::ui::PrepareScreenSizedWindow();
+  CWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "large", WS_POPUP, CRect(0, 0, 1300, 900), nullptr, 0));
+  wnd.ShowWindow(SW_SHOWNOACTIVATE);
+  // No event is handled from here on: nothing paints the window, only the threads beside.
+  std::pair<std::size_t, std::size_t> resident;
+  for (int i = 0; i < 250; ++i) {
+    const auto [memory, bytes] = ui::StoreMemory(wnd.m_hWnd);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_GE(bytes, static_cast<std::size_t>(Edge(1300, ratio)) * Edge(900, ratio) * 4);
+    resident = ResidentPages(memory, bytes);
+    if (resident.first == resident.second) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(resident.first, resident.second) << "pages of the store in memory";
+  wnd.DestroyWindow();
+  ui::ProcessMessages();
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
 
 TEST(HiDpiAtRatio, PaintedPixelsCoverTheWindowAndMapExactly) {
   const double ratio = TestRatio();
