@@ -108,7 +108,9 @@ void ForEachKeyBand(const QImage& picture, const QRect& area, QRgb key, const QI
 bool ClearedBeforePaint(QPainter& painter, QWidget* widget) {
   const QPaintEngine* engine = painter.paintEngine();
   QBackingStore* store = widget->backingStore();
-  if (!engine || !store || !engine->paintDevice() || engine->paintDevice() != store->paintDevice()) return false;
+  // A store of no size has no device to ask for (a picture taken of a window never painted).
+  if (!engine || !store || store->size().isEmpty() || !engine->paintDevice()) return false;
+  if (engine->paintDevice() != store->paintDevice()) return false;
   const QPaintDevice* device = engine->paintDevice();
   return device->devType() == QInternal::Image && static_cast<const QImage*>(device)->hasAlphaChannel();
 }
