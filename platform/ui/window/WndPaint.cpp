@@ -250,7 +250,12 @@ void FaultInStoreAhead(WndState* state) {
   if (!store->size().isEmpty()) {
     if (const QPaintDevice* painted = store->paintDevice(); painted && painted->paintingActive()) return;
   }
-  if (store->size() != widget->size()) store->resize(widget->size());
+  if (store->size() != widget->size()) {
+    store->resize(widget->size());
+    // The toolkit repaints all of a window whose store it finds at another size; finding it
+    // made already, it would repaint only what is dirty, on a store of nothing.
+    widget->update();
+  }
   // An empty paint makes the device the toolkit paints on, the store's own memory at any scale.
   store->beginPaint(QRegion());
   const QPaintDevice* paintDevice = store->paintDevice();

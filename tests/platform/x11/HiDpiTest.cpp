@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/ui/gdi/Bitmap.h"
@@ -267,6 +268,56 @@ TEST(HiDpiAtRatio, ALargeWindowShownAtTheStartHasItsStoreInMemoryBeforeItsFirstP
   EXPECT_EQ(resident.first, resident.second) << "pages of the store in memory";
   wnd.DestroyWindow();
   ui::ProcessMessages();
+  EXPECT_EQ(ui::LiveWindowCount(), 0u);
+}
+
+// A window of one colour.
+class SolidWnd : public CWnd {
+ public:
+  static constexpr COLORREF kColour = RGB(30, 140, 70);
+
+ protected:
+  void OnPaint() override {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, kColour);
+  }
+  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+};
+
+// Sized as the program starts, to where its store is made ahead, a window shows all of itself:
+// the pixels it showed before as well as the new ones (its class does not ask for a repaint
+// of all of it).
+TEST(HiDpiAtRatio, AWindowSizedAtTheStartShowsItsOldPixelsAndItsNewOnes) {
+  const double ratio = TestRatio();
+  if (ratio == 0.0) GTEST_SKIP() << "runs within HiDpi.EachRatio";
+  ui::EnsureUiRuntime();
+  platform::ui::PrepareScreenSizedWindow();
+  XProbe probe;
+  testing_support::PaintScreen(std::getenv("DISPLAY"), kDesktop);
+  {
+    using testing_support::AvSession;
+    const int width = static_cast<int>(AvSession::kScreenWidth / ratio);
+    const int height = static_cast<int>(AvSession::kScreenHeight / ratio);
+    SolidWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "solid", WS_POPUP, CRect(0, 0, width / 2, height / 2), nullptr, 0));
+    wnd.ShowWindow(SW_SHOWNOACTIVATE);
+    const std::uint32_t colour = (GetRValue(SolidWnd::kColour) << 16) | (GetGValue(SolidWnd::kColour) << 8) |
+                                 GetBValue(SolidWnd::kColour);
+    const auto shows = [&](int x, int y) {
+      const std::vector<std::uint32_t> pixel = probe.Pixels(Edge(x, ratio), Edge(y, ratio), 1, 1);
+      return !pixel.empty() && pixel[0] == colour;
+    };
+    ASSERT_TRUE(ui::WaitFor([&] { return shows(width / 4, height / 4); }, 5000));
+    wnd.SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    for (const auto& [name, x, y] : {std::tuple{"a pixel it showed before", width / 4, height / 4},
+                                     std::tuple{"a new pixel", width - 10, height - 10}}) {
+      EXPECT_TRUE(ui::WaitFor([&, x = x, y = y] { return shows(x, y); }, 5000)) << name;
+    }
+    wnd.DestroyWindow();
+    ui::ProcessMessages();
+  }
   EXPECT_EQ(ui::LiveWindowCount(), 0u);
 }
 
