@@ -24,7 +24,9 @@ std::string RunDunmeirFrom(const fs::path& folder) {
   fs::copy_file(BinDir() / "Dunmeir", folder / "Dunmeir", fs::copy_options::overwrite_existing);
   const fs::path stubs = MakeTempDir("stubs");
   const fs::path record = stubs / "args";
-  WriteFileBytes(stubs / "xdg-open", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" + record.string() + "\"\n");
+  // Written aside and moved into place: the record is whole once it is there to be read.
+  WriteFileBytes(stubs / "xdg-open", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" + record.string() +
+                                         ".part\" && mv \"" + record.string() + ".part\" \"" + record.string() + "\"\n");
   fs::permissions(stubs / "xdg-open", fs::perms::owner_all);
   const std::string path = stubs.string() + ":" + (getenv("PATH") ? getenv("PATH") : "");
   auto child = ChildProcess::Start({"env", "PATH=" + path, (folder / "Dunmeir").string()});
